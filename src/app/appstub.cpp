@@ -1,0 +1,1 @@
+// Keeps the app library non-empty while the shell is only main().

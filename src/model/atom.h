@@ -1,0 +1,319 @@
+#pragma once
+// The structure store: every atom, bond and molecule on screen, as parallel
+// per-atom arrays indexed from 0, with the per-structure state shared by the
+// view, the readers, the typer and the calculation driver.
+//
+// Accessors check no indices: callers take their bounds from get_natom(), the
+// 15 neighbour slots or the count of a list.
+
+#include "model/zinta.h"
+
+#include <Eigen/Core>
+#include <QColor>
+
+#include <array>
+#include <string>
+#include <vector>
+
+class Parameters;
+class ForceField;
+class Rings;
+class AtomTyper;
+class Aromatic;
+class AddHydrogen;
+class CoordBonds;
+
+constexpr int MAXNEIGHBOURS = 15;
+constexpr int NCOLOR_ENTRIES = 104;  // elements 1-103 and the lone pair
+
+// Atom flag word bits.
+namespace atomflag {
+constexpr int PI = 0x1;
+constexpr int HBOND = 0x2;
+constexpr int AROMATIC = 0x4;
+constexpr int METAL = 0x8;
+constexpr int METAL_MODES = 0x10 | 0x20 | 0x40 | 0x80;
+constexpr int FIXED_TYPE = 0x100;
+constexpr int SMILES_VISIT = 0x400;
+constexpr int EPIMER_SIDE = 0x800;
+constexpr int START_TAG = 0x1000;
+constexpr int END_TAG = 0x2000;
+constexpr int JOIN_POINT = 0x40000;
+constexpr int SMALL_RING = 0x200000;
+constexpr int RING3 = 0x400000;
+constexpr int RING4 = 0x800000;
+constexpr int RING5 = 0x1000000;
+constexpr int RING6 = 0x2000000;
+constexpr int ROTATION_SIDE = 0x4000000;
+constexpr int BACKBONE_N = 0x8000000;
+constexpr int BACKBONE_CA = 0x10000000;
+constexpr int BACKBONE_C = 0x20000000;
+constexpr int BACKBONE_O = 0x40000000;
+}  // namespace atomflag
+
+class Atom {
+public:
+    using Vec3 = Eigen::Vector3d;
+
+    struct SelBond {
+        int ia, ib;
+    };
+
+    struct molGroup {
+        int mw = 0;
+        std::string formula;
+        std::vector<int> molList;
+    };
+
+    Atom(Parameters* inParam, ForceField* inF);
+    ~Atom();
+    Atom(const Atom&) = delete;
+    Atom& operator=(const Atom&) = delete;
+
+    void init();
+    void clear_data();
+
+    // ---- per-structure state
+    void set_struct_title(const std::string& t) { name[current_molecule] = t; }
+    std::string get_struct_title() const { return name[current_molecule]; }
+    void set_struct_energy(double e) { str_energy = e; }
+    double get_struct_energy() const { return str_energy; }
+    void set_struct_forcefield(int ff) { str_force_field = ff; }
+    std::string get_struct_forcefield() const;
+    int get_struct_forcefield_id() const { return str_force_field; }
+    int get_clickmode() const { return clickmode; }
+    void set_clickmode(int m) { clickmode = m; }
+    int get_last_atom() const { return last_atom; }
+    void set_last_atom(int ia) { last_atom = ia; }
+    int get_current_type() const { return current_type; }
+    void set_current_type(int t) { current_type = t; }
+    int get_hitcount() const { return hitcount; }
+    void set_hitcount(int h) { hitcount = h; }
+    void add_user_charge(int ia, int chrg) { user_charge.push_back({ia, chrg}); }
+    int get_nuser_charge() const { return static_cast<int>(user_charge.size()); }
+    PAIR get_user_charge(int i) const { return user_charge[i]; }
+
+    // ---- selections
+    void clear_selatom() { selatom.clear(); }
+    int get_nselatom() const { return static_cast<int>(selatom.size()); }
+    int get_selatom(int i) const { return selatom[i]; }
+    void add_selatom(int ia) { selatom.push_back(ia); }
+    void clear_selbnd() { selbnd.clear(); }
+    int get_nselbnd() const { return static_cast<int>(selbnd.size()); }
+    SelBond get_selbnd(int i) const { return selbnd[i]; }
+    void add_selbnd(SelBond b) { selbnd.push_back(b); }
+
+    // ---- counts
+    int get_natom() const { return natom; }
+    int get_maxatom() const { return MAXATOM; }
+    int get_nbond() const { return static_cast<int>(bondList.size()); }
+    int get_nvisible() const { return static_cast<int>(visible.size()); }
+    int get_nheavy() const { return static_cast<int>(heteroList.size()); }
+    int get_heavyAtom(int i) const { return heteroList[i]; }
+    int get_nhbond() const { return static_cast<int>(hydrogenList.size()); }
+    int get_hydrogenAtom(int i) const { return hydrogenList[i]; }
+
+    // ---- per-atom accessors
+    double get_x(int ia) const { return x[ia]; }
+    double get_y(int ia) const { return y[ia]; }
+    double get_z(int ia) const { return z[ia]; }
+    void set_x(int ia, double v) { x[ia] = v; }
+    void set_y(int ia, double v) { y[ia] = v; }
+    void set_z(int ia, double v) { z[ia] = v; }
+    Vec3 get_coord(int ia) const { return Vec3(x[ia], y[ia], z[ia]); }
+    int get_iat(int ia, int slot) const { return iat[ia][slot]; }
+    int get_bo(int ia, int slot) const { return bo[ia][slot]; }
+    void set_iat(int ia, int slot, int v) { iat[ia][slot] = v; }
+    void set_bo(int ia, int slot, int v) { bo[ia][slot] = v; }
+    int get_atomnum(int ia) const { return atomnum[ia]; }
+    void set_atomnum(int ia, int n) { atomnum[ia] = n; }
+    int get_flags(int ia) const { return flags[ia]; }
+    void set_flags(int ia, int mask) { flags[ia] |= mask; }
+    void clear_flags(int ia, int mask) { flags[ia] &= ~mask; }
+    void zero_flags(int ia) { flags[ia] = 0; }
+    bool get_use(int ia) const { return use[ia]; }
+    void set_use(int ia, bool u) { use[ia] = u; }
+    int get_type(int ia) const { return type[ia]; }
+    void set_type(int ia, int t) { type[ia] = t; }
+    int get_tkf_type(int ia) const { return tkf_type[ia]; }
+    int get_mm3_type(int ia) const { return mm3_type[ia]; }
+    int get_mmff_type(int ia) const { return mmff_type[ia]; }
+    int get_opls_type(int ia) const { return opls_type[ia]; }
+    int get_oplsua_type(int ia) const { return oplsua_type[ia]; }
+    void set_tkf_type(int ia, int t) { tkf_type[ia] = t; }
+    void set_mm3_type(int ia, int t) { mm3_type[ia] = t; }
+    void set_mmff_type(int ia, int t) { mmff_type[ia] = t; }
+    void set_opls_type(int ia, int t) { opls_type[ia] = t; }
+    void set_oplsua_type(int ia, int t) { oplsua_type[ia] = t; }
+    int get_tclass(int ia) const { return tclass[ia]; }
+    void set_tclass(int ia, int c) { tclass[ia] = c; }
+    int get_molecule(int ia) const { return molecule[ia]; }
+    void set_molecule(int ia, int imol) { molecule[ia] = imol; }
+    double get_atomwt(int ia) const { return atomwt[ia]; }
+    void set_atomwt(int ia, double w) { atomwt[ia] = w; }
+    double get_energy(int ia) const { return energy[ia]; }
+    void set_energy(int ia, double e) { energy[ia] = e; }
+    double get_charge(int ia) const { return charge[ia]; }
+    void set_charge(int ia, double q) { charge[ia] = q; }
+    double get_radius(int ia) const { return radius[ia]; }
+    std::string get_atom_symbol(int ia) const { return atom_symbol[ia]; }
+    void set_atom_symbol(int ia, const std::string& s) { atom_symbol[ia] = s; }
+
+    // ---- view box, chains and strands
+    double get_xmin() const { return xmin; }
+    double get_ymin() const { return ymin; }
+    double get_zmin() const { return zmin; }
+    double get_xmax() const { return xmax; }
+    double get_ymax() const { return ymax; }
+    double get_zmax() const { return zmax; }
+    double get_xrange() const { return xrange; }
+    double get_yrange() const { return yrange; }
+    double get_zrange() const { return zrange; }
+    double get_mol_radius() const { return mol_radius; }
+    Vec3 center() const { return center_of_str; }
+    Vec3 normal_vector() const { return normal_of_str; }
+    int get_nresidue() const { return nresidue; }
+    int get_nchain() const { return static_cast<int>(chain_start.size()); }
+    int get_chain_start(int i) const { return chain_start[i]; }
+    int get_chain_end(int i) const { return chain_end[i]; }
+    int get_ncalpha() const { return static_cast<int>(calpha.size()); }
+    int get_strand1_size() const { return static_cast<int>(strand1.size()); }
+    int get_strand2_size() const { return static_cast<int>(strand2.size()); }
+    int get_strand3_size() const { return static_cast<int>(strand3.size()); }
+    int get_strand4_size() const { return static_cast<int>(strand4.size()); }
+    double get_strand1_x(int i) const { return strand1[i].x(); }
+    double get_strand1_y(int i) const { return strand1[i].y(); }
+    double get_strand1_z(int i) const { return strand1[i].z(); }
+    double get_strand2_x(int i) const { return strand2[i].x(); }
+    double get_strand2_y(int i) const { return strand2[i].y(); }
+    double get_strand2_z(int i) const { return strand2[i].z(); }
+    double get_strand3_x(int i) const { return strand3[i].x(); }
+    double get_strand3_y(int i) const { return strand3[i].y(); }
+    double get_strand3_z(int i) const { return strand3[i].z(); }
+    double get_strand4_x(int i) const { return strand4[i].x(); }
+    double get_strand4_y(int i) const { return strand4[i].y(); }
+    double get_strand4_z(int i) const { return strand4[i].z(); }
+
+    // ---- atom and bond editing
+    int make_atom(std::string name, double xi, double yi, double zi);
+    // Makes nothing and returns natom unchanged when name matches no element
+    // (other than a TKF lone pair "LP").
+    int make_typed_atom(int itype, int inpfield, double xi, double yi, double zi,
+                        const std::string& name);
+    void make_bond(int ia, int ib, int ibo);
+    void delete_atom(int ia);
+    void delete_bond(int ia, int ib);
+    int is_bond(int ia, int ib) const;
+    int bond_order(int ia, int ib) const;
+    int is_angle(int ia, int ib) const;
+    BondList get_bond(int i) const;
+    void generate_bonds();
+    int count_attachments(int ia) const;
+    int count_attachments_nolp(int ia) const;
+    int count_heavy_attach(int ia) const;
+    int count_bond_order(int ia) const;
+    void set_atomtype(int ia, int tkf, int mm3, int mmff, int opls, int oplsua);
+    void set_atomdata(int ia, int itype, int number, double wt, const std::string& name);
+    bool bump_check();
+    void average_bondlengths();
+
+    // ---- compaction and growth
+    void reseq();
+    int allocate_molecule(int capacity);
+
+    // ---- element colours (index = atomic number - 1, 0 to 103)
+    void set_atom_color(int index, double r, double g, double b);
+    void get_atom_colorF(int index, double& r, double& g, double& b) const;
+    void restore_atom_color(int index, const QColor& c);
+    QColor get_atomQcolor(int index) const { return atomQcolor[index]; }
+    int get_atom_color(int atnum) const;
+
+    // ---- molecules and groups
+    int get_nmolecule() const { return nmolecule; }
+    int get_current_molecule() const { return current_molecule; }
+    int get_selected_molecule() const { return selected_molecule; }
+    void set_selected_molecule(int ia) { selected_molecule = ia; }
+    void molecule_reset();
+    void increment_molecule();
+    int get_molecule_visible(int ia);
+    void set_molecule_visible(int ia, int mode);
+    void delete_molecule(int ia);
+    void find_all_molecules();
+    void find_molecules(int ia, int mark);
+    void rebuild_molecule_lists();
+    void rebuild_group_lists();
+    double molecule_weight(int ia) const;
+    std::string molecule_formula(int ia) const;
+    int get_nmol_formula() const { return static_cast<int>(mol_formula.size()); }
+    std::string get_mol_formula(int ia) const { return mol_formula[ia]; }
+    int get_mol_wt(int ia) const { return mol_wt[ia]; }
+    int get_nmol_group() const { return static_cast<int>(mol_group.size()); }
+    molGroup get_mol_group(int ia) const { return mol_group[ia]; }
+    void clear_mol_group() { mol_group.clear(); }
+    void add_mol_group(const molGroup& g) { mol_group.push_back(g); }
+
+    // ---- placement and view box
+    void initialTransform();
+
+    // Collaborators.
+    Parameters* param;
+    ForceField* ffield;
+    Rings* rings = nullptr;
+    AtomTyper* typer = nullptr;
+    Aromatic* aromatic = nullptr;
+    AddHydrogen* addH = nullptr;
+    CoordBonds* cbonds = nullptr;
+
+private:
+    using Slots = std::array<int, MAXNEIGHBOURS>;
+
+    void empty_slot(int i, bool inUse);
+    void grow_if_needed();
+
+    int MAXATOM = 0;
+    int natom = 0;
+
+    std::vector<double> x, y, z;
+    std::vector<Slots> iat, bo;
+    std::vector<int> atomnum, flags;
+    std::vector<bool> use;
+    std::vector<int> type, tkf_type, mm3_type, mmff_type, opls_type, oplsua_type, tclass;
+    std::vector<int> molecule;
+    std::vector<double> atomwt, energy, charge, radius;
+    std::vector<std::string> atom_symbol;
+
+    int nmolecule = 0;
+    int current_molecule = 0;
+    int selected_molecule = -1;
+    std::vector<int> visible;
+    std::vector<std::string> name;
+    std::vector<int> mol_wt;
+    std::vector<std::string> mol_formula;
+    std::vector<molGroup> mol_group;
+
+    double str_energy = 9999.9;
+    int str_force_field = 7;
+    std::vector<int> selatom;
+    std::vector<SelBond> selbnd;
+    std::vector<PAIR> user_charge;
+    std::vector<BondList> bondList;
+    std::vector<int> heteroList, hydrogenList;
+
+    int nresidue = 0;
+    std::vector<int> chain_start, chain_end, calpha, namide, ccarb, ocarb;
+    std::vector<Vec3> strand1, strand2, strand3, strand4;
+
+    double xmin = 1000.0, ymin = 1000.0, zmin = 1000.0;
+    double xmax = -1000.0, ymax = -1000.0, zmax = -1000.0;
+    double xrange = 0.0, yrange = 0.0, zrange = 0.0, mol_radius = 0.0;
+    Vec3 center_of_str = Vec3::Zero();
+    Vec3 normal_of_str = Vec3(0, 0, 1);
+
+    int clickmode = 4;
+    int hitcount = 0;
+    int last_atom = -1;
+    int current_type = 1;
+
+    std::array<std::array<float, 3>, NCOLOR_ENTRIES> atom_colors{};
+    std::array<QColor, NCOLOR_ENTRIES> atomQcolor{};
+};

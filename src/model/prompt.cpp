@@ -1,0 +1,69 @@
+#include "model/prompt.h"
+
+#include <cstdio>
+
+namespace prompt {
+namespace {
+Handler* g_handler = nullptr;
+
+void tell(const char* kind, const QString& title, const QString& text)
+{
+    std::fprintf(stderr, "[%s] %s: %s\n", kind, title.toLocal8Bit().constData(),
+                 text.toLocal8Bit().constData());
+}
+}  // namespace
+
+void install(Handler* h) { g_handler = h; }
+Handler* installed() { return g_handler; }
+
+int rejectButton(int buttons)
+{
+    for (int b : {Cancel, No, Close, Abort, Ignore, Discard, Ok, Yes, Save, Open, Retry})
+        if (buttons & b)
+            return b;
+    return NoButton;
+}
+
+int message(Icon icon, const QString& title, const QString& text, int buttons, int defaultButton)
+{
+    if (g_handler)
+        return g_handler->message(icon, title, text, buttons, defaultButton);
+    tell("message", title, text);
+    return defaultButton != NoButton ? defaultButton : rejectButton(buttons);
+}
+
+int question(const QString& title, const QString& text, int buttons, int defaultButton)
+{
+    if (g_handler)
+        return g_handler->question(title, text, buttons, defaultButton);
+    tell("question", title, text);
+    return defaultButton != NoButton ? defaultButton : rejectButton(buttons);
+}
+
+FileChoice openFile(const QString& title, const QString& dir, const QStringList& filters,
+                    const QString& selectedFilter)
+{
+    if (g_handler)
+        return g_handler->openFile(title, dir, filters, selectedFilter);
+    tell("open file", title, dir);
+    return {};
+}
+
+FileChoice saveFile(const QString& title, const QString& dir, const QStringList& filters,
+                    const QString& selectedFilter)
+{
+    if (g_handler)
+        return g_handler->saveFile(title, dir, filters, selectedFilter);
+    tell("save file", title, dir);
+    return {};
+}
+
+int chooseItem(const QString& title, const QString& label, const QStringList& items, int current)
+{
+    if (g_handler)
+        return g_handler->chooseItem(title, label, items, current);
+    tell("choose", title, label);
+    return -1;
+}
+
+}  // namespace prompt

@@ -1,0 +1,86 @@
+#pragma once
+// How engine code asks or tells the user something. The application installs a
+// widget implementation at start-up; tests install one that records and answers.
+// With none installed every call writes the prompt to standard error and returns
+// the reject button (or the default the call names) without blocking.
+
+#include <QString>
+#include <QStringList>
+
+namespace prompt {
+
+// Button values equal those of the widget toolkit's standard buttons so that
+// the widget implementation can pass them straight through.
+enum Button : int {
+    NoButton = 0x00000000,
+    Ok = 0x00000400,
+    Save = 0x00000800,
+    Open = 0x00002000,
+    Yes = 0x00004000,
+    No = 0x00010000,
+    Abort = 0x00040000,
+    Retry = 0x00080000,
+    Ignore = 0x00100000,
+    Close = 0x00200000,
+    Cancel = 0x00400000,
+    Discard = 0x00800000,
+};
+
+enum class Icon { NoIcon, Information, Warning, Critical, Question };
+
+struct FileChoice {
+    bool accepted = false;
+    QString name;    // the chosen file
+    QString filter;  // the filter entry the user chose
+};
+
+class Handler {
+public:
+    virtual ~Handler() = default;
+    // A message box; returns the button pressed.
+    virtual int message(Icon icon, const QString& title, const QString& text, int buttons,
+                        int defaultButton) = 0;
+    // A question; returns the button pressed.
+    virtual int question(const QString& title, const QString& text, int buttons,
+                         int defaultButton) = 0;
+    virtual FileChoice openFile(const QString& title, const QString& dir,
+                                const QStringList& filters, const QString& selectedFilter) = 0;
+    virtual FileChoice saveFile(const QString& title, const QString& dir,
+                                const QStringList& filters, const QString& selectedFilter) = 0;
+    // Pick one item of a list; returns its index or -1 when rejected.
+    virtual int chooseItem(const QString& title, const QString& label, const QStringList& items,
+                           int current) = 0;
+};
+
+// The one process-wide handler (nullptr: the standard-error fallback).
+void install(Handler* h);
+Handler* installed();
+
+// The button Escape would give among `buttons`.
+int rejectButton(int buttons);
+
+int message(Icon icon, const QString& title, const QString& text, int buttons = Ok,
+            int defaultButton = NoButton);
+inline int information(const QString& title, const QString& text, int buttons = Ok)
+{
+    return message(Icon::Information, title, text, buttons, NoButton);
+}
+inline int warning(const QString& title, const QString& text, int buttons = Ok)
+{
+    return message(Icon::Warning, title, text, buttons, NoButton);
+}
+inline int critical(const QString& title, const QString& text, int buttons = Ok)
+{
+    return message(Icon::Critical, title, text, buttons, NoButton);
+}
+// With no handler the answer is defaultButton when given, else the reject button.
+int question(const QString& title, const QString& text, int buttons = Yes | No,
+             int defaultButton = NoButton);
+FileChoice openFile(const QString& title, const QString& dir, const QStringList& filters,
+                    const QString& selectedFilter = QString());
+FileChoice saveFile(const QString& title, const QString& dir, const QStringList& filters,
+                    const QString& selectedFilter = QString());
+int chooseItem(const QString& title, const QString& label, const QStringList& items,
+               int current = 0);
+
+}  // namespace prompt
