@@ -1,0 +1,761 @@
+// The structure store: construction, reset, growth and compaction, atom and
+// bond editing, element colours.
+#include "model/atom.h"
+
+#include "model/coordbonds.h"
+#include "model/elements.h"
+#include "model/prompt.h"
+#include "params/field.h"
+#include "perception/addHydrogen.h"
+#include "perception/aromatic.h"
+#include "perception/atomType.h"
+#include "perception/rings.h"
+
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+
+namespace {
+constexpr int BLOCK = 5000;
+}
+
+Atom::Atom(Parameters* inParam, ForceField* inF) : param(inParam), ffield(inF)
+{
+    MAXATOM = BLOCK;
+    natom = 0;
+    nmolecule = 0;
+    current_molecule = 0;
+    selected_molecule = -1;
+    last_atom = -1;
+    hitcount = 0;
+    current_type = 1;
+    allocate_molecule(MAXATOM);
+    selatom.clear();
+    selbnd.clear();
+    clickmode = 4;
+    // initialTransform writes the title's molecule entry nowhere, but the title
+    // accessors need entry 0 to exist from the start.
+    name.assign(1, "untitled");
+    xmin = ymin = zmin = 1000.0;
+    xmax = ymax = zmax = -1000.0;
+    xrange = yrange = zrange = mol_radius = 0.0;
+    center_of_str = Vec3::Zero();
+    normal_of_str = Vec3(0, 0, 1);
+    initialTransform();
+    rings = new Rings(this);
+    typer = new AtomTyper(this, rings, ffield);
+    aromatic = new Aromatic(this, rings);
+    addH = new AddHydrogen(this, ffield);
+    cbonds = new CoordBonds(this);
+    mol_group.clear();
+    user_charge.clear();
+    clear_data();
+}
+
+Atom::~Atom()
+{
+    delete cbonds;
+    delete addH;
+    delete aromatic;
+    delete typer;
+    delete rings;
+}
+
+void Atom::init()
+{
+    cbonds->init();
+    if (natom > 4999) {
+        natom = 0;
+        MAXATOM = BLOCK;
+        allocate_molecule(MAXATOM);
+    }
+    natom = 0;
+    nmolecule = -1;
+    current_molecule = 0;
+    selected_molecule = -1;
+    selatom.clear();
+    selbnd.clear();
+    visible.clear();
+    name.clear();
+    name.push_back("untitled");
+    str_energy = 9999.9;
+    str_force_field = 7;
+    clickmode = 4;
+    last_atom = -1;
+    xmin = ymin = zmin = 1000.0;
+    xmax = ymax = zmax = -1000.0;
+    xrange = yrange = zrange = 0.0;
+    initialTransform();
+    for (int i = 0; i < MAXATOM; ++i)
+        empty_slot(i, true);
+    user_charge.clear();
+}
+
+void Atom::clear_data()
+{
+    nresidue = 0;
+    chain_start.clear();
+    chain_end.clear();
+    calpha.clear();
+    namide.clear();
+    ccarb.clear();
+    ocarb.clear();
+    strand1.clear();
+    strand2.clear();
+    strand3.clear();
+    strand4.clear();
+}
+
+std::string Atom::get_struct_forcefield() const
+{
+    switch (str_force_field) {
+    case 1:
+        return "TKF";
+    case 3:
+        return "MM3";
+    case 9:
+        return "OPLSAA";
+    case 8:
+        return "United Atom";
+    default:
+        return "MMFF94";
+    }
+}
+
+// ---------------------------------------------------------------- growth
+
+void Atom::empty_slot(int i, bool inUse)
+{
+    atom_symbol[i].clear();
+    atomnum[i] = 0;
+    molecule[i] = 0;
+    flags[i] = 0;
+    type[i] = tkf_type[i] = mm3_type[i] = mmff_type[i] = opls_type[i] = oplsua_type[i] = 0;
+    tclass[i] = 0;
+    x[i] = y[i] = z[i] = 0.0;
+    atomwt[i] = energy[i] = charge[i] = radius[i] = 0.0;
+    iat[i].fill(-1);
+    bo[i].fill(0);
+    use[i] = inUse;
+}
+
+int Atom::allocate_molecule(int capacity)
+{
+    const auto c = static_cast<size_t>(capacity);
+    atom_symbol.resize(c);
+    atomnum.resize(c);
+    molecule.resize(c);
+    use.resize(c);
+    flags.resize(c);
+    type.resize(c);
+    tkf_type.resize(c);
+    mm3_type.resize(c);
+    mmff_type.resize(c);
+    opls_type.resize(c);
+    oplsua_type.resize(c);
+    tclass.resize(c);
+    x.resize(c);
+    y.resize(c);
+    z.resize(c);
+    atomwt.resize(c);
+    energy.resize(c);
+    charge.resize(c);
+    radius.resize(c);
+    iat.resize(c);
+    bo.resize(c);
+    for (int i = natom; i < capacity; ++i)
+        empty_slot(i, false);
+    return 1;
+}
+
+void Atom::grow_if_needed()
+{
+    if (MAXATOM - natom <= 9) {
+        MAXATOM += BLOCK;
+        allocate_molecule(MAXATOM);
+    }
+}
+
+// ---------------------------------------------------------------- making atoms
+
+int Atom::make_atom(std::string nm, double xi, double yi, double zi)
+{
+    grow_if_needed();
+    if (nm.size() == 2)
+        nm[1] = static_cast<char>(std::tolower(static_cast<unsigned char>(nm[1])));
+    int num = 0, deftype = 0;
+    double wt = 0.0;
+    if (!get_element_data(nm, num, wt, deftype))
+        return natom;
+    const int i = natom;
+    atom_symbol[i] = nm;
+    x[i] = xi;
+    y[i] = yi;
+    z[i] = zi;
+    type[i] = tkf_type[i] = mmff_type[i] = mm3_type[i] = deftype;
+    opls_type[i] = oplsua_type[i] = 0;
+    atomnum[i] = num;
+    atomwt[i] = wt;
+    flags[i] = 0;
+    molecule[i] = nmolecule;
+    radius[i] = get_element_radius(num);
+    return ++natom;
+}
+
+int Atom::make_typed_atom(int itype, int inpfield, double xi, double yi, double zi,
+                          const std::string& nm)
+{
+    grow_if_needed();
+    const int i = natom;
+    int num = 0, deftype = 0;
+    double wt = 0.0;
+    const bool lonePair = (inpfield == 1 && nm == "LP");
+    if (!lonePair && !get_element_data(nm, num, wt, deftype)) {
+        // An atom without an element would be a hole carrying types and bonds;
+        // make nothing and let the caller stop.
+        std::cerr << "Make typed atom name error: " << nm << " " << 0 << " " << itype << std::endl;
+        return natom;
+    }
+    type[i] = itype;
+    x[i] = xi;
+    y[i] = yi;
+    z[i] = zi;
+    atom_symbol[i] = nm;
+    flags[i] = 0;
+    molecule[i] = nmolecule;
+    if (lonePair) {
+        atomnum[i] = 104;
+        atomwt[i] = 0.0001;
+        radius[i] = 0.3;
+    } else {
+        atomnum[i] = num;
+        atomwt[i] = wt;
+        radius[i] = get_element_radius(num);
+    }
+    int a = 0, b = 0, c = 0, d = 0;
+    switch (inpfield) {
+    case 1:
+        typer->tkf_to_other(itype, a, b, c, d);
+        tkf_type[i] = itype;
+        mm3_type[i] = a;
+        mmff_type[i] = b;
+        opls_type[i] = c;
+        oplsua_type[i] = d;
+        break;
+    case 3:
+        typer->mm3_to_other(nm, a, b, c, d);
+        tkf_type[i] = a;
+        mm3_type[i] = itype;
+        mmff_type[i] = b;
+        opls_type[i] = c;
+        oplsua_type[i] = d;
+        break;
+    case 7:
+        typer->mmff_to_other(nm, itype, a, b, c, d);
+        tkf_type[i] = a;
+        mm3_type[i] = b;
+        mmff_type[i] = itype;
+        opls_type[i] = c;
+        oplsua_type[i] = d;
+        break;
+    case 9:
+        typer->opls_to_other(nm, a, b, c, d);
+        tkf_type[i] = a;
+        mm3_type[i] = b;
+        mmff_type[i] = c;
+        opls_type[i] = itype;
+        oplsua_type[i] = d;
+        break;
+    case 8:
+        typer->oplsua_to_other(nm, a, b, c, d);
+        tkf_type[i] = a;
+        mm3_type[i] = b;
+        mmff_type[i] = c;
+        opls_type[i] = d;
+        oplsua_type[i] = itype;
+        break;
+    default:
+        break;
+    }
+    if (inpfield == 1) {
+        const int cur = ffield->get_type();
+        if (cur == 1)
+            type[i] = itype;
+        else if (cur == 3)
+            type[i] = mm3_type[i];
+        else if (cur == 7)
+            type[i] = mmff_type[i];
+    }
+    return ++natom;
+}
+
+// ---------------------------------------------------------------- bonds
+
+void Atom::make_bond(int ia, int ib, int ibo)
+{
+    if (ia < 0 || ib < 0 || ia >= MAXATOM || ib >= MAXATOM || ia == ib)
+        return;
+    for (int j = 0; j < MAXNEIGHBOURS; ++j) {
+        if (iat[ia][j] != ib)
+            continue;
+        int neworder;
+        if (ibo == 9)
+            neworder = 9;
+        else if (bo[ia][j] == 9 || bo[ia][j] > 2)
+            return;
+        else
+            neworder = std::min(bo[ia][j] + ibo, 3);  // ordinary orders stop at triple
+        bo[ia][j] = neworder;
+        for (int k = 0; k < MAXNEIGHBOURS; ++k) {
+            if (iat[ib][k] == ia) {
+                bo[ib][k] = neworder;
+                break;
+            }
+        }
+        return;
+    }
+    // A new bond goes on both atoms or on neither.
+    int sa = -1, sb = -1;
+    for (int j = 0; j < MAXNEIGHBOURS && sa < 0; ++j)
+        if (iat[ia][j] == -1)
+            sa = j;
+    for (int j = 0; j < MAXNEIGHBOURS && sb < 0; ++j)
+        if (iat[ib][j] == -1)
+            sb = j;
+    if (sa < 0 || sb < 0) {
+        std::cerr << "make_bond: no free neighbour slot for bond " << ia << "-" << ib << std::endl;
+        return;
+    }
+    const int order = ibo == 9 ? 9 : std::min(ibo, 3);
+    iat[ia][sa] = ib;
+    bo[ia][sa] = order;
+    iat[ib][sb] = ia;
+    bo[ib][sb] = order;
+}
+
+void Atom::delete_bond(int ia, int ib)
+{
+    bool coordinate = false;
+    for (int j = 0; j < MAXNEIGHBOURS; ++j)
+        if (iat[ia][j] == ib && bo[ia][j] == 9)
+            coordinate = true;
+    auto lower = [&](int a, int b) {
+        for (int j = 0; j < MAXNEIGHBOURS; ++j) {
+            if (iat[a][j] != b)
+                continue;
+            if (coordinate)
+                bo[a][j] = 0;
+            else
+                --bo[a][j];
+            if (bo[a][j] <= 0) {
+                iat[a][j] = -1;
+                bo[a][j] = 0;
+            }
+        }
+    };
+    lower(ia, ib);
+    lower(ib, ia);
+    // A coordinate bond goes whole, together with its list entry.
+    if (coordinate)
+        cbonds->remove_coord_bond(ia, ib);
+}
+
+void Atom::delete_atom(int ia)
+{
+    auto wipe = [this](int a) {
+        type[a] = tkf_type[a] = mm3_type[a] = mmff_type[a] = opls_type[a] = oplsua_type[a] = 0;
+        atomnum[a] = 0;
+        x[a] = y[a] = z[a] = 0.0;
+        flags[a] = 0;
+    };
+    auto unbond = [this](int a) {
+        for (int j = 0; j < MAXNEIGHBOURS; ++j) {
+            const int n = iat[a][j];
+            if (n < 0)
+                continue;
+            for (int k = 0; k < MAXNEIGHBOURS; ++k) {
+                if (iat[n][k] == a) {
+                    iat[n][k] = -1;
+                    bo[n][k] = 0;
+                }
+            }
+            iat[a][j] = -1;
+            bo[a][j] = 0;
+        }
+    };
+    wipe(ia);
+    for (int j = 0; j < MAXNEIGHBOURS; ++j) {
+        const int n = iat[ia][j];
+        if (n < 0)
+            continue;
+        // Hydrogens and lone pairs go with the atom that carries them.
+        if (atomnum[n] == 1 || atomnum[n] == 104 || tkf_type[n] == 20) {
+            wipe(n);
+            unbond(n);
+        }
+        iat[ia][j] = -1;
+        bo[ia][j] = 0;
+    }
+    for (int i = 0; i < natom; ++i) {
+        for (int k = 0; k < MAXNEIGHBOURS; ++k) {
+            if (iat[i][k] == ia) {
+                iat[i][k] = -1;
+                bo[i][k] = 0;
+            }
+        }
+    }
+}
+
+int Atom::is_bond(int ia, int ib) const
+{
+    for (int j = 0; j < MAXNEIGHBOURS; ++j)
+        if (iat[ia][j] == ib && bo[ia][j] != 9)
+            return 1;
+    return 0;
+}
+
+int Atom::bond_order(int ia, int ib) const
+{
+    for (int j = 0; j < MAXNEIGHBOURS; ++j)
+        if (iat[ia][j] == ib)
+            return bo[ia][j];
+    return 0;
+}
+
+int Atom::is_angle(int ia, int ib) const
+{
+    for (int j = 0; j < MAXNEIGHBOURS; ++j) {
+        const int n = iat[ia][j];
+        if (n < 0)
+            continue;
+        for (int k = 0; k < MAXNEIGHBOURS; ++k)
+            if (iat[n][k] == ib)
+                return 1;
+    }
+    return 0;
+}
+
+BondList Atom::get_bond(int i) const
+{
+    if (i < 0 || i >= static_cast<int>(bondList.size()))
+        return {-1, -1, -1};
+    return bondList[i];
+}
+
+void Atom::generate_bonds()
+{
+    bondList.clear();
+    for (int i = 0; i < natom; ++i) {
+        for (int j = 0; j < MAXNEIGHBOURS; ++j) {
+            const int n = iat[i][j];
+            if (n > i && n < natom)
+                bondList.push_back({i, n, bo[i][j]});
+        }
+    }
+    heteroList.clear();
+    hydrogenList.clear();
+    for (int i = 0; i < natom; ++i) {
+        const int an = atomnum[i];
+        if (an == 7 || an == 8 || an == 16)
+            heteroList.push_back(i);
+        // A hydrogen without a neighbour is not counted as polar.
+        if (an == 1 && iat[i][0] >= 0 && atomnum[iat[i][0]] != 6)
+            hydrogenList.push_back(i);
+    }
+}
+
+int Atom::count_attachments(int ia) const
+{
+    int n = 0;
+    for (int j = 0; j < MAXNEIGHBOURS; ++j)
+        if (iat[ia][j] != -1 && bo[ia][j] != 9)
+            ++n;
+    return n;
+}
+
+int Atom::count_attachments_nolp(int ia) const
+{
+    int n = 0;
+    for (int j = 0; j < MAXNEIGHBOURS; ++j)
+        if (iat[ia][j] != -1 && bo[ia][j] != 9 && tkf_type[iat[ia][j]] != 20)
+            ++n;
+    return n;
+}
+
+int Atom::count_heavy_attach(int ia) const
+{
+    int n = 0;
+    for (int j = 0; j < MAXNEIGHBOURS; ++j) {
+        const int k = iat[ia][j];
+        if (k != -1 && atomnum[k] >= 2 && tkf_type[k] != 20)
+            ++n;
+    }
+    return n;
+}
+
+int Atom::count_bond_order(int ia) const
+{
+    int n = 0;
+    for (int j = 0; j < MAXNEIGHBOURS; ++j)
+        if (iat[ia][j] != -1 && bo[ia][j] != 9 && tkf_type[iat[ia][j]] != 20)
+            n += bo[ia][j];
+    return n;
+}
+
+void Atom::set_atomtype(int ia, int tkf, int mm3, int mmff, int opls, int oplsua)
+{
+    tkf_type[ia] = tkf;
+    mm3_type[ia] = mm3;
+    mmff_type[ia] = mmff;
+    opls_type[ia] = opls;
+    oplsua_type[ia] = oplsua;
+    switch (ffield->get_type()) {
+    case 1:
+        type[ia] = tkf;
+        break;
+    case 3:
+        type[ia] = mm3;
+        break;
+    case 7:
+        type[ia] = mmff;
+        break;
+    case 9:
+        type[ia] = opls;
+        break;
+    default:
+        break;
+    }
+}
+
+void Atom::set_atomdata(int ia, int itype, int number, double wt, const std::string& nm)
+{
+    atom_symbol[ia] = nm;
+    type[ia] = tkf_type[ia] = itype;
+    mm3_type[ia] = mmff_type[ia] = opls_type[ia] = oplsua_type[ia] = 0;
+    atomnum[ia] = number;
+    atomwt[ia] = wt;
+    flags[ia] = 0;
+    radius[ia] = get_element_radius(number);
+}
+
+bool Atom::bump_check()
+{
+    std::vector<QString> pairs;
+    int count = 0;
+    for (int i = 0; i < natom; ++i) {
+        for (int j = i + 1; j < natom; ++j) {
+            const double d = std::fabs(x[i] - x[j]) + std::fabs(y[i] - y[j]) + std::fabs(z[i] - z[j]);
+            if (d >= 0.5)
+                continue;
+            pairs.push_back(QStringLiteral("Atoms: %1 : %2").arg(i).arg(j));
+            ++count;
+            std::cout << "bad pair " << i << " " << j << " " << d << std::endl;
+            if (count > 10) {
+                prompt::information(
+                    QStringLiteral("Atoms too Close"),
+                    QStringLiteral("More than 10 atoms are too close for this structure to be "
+                                   "processed! See %1\n %2\n %3\n")
+                        .arg(pairs[0], pairs[1], pairs[2]));
+                return false;
+            }
+        }
+    }
+    return count == 0;
+}
+
+void Atom::average_bondlengths()
+{
+    if (natom < 2)
+        return;
+    double sum = 0.0;
+    int n = 0;
+    for (int i = 0; i < natom; ++i) {
+        for (int j = 0; j < MAXNEIGHBOURS; ++j) {
+            const int k = iat[i][j];
+            if (k > i && atomnum[i] >= 2 && atomnum[k] >= 2) {
+                sum += (get_coord(i) - get_coord(k)).norm();
+                ++n;
+            }
+        }
+    }
+    double factor;
+    if (n > 0) {
+        factor = 1.53 / (sum / n);
+    } else {
+        for (int i = 0; i < natom; ++i) {
+            for (int j = 0; j < MAXNEIGHBOURS; ++j) {
+                const int k = iat[i][j];
+                if (k > i && atomnum[i] >= 2) {
+                    sum += (get_coord(i) - get_coord(k)).norm();
+                    ++n;
+                }
+            }
+        }
+        factor = n > 0 ? 1.1 / (sum / n) : 1.2;
+    }
+    for (int i = 0; i < natom; ++i) {
+        x[i] *= factor;
+        y[i] *= factor;
+        z[i] *= factor;
+    }
+}
+
+// ---------------------------------------------------------------- compaction
+
+void Atom::reseq()
+{
+    for (int i = 0; i < MAXATOM; ++i) {
+        if (atomnum[i] == 0)
+            continue;
+        int k = 0;
+        for (int j = 0; j < MAXNEIGHBOURS; ++j) {
+            if (iat[i][j] != -1) {
+                iat[i][k] = iat[i][j];
+                bo[i][k] = bo[i][j];
+                ++k;
+            }
+        }
+        for (; k < MAXNEIGHBOURS; ++k) {
+            iat[i][k] = -1;
+            bo[i][k] = 0;
+        }
+    }
+
+    std::vector<int> scratch(static_cast<size_t>(MAXATOM), -1);
+    std::vector<PAIR> coord;
+    for (int k = 0; k < cbonds->get_ncoord(); ++k) {
+        int a, b;
+        cbonds->get_coord_bond(k, a, b);
+        coord.push_back({a, b});
+        if (a >= 0 && a < MAXATOM)
+            scratch[a] = a;
+        if (b >= 0 && b < MAXATOM)
+            scratch[b] = b;
+    }
+
+    // Close the holes: each hole takes the first real atom after it, so the
+    // survivors keep their order. `next` only moves forward.
+    int next = 0;
+    for (int i = 0; i < MAXATOM - 1; ++i) {
+        if (atomnum[i] != 0)
+            continue;
+        if (next <= i)
+            next = i + 1;
+        while (next < MAXATOM && atomnum[next] == 0)
+            ++next;
+        if (next >= MAXATOM)
+            break;
+        const int j = next;
+        iat[i] = iat[j];
+        bo[i] = bo[j];
+        scratch[i] = scratch[j];
+        atom_symbol[i] = atom_symbol[j];
+        atomnum[i] = atomnum[j];
+        molecule[i] = molecule[j];
+        use[i] = use[j];
+        flags[i] = flags[j];
+        type[i] = type[j];
+        tkf_type[i] = tkf_type[j];
+        mm3_type[i] = mm3_type[j];
+        mmff_type[i] = mmff_type[j];
+        opls_type[i] = opls_type[j];
+        oplsua_type[i] = oplsua_type[j];
+        tclass[i] = tclass[j];
+        x[i] = x[j];
+        y[i] = y[j];
+        z[i] = z[j];
+        atomwt[i] = atomwt[j];
+        energy[i] = energy[j];
+        charge[i] = charge[j];
+        radius[i] = radius[j];
+        empty_slot(j, false);
+        scratch[j] = -1;
+        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+            const int n = iat[i][s];
+            if (n < 0)
+                continue;
+            for (int t = 0; t < MAXNEIGHBOURS; ++t)
+                if (iat[n][t] == j)
+                    iat[n][t] = i;
+        }
+    }
+
+    if (!coord.empty()) {
+        // Where each old index ended up.
+        std::vector<int> where(static_cast<size_t>(MAXATOM), -1);
+        for (int p = MAXATOM - 1; p >= 0; --p)
+            if (scratch[p] >= 0)
+                where[scratch[p]] = p;
+        cbonds->init();
+        for (const PAIR& c : coord) {
+            if (c.ia < 0 || c.ib < 0 || c.ia >= MAXATOM || c.ib >= MAXATOM)
+                continue;
+            const int p = where[c.ia], q = where[c.ib];
+            if (p >= 0 && q >= 0 && atomnum[p] != 0 && atomnum[q] != 0)
+                cbonds->make_new_coord_bond(p, q);
+        }
+    }
+
+    int count = 0;
+    for (int i = 0; i < MAXATOM; ++i)
+        if (atomnum[i] != 0)
+            ++count;
+    natom = count;
+}
+
+// ---------------------------------------------------------------- colours
+
+namespace {
+int paletteIndex(int atnum)
+{
+    switch (atnum) {
+    case 5: return 10;
+    case 6: return 3;
+    case 7: return 1;
+    case 8: return 4;
+    case 9: return 3;
+    case 15: return 10;
+    case 16: return 5;
+    case 17: return 2;
+    case 18: return 4;
+    case 19: return 1;
+    case 32: return 5;
+    case 49: return 10;
+    case 50: return 3;
+    case 51: return 9;
+    case 52: return 4;
+    case 53: return 6;
+    default: return 7;
+    }
+}
+}  // namespace
+
+void Atom::set_atom_color(int index, double r, double g, double b)
+{
+    if (index < 0 || index >= NCOLOR_ENTRIES)
+        return;
+    atom_colors[index] = {static_cast<float>(r), static_cast<float>(g), static_cast<float>(b)};
+    atomQcolor[index] = QColor::fromRgbF(r, g, b, 1.0);
+}
+
+void Atom::get_atom_colorF(int index, double& r, double& g, double& b) const
+{
+    if (index < 0 || index >= NCOLOR_ENTRIES)
+        return;
+    r = atom_colors[index][0];
+    g = atom_colors[index][1];
+    b = atom_colors[index][2];
+}
+
+void Atom::restore_atom_color(int index, const QColor& c)
+{
+    if (index < 0 || index >= NCOLOR_ENTRIES)
+        return;
+    atomQcolor[index] = c;
+    atom_colors[index] = {c.red() / 255.0f, c.green() / 255.0f, c.blue() / 255.0f};
+}
+
+int Atom::get_atom_color(int atnum) const
+{
+    return (atnum >= 1 && atnum <= 102) ? paletteIndex(atnum) : 7;
+}

@@ -1,0 +1,152 @@
+#include "support/store_fixture.h"
+
+#include <gtest/gtest.h>
+
+TEST(Store, StateAfterConstructionAndInit)
+{
+    StoreFixture f;
+    Atom& a = *f.atom;
+    EXPECT_EQ(a.get_natom(), 0);
+    EXPECT_EQ(a.get_maxatom(), 5000);
+    EXPECT_EQ(a.get_struct_title(), "untitled");
+    EXPECT_EQ(a.get_struct_energy(), 9999.9);
+    EXPECT_EQ(a.get_struct_forcefield(), "MMFF94");
+    EXPECT_EQ(a.get_clickmode(), 4);
+    EXPECT_EQ(a.get_last_atom(), -1);
+    EXPECT_EQ(a.get_current_type(), 1);
+    EXPECT_EQ(a.get_nselatom(), 0);
+    EXPECT_EQ(a.get_nmolecule(), -1);
+    EXPECT_TRUE(a.get_use(0));
+    EXPECT_TRUE(a.get_use(4999));
+    EXPECT_EQ(a.get_iat(17, 14), -1);
+    // The empty store's view box is a 7 Å cube.
+    EXPECT_DOUBLE_EQ(a.get_xrange(), 7.0);
+    EXPECT_DOUBLE_EQ(a.get_mol_radius(), 3.5);
+    EXPECT_EQ(a.normal_vector(), Atom::Vec3(0, 0, 1));
+}
+
+TEST(Store, ForceFieldNames)
+{
+    StoreFixture f;
+    struct Case { int id; const char* name; } cases[] = {
+        {1, "TKF"}, {3, "MM3"}, {7, "MMFF94"}, {8, "United Atom"}, {9, "OPLSAA"}, {10, "MMFF94"},
+    };
+    for (const Case& c : cases) {
+        f.atom->set_struct_forcefield(c.id);
+        EXPECT_EQ(f.atom->get_struct_forcefield(), c.name) << c.id;
+    }
+}
+
+static void fill(Atom& a, int n)
+{
+    for (int i = 0; i < n; ++i)
+        a.make_atom("C", i * 0.01, 0, 0);
+}
+
+TEST(Store, GrowsWithFewerThanTenFreeSlots)
+{
+    StoreFixture f;
+    Atom& a = *f.atom;
+    fill(a, 4990);
+    a.make_atom("N", 1, 2, 3);
+    EXPECT_EQ(a.get_maxatom(), 5000) << "4990 atoms leave 10 free slots";
+
+    StoreFixture g;
+    Atom& b = *g.atom;
+    fill(b, 4990);
+    b.make_bond(0, 4989, 2);
+    b.set_flags(4989, 0x4);
+    b.make_atom("O", 5, 6, 7);  // 4991 atoms now
+    EXPECT_EQ(b.get_maxatom(), 5000);
+    b.make_atom("S", 8, 9, 10);
+    EXPECT_EQ(b.get_maxatom(), 10000);
+    EXPECT_EQ(b.get_natom(), 4992);
+    EXPECT_EQ(b.get_atomnum(4990), 8);
+    EXPECT_EQ(b.get_z(4990), 7.0);
+    EXPECT_EQ(b.get_atomnum(4991), 16);
+    EXPECT_EQ(b.bond_order(4989, 0), 2);
+    EXPECT_EQ(b.get_flags(4989), 0x4);
+    EXPECT_FALSE(b.get_use(5000));
+    EXPECT_FALSE(b.get_use(9999));
+    EXPECT_EQ(b.get_atomnum(9999), 0);
+    EXPECT_EQ(b.get_iat(9999, 0), -1);
+}
+
+TEST(Store, InitShrinksOnlyAboveFourThousandNineHundredNinetyNine)
+{
+    StoreFixture f;
+    Atom& a = *f.atom;
+    fill(a, 6000);
+    EXPECT_EQ(a.get_maxatom(), 10000);
+    a.init();
+    EXPECT_EQ(a.get_maxatom(), 5000);
+    EXPECT_EQ(a.get_natom(), 0);
+
+    fill(a, 6000);
+    for (int i = 5999; i >= 4000; --i)
+        a.delete_atom(i);
+    a.reseq();
+    EXPECT_EQ(a.get_natom(), 4000);
+    a.init();
+    EXPECT_EQ(a.get_maxatom(), 10000);
+    EXPECT_EQ(a.get_atomnum(0), 0);
+    EXPECT_TRUE(a.get_use(9999));
+}
+
+TEST(Store, FlagsSelectionsAndUserCharges)
+{
+    StoreFixture f;
+    Atom& a = *f.atom;
+    a.make_atom("C", 0, 0, 0);
+    a.set_flags(0, 0x4);
+    a.clear_flags(0, 0x1);
+    EXPECT_EQ(a.get_flags(0), 0x4);
+    a.set_flags(0, 0x100 | 0x1);
+    a.clear_flags(0, 0x4);
+    EXPECT_EQ(a.get_flags(0), 0x101);
+    a.zero_flags(0);
+    EXPECT_EQ(a.get_flags(0), 0);
+
+    a.add_user_charge(0, 1);
+    a.add_user_charge(0, -1);
+    ASSERT_EQ(a.get_nuser_charge(), 2);
+    EXPECT_EQ(a.get_user_charge(1).ib, -1);
+
+    a.add_selatom(0);
+    a.add_selbnd({0, 1});
+    EXPECT_EQ(a.get_nselatom(), 1);
+    EXPECT_EQ(a.get_selbnd(0).ib, 1);
+    a.init();
+    EXPECT_EQ(a.get_nuser_charge(), 0);
+    EXPECT_EQ(a.get_nselatom(), 0);
+    EXPECT_EQ(a.get_nselbnd(), 0);
+}
+
+TEST(Store, ElementColours)
+{
+    StoreFixture f;
+    Atom& a = *f.atom;
+    a.set_atom_color(5, 0.5, 0.5, 0.5);
+    double r = 0, g = 0, b = 0;
+    a.get_atom_colorF(5, r, g, b);
+    EXPECT_DOUBLE_EQ(r, 0.5);
+    EXPECT_NEAR(a.get_atomQcolor(5).red(), 128, 1);
+    EXPECT_EQ(a.get_atomQcolor(5).alpha(), 255);
+
+    a.restore_atom_color(0, QColor(Qt::white));
+    a.get_atom_colorF(0, r, g, b);
+    EXPECT_EQ(r, 1.0);
+    EXPECT_EQ(b, 1.0);
+
+    a.set_atom_color(104, 0.1, 0.2, 0.3);
+    a.set_atom_color(-1, 0.1, 0.2, 0.3);
+    r = g = b = -1;
+    a.get_atom_colorF(104, r, g, b);
+    EXPECT_EQ(r, -1);
+
+    struct Case { int atnum, index; } cases[] = {
+        {6, 3}, {1, 7}, {0, 7}, {103, 7}, {104, 7}, {17, 2}, {53, 6}, {51, 9}, {5, 10},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(a.get_atom_color(c.atnum), c.index) << c.atnum;
+}
