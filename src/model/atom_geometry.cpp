@@ -4,6 +4,8 @@
 #include "model/atom.h"
 #include "model/matrix.h"
 
+#include <Eigen/Geometry>
+
 #include <algorithm>
 #include <cmath>
 #include <iostream>

@@ -1,0 +1,21 @@
+#pragma once
+// Test helper: reads the atoms and bonds of a V2000 MOL file from tests/data
+// into the store (opening a new molecule first), and the measurement table
+// written beside the geometry fixtures. Fails the test on a bad file.
+
+#include <string>
+#include <vector>
+
+class Atom;
+
+// Returns the index of the first atom read, -1 when the file was unusable.
+int load_molfile(Atom& atom, const std::string& relpath);
+
+struct RefMeasure {
+    std::string mol;
+    std::string kind;  // "dist", "angle", "dihedral"
+    std::vector<int> atoms;
+    double value;
+};
+
+std::vector<RefMeasure> load_reference(const std::string& relpath);
