@@ -70,3 +70,18 @@ for name, smi in MOLS.items():
 
 with open(os.path.join(HERE, "reference.txt"), "w") as f:
     f.write("\n".join(ref) + "\n")
+
+# Larger molecules whose connectivity (and stereo) the embedding tests use;
+# no reference measurements.
+BIG = {
+    "ala20": "N" + "[C@@H](C)C(=O)N" * 19 + "[C@@H](C)C(=O)O",
+    "trans2butene": "C/C=C/C",
+    "cis2butene": "C/C=C\\C",
+    "decalin": "C1CCC2CCCCC2C1",
+}
+for name, smi in BIG.items():
+    m = Chem.AddHs(Chem.MolFromSmiles(smi))
+    AllChem.EmbedMolecule(m, randomSeed=42, useRandomCoords=True)
+    AllChem.MMFFOptimizeMolecule(m, maxIters=2000)
+    m = kekulize(m)
+    Chem.MolToMolFile(m, os.path.join(HERE, name + ".mol"))
