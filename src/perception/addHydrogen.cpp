@@ -5,6 +5,7 @@
 #include "model/atom.h"
 #include "model/elements.h"
 #include "params/atom_k.h"
+#include "perception/atomType.h"
 #include "params/field.h"
 #include "params/param.h"
 
@@ -128,4 +129,16 @@ void AddHydrogen::hdelete(int mode)
     }
     a.reseq();
     a.generate_bonds();
+}
+
+void Atom::hadd()
+{
+    if (ffield && ffield->get_type() == 8)
+        return;
+    if (typer)
+        typer->quick_type();
+    if (addH)
+        addH->nhadd();
+    if (typer)
+        typer->type();
 }

@@ -1,6 +1,7 @@
 #include "support/molfile_loader.h"
 
 #include "model/atom.h"
+#include "support/testmol.h"
 
 #include <gtest/gtest.h>
 
@@ -14,31 +15,14 @@ int load_molfile(Atom& atom, const std::string& relpath)
         ADD_FAILURE() << "cannot open " << relpath;
         return -1;
     }
-    std::string line;
-    for (int i = 0; i < 3; ++i)
-        std::getline(in, line);
-    std::getline(in, line);
-    const int na = std::stoi(line.substr(0, 3));
-    const int nb = std::stoi(line.substr(3, 3));
-    atom.increment_molecule();
-    const int first = atom.get_natom();
-    for (int i = 0; i < na; ++i) {
-        std::getline(in, line);
-        std::istringstream s(line);
-        double x, y, z;
-        std::string sym;
-        s >> x >> y >> z >> sym;
-        atom.make_atom(sym, x, y, z);
+    std::stringstream text;
+    text << in.rdbuf();
+    try {
+        return testmol::add_to_store(atom, testmol::parse_mol(text.str()));
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << relpath << ": " << e.what();
+        return -1;
     }
-    for (int i = 0; i < nb; ++i) {
-        std::getline(in, line);
-        const int a = std::stoi(line.substr(0, 3));
-        const int b = std::stoi(line.substr(3, 3));
-        const int o = std::stoi(line.substr(6, 3));
-        atom.make_bond(first + a - 1, first + b - 1, o);
-    }
-    atom.generate_bonds();
-    return first;
 }
 
 std::vector<RefMeasure> load_reference(const std::string& relpath)

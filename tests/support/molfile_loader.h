@@ -1,7 +1,7 @@
 #pragma once
-// Test helper: reads the atoms and bonds of a V2000 MOL file from tests/data
-// into the store (opening a new molecule first), and the measurement table
-// written beside the geometry fixtures. Fails the test on a bad file.
+// Test helper: adds the molecule of a V2000 MOL file anywhere under tests/data
+// to the store (through testmol, in a new molecule), and reads the measurement
+// table written beside the geometry fixtures. Fails the test on a bad file.
 
 #include <string>
 #include <vector>
