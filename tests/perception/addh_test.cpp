@@ -324,3 +324,28 @@ TEST(AddHydrogen, DeleteKeepsPolarAndMetalHydrogens)
     EXPECT_EQ(g.atom->get_flags(0) & 0x100, 0);
     EXPECT_EQ(g.count(1), 3 + 5);
 }
+
+TEST(AddHydrogen, StoreHaddTypesAddsAndRetypes)
+{
+    struct Case {
+        int field;
+        int h, lp;
+    } const cases[] = {{7, 6, 0}, {1, 6, 2}, {8, 0, 0}};
+    for (const Case& c : cases) {
+        std::srand(4);
+        AddH g(c.field);
+        g.skeleton("ethanol");
+        g.atom->addH->hdelete(0);  // the hydroxyl hydrogen too: a bare skeleton
+        for (int i = 0; i < g.atom->get_natom(); ++i)
+            if (g.atom->get_atomnum(i) == 1)
+                g.atom->delete_atom(i);
+        g.atom->reseq();
+        ASSERT_EQ(g.atom->get_natom(), 3);
+        g.atom->hadd();
+        EXPECT_EQ(g.count(1), c.h) << c.field;
+        EXPECT_EQ(g.count(104), c.lp) << c.field;
+        if (c.field == 8) {
+            EXPECT_EQ(g.atom->get_natom(), 3);
+        }
+    }
+}

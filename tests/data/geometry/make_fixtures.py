@@ -14,6 +14,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 MOLS = {
     "ethane": "CC",
+    "dimethyl_ether": "COC",
     "butane": "CCCC",
     "ethanol": "CCO",
     "propene": "CC=C",
