@@ -8,41 +8,6 @@
 
 #include <cmath>
 
-namespace {
-
-void then(Matrix<double>& acc, const Matrix<double>& step)
-{
-    Matrix<double> tmp(4, 4, 0.0);
-    matriply(acc, step, tmp);
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            acc[i][j] = tmp[i][j];
-}
-
-void turns(const Atom::Vec3& d, double lim2, double& sin1, double& cos1, double& sin2,
-           double& cos2)
-{
-    const double r = std::sqrt(d.x() * d.x() + d.y() * d.y());
-    if (r < 0.00001) {
-        cos1 = 1.0;
-        sin1 = 0.0;
-    } else {
-        cos1 = d.x() / r;
-        sin1 = -d.y() / r;
-    }
-    const double dx = d.x() * cos1 - d.y() * sin1;
-    const double s = std::sqrt(d.z() * d.z() + dx * dx);
-    if (s < lim2) {
-        cos2 = 1.0;
-        sin2 = 0.0;
-    } else {
-        cos2 = dx / s;
-        sin2 = d.z() / s;
-    }
-}
-
-}  // namespace
-
 void Atom::molecule_connect(int ia1, int ia2, int imain, int isub, int iturn, int Proline)
 {
     if (ia1 < 0 || ia1 >= natom || ia2 < 0 || ia2 >= natom || imain == isub)
@@ -55,25 +20,25 @@ void Atom::molecule_connect(int ia1, int ia2, int imain, int isub, int iturn, in
     const Vec3 u = get_coord(ia1) - get_coord(natt1);
     const Vec3 w = get_coord(natt2) - get_coord(ia2);
     double sin1, cos1, sin2, cos2, sin1w, cos1w, sin2w, cos2w;
-    turns(u, 0.0001, sin1, cos1, sin2, cos2);
-    turns(w, 0.00001, sin1w, cos1w, sin2w, cos2w);
+    axis_turns(u, 0.00001, 0.0001, sin1, cos1, sin2, cos2);
+    axis_turns(w, 0.00001, 0.00001, sin1w, cos1w, sin2w, cos2w);
 
     Matrix<double> acc(4, 4, 0.0), step(4, 4, 0.0);
     const Vec3 p2 = get_coord(ia2);
     const Vec3 p1 = get_coord(natt1);
     mattrans(acc, -p2.x(), -p2.y(), -p2.z());
     matrotsc(step, 3, sin1w, cos1w);
-    then(acc, step);
+    matthen(acc, step);
     matrotsc(step, 2, sin2w, cos2w);
-    then(acc, step);
+    matthen(acc, step);
     mattrans(step, 0.5, 0.0, 0.0);
-    then(acc, step);
+    matthen(acc, step);
     matrotsc(step, 2, -sin2, cos2);
-    then(acc, step);
+    matthen(acc, step);
     matrotsc(step, 3, -sin1, cos1);
-    then(acc, step);
+    matthen(acc, step);
     mattrans(step, p1.x(), p1.y(), p1.z());
-    then(acc, step);
+    matthen(acc, step);
     matxform(acc, isub, this);
 
     auto strip_end = [this](int centre, int end) {

@@ -23,15 +23,6 @@ struct Geometry : StoreFixture {
     }
 };
 
-double wrap(double a)
-{
-    while (a > 180.0)
-        a -= 360.0;
-    while (a <= -180.0)
-        a += 360.0;
-    return a;
-}
-
 }  // namespace
 
 TEST(Geometry, MeasurementsMatchAnIndependentToolkit)
@@ -53,7 +44,7 @@ TEST(Geometry, MeasurementsMatchAnIndependentToolkit)
         } else if (r.kind == "angle") {
             EXPECT_NEAR(a.angljm(i[0], i[1], i[2]), r.value, 1e-3) << r.mol;
         } else {
-            EXPECT_NEAR(wrap(a.dihdrl(i[0], i[1], i[2], i[3]) - r.value), 0.0, 1e-3)
+            EXPECT_NEAR(wrap_degrees(a.dihdrl(i[0], i[1], i[2], i[3]) - r.value), 0.0, 1e-3)
                 << r.mol << " " << i[0] << " " << i[1] << " " << i[2] << " " << i[3];
         }
         ++checked;
@@ -143,7 +134,7 @@ TEST(Geometry, RotbSetsTheDihedralAndMovesOnlyOneSide)
         for (int i = 0; i < n; ++i)
             before.push_back(g.atom->get_coord(i));
         g.atom->rotb(0, 1, 2, 3, target);
-        EXPECT_NEAR(wrap(g.atom->dihdrl(0, 1, 2, 3) - target), 0.0, 0.01) << target;
+        EXPECT_NEAR(wrap_degrees(g.atom->dihdrl(0, 1, 2, 3) - target), 0.0, 0.01) << target;
         g.atom->chain(1, 2, 26);
         for (int i = 0; i < n; ++i) {
             if (!(g.atom->get_flags(i) & 0x4000000)) {

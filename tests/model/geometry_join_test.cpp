@@ -12,19 +12,6 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace {
-
-double wrap(double a)
-{
-    while (a > 180.0)
-        a -= 360.0;
-    while (a <= -180.0)
-        a += 360.0;
-    return a;
-}
-
-}  // namespace
-
 TEST(Join, TwoMethanesMakeEthane)
 {
     std::srand(1);
@@ -79,12 +66,12 @@ TEST(Join, PeptideTorsions)
         const double y0 = a.dihdrl(7, 5, 4, 2);
         const double x0 = a.dihdrl(8, 7, 5, 4);
         a.set_protein_angles(2, 4, c.iturn, c.proline);
-        EXPECT_NEAR(wrap(a.dihdrl(5, 4, 2, 3)), 0.0, 0.01) << c.iturn;  // trans peptide
+        EXPECT_NEAR(wrap_degrees(a.dihdrl(5, 4, 2, 3)), 0.0, 0.01) << c.iturn;  // trans peptide
         EXPECT_EQ(a.get_type(4), 9);
         const double x = std::isnan(c.x) ? x0 : c.x;
         const double y = std::isnan(c.y) ? y0 : c.y;
-        EXPECT_NEAR(wrap(a.dihdrl(8, 7, 5, 4) - x), 0.0, 0.01) << c.iturn;
-        EXPECT_NEAR(wrap(a.dihdrl(7, 5, 4, 2) - y), 0.0, 0.01) << c.iturn;
+        EXPECT_NEAR(wrap_degrees(a.dihdrl(8, 7, 5, 4) - x), 0.0, 0.01) << c.iturn;
+        EXPECT_NEAR(wrap_degrees(a.dihdrl(7, 5, 4, 2) - y), 0.0, 0.01) << c.iturn;
     }
     // A nitrogen without an alpha carbon: nothing turns.
     StoreFixture f;
@@ -115,6 +102,6 @@ TEST(Join, GlycosidicTorsions)
             h2 = std::max(h2, n);
         }
     }
-    EXPECT_NEAR(wrap(a.dihdrl(h1, 0, 1, 2)), 0.0, 0.01);
-    EXPECT_NEAR(wrap(a.dihdrl(0, 1, 2, h2)), 0.0, 0.01);
+    EXPECT_NEAR(wrap_degrees(a.dihdrl(h1, 0, 1, 2)), 0.0, 0.01);
+    EXPECT_NEAR(wrap_degrees(a.dihdrl(0, 1, 2, h2)), 0.0, 0.01);
 }

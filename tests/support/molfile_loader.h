@@ -19,3 +19,13 @@ struct RefMeasure {
 };
 
 std::vector<RefMeasure> load_reference(const std::string& relpath);
+
+// An angle difference brought into (-180, 180].
+inline double wrap_degrees(double a)
+{
+    while (a > 180.0)
+        a -= 360.0;
+    while (a <= -180.0)
+        a += 360.0;
+    return a;
+}
