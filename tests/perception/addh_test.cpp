@@ -349,3 +349,28 @@ TEST(AddHydrogen, StoreHaddTypesAddsAndRetypes)
         }
     }
 }
+
+TEST(AddHydrogen, WorksFromTheTkfParameterFile)
+{
+    // The same counts when the ligands and valency columns come from a
+    // parameter file read as at start-up.
+    std::srand(8);
+    StoreFixture g;
+    g.ff->set_field_type(1);
+    ASSERT_EQ(g.params->readfile(std::string(ZIN_TEST_DATA) + "/params/mini_tkf.prm"), 1);
+    g.params->save_parameters(1);
+    g.atom->increment_molecule();
+    g.atom->make_atom("C", 0, 0, 0);
+    g.atom->make_atom("C", 1.52, 0, 0);
+    g.atom->make_atom("O", 2.0, 1.35, 0);
+    g.atom->make_bond(0, 1, 1);
+    g.atom->make_bond(1, 2, 1);
+    g.atom->hadd();
+    int h = 0, lp = 0;
+    for (int i = 0; i < g.atom->get_natom(); ++i) {
+        h += g.atom->get_atomnum(i) == 1;
+        lp += g.atom->get_atomnum(i) == 104;
+    }
+    EXPECT_EQ(h, 6);
+    EXPECT_EQ(lp, 2);
+}
