@@ -59,6 +59,14 @@ bool has_row(const std::vector<Row>& rows, const K& key)
     return first_row(rows, key) != nullptr;
 }
 
+// Column `col` of the first row with the key, or `absent` when there is none.
+template <class Row, class K, class T>
+T column_or(const std::vector<Row>& rows, const K& key, T Row::*col, T absent)
+{
+    const Row* r = first_row(rows, key);
+    return r ? r->*col : absent;
+}
+
 // Overwrites the first row with the key of `row`; nothing when there is none.
 template <class Row>
 void update_first(std::vector<Row>& rows, const Row& row)
