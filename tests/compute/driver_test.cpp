@@ -18,7 +18,7 @@ struct Loose : CalcFixture {
     explicit Loose(std::vector<std::array<double, 3>> pos, int type = 1)
     {
         for (const auto& p : pos) {
-            const int i = atom->make_atom(type == 6 ? "O" : "C", p[0], p[1], p[2]);
+            const int i = -1 + atom->make_atom(type == 6 ? "O" : "C", p[0], p[1], p[2]);
             atom->set_mmff_type(i, type);
         }
         testparams::add_mmff_vdw_rows(*params->vdw_k);
