@@ -37,7 +37,7 @@ struct ChargeFixture : StoreFixture {
         ff->set_field(field);
         deriv = std::make_unique<Derivs>(atom->get_natom());
         bonds = std::make_unique<Bonds>(atom.get(), params.get(), ff.get(), deriv.get(), nullptr,
-                                        nullptr);
+                                        std::string());
         bonds->get_bonds();
         nb = std::make_unique<Nonbond>(atom.get(), params.get(), ff.get(), deriv.get(),
                                        bonds.get(), nullptr, nullptr);
