@@ -142,13 +142,14 @@ bool Compute::setup_calculation()
 
     deriv_own = std::make_unique<Derivs>(n);
     deriv = deriv_own.get();
-    bonds_own = std::make_unique<Bonds>(atom, params, ffield, deriv, fixed, finfo);
+    const std::string logname = finfo ? finfo->get_zntOutname() : std::string();
+    bonds_own = std::make_unique<Bonds>(atom, params, ffield, deriv, fixed, logname);
     bonds = bonds_own.get();
     bonds->get_bonds();
-    angles_own = std::make_unique<Angles>(atom, params, ffield, deriv, bonds, fixed, finfo);
+    angles_own = std::make_unique<Angles>(atom, params, ffield, deriv, bonds, fixed, logname);
     angles = angles_own.get();
     angles->get_angles();
-    torsions_own = std::make_unique<Torsions>(atom, params, ffield, deriv, bonds, fixed, finfo);
+    torsions_own = std::make_unique<Torsions>(atom, params, ffield, deriv, bonds, fixed, logname);
     torsions = torsions_own.get();
     torsions->get_torsions();
     nonbond_own = std::make_unique<Nonbond>(atom, params, ffield, deriv, bonds, angles, finfo);
