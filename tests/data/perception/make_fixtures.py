@@ -53,6 +53,7 @@ MOLECULES = {
     # carbon, nitrogen, oxygen chemistry
     "methane": "C",
     "ethane": "CC",
+    "n_hexane": "CCCCCC",
     "ethylene": "C=C",
     "propene": "C=CC",
     "allene": "C=C=C",
