@@ -261,6 +261,55 @@ public:
     // ---- placement and view box
     void initialTransform();
 
+    // ==== geometry: internal coordinates, placement, joining, protein
+    // backbone, bond perception and hydrogens (atom_geometry.cpp,
+    // atom_placement.cpp, atom_join.cpp, atom_backbone.cpp,
+    // perception/bondperc.cpp, perception/addHydrogen.cpp)
+    double distjm(int id1, int id2) const;
+    double angljm(int ia1, int ia2, int ia3) const;
+    double dihdrl(int i1, int i2, int i3, int i4) const;
+    void chain(int ia, int ib, int issnum);
+    void rotb(int ia1, int n1, int n2, int ia4, double degree);
+    void corner_flap(const Vec3& a1, const Vec3& a2, const Vec3& a3, const Vec3& a4, int ia2,
+                     int ia3, int ia4, double angle);
+    double couple(int ia1, int ia2, int ia3, int ia4) const;
+
+    void translateMolecule(double tx, double ty, double tz);
+    void scaleAtom(int ia, double tx, double ty, double tz);
+    void centerMolecule();
+    void save_coordinates(std::vector<double>& xs, std::vector<double>& ys,
+                          std::vector<double>& zs) const;
+    void restore_coordinates(const std::vector<double>& xs, const std::vector<double>& ys,
+                             const std::vector<double>& zs);
+    void substr_scale();
+    void orientxy(int ia, int ib, int ic);
+    void epimer(int ia, int ib, int ic);
+
+    void molecule_connect(int ia1, int ia2, int imain, int isub, int iturn, int Proline);
+    void set_protein_angles(int ia1, int ia2, int iturn, int Proline);
+    void set_sugar_angles(int ia1, int ia2, int iturn, int Proline);
+
+    void initialize_chain();
+    void increment_chain();
+    void finalize_chain();
+    void make_calpha();
+    void find_calpha();
+    int get_calpha(int k) const;
+    int get_nnamide() const { return static_cast<int>(namide.size()); }
+    int get_nccarb() const { return static_cast<int>(ccarb.size()); }
+    int get_nocarb() const { return static_cast<int>(ocarb.size()); }
+    int get_namide(int k) const;  // -1 outside the list, as get_calpha
+    int get_ccarb(int k) const;
+    int get_ocarb(int k) const;
+    bool is_calpha(int ia) const;
+    bool is_ccarb(int ia) const;
+    bool is_namide(int ia) const;
+    bool is_ocarb(int ia) const;
+
+    void mopaco(int istart, int ifinish);
+    void hadd();
+    // ==== end of geometry
+
     // Collaborators.
     Parameters* param;
     ForceField* ffield;

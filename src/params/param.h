@@ -1,15 +1,93 @@
 #pragma once
-// Parameter store (placeholder until the tables are complete).
+// The parameter store: the force-field settings pointer, the eight parameter
+// tables of the current field (each with one snapshot per field), the
+// user-added parameters and the two GB/SA dielectric constants.
+//
+// At start-up each parameter file is read into the live tables (readfile) and
+// saved into its field's snapshot (save_parameters); before every calculation
+// get_parameters(id) makes the field's snapshot live again. The tables are
+// owned here; the settings are not.
 
+#include <memory>
 #include <string>
 
 class ForceField;
 class Atom_k;
+class Bond_k;
+class Angle_k;
+class Charge_k;
+class Vdw_k;
+class Torsion_k;
+class Crossterm_k;
+class Eheat_k;
+class Added_Par;
 
 class Parameters {
+    // Owners first, so that the plain pointers below can be taken from them;
+    // destroyed in reverse order.
+    std::unique_ptr<Atom_k> atom_own;
+    std::unique_ptr<Bond_k> bond_own;
+    std::unique_ptr<Angle_k> angle_own;
+    std::unique_ptr<Charge_k> charge_own;
+    std::unique_ptr<Vdw_k> vdw_own;
+    std::unique_ptr<Torsion_k> torsion_own;
+    std::unique_ptr<Crossterm_k> crossterm_own;
+    std::unique_ptr<Eheat_k> eheat_own;
+    std::unique_ptr<Added_Par> added_own;
+
 public:
     explicit Parameters(ForceField* field);
     ~Parameters();
-    ForceField* field_k;
-    Atom_k* atom_k = nullptr;
+    Parameters(const Parameters&) = delete;
+    Parameters& operator=(const Parameters&) = delete;
+
+    ForceField* field_k;  // not owned
+    Atom_k* const atom_k;
+    Bond_k* const bond_k;
+    Angle_k* const angle_k;
+    Charge_k* const charge_k;
+    Vdw_k* const vdw_k;
+    Torsion_k* const torsion_k;
+    Crossterm_k* const crossterm_k;
+    Eheat_k* const eheat_k;
+    Added_Par* const add_par;  // user-added parameters, one store for all fields
+
+    // Empties the live tables and reads one parameter file into them; 1 when
+    // the file was opened and read, 0 when it could not be opened (the live
+    // tables are then empty).
+    int readfile(const std::string& filename);
+    // Reads one parameter file into the live tables and the settings; false
+    // when it cannot be opened. Header keywords a file does not name keep the
+    // value the file read before it left in the settings. Lines that cannot be
+    // read (too few fields, a number that is not one, a fixed-column line cut
+    // short, an atom type with atomic number 0) are skipped and reported once
+    // per file, with their line numbers, through prompt and standard error.
+    bool read_datafile(const std::string& filename);
+    // Reads an added-parameter file into add_par (nothing is applied); false,
+    // with a message, when the file cannot be read. Lines with fewer fields
+    // than their keyword needs are rejected and reported once per file.
+    bool get_added_const(const std::string& filename);
+
+    // Empties the live columns of every table (snapshots, added parameters and
+    // settings untouched).
+    void zero_data();
+    // Settings snapshot, then every table's snapshot, of field id (1, 3, 7, 8,
+    // 9; any other id does nothing).
+    void save_parameters(int id);
+    void get_parameters(int id);
+
+    // Folds `icount` (amplitude, signed periodicity) pairs so that slot k holds
+    // the term of periodicity k+1 with phase +1 or -1; a periodicity no pair
+    // names ends with 0.0 and phase 0; n = 0 or |n| > icount is dropped; of two
+    // pairs with the same |n| the later wins.
+    static void torphase(int icount, double* v, int* s);
+
+    double get_eps_in() const { return eps_in; }
+    double get_eps_solv() const { return eps_solv; }
+    void set_eps_in(double v) { eps_in = v; }
+    void set_eps_solv(double v) { eps_solv = v; }
+
+private:
+    double eps_in = 1.0;
+    double eps_solv = 78.3;
 };

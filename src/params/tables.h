@@ -1,0 +1,94 @@
+#pragma once
+// Shared machinery of the parameter tables: the per-field snapshot dispatch and
+// the first-row look-ups. Every table stores a sub-table as a vector of row
+// records whose `key` member is the row's key; rows stay in the order in which
+// they were added and duplicate keys are allowed (the first row wins).
+
+#include <vector>
+
+#include "params/field.h"
+
+namespace partable {
+
+// The snapshot of field `id` among the five declared in the order TKF, MM3,
+// MMFF94, OPLSAA, OPLSUA; nullptr for any other id.
+template <class T>
+T* field_snapshot(int id, T& tkf, T& mm3, T& mmff, T& oplsaa, T& oplsua)
+{
+    switch (id) {
+    case ffid::TKF: return &tkf;
+    case ffid::MM3: return &mm3;
+    case ffid::MMFF94: return &mmff;
+    case ffid::OPLSUA: return &oplsua;
+    case ffid::OPLSAA: return &oplsaa;
+    default: return nullptr;
+    }
+}
+
+// Calls the member of `obj` that belongs to field `id` (the copy-to or the
+// copy-from family); nothing for an id other than 1, 3, 7, 8, 9.
+template <class C>
+void by_field(int id, C& obj, void (C::*tkf)(), void (C::*mm3)(), void (C::*mmff)(),
+              void (C::*oplsaa)(), void (C::*oplsua)())
+{
+    if (auto f = field_snapshot(id, tkf, mm3, mmff, oplsaa, oplsua))
+        (obj.**f)();
+}
+
+// The save_parameters / get_parameters dispatch of a table class with the
+// ten copy members.
+template <class C>
+void save_by_field(int id, C& table)
+{
+    by_field(id, table, &C::copy_to_tkf, &C::copy_to_mm3, &C::copy_to_mmff, &C::copy_to_oplsaa,
+             &C::copy_to_oplsua);
+}
+
+template <class C>
+void restore_by_field(int id, C& table)
+{
+    by_field(id, table, &C::copy_from_tkf, &C::copy_from_mm3, &C::copy_from_mmff,
+             &C::copy_from_oplsaa, &C::copy_from_oplsua);
+}
+
+template <class Row, class K>
+Row* first_row(std::vector<Row>& rows, const K& key)
+{
+    for (Row& r : rows)
+        if (r.key == key)
+            return &r;
+    return nullptr;
+}
+
+template <class Row, class K>
+const Row* first_row(const std::vector<Row>& rows, const K& key)
+{
+    for (const Row& r : rows)
+        if (r.key == key)
+            return &r;
+    return nullptr;
+}
+
+template <class Row, class K>
+bool has_row(const std::vector<Row>& rows, const K& key)
+{
+    return first_row(rows, key) != nullptr;
+}
+
+// Column `col` of the first row with the key, or `absent` when there is none.
+template <class Row, class K, class T>
+T column_or(const std::vector<Row>& rows, const K& key, T Row::*col, T absent)
+{
+    const Row* r = first_row(rows, key);
+    return r ? r->*col : absent;
+}
+
+// Overwrites the first row with the key of `row`; nothing when there is none.
+template <class Row>
+void update_first(std::vector<Row>& rows, const Row& row)
+{
+    if (Row* r = first_row(rows, row.key))
+        *r = row;
+}
+
+}  // namespace partable
