@@ -59,7 +59,10 @@ public:
     void add_piangle(const std::string& pa, double f1, double f2, double f3, double f4);
 
     void add_charge(int i1, double f1) { charge.push_back({i1, f1}); }
-    void add_oplschrg(int i1, double f1, const std::string& pa) { oplschrg.push_back({i1, f1, pa}); }
+    void add_oplschrg(int i1, double f1, const std::string& pa)
+    {
+        oplschrg.push_back({i1, f1, pa});
+    }
     void add_mmffchrg(int i1, double f1, double f2, double f3)
     {
         mmffchrg.push_back({i1, f1, f2, f3});
@@ -90,10 +93,12 @@ public:
     void add_pitor(const std::string& pa, double f1, int p1, double f2, int p2, double f3, int p3);
     void add_tordel(const std::string& pa, double f1, int p1, double f2, int p2, double f3, int p3,
                     int index);
-    void add_imptor(const std::string& pa, double f1, int p1, double f2, int p2, double f3,
-                    int p3);
+    void add_imptor(const std::string& pa, double f1, int p1, double f2, int p2, double f3, int p3);
 
-    void add_angang(int i1, double f1, double f2, double f3) { angang.push_back({i1, {f1, f2, f3}}); }
+    void add_angang(int i1, double f1, double f2, double f3)
+    {
+        angang.push_back({i1, {f1, f2, f3}});
+    }
     void add_strbnd(const std::string& pa, double f1, double f2, double f3, int i1)
     {
         strbnd.push_back({pa, {f1, f2, f3}, i1});

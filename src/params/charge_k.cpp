@@ -8,16 +8,12 @@ using partable::update_first;
 
 void Charge_k::save_parameters(int id)
 {
-    partable::by_field(id, *this, &Charge_k::copy_to_tkf, &Charge_k::copy_to_mm3,
-                       &Charge_k::copy_to_mmff, &Charge_k::copy_to_oplsaa,
-                       &Charge_k::copy_to_oplsua);
+    partable::save_by_field(id, *this);
 }
 
 void Charge_k::get_parameters(int id)
 {
-    partable::by_field(id, *this, &Charge_k::copy_from_tkf, &Charge_k::copy_from_mm3,
-                       &Charge_k::copy_from_mmff, &Charge_k::copy_from_oplsaa,
-                       &Charge_k::copy_from_oplsua);
+    partable::restore_by_field(id, *this);
 }
 
 bool Charge_k::find_charge_constant(int type) const { return has_row(live.charge, type); }

@@ -147,7 +147,7 @@ bool Parameters::get_added_const(const std::string& filename)
     std::ifstream in;
     if (!std::filesystem::is_directory(filename, ec))
         in.open(filename, std::ios::binary);
-    if (!in) {
+    if (!in.is_open() || !in) {
         const QString text =
             QString("Unable to read %1!").arg(QString::fromStdString(filename));
         std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());

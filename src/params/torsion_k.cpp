@@ -14,14 +14,10 @@ void Torsion_k::update(std::vector<TorsionRow>& rows, const TorsionRow& row)
 
 void Torsion_k::save_parameters(int id)
 {
-    partable::by_field(id, *this, &Torsion_k::copy_to_tkf, &Torsion_k::copy_to_mm3,
-                       &Torsion_k::copy_to_mmff, &Torsion_k::copy_to_oplsaa,
-                       &Torsion_k::copy_to_oplsua);
+    partable::save_by_field(id, *this);
 }
 
 void Torsion_k::get_parameters(int id)
 {
-    partable::by_field(id, *this, &Torsion_k::copy_from_tkf, &Torsion_k::copy_from_mm3,
-                       &Torsion_k::copy_from_mmff, &Torsion_k::copy_from_oplsaa,
-                       &Torsion_k::copy_from_oplsua);
+    partable::restore_by_field(id, *this);
 }

@@ -37,12 +37,14 @@ public:
     void copy_from_oplsaa() { live = oplsaa_tor_def; }
     void copy_from_oplsua() { live = oplsua_tor_def; }
 
-    void make_torsion_constant(const std::string& k, double v1, int s1, double v2, int s2, double v3, int s3)
+    void make_torsion_constant(const std::string& k, double v1, int s1, double v2, int s2,
+                               double v3, int s3)
     {
         live.tor.push_back({k, v1, v2, v3, s1, s2, s3, 0});
     }
     bool find_torsion(const std::string& k) const { return has(live.tor, k); }
-    void update_torsion(const std::string& k, double v1, int s1, double v2, int s2, double v3, int s3)
+    void update_torsion(const std::string& k, double v1, int s1, double v2, int s2, double v3,
+                        int s3)
     {
         update(live.tor, {k, v1, v2, v3, s1, s2, s3, 0});
     }
@@ -55,12 +57,14 @@ public:
     int get_phase2(int i) const { return live.tor[i].s2; }
     int get_phase3(int i) const { return live.tor[i].s3; }
 
-    void make_torsion4_constant(const std::string& k, double v1, int s1, double v2, int s2, double v3, int s3)
+    void make_torsion4_constant(const std::string& k, double v1, int s1, double v2, int s2,
+                                double v3, int s3)
     {
         live.tor4.push_back({k, v1, v2, v3, s1, s2, s3, 0});
     }
     bool find_torsion4(const std::string& k) const { return has(live.tor4, k); }
-    void update_torsion4(const std::string& k, double v1, int s1, double v2, int s2, double v3, int s3)
+    void update_torsion4(const std::string& k, double v1, int s1, double v2, int s2, double v3,
+                         int s3)
     {
         update(live.tor4, {k, v1, v2, v3, s1, s2, s3, 0});
     }
@@ -73,12 +77,14 @@ public:
     int get_phase42(int i) const { return live.tor4[i].s2; }
     int get_phase43(int i) const { return live.tor4[i].s3; }
 
-    void make_torsion5_constant(const std::string& k, double v1, int s1, double v2, int s2, double v3, int s3)
+    void make_torsion5_constant(const std::string& k, double v1, int s1, double v2, int s2,
+                                double v3, int s3)
     {
         live.tor5.push_back({k, v1, v2, v3, s1, s2, s3, 0});
     }
     bool find_torsion5(const std::string& k) const { return has(live.tor5, k); }
-    void update_torsion5(const std::string& k, double v1, int s1, double v2, int s2, double v3, int s3)
+    void update_torsion5(const std::string& k, double v1, int s1, double v2, int s2, double v3,
+                         int s3)
     {
         update(live.tor5, {k, v1, v2, v3, s1, s2, s3, 0});
     }
@@ -91,12 +97,14 @@ public:
     int get_phase52(int i) const { return live.tor5[i].s2; }
     int get_phase53(int i) const { return live.tor5[i].s3; }
 
-    void make_torsiondel_constant(const std::string& k, double v1, int s1, double v2, int s2, double v3, int s3, int index)
+    void make_torsiondel_constant(const std::string& k, double v1, int s1, double v2, int s2,
+                                  double v3, int s3, int index)
     {
         live.tordel.push_back({k, v1, v2, v3, s1, s2, s3, index});
     }
     bool find_torsiondel(const std::string& k) const { return has(live.tordel, k); }
-    void update_torsiondel(const std::string& k, double v1, int s1, double v2, int s2, double v3, int s3, int index)
+    void update_torsiondel(const std::string& k, double v1, int s1, double v2, int s2, double v3,
+                           int s3, int index)
     {
         update(live.tordel, {k, v1, v2, v3, s1, s2, s3, index});
     }
@@ -110,12 +118,14 @@ public:
     int get_phasedel3(int i) const { return live.tordel[i].s3; }
     int get_torindex(int i) const { return live.tordel[i].index; }
 
-    void make_torsionpi_constant(const std::string& k, double v1, int s1, double v2, int s2, double v3, int s3)
+    void make_torsionpi_constant(const std::string& k, double v1, int s1, double v2, int s2,
+                                 double v3, int s3)
     {
         live.pitor.push_back({k, v1, v2, v3, s1, s2, s3, 0});
     }
     bool find_pitorsion(const std::string& k) const { return has(live.pitor, k); }
-    void update_pitorsion(const std::string& k, double v1, int s1, double v2, int s2, double v3, int s3)
+    void update_pitorsion(const std::string& k, double v1, int s1, double v2, int s2, double v3,
+                          int s3)
     {
         update(live.pitor, {k, v1, v2, v3, s1, s2, s3, 0});
     }

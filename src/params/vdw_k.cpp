@@ -29,15 +29,12 @@ int whole(double v)
 
 void Vdw_k::save_parameters(int id)
 {
-    partable::by_field(id, *this, &Vdw_k::copy_to_tkf, &Vdw_k::copy_to_mm3, &Vdw_k::copy_to_mmff,
-                       &Vdw_k::copy_to_oplsaa, &Vdw_k::copy_to_oplsua);
+    partable::save_by_field(id, *this);
 }
 
 void Vdw_k::get_parameters(int id)
 {
-    partable::by_field(id, *this, &Vdw_k::copy_from_tkf, &Vdw_k::copy_from_mm3,
-                       &Vdw_k::copy_from_mmff, &Vdw_k::copy_from_oplsaa,
-                       &Vdw_k::copy_from_oplsua);
+    partable::restore_by_field(id, *this);
 }
 
 void Vdw_k::copy_to_mmff()

@@ -3,6 +3,8 @@
 
 #include "model/atom.h"
 
+#include <Eigen/Geometry>
+
 #include <algorithm>
 #include <cmath>
 

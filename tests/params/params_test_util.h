@@ -29,8 +29,7 @@ public:
     RecordingPrompt() : previous(prompt::installed()) { prompt::install(this); }
     ~RecordingPrompt() override { prompt::install(previous); }
 
-    int message(prompt::Icon icon, const QString& title, const QString& text, int,
-                int) override
+    int message(prompt::Icon icon, const QString& title, const QString& text, int, int) override
     {
         messages.push_back({icon, title.toStdString(), text.toStdString()});
         return prompt::Ok;
@@ -46,10 +45,7 @@ public:
     {
         return {};
     }
-    int chooseItem(const QString&, const QString&, const QStringList&, int) override
-    {
-        return -1;
-    }
+    int chooseItem(const QString&, const QString&, const QStringList&, int) override { return -1; }
 
     std::vector<Message> messages;
 
@@ -62,7 +58,8 @@ class TempFiles {
 public:
     std::string write(const std::string& name, const std::string& text)
     {
-        const std::string path = QDir(dir.path()).filePath(QString::fromStdString(name)).toStdString();
+        const std::string path =
+            QDir(dir.path()).filePath(QString::fromStdString(name)).toStdString();
         std::ofstream(path, std::ios::binary) << text;
         return path;
     }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 
 #include "params/added_par.h"
@@ -460,6 +461,34 @@ TEST(TorphaseTest, FoldsPairsByPeriodicity)
             EXPECT_EQ(s[k], r.want_s[k]) << k;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Every prefix of every line of the keyword fixture, one per line: whatever a
+// cut leaves is read or skipped without reading past the end of its line.
+TEST(PrmReaderTest, EveryTruncatedLineIsReadOrSkipped)
+{
+    std::ifstream in(data_path("all_keywords.prm"));
+    std::string line, text;
+    int cuts = 0;
+    while (std::getline(in, line)) {
+        for (std::size_t k = 0; k < line.size(); ++k, ++cuts)
+            text += line.substr(0, k) + "\n";
+    }
+    ASSERT_GT(cuts, 1000);
+    partest::TempFiles tmp;
+    partest::RecordingPrompt prompts;
+    ForceField ff;
+    Parameters p(&ff);
+    ASSERT_EQ(p.readfile(tmp.write("cut.prm", text)), 1);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    // A cut that keeps every field of a torsion line but the last pair still
+    // reads; one that cuts into a number's digits reads the shorter number.
+    EXPECT_GT(p.torsion_k->get_ntor(), 0);
+    EXPECT_GT(p.bond_k->get_nbnd(), 0);
 }
 
 }  // namespace

@@ -3,6 +3,10 @@
 hydrogens, 3D coordinates (fixed random seed) and Kekule bonds.
 
     /usr/bin/python3 tests/data/perception/make_fixtures.py
+
+RDKit's embedding is seeded; Open Babel's builder (used for the cages RDKit
+cannot place) is not, so keep the committed files of molecules you did not
+mean to change.
 """
 import os
 import subprocess
@@ -27,6 +31,7 @@ MOLECULES = {
     "pyridinium": "c1cc[nH+]cc1",
     "pyridine_n_oxide": "[O-][n+]1ccccc1",
     "naphthalene": "c1ccc2ccccc2c1",
+    "fluoranthene": "c1ccc2c(c1)-c1cccc3cccc-2c13",
     "p_benzoquinone": "O=C1C=CC(=O)C=C1",
     "pyridone": "O=C1C=CC=CN1",
     "cyclopentadiene": "C1=CCC=C1",
@@ -52,6 +57,7 @@ MOLECULES = {
     # carbon, nitrogen, oxygen chemistry
     "methane": "C",
     "ethane": "CC",
+    "n_hexane": "CCCCCC",
     "ethylene": "C=C",
     "propene": "C=CC",
     "allene": "C=C=C",
@@ -75,6 +81,7 @@ MOLECULES = {
     "dimethyl_ether": "COC",
     "water": "O",
     "methylamine": "CN",
+    "methylammonium": "C[NH3+]",
     "trimethylamine": "CN(C)C",
     "tetramethylammonium": "C[N+](C)(C)C",
     "trimethylamine_oxide": "C[N+](C)(C)[O-]",
@@ -101,6 +108,7 @@ MOLECULES = {
     "iodomethane": "CI",
     "fluoromethane": "CF",
     # stereocentres
+    "isopropanol": "CC(C)O",
     "l_alanine": "C[C@@H](C(=O)O)N",
     "r_2_butanol": "CC[C@@H](C)O",
     "s_2_butanol": "CC[C@H](C)O",
