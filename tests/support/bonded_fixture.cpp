@@ -2,6 +2,7 @@
 
 #include "compute/derivs.h"
 #include "model/atom.h"
+#include "model/elements.h"
 #include "params/atom_k.h"
 #include "params/bond_k.h"
 #include "params/angle_k.h"
@@ -109,13 +110,6 @@ int field_type(const Atom& a, int i, int field)
     }
 }
 
-double angle_deg(const Atom& a, int i, int j, int k)
-{
-    const Atom::Vec3 u = a.get_coord(i) - a.get_coord(j), v = a.get_coord(k) - a.get_coord(j);
-    return std::acos(std::max(-1.0, std::min(1.0, u.dot(v) / (u.norm() * v.norm())))) *
-           57.29577951308;
-}
-
 }  // namespace
 
 void BondedFixture::generic_parameters(int field)
@@ -160,8 +154,9 @@ void BondedFixture::generic_parameters(int field)
             const std::string key = make_key(std::min(t[i], t[j]), std::max(t[i], t[j]));
             if (!done.insert("b" + key).second)
                 continue;
-            const double r = (a.get_coord(i) - a.get_coord(j)).norm();
-            bk->make_bond_constant(key, 4.0 + 0.3 * ((t[i] + t[j]) % 5), r - 0.04);
+            const double r0 =
+                get_element_radius(a.get_atomnum(i)) + get_element_radius(a.get_atomnum(j));
+            bk->make_bond_constant(key, 4.0 + 0.3 * ((t[i] + t[j]) % 5), r0);
             if (a.get_atomnum(i) != a.get_atomnum(j))
                 bk->make_dipole_constant(key, 0.9 + 0.1 * ((t[i] + t[j]) % 4));
             ck->make_strtor_constant(key, 0.4);
@@ -177,7 +172,9 @@ void BondedFixture::generic_parameters(int field)
                 const std::string key = make_key(ta, t[b], tc);
                 if (done.insert("a" + key).second)
                     angk->make_angle_constant(key, 0.45 + 0.05 * (t[b] % 3),
-                                              angle_deg(a, nb[x], b, nb[z]) + 4.0, 0.0, 0.0);
+                                              (nb.size() == 3 ? 116.0 : 106.0) +
+                                                  (ta + t[b] + tc) % 7,
+                                              0.0, 0.0);
             }
         if (nb.size() >= 2 && done.insert("aa" + std::to_string(t[b])).second)
             ck->make_angang_constant(t[b], -0.4, -0.2, -0.1);

@@ -40,8 +40,8 @@ struct BondedFixture : NonbondFixture {
     bool setup(int field);
 
     // Rows for every term of the molecules in the store under `field`, keyed
-    // by their own types, with natural values a little off the present
-    // geometry so that no term sits at its minimum, and the field's unit
+    // by their own types, with natural values from the elements and types
+    // only (so that renumbering changes nothing) and the field's unit
     // constants with anharmonic terms switched on.
     void generic_parameters(int field);
 
