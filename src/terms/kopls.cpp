@@ -122,10 +122,25 @@ bool Nonbond::get_oplsconst(int i, int itype, const std::string& min)
 
 void Nonbond::compute_opls()
 {
+    for (int i = 0; i < natom; ++i) {
+        const int t = atom->get_type(i);
+        bool found = false;
+        for (const std::string& key : opls_keys(i))
+            if (get_oplsconst(i, t, key)) {
+                found = true;
+                break;
+            }
+        if (!found)
+            get_oplsconst(i, t, "ALL");
+    }
+}
+
+std::vector<std::string> Nonbond::opls_keys(int i) const
+{
     // Symbols of pi atoms would be written in lower case (check_pistatus);
     // the pi perception marks no pi atom under OPLS-AA, so every key is
     // written in upper case.
-    Rings* rings = atom->rings;
+    const Rings* rings = atom->rings;
     auto first_level = [this](int i) {
         Level l;
         int n = 0;
@@ -205,8 +220,7 @@ void Nonbond::compute_opls()
         return key;
     };
 
-    for (int i = 0; i < natom; ++i) {
-        const int t = atom->get_type(i);
+    {
         const int z = atom->get_atomnum(i);
         std::vector<std::string> keys;
         if (z == 6 || z == 7) {
@@ -295,13 +309,6 @@ void Nonbond::compute_opls()
         } else if (z == 16 || z == 15 || z == 14) {
             keys.push_back(short_key(z == 16 ? "S" : z == 15 ? "P" : "Si", first_level(i)));
         }
-        bool found = false;
-        for (const std::string& key : keys)
-            if (get_oplsconst(i, t, key)) {
-                found = true;
-                break;
-            }
-        if (!found)
-            get_oplsconst(i, t, "ALL");
+        return keys;
     }
 }

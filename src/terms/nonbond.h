@@ -108,6 +108,9 @@ public:
 
     // ---- OPLS-AA charges from the bonded environment of each atom
     void compute_opls();
+    // The environment strings of atom i in the order they are tried (before
+    // "ALL"); none for an element without them.
+    std::vector<std::string> opls_keys(int i) const;
     // Gives atom i the charge of the first OPLS record of type itype whose
     // environment string is `min` ("ALL": the per-type charge record); false
     // (atom unchanged) when there is none.

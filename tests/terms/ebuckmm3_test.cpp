@@ -14,6 +14,7 @@ namespace {
 
 double mm3_energy(FieldsFixture& f)
 {
+    f.deriv->zero_energies();
     f.nb->ebuckmm3();
     return f.deriv->evdw + f.deriv->e14;
 }

@@ -15,6 +15,7 @@ namespace {
 
 double buck_energy(FieldsFixture& f)
 {
+    f.deriv->zero_energies();
     f.nb->ebuck();
     return f.deriv->evdw + f.deriv->e14;
 }

@@ -146,7 +146,9 @@ def main():
     write("methanol_dimer", dimer("CO", 1, 5))
     write("nma_dimer", dimer("CNC(C)=O", 4, 5))
     for name, smi in {"ethanol": "CCO", "methylammonium": "C[NH3+]", "acetate": "CC(=O)[O-]",
-                      "acetone": "CC(C)=O", "methanol": "CO"}.items():
+                      "acetone": "CC(C)=O", "methanol": "CO", "hydrogen_cyanide": "C#N",
+                      "acetonitrile": "CC#N", "benzene": "c1ccccc1", "water": "O",
+                      "sodium": "[Na+]", "chloride": "[Cl-]"}.items():
         write(name, embed(smi))
     zinc_tetraammine()
     ferrocene()

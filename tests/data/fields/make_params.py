@@ -18,7 +18,7 @@ Values:
   rows, with the special pair 1-5.
 - oplsaa.prm: OPLS-AA (2008) header, Lennard-Jones sigma/epsilon and charges
   of the OPLS-AA types these molecules map to (CT, HC, OH, HO, OW, HW, C, O,
-  N, H, NT, H3N+, O2), with the program's own OPLS-AA type numbers, and the
+  N, H, NT of ammonia and ammonium, H3N+, O2), with the program's own OPLS-AA type numbers, and the
   environment records of methanol, ethanol and N-methylacetamide.
 - oplsua.prm: OPLS-UA united-atom CH3/CH2 rows and the OH/HO/C=O/N/H rows.
 """
@@ -138,6 +138,7 @@ def oplsaa():
              (49, "O", "O AMIDE/KETONE O", 8, 15.999, 2.96, 0.21, -0.50),
              (50, "O", "O2 CARBOXYLATE O", 8, 15.999, 2.96, 0.21, -0.80),
              (51, "O", "OW TIP3P WATER O", 8, 15.999, 3.15061, 0.1521, -0.834),
+             (53, "N", "NT AMMONIA/AMINE N", 7, 14.007, 3.42, 0.17, -1.02),
              (55, "N", "N AMIDE -CO-NHR", 7, 14.007, 3.25, 0.17, -0.50),
              (56, "N", "NT AMMONIUM N", 7, 14.007, 3.25, 0.17, -0.30)]
     atoms = [(t, s, d, z, w, 4 if z == 6 else 1 if z == 1 else 2 if z == 8 else 3,
@@ -146,14 +147,18 @@ def oplsaa():
     rows += ["charge %5d %8.4f" % (t, q) for t, _, _, _, _, _, _, q in types]
     # Environment records: methanol (C 0.145, H-C 0.040), ethanol (CH3 -0.18,
     # CH2 0.145, H 0.06, O -0.683, H-O 0.418), N-methylacetamide (N-CH3 0.02,
-    # its H 0.06, C=O 0.5, O -0.5, N -0.5, H-N 0.3, acetyl CH3 -0.18).
+    # its H 0.06, C=O 0.5, O -0.5, N -0.5, H-N 0.3, acetyl CH3 -0.18),
+    # methylammonium (CH3 0.13 with H 0.06, N -0.3, H 0.33) and acetate
+    # (CH3 -0.28, COO- 0.7 and -0.8).
     for t, q, key in [(1, 0.145, "CO"), (29, 0.040, "HCO"), (1, -0.180, "CC(O)"),
                       (1, 0.145, "COC"), (29, 0.060, "HCC"), (29, 0.060, "HCOC"),
                       (44, -0.683, "OC(C)"), (44, -0.683, "OC"), (36, 0.418, "HOC"),
-                      (1, 0.020, "CN(C(=OC))"), (29, 0.060, "HCN"), (55, -0.500, "NCC(=OC)"),
+                      (1, 0.020, "CN(C)"), (29, 0.060, "HCN"), (55, -0.500, "NCC(=OC)"),
                       (55, -0.500, "NC(=OC)C"), (38, 0.300, "HNCC"), (5, 0.500, "C=ONC"),
                       (49, -0.500, "O=C(N)(C)"), (1, -0.180, "CC(=ON)"), (29, 0.060, "HCC"),
-                      (1, -0.180, "CC(=OC)")]:
+                      (1, -0.180, "CC(=OC)"), (1, 0.130, "CN"), (56, -0.300, "NC"),
+                      (40, 0.330, "HNC"), (1, -0.280, "CC(=OO)"), (5, 0.700, "C=OOC"),
+                      (50, -0.800, "O=C(O)(C)"), (50, -0.800, "OC(=O)(C)")]:
         rows.append("oplschrg %5d %8.4f %s" % (t, q, key))
     write("oplsaa.prm", header, atoms, rows)
 
