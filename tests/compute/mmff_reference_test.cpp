@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iomanip>
 #include <iostream>
@@ -245,6 +246,68 @@ TEST(MmffReference, MinimisationReachesTheReferenceMinimum)
         EXPECT_NE(log.find("Initial Energy : "), std::string::npos);
         EXPECT_NE(log.find("Minimize \n"), std::string::npos);
         EXPECT_NE(log.find("Final Energy : "), std::string::npos);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MmffReference, DipoleMomentsFromMmffCharges)
+{
+    // At the MMFF94 minimum: the charge dipole of an independent MMFF94
+    // (RDKit's charges and geometry), the measured gas-phase dipole, and the
+    // axis the dipole runs along, from its negative towards its positive end:
+    // water from O to the hydrogens' midpoint, acetone from O to the carbonyl
+    // carbon, chloroform from the carbon to its hydrogen. MMFF94 charges are
+    // made for condensed phases and give larger dipoles than the gas phase.
+    struct Case {
+        const char* name;
+        double mmff, measured;
+        int from_z, to_z;
+    };
+    const Case cases[] = {{"water", 2.46498, 1.85, 8, 1},
+                          {"acetone", 3.83032, 2.88, 8, 6},
+                          {"chloroform", 2.32918, 1.04, 6, 1}};
+    MmffCalc s;
+    const auto refs = mmffref::load("mmff_min");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto it = std::find_if(refs.begin(), refs.end(),
+                                     [&](const mmffref::Reference& r) { return r.name == c.name; });
+        ASSERT_NE(it, refs.end());
+        s.load(it->mol);
+        s.compute->set_output_level(false);
+        s.compute->do_minimize();
+        ASSERT_TRUE(s.setup());
+        s.compute->energy();
+        const double mu = s.compute->compute_dipolemoment();
+        const Eigen::Vector3d dir(s.compute->get_xdipole(), s.compute->get_ydipole(),
+                                  s.compute->get_zdipole());
+        s.compute->end_calculation();
+        EXPECT_NEAR(mu, c.mmff, 1e-3);
+        EXPECT_GT(mu, c.measured);
+        EXPECT_LT(mu, 2.5 * c.measured);
+        EXPECT_NEAR(s.compute->get_dipoleMoment(), mu, 1e-12);
+
+        // The axis: from the first atom of from_z to the mean of the atoms of
+        // to_z bonded to it.
+        int from = -1;
+        for (int i = 0; i < s.atom->get_natom() && from < 0; ++i)
+            if (s.atom->get_atomnum(i) == c.from_z)
+                from = i;
+        Eigen::Vector3d to = Eigen::Vector3d::Zero();
+        int nto = 0;
+        for (int k = 0; k < MAXNEIGHBOURS; ++k) {
+            const int j = s.atom->get_iat(from, k);
+            if (j >= 0 && s.atom->get_atomnum(j) == c.to_z) {
+                to += s.atom->get_coord(j);
+                ++nto;
+            }
+        }
+        ASSERT_GT(nto, 0);
+        const Eigen::Vector3d axis = to / nto - s.atom->get_coord(from);
+        EXPECT_GT(axis.normalized().dot(dir.normalized()), 0.999);
     }
 }
 
