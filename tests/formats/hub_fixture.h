@@ -6,6 +6,7 @@
 #include "confsearch/ctkf.h"
 #include "formats/files.h"
 #include "model/atom.h"
+#include "model/coordbonds.h"
 #include "model/elements.h"
 #include "model/fix.h"
 #include "params/atom_k.h"
@@ -107,6 +108,13 @@ struct Hub : StoreFixture {
         QFile f(QString::fromStdString(path));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(text.data(), static_cast<qint64>(text.size()));
+    }
+
+    // A coordinate bond as the editors make it.
+    void cbonds_pair(int a, int b)
+    {
+        atom->cbonds->make_new_coord_bond(a, b);
+        atom->make_bond(a, b, 9);
     }
 
     // ---- looking at the store

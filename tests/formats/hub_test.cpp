@@ -33,7 +33,7 @@ struct SettingsHere {
 };
 
 const char* kWater =
-    "3\nwater\nO 0.000 0.000 0.117\nH 0.000 0.757 -0.467\nH 0.000 -0.757 -0.467\n";
+    "3\nwater\nO 0.117 0.000 0.000\nH -0.467 0.757 0.000\nH -0.467 -0.757 0.000\n";
 
 }  // namespace
 
@@ -203,6 +203,21 @@ TEST(HubChoice, SaveNameGetsItsExtensionAndTheOverwriteAnswerHoldsForOneSave)
     QSettings s(QStringLiteral("BriskoSoftware"), QStringLiteral("Zintary10"));
     EXPECT_EQ(s.value("Save Molecule Filter").toString(), filters[0]);
     EXPECT_EQ(s.value("Save Molecule Path").toString(), h.tmp.path());
+}
+
+TEST(HubChoice, AHandlerWithoutLabelledButtonsOffersTheAnswersAsAList)
+{
+    SettingsHere here;
+    RecordingPrompt p;
+    Hub h;
+    const QString name = h.tmp.path() + "/old.xyz";
+    Hub::spit(name.toStdString(), "x\n");
+    p.files.push_back({true, name, Finfo::ftype_to_filter(3)});
+    p.items.push_back(2);
+    int type = 0;
+    EXPECT_EQ(h.hub->get_writefileName("Save", {Finfo::ftype_to_filter(3)}, &type), name);
+    EXPECT_TRUE(h.hub->get_append());
+    EXPECT_EQ(p.asked.back().kind, "choose");
 }
 
 TEST(HubChoice, OpenRecordsTheFileAndTheRecentListOnlyAfterARead)

@@ -284,3 +284,39 @@ TEST(Sdf, BadInputSaysWhatIsWrongAndLeavesTheStoreUntouched)
     EXPECT_TRUE(h.consistent());
     EXPECT_EQ(p.asked.size(), 1u);
 }
+
+TEST(Sdf, ChargedTypesAndMetalMarksSurviveARoundTrip)
+{
+    struct Case {
+        int record;
+        const char* chargeLine;
+    };
+    for (const Case& c : {Case{8, "M  CHG  1   4  -1\n"}, Case{9, "M  CHG  2   1   1   5  -1\n"}}) {
+        Hub h;
+        ASSERT_TRUE(h.read(Hub::data("rdkit_molecules.sdf"), 2, c.record));
+        const std::string a = h.out("a.sdf"), b = h.out("b.sdf");
+        ASSERT_TRUE(h.write(a, 2));
+        const std::string text = Hub::slurp(a);
+        EXPECT_NE(text.find(c.chargeLine), std::string::npos) << text;
+        h.clear();
+        ASSERT_TRUE(h.read(a, 2));
+        ASSERT_TRUE(h.write(b, 2));
+        EXPECT_EQ(Hub::slurp(b), text) << "record " << c.record;
+    }
+
+    Hub h;
+    h.atom->increment_molecule();
+    h.atom->make_atom("Fe", 0, 0, 0);
+    h.atom->make_atom("C", 2.0, 0, 0);
+    h.atom->set_flags(0, 0x8 | 0x10 | 0x20 | 0x80);
+    h.cbonds_pair(0, 1);
+    const std::string f = h.out("fe.sdf");
+    ASSERT_TRUE(h.hub->write_sdf(f));
+    EXPECT_NE(Hub::slurp(f).find("> <METALDATA>\n Metal 1 Coord 7\n\n$$$$\n"), std::string::npos);
+    EXPECT_NE(Hub::slurp(f).find("  1  2  9  0\n"), std::string::npos);
+    h.clear();
+    ASSERT_TRUE(h.hub->read_sdf(f, 1));
+    EXPECT_EQ(h.atom->get_flags(0) & 0xf8, 0x8 | 0x10 | 0x20 | 0x80);
+    EXPECT_EQ(h.atom->bond_order(0, 1), 9);
+    EXPECT_TRUE(h.atom->cbonds->is_coord_pair(0, 1));
+}
