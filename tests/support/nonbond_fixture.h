@@ -18,7 +18,10 @@
 
 struct NonbondFixture : StoreFixture {
     QTemporaryDir dir;
-    Finfo finfo;
+    std::unique_ptr<Finfo> hub = std::make_unique<Finfo>(
+        atom.get(), ff.get(), params.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+        nullptr, nullptr, nullptr);
+    Finfo& finfo = *hub;
     std::unique_ptr<Derivs> deriv;
     std::unique_ptr<Nonbond> nb;
 
