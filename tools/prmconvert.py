@@ -18,6 +18,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from prmconv import mmff94  # noqa: E402
 from prmconv import obcheck  # noqa: E402
+from prmconv import mm  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
@@ -65,7 +66,21 @@ def mmff94_provenance(report):
     ]
 
 
-FIELDS = {"mmff94": convert_mmff94}
+def convert_classic(name, fn):
+    def run(args):
+        conv, counts, path = fn(args.sources, args.out)
+        print(f"{name}: wrote {path}")
+        for k in sorted(conv.counts):
+            print(f"{name}:   {conv.counts[k]:7d} {k}")
+        for k in sorted(counts):
+            print(f"{name}:   {counts[k]:7d} {k} lines")
+        return True
+    return run
+
+
+FIELDS = {"tkf": convert_classic("tkf", mm.convert_tkf),
+          "mm3": convert_classic("mm3", mm.convert_mm3),
+          "mmff94": convert_mmff94}
 
 
 def main(argv=None):

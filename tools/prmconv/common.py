@@ -59,6 +59,8 @@ def read_tinker(path):
     with open(path, encoding="latin-1") as f:
         for line in f:
             line = line.replace("\r", "").rstrip("\n")
+            if "!!" in line:
+                line = line[:line.index("!!")]
             s = line.strip()
             if not s or s.startswith("#"):
                 continue
