@@ -40,6 +40,8 @@ const PrmFile kFiles[] = {
     {"tkfconst.prm", "TKF", 1},
     {"mm3.prm", "MM3-1996", 3},
     {"mmff94.prm", "MMFF94", 7},
+    {"oplsua.prm", "OPLSUA", 8},
+    {"oplsaa.prm", "OPLSAA", 9},
 };
 
 std::vector<std::vector<std::string>> file_fields(const std::string& path)
@@ -82,6 +84,10 @@ std::string canonical(int field_id, const std::vector<std::string>& f)
         const std::size_t o = kw == "torsiondel" ? 2 : 1;
         const int a = num(f[o]), b = num(f[o + 1]), c = num(f[o + 2]), d = num(f[o + 3]);
         if (b < c)
+            return "";
+        // A row open at one end names that end first: the look-up finds it
+        // under the keys of both orientations.
+        if (field_id != 7 && a != 0 && d == 0)
             return "";
         // Equal middle types: ends ascending; a row open at one end serves
         // the look-up in both orientations.
@@ -168,6 +174,10 @@ TEST_P(PrmFiles, EveryTableRowOfTheFileIsInTheTables)
         {"torsion4", p.torsion_k->get_ntor4()},   {"torsion5", p.torsion_k->get_ntor5()},
         {"torsiondel", p.torsion_k->get_ntordel()},
         {"bndchrg", p.charge_k->get_nbndchrg()},  {"bndchrgdel", p.charge_k->get_nbndchrgdel()},
+        {"charge", p.charge_k->get_ncharge()},    {"oplschrg", p.charge_k->get_nchrgopls()},
+        {"mmffchrg", p.charge_k->get_nmmffchrg()}, {"imptors", p.crossterm_k->get_nimptor()},
+        {"vdw", p.vdw_k->get_nvdw()},             {"vdwmmff", p.vdw_k->get_nvdw_mmff()},
+        {"vdwpr", p.vdw_k->get_nvdwpr()},
     };
     for (const auto& [kw, n] : counts)
         EXPECT_EQ(n, lines[kw]) << kw;
@@ -355,8 +365,9 @@ TEST_F(Mmff94File, DelocalisedTorsionKeysCarryOneIndex)
     std::map<std::string, int> index;
     for (int i = 0; i < t.get_ntordel(); ++i) {
         auto [it, fresh] = index.emplace(t.get_kvdel(i), t.get_torindex(i));
-        if (!fresh)
+        if (!fresh) {
             EXPECT_EQ(it->second, t.get_torindex(i)) << t.get_kvdel(i);
+        }
     }
     EXPECT_GT(index.size(), 100u);
 }
@@ -460,6 +471,43 @@ TEST(ClassicFiles, TkfTypesGiveHydrogenAddingItsCounts)
     const int oh = first_row(b.get_ndipole(), [&](int j) { return b.get_kbdip(j); }, "006021");
     ASSERT_GE(oh, 0);
     EXPECT_DOUBLE_EQ(b.get_bmom(oh), -1.115);
+}
+
+TEST(OplsFiles, PublishedValuesReadBack)
+{
+    // OPLS-AA benzene carbon (OPLS type 90) and its hydrogen (91).
+    Loaded aa("oplsaa.prm");
+    EXPECT_DOUBLE_EQ(aa.p.vdw_k->get_rad(7), 3.55);
+    EXPECT_DOUBLE_EQ(aa.p.vdw_k->get_eps(7), 0.07);
+    EXPECT_DOUBLE_EQ(aa.p.vdw_k->get_rad(32), 2.42);
+    const Bond_k& b = *aa.p.bond_k;
+    int i = first_row(b.get_nbnd(), [&](int j) { return b.get_kb(j); }, "007007");
+    ASSERT_GE(i, 0);
+    EXPECT_DOUBLE_EQ(b.get_s(i), 469.0);
+    EXPECT_DOUBLE_EQ(b.get_t(i), 1.4);
+    const Charge_k& c = *aa.p.charge_k;
+    i = -1;
+    for (int j = 0; j < c.get_nchrgopls(); ++j)
+        if (c.get_typeopls(j) == 7 && c.get_chrgstring(j) == "C[CCCCC]")
+            i = j;
+    ASSERT_GE(i, 0);
+    EXPECT_DOUBLE_EQ(c.get_chrgopls(i), -0.115);
+    // The aromatic improper torsion: 5.0 kcal/mol at 180 degrees.
+    const Crossterm_k& x = *aa.p.crossterm_k;
+    i = first_row(x.get_nimptor(), [&](int j) { return x.get_kv(j); }, "001007007007");
+    ASSERT_GE(i, 0);
+    EXPECT_DOUBLE_EQ(x.get_v2(i), 5.0);
+    EXPECT_EQ(x.get_ph2(i), -1);
+
+    // OPLS-UA: the CH2 group (OPLS-UA type 9) of program type 2.
+    Loaded ua("oplsua.prm");
+    EXPECT_DOUBLE_EQ(ua.p.vdw_k->get_rad(2), 3.905);
+    EXPECT_DOUBLE_EQ(ua.p.vdw_k->get_eps(2), 0.118);
+    const Bond_k& u = *ua.p.bond_k;
+    i = first_row(u.get_nbnd(), [&](int j) { return u.get_kb(j); }, "001002");
+    ASSERT_GE(i, 0);
+    EXPECT_DOUBLE_EQ(u.get_s(i), 260.0);
+    EXPECT_DOUBLE_EQ(u.get_t(i), 1.526);
 }
 
 }  // namespace

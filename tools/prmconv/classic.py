@@ -381,11 +381,7 @@ class Converter:
 
 def write(conv, header, provenance, path, keep=None):
     w = common.PrmWriter()
-    for line in provenance:
-        w.comment(line)
-    w.blank()
-    w.header(header)
-    w.blank()
+    w.preamble(provenance, header)
     t = conv.t
     els = common.elements()
     w.comment("Atom types: type, symbol, description, atomic number, weight, ligands,")
@@ -397,13 +393,7 @@ def write(conv, header, provenance, path, keep=None):
     w.blank()
 
     def section(kw, title, fmt):
-        rows = conv.tables.get(kw)
-        if not rows or not rows.rows:
-            return
-        w.comment(title)
-        for key, vals in rows.items():
-            w.row(*fmt(key, vals))
-        w.blank()
+        w.section(conv.tables, kw, title, fmt)
 
     f2 = lambda kw: lambda k, v: (kw, k[0], k[1], *v)
     section("vdw", "Van der Waals: radius, well depth, acceptor, donor-atom and hydrogen "

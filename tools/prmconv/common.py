@@ -141,6 +141,25 @@ class PrmWriter:
         self.lines.append(line)
         self.counts["atom"] = self.counts.get("atom", 0) + 1
 
+    def preamble(self, provenance, header):
+        """The provenance comment, then the header keywords."""
+        for line in provenance:
+            self.comment(line)
+        self.blank()
+        self.header(header)
+        self.blank()
+
+    def section(self, tables, kw, title, fmt):
+        """One commented block of rows from tables[kw] (a Table), each row
+        made by fmt(key, values); nothing when the table is empty."""
+        rows = tables.get(kw)
+        if not rows or not rows.rows:
+            return
+        self.comment(title)
+        for key, vals in rows.items():
+            self.row(*fmt(key, vals))
+        self.blank()
+
     def row(self, keyword, *fields):
         parts = [keyword]
         for f in fields:
