@@ -252,6 +252,12 @@ public:
     void clear_mol_group() { mol_group.clear(); }
     void add_mol_group(const molGroup& g) { mol_group.push_back(g); }
 
+    // ---- stereocentres (defined with the ranking in perception/chiral.cpp)
+    // +1 or -1 for the handedness of a four-coordinate centre, 0 when the atom
+    // has three attachments or fewer, two hydrogens or lone pairs, or the
+    // ranking stays unresolved.
+    int find_chirality(int iatom);
+
     // ---- placement and view box
     void initialTransform();
 

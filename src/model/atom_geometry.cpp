@@ -4,6 +4,8 @@
 #include "model/atom.h"
 #include "model/matrix.h"
 
+#include <Eigen/Geometry>
+
 #include <algorithm>
 #include <cmath>
 #include <iostream>
@@ -18,38 +20,33 @@ bool valid(int ia, int natom)
     return ia >= 0 && ia < natom;
 }
 
-// Turning angles that bring the direction d onto the positive x axis: first
-// about z by (sin1, cos1), then about y by (sin2, cos2).
-void axis_turns(const Atom::Vec3& d, double limit1, double limit2, double& sin1, double& cos1,
-                double& sin2, double& cos2)
-{
-    const double r = std::sqrt(d.x() * d.x() + d.y() * d.y());
-    if (r < limit1) {
-        cos1 = 1.0;
-        sin1 = 0.0;
-    } else {
-        cos1 = d.x() / r;
-        sin1 = -d.y() / r;
-    }
-    const double dx = d.x() * cos1 - d.y() * sin1;
-    const double s = std::sqrt(d.z() * d.z() + dx * dx);
-    if (s < limit2) {
-        cos2 = 1.0;
-        sin2 = 0.0;
-    } else {
-        cos2 = dx / s;
-        sin2 = d.z() / s;
-    }
-}
 
-// Composes `step` after the transform in `acc`.
-void then(Matrix<double>& acc, const Matrix<double>& step)
+
+// Marks with `mask` the atom `start` and everything reachable from it without
+// passing through the stop atoms, after clearing the mask on every atom. With
+// `first_slots` only an atom's first count_attachments slots are followed. A
+// queue visits the same atoms as repeated sweeps over the store would.
+void mark_side(Atom& a, int start, int stop1, int stop2, int mask, bool first_slots)
 {
-    Matrix<double> tmp(4, 4, 0.0);
-    matriply(acc, step, tmp);
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            acc[i][j] = tmp[i][j];
+    const int natom = a.get_natom();
+    for (int i = 0; i < natom; ++i)
+        a.clear_flags(i, mask);
+    if (!valid(start, natom))
+        return;
+    std::vector<int> queue{start};
+    a.set_flags(start, mask);
+    for (size_t q = 0; q < queue.size(); ++q) {
+        const int at = queue[q];
+        const int slots = first_slots ? std::min(a.count_attachments(at), MAXNEIGHBOURS)
+                                      : MAXNEIGHBOURS;
+        for (int s = 0; s < slots; ++s) {
+            const int n = a.get_iat(at, s);
+            if (n < 0 || n >= natom || n == stop1 || n == stop2 || (a.get_flags(n) & mask))
+                continue;
+            a.set_flags(n, mask);
+            queue.push_back(n);
+        }
+    }
 }
 
 // Electronegativity by TKF type (1 to 60), single-precision as tabulated;
@@ -137,25 +134,7 @@ double Atom::dihdrl(int i1, int i2, int i3, int i4) const
 
 void Atom::chain(int ia, int ib, int issnum)
 {
-    const int mask = 1 << issnum;
-    for (int i = 0; i < natom; ++i)
-        flags[i] &= ~mask;
-    if (!valid(ia, natom))
-        return;
-    // Everything reachable from ia without passing through ib. A queue visits
-    // the same atoms as repeated sweeps over the store would.
-    std::vector<int> queue{ia};
-    flags[ia] |= mask;
-    for (size_t q = 0; q < queue.size(); ++q) {
-        const int a = queue[q];
-        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
-            const int n = iat[a][s];
-            if (n < 0 || n >= natom || n == ib || (flags[n] & mask))
-                continue;
-            flags[n] |= mask;
-            queue.push_back(n);
-        }
-    }
+    mark_side(*this, ia, ib, ib, 1 << issnum, false);
 }
 
 void Atom::rotb(int ia1, int n1, int n2, int ia4, double degree)
@@ -172,17 +151,17 @@ void Atom::rotb(int ia1, int n1, int n2, int ia4, double degree)
     Matrix<double> acc(4, 4, 0.0), step(4, 4, 0.0);
     mattrans(acc, -p1.x(), -p1.y(), -p1.z());
     matrotsc(step, 3, sin1, cos1);
-    then(acc, step);
+    matthen(acc, step);
     matrotsc(step, 2, sin2, cos2);
-    then(acc, step);
+    matthen(acc, step);
     matrotat(step, 1, aa);
-    then(acc, step);
+    matthen(acc, step);
     matrotsc(step, 2, -sin2, cos2);
-    then(acc, step);
+    matthen(acc, step);
     matrotsc(step, 3, -sin1, cos1);
-    then(acc, step);
+    matthen(acc, step);
     mattrans(step, p1.x(), p1.y(), p1.z());
-    then(acc, step);
+    matthen(acc, step);
     matxbondrot(acc, 26, this);
 }
 
@@ -192,30 +171,13 @@ void Atom::corner_flap(const Vec3& a1, const Vec3& a2, const Vec3& a3, const Vec
     (void)a1;
     (void)a2;
     (void)a4;
-    const int mask = atomflag::ROTATION_SIDE;
-    for (int i = 0; i < natom; ++i)
-        flags[i] &= ~mask;
-    if (!valid(ia3, natom))
-        return;
-    std::vector<int> queue{ia3};
-    flags[ia3] |= mask;
-    for (size_t q = 0; q < queue.size(); ++q) {
-        const int a = queue[q];
-        const int k = count_attachments(a);
-        for (int s = 0; s < k && s < MAXNEIGHBOURS; ++s) {
-            const int n = iat[a][s];
-            if (n < 0 || n >= natom || n == ia2 || n == ia4 || (flags[n] & mask))
-                continue;
-            flags[n] |= mask;
-            queue.push_back(n);
-        }
-    }
+    mark_side(*this, ia3, ia2, ia4, atomflag::ROTATION_SIDE, true);
     Matrix<double> acc(4, 4, 0.0), step(4, 4, 0.0);
     mattrans(acc, -a3.x(), -a3.y(), -a3.z());
     matrotat(step, 1, angle);
-    then(acc, step);
+    matthen(acc, step);
     mattrans(step, a3.x(), a3.y(), a3.z());
-    then(acc, step);
+    matthen(acc, step);
     matxbondrot(acc, 26, this);
 }
 

@@ -65,6 +65,37 @@ void matriply(const Matrix<double>& m1, const Matrix<double>& m2, Matrix<double>
         }
 }
 
+void matthen(Matrix<double>& acc, const Matrix<double>& step)
+{
+    Matrix<double> tmp(4, 4, 0.0);
+    matriply(acc, step, tmp);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            acc[i][j] = tmp[i][j];
+}
+
+void axis_turns(const Eigen::Vector3d& d, double limit1, double limit2, double& sin1,
+                double& cos1, double& sin2, double& cos2)
+{
+    const double r = std::sqrt(d.x() * d.x() + d.y() * d.y());
+    if (r < limit1) {
+        cos1 = 1.0;
+        sin1 = 0.0;
+    } else {
+        cos1 = d.x() / r;
+        sin1 = -d.y() / r;
+    }
+    const double dx = d.x() * cos1 - d.y() * sin1;
+    const double s = std::sqrt(d.z() * d.z() + dx * dx);
+    if (s < limit2) {
+        cos2 = 1.0;
+        sin2 = 0.0;
+    } else {
+        cos2 = dx / s;
+        sin2 = d.z() / s;
+    }
+}
+
 namespace {
 
 void apply(const Matrix<double>& m, Atom* atom, int ia)

@@ -3,6 +3,8 @@
 // A transform acts on column vectors: p' = M * p with p = (x, y, z, 1).
 // Axes are numbered 1 (x), 2 (y) and 3 (z).
 
+#include <Eigen/Core>
+
 #include <cstddef>
 #include <vector>
 
@@ -55,3 +57,11 @@ void matriply(const Matrix<double>& m1, const Matrix<double>& m2, Matrix<double>
 void matxform(const Matrix<double>& m, int mol, Atom* atom);
 // Applies m to every atom whose flag word carries bit issnum.
 void matxbondrot(const Matrix<double>& m, int issnum, Atom* atom);
+
+// acc = step * acc: `step` acts after the transform already in acc.
+void matthen(Matrix<double>& acc, const Matrix<double>& step);
+// Sines and cosines of the turns about z (sin1, cos1) and then y (sin2, cos2)
+// that bring direction d onto the positive x axis; a turn whose projected
+// length is below its limit is skipped (sine 0, cosine 1).
+void axis_turns(const Eigen::Vector3d& d, double limit1, double limit2, double& sin1,
+                double& cos1, double& sin2, double& cos2);

@@ -41,14 +41,10 @@ void Angle_k::save_into(ang_def& d, bool mmff_types, bool pi) const
 
 void Angle_k::save_parameters(int id)
 {
-    partable::by_field(id, *this, &Angle_k::copy_to_tkf, &Angle_k::copy_to_mm3,
-                       &Angle_k::copy_to_mmff, &Angle_k::copy_to_oplsaa,
-                       &Angle_k::copy_to_oplsua);
+    partable::save_by_field(id, *this);
 }
 
 void Angle_k::get_parameters(int id)
 {
-    partable::by_field(id, *this, &Angle_k::copy_from_tkf, &Angle_k::copy_from_mm3,
-                       &Angle_k::copy_from_mmff, &Angle_k::copy_from_oplsaa,
-                       &Angle_k::copy_from_oplsua);
+    partable::restore_by_field(id, *this);
 }

@@ -4,20 +4,13 @@
 #include "params/field.h"
 #include "params/tables.h"
 
+using partable::column_or;
 using partable::first_row;
 using partable::has_row;
 
 namespace {
 
 using Rows = std::vector<Atom_k::AtomTypeRow>;
-
-// The column `col` of the first row of type t, or `absent`.
-template <class T>
-T column_of(const Rows& rows, int t, T Atom_k::AtomTypeRow::*col, T absent)
-{
-    const Atom_k::AtomTypeRow* r = first_row(rows, t);
-    return r ? r->*col : absent;
-}
 
 int default_type(const Rows& rows, const std::string& symbol, int absent)
 {
@@ -34,9 +27,9 @@ void Atom_k::clear()
     live = atom_def_full{};
 }
 
-void Atom_k::make_atom_constant(int type, const std::string& symbol,
-                                const std::string& description, int number, double weight,
-                                int ligands, int tclass, int valency, int tclass1)
+void Atom_k::make_atom_constant(int type, const std::string& symbol, const std::string& description,
+                                int number, double weight, int ligands, int tclass, int valency,
+                                int tclass1)
 {
     if (has_row(live.types, type))
         return;
@@ -63,100 +56,130 @@ void Atom_k::make_piatom_constant(int kat, int qp, double q, double ion, double 
 
 void Atom_k::save_parameters(int id)
 {
-    partable::by_field(id, *this, &Atom_k::copy_to_tkf, &Atom_k::copy_to_mm3,
-                       &Atom_k::copy_to_mmff, &Atom_k::copy_to_oplsaa, &Atom_k::copy_to_oplsua);
+    partable::save_by_field(id, *this);
 }
 
 void Atom_k::get_parameters(int id)
 {
-    partable::by_field(id, *this, &Atom_k::copy_from_tkf, &Atom_k::copy_from_mm3,
-                       &Atom_k::copy_from_mmff, &Atom_k::copy_from_oplsaa,
-                       &Atom_k::copy_from_oplsua);
+    partable::restore_by_field(id, *this);
 }
 
 const Atom_k::atom_def* Atom_k::snapshot(int id) const
 {
     switch (id) {
-    case ffid::TKF: return &tkf_atom_def;
-    case ffid::MM3: return &mm3_atom_def;
-    case ffid::MMFF94: return &mmff_atom_def;
-    case ffid::OPLSUA: return &oplsua_atom_def;
-    case ffid::OPLSAA: return &opls_atom_def;
-    default: return nullptr;
+        case ffid::TKF: return &tkf_atom_def;
+        case ffid::MM3: return &mm3_atom_def;
+        case ffid::MMFF94: return &mmff_atom_def;
+        case ffid::OPLSUA: return &oplsua_atom_def;
+        case ffid::OPLSAA: return &opls_atom_def;
+        default: return nullptr;
     }
 }
 
-int Atom_k::get_valency(int t) const { return column_of(live.types, t, &AtomTypeRow::valency, -1); }
-int Atom_k::get_tclass(int t) const { return column_of(live.types, t, &AtomTypeRow::tclass, -1); }
-int Atom_k::get_tclass1(int t) const { return column_of(live.types, t, &AtomTypeRow::tclass1, -1); }
-int Atom_k::get_number(int t) const { return column_of(live.types, t, &AtomTypeRow::number, -1); }
-int Atom_k::get_ligands(int t) const { return column_of(live.types, t, &AtomTypeRow::ligands, -1); }
+int Atom_k::get_valency(int t) const
+{
+    return column_or(live.types, t, &AtomTypeRow::valency, -1);
+}
+int Atom_k::get_tclass(int t) const
+{
+    return column_or(live.types, t, &AtomTypeRow::tclass, -1);
+}
+int Atom_k::get_tclass1(int t) const
+{
+    return column_or(live.types, t, &AtomTypeRow::tclass1, -1);
+}
+int Atom_k::get_number(int t) const
+{
+    return column_or(live.types, t, &AtomTypeRow::number, -1);
+}
+int Atom_k::get_ligands(int t) const
+{
+    return column_or(live.types, t, &AtomTypeRow::ligands, -1);
+}
 double Atom_k::get_weight(int t) const
 {
-    return column_of(live.types, t, &AtomTypeRow::weight, 0.0);
+    return column_or(live.types, t, &AtomTypeRow::weight, 0.0);
 }
 std::string Atom_k::get_symbol(int t) const
 {
-    return column_of(live.types, t, &AtomTypeRow::symbol, std::string());
+    return column_or(live.types, t, &AtomTypeRow::symbol, std::string());
 }
 std::string Atom_k::get_description(int t) const
 {
-    return column_of(live.types, t, &AtomTypeRow::description, std::string());
+    return column_or(live.types, t, &AtomTypeRow::description, std::string());
 }
 
 int Atom_k::get_def_tkf_ligands(int t) const
 {
-    return column_of(tkf_atom_def.types, t, &AtomTypeRow::ligands, -1);
+    return column_or(tkf_atom_def.types, t, &AtomTypeRow::ligands, -1);
 }
 int Atom_k::get_def_tkf_valency(int t) const
 {
-    return column_of(tkf_atom_def.types, t, &AtomTypeRow::valency, -1);
+    return column_or(tkf_atom_def.types, t, &AtomTypeRow::valency, -1);
 }
 int Atom_k::get_def_tkf_number(int t) const
 {
-    return column_of(tkf_atom_def.types, t, &AtomTypeRow::number, -1);
+    return column_or(tkf_atom_def.types, t, &AtomTypeRow::number, -1);
 }
 double Atom_k::get_def_tkf_weight(int t) const
 {
-    return column_of(tkf_atom_def.types, t, &AtomTypeRow::weight, 0.0);
+    return column_or(tkf_atom_def.types, t, &AtomTypeRow::weight, 0.0);
 }
 std::string Atom_k::get_def_tkf_symbol(int t) const
 {
-    return column_of(tkf_atom_def.types, t, &AtomTypeRow::symbol, std::string());
+    return column_or(tkf_atom_def.types, t, &AtomTypeRow::symbol, std::string());
 }
 
 std::string Atom_k::tkf_get_description(int t) const
 {
-    return column_of(tkf_atom_def.types, t, &AtomTypeRow::description, std::string());
+    return column_or(tkf_atom_def.types, t, &AtomTypeRow::description, std::string());
 }
 std::string Atom_k::mm3_get_description(int t) const
 {
-    return column_of(mm3_atom_def.types, t, &AtomTypeRow::description, std::string());
+    return column_or(mm3_atom_def.types, t, &AtomTypeRow::description, std::string());
 }
 std::string Atom_k::mmff_get_description(int t) const
 {
-    return column_of(mmff_atom_def.types, t, &AtomTypeRow::description, std::string());
+    return column_or(mmff_atom_def.types, t, &AtomTypeRow::description, std::string());
 }
 std::string Atom_k::oplsaa_get_description(int t) const
 {
-    return column_of(opls_atom_def.types, t, &AtomTypeRow::description, std::string());
+    return column_or(opls_atom_def.types, t, &AtomTypeRow::description, std::string());
 }
 std::string Atom_k::oplsua_get_description(int t) const
 {
-    return column_of(oplsua_atom_def.types, t, &AtomTypeRow::description, std::string());
+    return column_or(oplsua_atom_def.types, t, &AtomTypeRow::description, std::string());
 }
 
-int Atom_k::tkf_get_type(int t) const { return column_of(tkf_atom_def.types, t, &AtomTypeRow::key, 0); }
-int Atom_k::mm3_get_type(int t) const { return column_of(mm3_atom_def.types, t, &AtomTypeRow::key, 0); }
-int Atom_k::mmff_get_type(int t) const { return column_of(mmff_atom_def.types, t, &AtomTypeRow::key, 0); }
-int Atom_k::oplsaa_get_type(int t) const { return column_of(opls_atom_def.types, t, &AtomTypeRow::key, 0); }
+int Atom_k::tkf_get_type(int t) const
+{
+    return column_or(tkf_atom_def.types, t, &AtomTypeRow::key, 0);
+}
+int Atom_k::mm3_get_type(int t) const
+{
+    return column_or(mm3_atom_def.types, t, &AtomTypeRow::key, 0);
+}
+int Atom_k::mmff_get_type(int t) const
+{
+    return column_or(mmff_atom_def.types, t, &AtomTypeRow::key, 0);
+}
+int Atom_k::oplsaa_get_type(int t) const
+{
+    return column_or(opls_atom_def.types, t, &AtomTypeRow::key, 0);
+}
 int Atom_k::oplsua_get_type(int t) const
 {
-    return column_of(oplsua_atom_def.types, t, &AtomTypeRow::key, 0);
+    return column_or(oplsua_atom_def.types, t, &AtomTypeRow::key, 0);
 }
 
-int Atom_k::is_tkf_piatom(int t) const { return has_row(tkf_atom_def.pi, t) ? 1 : 0; }
-int Atom_k::is_mm3_piatom(int t) const { return has_row(mm3_atom_def.pi, t) ? 1 : 0; }
+int Atom_k::is_tkf_piatom(int t) const
+{
+    return has_row(tkf_atom_def.pi, t) ? 1 : 0;
+}
+int Atom_k::is_mm3_piatom(int t) const
+{
+    return has_row(mm3_atom_def.pi, t) ? 1 : 0;
+}
 
 std::string Atom_k::get_typename(int t, int id) const
 {

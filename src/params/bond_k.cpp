@@ -32,23 +32,35 @@ void Bond_k::save_into(bond_def& d, bool pi_and_dipoles, bool electro) const
     }
 }
 
-void Bond_k::copy_to_tkf() { save_into(tkf_bond_def, true, false); }
-void Bond_k::copy_to_mm3() { save_into(mm3_bond_def, true, true); }
-void Bond_k::copy_to_mmff() { save_into(mmff_bond_def, false, false); }
-void Bond_k::copy_to_oplsaa() { save_into(oplsaa_bond_def, false, false); }
-void Bond_k::copy_to_oplsua() { save_into(oplsua_bond_def, false, false); }
+void Bond_k::copy_to_tkf()
+{
+    save_into(tkf_bond_def, true, false);
+}
+void Bond_k::copy_to_mm3()
+{
+    save_into(mm3_bond_def, true, true);
+}
+void Bond_k::copy_to_mmff()
+{
+    save_into(mmff_bond_def, false, false);
+}
+void Bond_k::copy_to_oplsaa()
+{
+    save_into(oplsaa_bond_def, false, false);
+}
+void Bond_k::copy_to_oplsua()
+{
+    save_into(oplsua_bond_def, false, false);
+}
 
 void Bond_k::save_parameters(int id)
 {
-    partable::by_field(id, *this, &Bond_k::copy_to_tkf, &Bond_k::copy_to_mm3,
-                       &Bond_k::copy_to_mmff, &Bond_k::copy_to_oplsaa, &Bond_k::copy_to_oplsua);
+    partable::save_by_field(id, *this);
 }
 
 void Bond_k::get_parameters(int id)
 {
-    partable::by_field(id, *this, &Bond_k::copy_from_tkf, &Bond_k::copy_from_mm3,
-                       &Bond_k::copy_from_mmff, &Bond_k::copy_from_oplsaa,
-                       &Bond_k::copy_from_oplsua);
+    partable::restore_by_field(id, *this);
 }
 
 void Bond_k::make_pibond_constant(const std::string& k, double bk, double bl, double bmompi,
@@ -58,28 +70,73 @@ void Bond_k::make_pibond_constant(const std::string& k, double bk, double bl, do
     use_pibond = true;
 }
 
-bool Bond_k::find_bond(const std::string& k) const { return has_row(live.bond, k); }
-bool Bond_k::find_bond3(const std::string& k) const { return has_row(live.bond3, k); }
-bool Bond_k::find_bond4(const std::string& k) const { return has_row(live.bond4, k); }
-bool Bond_k::find_bond5(const std::string& k) const { return has_row(live.bond5, k); }
-bool Bond_k::find_bonddel(const std::string& k) const { return has_row(live.bonddel, k); }
-bool Bond_k::find_pibond(const std::string& k) const { return has_row(live.pibond, k); }
-bool Bond_k::find_electroi(int itype) const { return has_row(live.electroi, itype); }
-bool Bond_k::find_dipole(const std::string& k) const { return has_row(live.dipole, k); }
-bool Bond_k::find_dipole3(const std::string& k) const { return has_row(live.dipole3, k); }
-bool Bond_k::find_dipole4(const std::string& k) const { return has_row(live.dipole4, k); }
-bool Bond_k::find_dipole5(const std::string& k) const { return has_row(live.dipole5, k); }
+bool Bond_k::find_bond(const std::string& k) const
+{
+    return has_row(live.bond, k);
+}
+bool Bond_k::find_bond3(const std::string& k) const
+{
+    return has_row(live.bond3, k);
+}
+bool Bond_k::find_bond4(const std::string& k) const
+{
+    return has_row(live.bond4, k);
+}
+bool Bond_k::find_bond5(const std::string& k) const
+{
+    return has_row(live.bond5, k);
+}
+bool Bond_k::find_bonddel(const std::string& k) const
+{
+    return has_row(live.bonddel, k);
+}
+bool Bond_k::find_pibond(const std::string& k) const
+{
+    return has_row(live.pibond, k);
+}
+bool Bond_k::find_electroi(int itype) const
+{
+    return has_row(live.electroi, itype);
+}
+bool Bond_k::find_dipole(const std::string& k) const
+{
+    return has_row(live.dipole, k);
+}
+bool Bond_k::find_dipole3(const std::string& k) const
+{
+    return has_row(live.dipole3, k);
+}
+bool Bond_k::find_dipole4(const std::string& k) const
+{
+    return has_row(live.dipole4, k);
+}
+bool Bond_k::find_dipole5(const std::string& k) const
+{
+    return has_row(live.dipole5, k);
+}
 
-void Bond_k::update_bond(const std::string& k, double s, double t) { update_first(live.bond, {k, s, t}); }
-void Bond_k::update_bond3(const std::string& k, double s, double t) { update_first(live.bond3, {k, s, t}); }
-void Bond_k::update_bond4(const std::string& k, double s, double t) { update_first(live.bond4, {k, s, t}); }
-void Bond_k::update_bond5(const std::string& k, double s, double t) { update_first(live.bond5, {k, s, t}); }
+void Bond_k::update_bond(const std::string& k, double s, double t)
+{
+    update_first(live.bond, {k, s, t});
+}
+void Bond_k::update_bond3(const std::string& k, double s, double t)
+{
+    update_first(live.bond3, {k, s, t});
+}
+void Bond_k::update_bond4(const std::string& k, double s, double t)
+{
+    update_first(live.bond4, {k, s, t});
+}
+void Bond_k::update_bond5(const std::string& k, double s, double t)
+{
+    update_first(live.bond5, {k, s, t});
+}
 void Bond_k::update_bonddel(const std::string& k, double s, double t)
 {
     update_first(live.bonddel, {k, s, t});
 }
-void Bond_k::update_pibond(const std::string& k, double bk, double bl, double bmompi,
-                           double sslop, double tslop)
+void Bond_k::update_pibond(const std::string& k, double bk, double bl, double bmompi, double sslop,
+                           double tslop)
 {
     update_first(live.pibond, {k, bk, bl, bmompi, sslop, tslop});
 }
@@ -87,7 +144,19 @@ void Bond_k::update_electroi(int itype, int ibond, int iattach, double icorr)
 {
     update_first(live.electroi, {itype, ibond, iattach, icorr});
 }
-void Bond_k::update_dipole(const std::string& k, double m) { update_first(live.dipole, {k, m}); }
-void Bond_k::update_dipole3(const std::string& k, double m) { update_first(live.dipole3, {k, m}); }
-void Bond_k::update_dipole4(const std::string& k, double m) { update_first(live.dipole4, {k, m}); }
-void Bond_k::update_dipole5(const std::string& k, double m) { update_first(live.dipole5, {k, m}); }
+void Bond_k::update_dipole(const std::string& k, double m)
+{
+    update_first(live.dipole, {k, m});
+}
+void Bond_k::update_dipole3(const std::string& k, double m)
+{
+    update_first(live.dipole3, {k, m});
+}
+void Bond_k::update_dipole4(const std::string& k, double m)
+{
+    update_first(live.dipole4, {k, m});
+}
+void Bond_k::update_dipole5(const std::string& k, double m)
+{
+    update_first(live.dipole5, {k, m});
+}

@@ -55,11 +55,26 @@ public:
     void copy_from_oplsaa() { live = oplsaa_bond_def; }
     void copy_from_oplsua() { live = oplsua_bond_def; }
 
-    void make_bond_constant(const std::string& k, double s, double t) { live.bond.push_back({k, s, t}); }
-    void make_bond3_constant(const std::string& k, double s, double t) { live.bond3.push_back({k, s, t}); }
-    void make_bond4_constant(const std::string& k, double s, double t) { live.bond4.push_back({k, s, t}); }
-    void make_bond5_constant(const std::string& k, double s, double t) { live.bond5.push_back({k, s, t}); }
-    void make_bonddel_constant(const std::string& k, double s, double t) { live.bonddel.push_back({k, s, t}); }
+    void make_bond_constant(const std::string& k, double s, double t)
+    {
+        live.bond.push_back({k, s, t});
+    }
+    void make_bond3_constant(const std::string& k, double s, double t)
+    {
+        live.bond3.push_back({k, s, t});
+    }
+    void make_bond4_constant(const std::string& k, double s, double t)
+    {
+        live.bond4.push_back({k, s, t});
+    }
+    void make_bond5_constant(const std::string& k, double s, double t)
+    {
+        live.bond5.push_back({k, s, t});
+    }
+    void make_bonddel_constant(const std::string& k, double s, double t)
+    {
+        live.bonddel.push_back({k, s, t});
+    }
     void make_pibond_constant(const std::string& k, double bk, double bl, double bmompi,
                               double sslop, double tslop);
     void make_electroi(int itype, int ibond, int iattach, double icorr)

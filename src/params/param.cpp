@@ -2,29 +2,58 @@
 
 #include <vector>
 
+#include "params/added_par.h"
 #include "params/angle_k.h"
 #include "params/atom_k.h"
 #include "params/bond_k.h"
+#include "params/charge_k.h"
+#include "params/crossterm_k.h"
+#include "params/ehpara_k.h"
 #include "params/field.h"
+#include "params/torsion_k.h"
+#include "params/vdw_k.h"
 
 Parameters::Parameters(ForceField* field)
     : atom_own(std::make_unique<Atom_k>()),
       bond_own(std::make_unique<Bond_k>()),
       angle_own(std::make_unique<Angle_k>()),
+      charge_own(std::make_unique<Charge_k>()),
+      vdw_own(std::make_unique<Vdw_k>()),
+      torsion_own(std::make_unique<Torsion_k>()),
+      crossterm_own(std::make_unique<Crossterm_k>()),
+      eheat_own(std::make_unique<Eheat_k>()),
+      added_own(std::make_unique<Added_Par>(this)),
       field_k(field),
       atom_k(atom_own.get()),
       bond_k(bond_own.get()),
-      angle_k(angle_own.get())
+      angle_k(angle_own.get()),
+      charge_k(charge_own.get()),
+      vdw_k(vdw_own.get()),
+      torsion_k(torsion_own.get()),
+      crossterm_k(crossterm_own.get()),
+      eheat_k(eheat_own.get()),
+      add_par(added_own.get())
 {
 }
 
 Parameters::~Parameters() = default;
+
+int Parameters::readfile(const std::string& filename)
+{
+    zero_data();
+    return read_datafile(filename) ? 1 : 0;
+}
 
 void Parameters::zero_data()
 {
     atom_k->clear();
     bond_k->clear();
     angle_k->clear();
+    charge_k->clear();
+    vdw_k->clear();
+    torsion_k->clear();
+    crossterm_k->clear();
+    eheat_k->clear();
 }
 
 void Parameters::save_parameters(int id)
@@ -34,6 +63,11 @@ void Parameters::save_parameters(int id)
     atom_k->save_parameters(id);
     bond_k->save_parameters(id);
     angle_k->save_parameters(id);
+    charge_k->save_parameters(id);
+    vdw_k->save_parameters(id);
+    torsion_k->save_parameters(id);
+    crossterm_k->save_parameters(id);
+    eheat_k->save_parameters(id);
 }
 
 void Parameters::get_parameters(int id)
@@ -43,6 +77,11 @@ void Parameters::get_parameters(int id)
     atom_k->get_parameters(id);
     bond_k->get_parameters(id);
     angle_k->get_parameters(id);
+    charge_k->get_parameters(id);
+    vdw_k->get_parameters(id);
+    torsion_k->get_parameters(id);
+    crossterm_k->get_parameters(id);
+    eheat_k->get_parameters(id);
 }
 
 void Parameters::torphase(int icount, double* v, int* s)

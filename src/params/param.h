@@ -15,6 +15,12 @@ class ForceField;
 class Atom_k;
 class Bond_k;
 class Angle_k;
+class Charge_k;
+class Vdw_k;
+class Torsion_k;
+class Crossterm_k;
+class Eheat_k;
+class Added_Par;
 
 class Parameters {
     // Owners first, so that the plain pointers below can be taken from them;
@@ -22,6 +28,12 @@ class Parameters {
     std::unique_ptr<Atom_k> atom_own;
     std::unique_ptr<Bond_k> bond_own;
     std::unique_ptr<Angle_k> angle_own;
+    std::unique_ptr<Charge_k> charge_own;
+    std::unique_ptr<Vdw_k> vdw_own;
+    std::unique_ptr<Torsion_k> torsion_own;
+    std::unique_ptr<Crossterm_k> crossterm_own;
+    std::unique_ptr<Eheat_k> eheat_own;
+    std::unique_ptr<Added_Par> added_own;
 
 public:
     explicit Parameters(ForceField* field);
@@ -33,6 +45,28 @@ public:
     Atom_k* const atom_k;
     Bond_k* const bond_k;
     Angle_k* const angle_k;
+    Charge_k* const charge_k;
+    Vdw_k* const vdw_k;
+    Torsion_k* const torsion_k;
+    Crossterm_k* const crossterm_k;
+    Eheat_k* const eheat_k;
+    Added_Par* const add_par;  // user-added parameters, one store for all fields
+
+    // Empties the live tables and reads one parameter file into them; 1 when
+    // the file was opened and read, 0 when it could not be opened (the live
+    // tables are then empty).
+    int readfile(const std::string& filename);
+    // Reads one parameter file into the live tables and the settings; false
+    // when it cannot be opened. Header keywords a file does not name keep the
+    // value the file read before it left in the settings. Lines that cannot be
+    // read (too few fields, a number that is not one, a fixed-column line cut
+    // short, an atom type with atomic number 0) are skipped and reported once
+    // per file, with their line numbers, through prompt and standard error.
+    bool read_datafile(const std::string& filename);
+    // Reads an added-parameter file into add_par (nothing is applied); false,
+    // with a message, when the file cannot be read. Lines with fewer fields
+    // than their keyword needs are rejected and reported once per file.
+    bool get_added_const(const std::string& filename);
 
     // Empties the live columns of every table (snapshots, added parameters and
     // settings untouched).

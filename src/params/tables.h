@@ -35,6 +35,22 @@ void by_field(int id, C& obj, void (C::*tkf)(), void (C::*mm3)(), void (C::*mmff
         (obj.**f)();
 }
 
+// The save_parameters / get_parameters dispatch of a table class with the
+// ten copy members.
+template <class C>
+void save_by_field(int id, C& table)
+{
+    by_field(id, table, &C::copy_to_tkf, &C::copy_to_mm3, &C::copy_to_mmff, &C::copy_to_oplsaa,
+             &C::copy_to_oplsua);
+}
+
+template <class C>
+void restore_by_field(int id, C& table)
+{
+    by_field(id, table, &C::copy_from_tkf, &C::copy_from_mm3, &C::copy_from_mmff,
+             &C::copy_from_oplsaa, &C::copy_from_oplsua);
+}
+
 template <class Row, class K>
 Row* first_row(std::vector<Row>& rows, const K& key)
 {
@@ -59,22 +75,20 @@ bool has_row(const std::vector<Row>& rows, const K& key)
     return first_row(rows, key) != nullptr;
 }
 
+// Column `col` of the first row with the key, or `absent` when there is none.
+template <class Row, class K, class T>
+T column_or(const std::vector<Row>& rows, const K& key, T Row::*col, T absent)
+{
+    const Row* r = first_row(rows, key);
+    return r ? r->*col : absent;
+}
+
 // Overwrites the first row with the key of `row`; nothing when there is none.
 template <class Row>
 void update_first(std::vector<Row>& rows, const Row& row)
 {
     if (Row* r = first_row(rows, row.key))
         *r = row;
-}
-
-// Makes `row` live: overwrites the first row with its key, or appends it.
-template <class Row>
-void update_or_append(std::vector<Row>& rows, const Row& row)
-{
-    if (Row* r = first_row(rows, row.key))
-        *r = row;
-    else
-        rows.push_back(row);
 }
 
 }  // namespace partable

@@ -4,6 +4,8 @@
 
 #include "model/atom.h"
 
+#include <Eigen/Geometry>
+
 #include <cmath>
 #include <cstdlib>
 

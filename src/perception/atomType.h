@@ -1,7 +1,22 @@
 #pragma once
-// The typing service of the store: conversions between the force fields'
-// types and (later) the typing driver.
+// The typing service of the store. Every atom carries its types of all five
+// force fields (TKF, MM3, MMFF94, OPLSAA, OPLSUA) at once plus the current
+// type of the current field.
+//
+// - type(): refreshes rings and aromaticity, runs the quick typer while
+//   hydrogens are missing and the full typer when they are present, and makes
+//   the current field's types current.
+// - quick_type(): types from element, bond orders and first neighbours only.
+// - full_type(): the rule-based typer for complete structures; each atom is
+//   written before the next is examined, so rules that read a neighbour's type
+//   see this pass's value for lower indices and the previous one for higher.
+// - the conversions give an atom made with a type of one field the types of
+//   the other four; get_charge_type turns a charge read from a file into a
+//   TKF and an MMFF94 type.
+//
+// Atoms carrying the fixed-type flag 0x100 keep their types.
 
+#include <array>
 #include <string>
 
 class Atom;
@@ -13,6 +28,13 @@ public:
     AtomTyper(Atom* a, Rings* r, ForceField* f) : atom(a), rings(r), ffield(f) {}
     ~AtomTyper() = default;
 
+    // ---- typing
+    void type();
+    void set_atomtypes();
+    void quick_type();
+    void full_type();
+
+    // ---- conversions
     bool get_charge_type(const std::string& name, int chrg, int& tkf, int& mmff) const;
     void tkf_to_other(int t, int& mm3, int& mmff, int& opls, int& oplsua) const;
     void mm3_to_other(const std::string& name, int& tkf, int& mmff, int& opls, int& oplsua) const;
@@ -29,4 +51,60 @@ public:
     Atom* atom;
     Rings* rings;
     ForceField* ffield;
+
+private:
+    // The five working types of one atom, in the order of Atom::set_atomtype.
+    struct Types {
+        int tkf, mm3, mmff, opls, oplsua;
+        void set(int t, int m3, int mf, int op, int ua)
+        {
+            tkf = t;
+            mm3 = m3;
+            mmff = mf;
+            opls = op;
+            oplsua = ua;
+        }
+    };
+
+    // Small store facts used by every rule.
+    int z(int ia) const;                   // atomic number, 0 for ia < 0
+    int nb(int ia, int slot) const;        // neighbour in a slot (-1 = empty)
+    int bo(int ia, int slot) const;        // order in a slot
+    int att(int ia) const;                 // Atom::count_attachments
+    int attn(int ia) const;                // Atom::count_attachments_nolp
+    int bos(int ia) const;                 // Atom::count_bond_order
+    bool is_metal(int ia) const;           // stored TKF type above 299
+    bool is_lp(int ia) const;              // TKF type 20
+    bool aromatic(int ia) const;           // flag 0x4
+    bool has_double(int ia, int nslots) const;  // some slot below nslots has order 2
+    // Neighbours of ia over its first nslots slots that have atomic number zz.
+    int count_neighbours(int ia, int zz, int nslots) const;
+    // Some neighbour of ia (first att slots) is an oxygen with one attachment
+    // (counted by attn when nolp, else by att).
+    bool has_terminal_oxygen(int ia, bool nolp) const;
+
+    // Full typing, one branch per element family.
+    void full_hydrogen(int ia, Types& w);
+    void full_h_on_carbon(int a, Types& w);
+    void full_h_on_nitrogen(int n, Types& w);
+    void full_h_on_oxygen(int ia, int o, Types& w);
+    void full_boron(int ia, Types& w);
+    void full_carbon(int ia, Types& w);
+    bool carbon_aromatic5(int ia, Types& w);
+    void carbon_aromatic6(int ia, Types& w);
+    void carbon_sp2(int ia, Types& w);
+    void carbon_sp3(int ia, Types& w);
+    void full_nitrogen(int ia, Types& w);
+    void nitrogen_imine(int ia, Types& w, bool cc);
+    void nitrogen_three(int ia, Types& w);
+    bool nitrogen_double_partner(int ia, Types& w);
+    bool nitrogen_single(int ia, Types& w);
+    void nitrogen_positive(int ia, Types& w, int T, int M0);
+    void full_oxygen(int ia, Types& w);
+    void oxygen_multiple(int ia, int j, Types& w);
+    void oxygen_single(int ia, Types& w);
+    void oxygen_oxide(int ia, Types& w);
+    void full_other(int ia, Types& w);
+
+    std::array<int, 10> ringbuf{};
 };

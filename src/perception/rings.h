@@ -1,10 +1,98 @@
 #pragma once
-// Ring finder of the store (placeholder until ring perception lands).
+// Ring finder of the store.
+//
+// Small rings: every cycle of three to six distinct atoms (also cycles with a
+// chord), one list per size, each ring stored once in the order of the walk
+// that first closed it, with the ring-size bits of the flag word set on its
+// atoms. The lists are a snapshot of the last find_small_rings() call.
+//
+// Large rings: find_large_rings() fills a separate list with the rings of the
+// pruned ring graph that hold no smaller listed ring, plus the rings closed by
+// a breadth-first search through every atom with two ring neighbours.
+
+#include <vector>
 
 class Atom;
 
 class Rings {
 public:
-    explicit Rings(Atom* a) : atom(a) {}
+    explicit Rings(Atom* myatom);
+
+    // ---- small rings
+    void find_small_rings();
+    int get_nring3() const { return static_cast<int>(r13.size()); }
+    int get_nring4() const { return static_cast<int>(r14.size()); }
+    int get_nring5() const { return static_cast<int>(r15.size()); }
+    int get_nring6() const { return static_cast<int>(r16.size()); }
+    // In a ring of six, five, four or three atoms (read from the lists).
+    bool isRing(int ia) const;
+    // Same length and the same contents once both are sorted.
+    static bool icompare(std::vector<int> array1, std::vector<int> array2);
+
+    // ---- membership queries: true when one ring of the list holds all atoms
+    bool is_ring31(int ia) const;
+    bool is_ring41(int ia) const;
+    bool is_ring43(int ia, int ib, int ic) const;
+    bool is_ring51(int ia) const;
+    bool is_ring52(int ia, int ib) const;
+    bool is_ring53(int ia, int ib, int ic) const;
+    bool is_ring54(int ia, int ib, int ic, int id) const;
+    bool is_ring61(int ia) const;
+    bool is_ring62(int ia, int ib) const;
+
+    // ---- copies into a caller's array (room for the ring's size); the array
+    // is left untouched when no ring qualifies
+    void get_ring31(int ia, int* array) const;
+    void get_ring51(int ia, int* array) const;
+    void get_ring61(int ia, int* array) const;
+    void get_ring62(int ia, int ib, int* array) const;
+    void get_ring5(int i, int* array) const;  // ring number i of the 5-ring list
+    void get_ring6(int i, int* array) const;  // ring number i of the 6-ring list
+    // The inum-th (from 0) ring of size isize holding ia.
+    void get_rsize(int ia, int isize, int inum, int* array) const;
+
+    // ---- counts
+    // Rings of size isize (3 to 6) holding ia; -1 for any other size.
+    int get_num_ring_size(int ia, int isize) const;
+    // Rings of size isize (3 to 5) holding ia and ib; 0 for any other size.
+    int get_num_ring_size2(int ia, int ib, int isize) const;
+
+    // ---- large rings
+    void find_large_rings();
+    int get_nrings() const { return static_cast<int>(ring_atoms.size()); }
+    int get_ring_size(int i) const { return static_cast<int>(ring_atoms[i].size()); }
+    int get_ring_atoms(int i, int j) const { return ring_atoms[i][j]; }
+
+    // The steps of find_large_rings, open for tests. alist holds an atom's own
+    // index or -1 once pruned; blist the neighbours of each atom, -1 where the
+    // bond is pruned.
+    void find_ring3(std::vector<int> alist, std::vector<std::vector<int>> blist);
+    void find_ring4(std::vector<int> alist, std::vector<std::vector<int>> blist);
+    void find_ring5(std::vector<int> alist, std::vector<std::vector<int>> blist);
+    void find_ring6(std::vector<int> alist, std::vector<std::vector<int>> blist);
+    void find_rings1(std::vector<int> alist, std::vector<std::vector<int>> blist);
+    bool getRing(int ia, int rsize, std::vector<int> jj, std::vector<std::vector<int>> blist,
+                 std::vector<int>& ring);
+    void log_ring1(std::vector<int> path);
+    static int get_intersection(std::vector<int> path1, std::vector<int> path2);
+    static void getUnion(std::vector<int> path1, std::vector<int> path2, std::vector<int>& ring);
+    // The breadth-first queue: addq appends at the rear, deleteq takes the
+    // front atom or -1 when the queue is empty. The queue grows as needed.
+    void addq(int front, int& rear, int item);
+    int deleteq(int& front, int rear);
+
+    std::vector<std::vector<int>> ring_atoms;
     Atom* atom;
+
+private:
+    using RingList = std::vector<std::vector<int>>;
+
+    void find_rings_of_size(int n, RingList& list, int flag);
+    void walk_ring_n(std::vector<int>& alist, std::vector<std::vector<int>>& blist, int n);
+    static bool holds(const std::vector<int>& ring, int ia);
+    static void copy_ring(const std::vector<int>& ring, int* array);
+    const RingList* list_of_size(int isize) const;
+
+    RingList r13, r14, r15, r16;
+    std::vector<int> queue;
 };

@@ -1,0 +1,114 @@
+#pragma once
+// Charge parameter tables: charges by atom type, the MMFF94 charge constants
+// of each type (charge, formal-charge share, formal charge), bond charge
+// increments and delocalised increments keyed first type * 1000 + second, and
+// OPLS charges by type and environment label. Every field keeps every row set.
+//
+// The MMFF94 rows are a row set of their own, so each keeps its type, charge,
+// share and formal charge together through save, restore and added
+// parameters; get_ncharge/get_type/get_charge walk the plain charge rows only
+// and get_formchrg/get_typechrg look the MMFF94 rows up by type.
+
+#include <string>
+#include <vector>
+
+class Charge_k {
+public:
+    struct ChargeRow {
+        int key = 0;
+        double charge = 0.0;
+    };
+    struct MmffChargeRow {
+        int key = 0;
+        double charge = 0.0, formchrg = 0.0, typechrg = 0.0;
+    };
+    struct BondChargeRow {
+        int key = 0;  // first type * 1000 + second type
+        double bcharge = 0.0;
+    };
+    struct OplsChargeRow {
+        int key = 0;
+        double chrgopls = 0.0;
+        std::string chrgstring;
+    };
+    struct charge_def {
+        std::vector<ChargeRow> charge;
+        std::vector<MmffChargeRow> mmff;
+        std::vector<BondChargeRow> bndchrg, bndchrgdel;
+        std::vector<OplsChargeRow> opls;
+    };
+
+    Charge_k() = default;
+
+    void clear() { live = charge_def{}; }
+    void save_parameters(int id);
+    void get_parameters(int id);
+    void copy_to_tkf() { tkf_charge_def = live; }
+    void copy_to_mm3() { mm3_charge_def = live; }
+    void copy_to_mmff() { mmff_charge_def = live; }
+    void copy_to_oplsaa() { oplsaa_charge_def = live; }
+    void copy_to_oplsua() { oplsua_charge_def = live; }
+    void copy_from_tkf() { live = tkf_charge_def; }
+    void copy_from_mm3() { live = mm3_charge_def; }
+    void copy_from_mmff() { live = mmff_charge_def; }
+    void copy_from_oplsaa() { live = oplsaa_charge_def; }
+    void copy_from_oplsua() { live = oplsua_charge_def; }
+
+    void make_charge_constant(int type, double charge) { live.charge.push_back({type, charge}); }
+    bool find_charge_constant(int type) const;
+    void update_charge_constant(int type, double charge);
+
+    void make_charge_mmff_constant(int type, double charge, double formchrg, double typechrg)
+    {
+        live.mmff.push_back({type, charge, formchrg, typechrg});
+    }
+    bool find_charge_mmff(int type) const;
+    void update_charge_mmff_constant(int type, double charge, double formchrg, double typechrg);
+
+    void make_bndchrg_constant(int key, double bcharge) { live.bndchrg.push_back({key, bcharge}); }
+    bool find_bcharge(int key) const;
+    void update_bndchrg_constant(int key, double bcharge);
+
+    void make_charge_deloc_constant(int key, double bchargedel)
+    {
+        live.bndchrgdel.push_back({key, bchargedel});
+    }
+    bool find_charge_deloc(int key) const;
+    void update_charge_deloc_constant(int key, double bchargedel);
+
+    void make_charge_opls_constant(int type, double charge, const std::string& label)
+    {
+        live.opls.push_back({type, charge, label});
+    }
+    bool find_charge_opls(int type) const;
+    // The first OPLS row of the type, whatever its label, gets both values.
+    void update_charge_opls_constant(int type, double charge, const std::string& label);
+
+    int get_ncharge() const { return static_cast<int>(live.charge.size()); }
+    int get_type(int i) const { return live.charge[i].key; }
+    double get_charge(int i) const { return live.charge[i].charge; }
+
+    int get_nmmffchrg() const { return static_cast<int>(live.mmff.size()); }
+    int get_type_mmff(int i) const { return live.mmff[i].key; }
+    double get_mmffchrg(int i) const { return live.mmff[i].charge; }
+    // Share and formal charge of the first MMFF94 row of type t; 0.0 if none.
+    double get_formchrg(int t) const;
+    double get_typechrg(int t) const;
+
+    int get_nbndchrg() const { return static_cast<int>(live.bndchrg.size()); }
+    int get_btype(int i) const { return live.bndchrg[i].key; }
+    double get_bcharge(int i) const { return live.bndchrg[i].bcharge; }
+    int get_nbndchrgdel() const { return static_cast<int>(live.bndchrgdel.size()); }
+    int get_btypedel(int i) const { return live.bndchrgdel[i].key; }
+    double get_bchargedel(int i) const { return live.bndchrgdel[i].bcharge; }
+
+    int get_nchrgopls() const { return static_cast<int>(live.opls.size()); }
+    int get_typeopls(int i) const { return live.opls[i].key; }
+    double get_chrgopls(int i) const { return live.opls[i].chrgopls; }
+    std::string get_chrgstring(int i) const { return live.opls[i].chrgstring; }
+
+private:
+    charge_def live;
+    charge_def tkf_charge_def, mm3_charge_def, mmff_charge_def, oplsaa_charge_def,
+        oplsua_charge_def;
+};

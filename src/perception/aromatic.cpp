@@ -1,0 +1,236 @@
+// Aromaticity of the five- and six-membered rings of the small-ring lists.
+#include "perception/aromatic.h"
+
+#include "model/atom.h"
+#include "perception/rings.h"
+
+Aromatic::Aromatic(Atom* myatom, Rings* myring) : atom(myatom), rings(myring) {}
+
+void Aromatic::find_aromaticity()
+{
+    const int natom = atom->get_natom();
+    for (int i = 0; i < natom; ++i)
+        atom->clear_flags(i, atomflag::AROMATIC);
+
+    int ring[6];
+    auto pass5 = [&] {
+        for (int r = 0; r < rings->get_nring5(); ++r) {
+            rings->get_ring5(r, ring);
+            if (aromatic_5(ring))
+                for (int k = 0; k < 5; ++k)
+                    atom->set_flags(ring[k], atomflag::AROMATIC);
+        }
+    };
+    auto pass6 = [&] {
+        for (int r = 0; r < rings->get_nring6(); ++r) {
+            rings->get_ring6(r, ring);
+            if (aromatic_6(ring))
+                for (int k = 0; k < 6; ++k)
+                    atom->set_flags(ring[k], atomflag::AROMATIC);
+        }
+    };
+    pass5();
+    pass6();
+    // Fused rings: a second pass over the rings of six sees the flags of the
+    // first, and the rings of five see those of the rings of six.
+    pass6();
+    pass5();
+}
+
+Aromatic::Carbon Aromatic::carbon_kind(int ia, const int* ring, int n, int& ringDoubles) const
+{
+    ringDoubles = 0;
+    if (atom->get_atomnum(ia) != 6)
+        return Carbon::None;
+    const int att = atom->count_attachments(ia);
+    if (att == 4)
+        return Carbon::Saturated;
+    if (att != 3 || atom->count_bond_order(ia) != 4)
+        return Carbon::Other;
+    for (int k = 0; k < n; ++k) {
+        const int j = ring[k];
+        if (j != ia && atom->is_bond(ia, j) && atom->bond_order(ia, j) == 2)
+            ++ringDoubles;
+    }
+    return ringDoubles > 0 ? Carbon::WithRingDouble : Carbon::WithoutRingDouble;
+}
+
+bool Aromatic::exocyclic_electrons(int ia, int& count) const
+{
+    const int att = atom->count_attachments(ia);
+    for (int s = 0; s < att; ++s) {
+        if (atom->get_bo(ia, s) != 2)
+            continue;
+        const int j = atom->get_iat(ia, s);
+        if (j < 0)
+            continue;
+        const int z = atom->get_atomnum(j);
+        const bool flagged = (atom->get_flags(j) & atomflag::AROMATIC) != 0;
+        if (z == 8 || z == 16)
+            return false;
+        if (z == 7) {
+            if (!flagged)
+                return false;
+            ++count;
+        } else if (z == 6 && flagged) {
+            ++count;
+        }
+    }
+    return true;
+}
+
+bool Aromatic::aromatic_5(const int* array) const
+{
+    bool allFlagged = true;
+    for (int k = 0; k < 5; ++k)
+        if (!(atom->get_flags(array[k]) & atomflag::AROMATIC))
+            allFlagged = false;
+    if (allFlagged)
+        return true;
+
+    int electrons = 0;
+    int pyrrole = 0;
+    for (int k = 0; k < 5; ++k) {
+        const int ia = array[k];
+        const int z = atom->get_atomnum(ia);
+        const int att = atom->count_attachments(ia);
+        const int bos = atom->count_bond_order(ia);
+        if (z == 6) {
+            int doubles = 0;
+            switch (carbon_kind(ia, array, 5, doubles)) {
+            case Carbon::WithRingDouble:
+                electrons += doubles;
+                break;
+            case Carbon::WithoutRingDouble:
+                if (!exocyclic_electrons(ia, electrons))
+                    return false;
+                break;
+            default:
+                return false;
+            }
+        } else if (z == 7) {
+            if (att == 3 && bos == 3) {
+                electrons += 2;
+                ++pyrrole;
+            } else if (att == 3 && bos == 4) {
+                electrons += 1;
+            } else if (att == 2 && bos == 3) {
+                electrons += 1;
+            } else if (att == 2 && bos == 2) {
+                electrons += 2;
+            } else {
+                return false;
+            }
+        } else if (z == 8) {
+            electrons += 2;
+        } else if (z == 16) {
+            if (att >= 3)
+                return false;
+            electrons += 2;
+        } else {
+            return false;
+        }
+    }
+    return electrons == 6 && pyrrole <= 1;
+}
+
+bool Aromatic::aromatic_6(const int* array) const
+{
+    int nN = 0, nO = 0, nS = 0;
+    for (int k = 0; k < 6; ++k) {
+        const int z = atom->get_atomnum(array[k]);
+        if (z == 7)
+            ++nN;
+        else if (z == 8)
+            ++nO;
+        else if (z == 16)
+            ++nS;
+        else if (z != 6)
+            return false;
+    }
+    int doubles = 0;
+    for (int a = 0; a < 6; ++a)
+        for (int b = a + 1; b < 6; ++b)
+            if (atom->bond_order(array[a], array[b]) == 2)
+                ++doubles;
+    if (doubles == 3)
+        return true;
+    if (doubles < 3 && (nO > 0 || nS > 0))
+        return false;
+
+    int electrons = 0;
+    if (nN == 0) {
+        if (doubles == 0)
+            return false;
+        for (int k = 0; k < 6; ++k) {
+            const int ia = array[k];
+            const int z = atom->get_atomnum(ia);
+            if (z == 6) {
+                int d = 0;
+                switch (carbon_kind(ia, array, 6, d)) {
+                case Carbon::WithRingDouble:
+                    electrons += d;
+                    break;
+                case Carbon::WithoutRingDouble:
+                    if (!exocyclic_electrons(ia, electrons))
+                        return false;
+                    break;
+                default:
+                    return false;
+                }
+            } else if (z == 8) {
+                electrons += 2;
+            } else if (z == 16) {
+                if (atom->count_attachments(ia) >= 3)
+                    return false;
+                electrons += 2;
+            } else {
+                return false;
+            }
+        }
+        return electrons == 6;
+    }
+
+    for (int k = 0; k < 6; ++k) {
+        const int ia = array[k];
+        const int z = atom->get_atomnum(ia);
+        const int att = atom->count_attachments(ia);
+        const int bos = atom->count_bond_order(ia);
+        if (z == 6) {
+            int d = 0;
+            switch (carbon_kind(ia, array, 6, d)) {
+            case Carbon::WithRingDouble:
+                electrons += 1;
+                break;
+            case Carbon::WithoutRingDouble:
+                for (int s = 0; s < 3; ++s) {
+                    const int j = atom->get_iat(ia, s);
+                    if (j < 0 || atom->get_bo(ia, s) != 2)
+                        continue;
+                    const int zj = atom->get_atomnum(j);
+                    if (zj == 6 || zj == 7) {
+                        electrons += 1;
+                        break;
+                    }
+                    if (zj == 8 || zj == 16)
+                        return false;
+                }
+                break;
+            case Carbon::Saturated:
+                return false;
+            default:
+                break;  // any other carbon gives nothing
+            }
+        } else if (z == 7) {
+            if (att == 3 && bos == 3)
+                electrons += 2;
+            else if (att == 3 && bos == 4)
+                electrons += 1;
+            else if (att == 4)
+                return false;
+            else if (att == 2 && bos == 3)
+                electrons += 1;
+        }
+    }
+    return electrons == 6;
+}

@@ -1,0 +1,480 @@
+// Small-ring lists, ring membership queries and the large-ring list.
+#include "perception/rings.h"
+
+#include "model/atom.h"
+
+#include <algorithm>
+#include <set>
+
+Rings::Rings(Atom* myatom) : atom(myatom) {}
+
+// ---------------------------------------------------------------- small rings
+
+void Rings::find_small_rings()
+{
+    const int natom = atom->get_natom();
+    for (int i = 0; i < natom; ++i) {
+        atom->clear_flags(i, atomflag::SMALL_RING);
+        atom->clear_flags(i, atomflag::RING3);
+        atom->clear_flags(i, atomflag::RING4);
+        atom->clear_flags(i, atomflag::RING5);
+        atom->clear_flags(i, atomflag::RING6);
+    }
+    r13.clear();
+    r14.clear();
+    r15.clear();
+    r16.clear();
+    find_rings_of_size(3, r13, atomflag::RING3);
+    find_rings_of_size(4, r14, atomflag::RING4);
+    find_rings_of_size(5, r15, atomflag::RING5);
+    find_rings_of_size(6, r16, atomflag::RING6);
+}
+
+// Enumerates the walks a1 .. an (a1 ascending, each next atom over the slots of
+// the one before, all distinct) that close through an ordinary bond an-a1, and
+// keeps each atom set once, as the first walk that closed it. The sorted atom
+// sets seen so far are kept in a set, which answers exactly what comparing the
+// walk with every stored ring would.
+void Rings::find_rings_of_size(int n, RingList& list, int flag)
+{
+    const int natom = atom->get_natom();
+    std::set<std::vector<int>> seen;
+    std::vector<int> walk(n, -1);
+    std::vector<int> slot(n, -1);
+    std::vector<int> key(n);
+
+    for (int a1 = 0; a1 < natom; ++a1) {
+        walk[0] = a1;
+        int depth = 1;  // atoms on the walk
+        slot[1] = -1;
+        while (depth > 0) {
+            if (depth == n) {
+                // Closed walk?
+                if (atom->is_bond(walk[n - 1], a1)) {
+                    key = walk;
+                    std::sort(key.begin(), key.end());
+                    if (seen.insert(key).second) {
+                        list.push_back(walk);
+                        for (int k = 0; k < n; ++k)
+                            atom->set_flags(walk[k], flag);
+                    }
+                }
+                --depth;
+                continue;
+            }
+            // Next neighbour of walk[depth - 1] from slot[depth] + 1 on.
+            const int prev = walk[depth - 1];
+            int next = -1;
+            int s = slot[depth] + 1;
+            for (; s < MAXNEIGHBOURS; ++s) {
+                const int cand = atom->get_iat(prev, s);
+                if (cand < 0)
+                    continue;
+                bool onWalk = false;
+                for (int k = 0; k < depth; ++k)
+                    if (walk[k] == cand) {
+                        onWalk = true;
+                        break;
+                    }
+                if (!onWalk) {
+                    next = cand;
+                    break;
+                }
+            }
+            if (next < 0) {
+                --depth;  // slots of prev exhausted: back up one atom
+                continue;
+            }
+            slot[depth] = s;
+            walk[depth] = next;
+            ++depth;
+            if (depth < n)
+                slot[depth] = -1;
+        }
+    }
+}
+
+bool Rings::isRing(int ia) const
+{
+    return is_ring61(ia) || is_ring51(ia) || is_ring41(ia) || is_ring31(ia);
+}
+
+bool Rings::icompare(std::vector<int> array1, std::vector<int> array2)
+{
+    if (array1.size() != array2.size())
+        return false;
+    std::sort(array1.begin(), array1.end());
+    std::sort(array2.begin(), array2.end());
+    return array1 == array2;
+}
+
+// ---------------------------------------------------------------- queries
+
+bool Rings::holds(const std::vector<int>& ring, int ia)
+{
+    return std::find(ring.begin(), ring.end(), ia) != ring.end();
+}
+
+void Rings::copy_ring(const std::vector<int>& ring, int* array)
+{
+    std::copy(ring.begin(), ring.end(), array);
+}
+
+const Rings::RingList* Rings::list_of_size(int isize) const
+{
+    switch (isize) {
+    case 3:
+        return &r13;
+    case 4:
+        return &r14;
+    case 5:
+        return &r15;
+    case 6:
+        return &r16;
+    default:
+        return nullptr;
+    }
+}
+
+namespace {
+template <typename... Ids>
+bool any_ring_holds(const std::vector<std::vector<int>>& list, Ids... ids)
+{
+    for (const auto& ring : list) {
+        bool all = true;
+        for (int id : {ids...})
+            if (std::find(ring.begin(), ring.end(), id) == ring.end()) {
+                all = false;
+                break;
+            }
+        if (all)
+            return true;
+    }
+    return false;
+}
+}  // namespace
+
+bool Rings::is_ring31(int ia) const { return any_ring_holds(r13, ia); }
+bool Rings::is_ring41(int ia) const { return any_ring_holds(r14, ia); }
+bool Rings::is_ring43(int ia, int ib, int ic) const { return any_ring_holds(r14, ia, ib, ic); }
+bool Rings::is_ring51(int ia) const { return any_ring_holds(r15, ia); }
+bool Rings::is_ring52(int ia, int ib) const { return any_ring_holds(r15, ia, ib); }
+bool Rings::is_ring53(int ia, int ib, int ic) const { return any_ring_holds(r15, ia, ib, ic); }
+bool Rings::is_ring54(int ia, int ib, int ic, int id) const
+{
+    return any_ring_holds(r15, ia, ib, ic, id);
+}
+bool Rings::is_ring61(int ia) const { return any_ring_holds(r16, ia); }
+bool Rings::is_ring62(int ia, int ib) const { return any_ring_holds(r16, ia, ib); }
+
+void Rings::get_ring31(int ia, int* array) const
+{
+    for (const auto& ring : r13)
+        if (holds(ring, ia)) {
+            copy_ring(ring, array);
+            return;
+        }
+}
+
+void Rings::get_ring51(int ia, int* array) const
+{
+    for (const auto& ring : r15)
+        if (holds(ring, ia)) {
+            copy_ring(ring, array);
+            return;
+        }
+}
+
+void Rings::get_ring61(int ia, int* array) const
+{
+    for (const auto& ring : r16)
+        if (holds(ring, ia)) {
+            copy_ring(ring, array);
+            return;
+        }
+}
+
+void Rings::get_ring62(int ia, int ib, int* array) const
+{
+    for (const auto& ring : r16)
+        if (holds(ring, ia) && holds(ring, ib)) {
+            copy_ring(ring, array);
+            return;
+        }
+}
+
+void Rings::get_ring5(int i, int* array) const { copy_ring(r15[i], array); }
+void Rings::get_ring6(int i, int* array) const { copy_ring(r16[i], array); }
+
+void Rings::get_rsize(int ia, int isize, int inum, int* array) const
+{
+    const RingList* list = list_of_size(isize);
+    if (!list)
+        return;
+    int count = -1;
+    for (const auto& ring : *list)
+        if (holds(ring, ia)) {
+            ++count;
+            if (count == inum) {
+                copy_ring(ring, array);
+                return;
+            }
+        }
+}
+
+int Rings::get_num_ring_size(int ia, int isize) const
+{
+    const RingList* list = list_of_size(isize);
+    if (!list)
+        return -1;
+    int n = 0;
+    for (const auto& ring : *list)
+        if (holds(ring, ia))
+            ++n;
+    return n;
+}
+
+int Rings::get_num_ring_size2(int ia, int ib, int isize) const
+{
+    if (isize < 3 || isize > 5)
+        return 0;
+    int n = 0;
+    for (const auto& ring : *list_of_size(isize))
+        if (holds(ring, ia) && holds(ring, ib))
+            ++n;
+    return n;
+}
+
+// ---------------------------------------------------------------- large rings
+
+void Rings::find_large_rings()
+{
+    const int natom = atom->get_natom();
+    std::vector<int> alist(natom);
+    std::vector<std::vector<int>> blist(natom);
+    for (int i = 0; i < natom; ++i) {
+        alist[i] = i;
+        const int n = atom->count_attachments(i);
+        for (int j = 0; j < n; ++j)
+            blist[i].push_back(atom->get_iat(i, j));
+    }
+    ring_atoms.clear();
+
+    auto degree = [&](int i) {
+        return static_cast<int>(std::count_if(blist[i].begin(), blist[i].end(),
+                                              [](int e) { return e != -1; }));
+    };
+    bool removed = true;
+    while (removed) {
+        removed = false;
+        for (int i = 0; i < natom; ++i) {
+            if (alist[i] == -1 || degree(i) > 1)
+                continue;
+            alist[i] = -1;
+            for (int e : blist[i])
+                if (e != -1)
+                    for (int& back : blist[e])
+                        if (back == i)
+                            back = -1;
+            std::fill(blist[i].begin(), blist[i].end(), -1);
+            removed = true;
+        }
+    }
+    if (natom <= 2)
+        return;
+
+    find_ring3(alist, blist);
+    find_ring4(alist, blist);
+    find_ring5(alist, blist);
+    find_ring6(alist, blist);
+    find_rings1(alist, blist);
+}
+
+// Walks a1 .. aN over the pruned graph; a3 up to the atom before the last may
+// not be bonded to a1, and the last must be.
+void Rings::walk_ring_n(std::vector<int>& alist, std::vector<std::vector<int>>& blist, int n)
+{
+    std::vector<int> walk;
+    walk.reserve(n);
+    // Depth-first over the entries of blist; idx[d] is the entry tried at depth d.
+    std::vector<std::size_t> idx(n, 0);
+    for (int a1 : alist) {
+        if (a1 == -1)
+            continue;
+        walk.assign(1, a1);
+        idx[1] = 0;
+        while (!walk.empty()) {
+            const int depth = static_cast<int>(walk.size());
+            if (depth == n) {
+                if (atom->is_bond(walk.back(), a1))
+                    log_ring1(walk);
+                walk.pop_back();
+                continue;
+            }
+            const std::vector<int>& nb = blist[walk.back()];
+            int next = -1;
+            while (idx[depth] < nb.size()) {
+                const int cand = nb[idx[depth]++];
+                if (cand == -1 || std::find(walk.begin(), walk.end(), cand) != walk.end())
+                    continue;
+                // Atoms a3 .. a(n-1) must not close back to a1 early.
+                if (depth >= 2 && depth < n - 1 && atom->is_bond(cand, a1))
+                    continue;
+                next = cand;
+                break;
+            }
+            if (next == -1) {
+                walk.pop_back();
+                continue;
+            }
+            walk.push_back(next);
+            if (depth + 1 < n)
+                idx[depth + 1] = 0;
+        }
+    }
+}
+
+void Rings::find_ring3(std::vector<int> alist, std::vector<std::vector<int>> blist)
+{
+    walk_ring_n(alist, blist, 3);
+}
+
+void Rings::find_ring4(std::vector<int> alist, std::vector<std::vector<int>> blist)
+{
+    walk_ring_n(alist, blist, 4);
+}
+
+void Rings::find_ring5(std::vector<int> alist, std::vector<std::vector<int>> blist)
+{
+    walk_ring_n(alist, blist, 5);
+}
+
+void Rings::find_ring6(std::vector<int> alist, std::vector<std::vector<int>> blist)
+{
+    walk_ring_n(alist, blist, 6);
+}
+
+void Rings::find_rings1(std::vector<int> alist, std::vector<std::vector<int>> blist)
+{
+    const int natom = atom->get_natom();
+    std::vector<int> jj(natom, 0);
+    std::vector<int> two;
+    for (int i = 0; i < natom; ++i) {
+        if (alist[i] == -1)
+            continue;
+        jj[i] = static_cast<int>(
+            std::count_if(blist[i].begin(), blist[i].end(), [](int e) { return e != -1; }));
+        if (jj[i] == 2)
+            two.push_back(i);
+    }
+    if (two.size() < 3)
+        return;
+    std::vector<int> ring;
+    for (int root : two) {
+        ring.clear();
+        if (getRing(root, natom, jj, blist, ring))
+            log_ring1(ring);
+    }
+}
+
+bool Rings::getRing(int ia, int rsize, std::vector<int> /*jj*/,
+                    std::vector<std::vector<int>> blist, std::vector<int>& ring)
+{
+    // path[k] is atom k's path from the root (root first); empty = not visited.
+    std::vector<std::vector<int>> path(rsize);
+    queue.clear();
+    int front = -1, rear = -1;
+    for (int n : blist[ia]) {
+        if (n == -1)
+            continue;
+        addq(front, rear, n);
+        path[ia] = {ia};
+        path[n] = {ia, n};
+    }
+    for (;;) {
+        const int ib = deleteq(front, rear);
+        if (ib == -1)
+            return false;
+        for (int ic : blist[ib]) {
+            if (ic == -1)
+                continue;
+            const std::vector<int>& pb = path[ib];
+            if (!path[ic].empty()) {
+                const int before = pb.size() >= 2 ? pb[pb.size() - 2] : -1;
+                if (ic != before && get_intersection(pb, path[ic]) == 1) {
+                    getUnion(pb, path[ic], ring);
+                    return true;
+                }
+            } else {
+                addq(front, rear, ic);
+                path[ic] = pb;
+                path[ic].push_back(ic);
+            }
+        }
+    }
+}
+
+void Rings::log_ring1(std::vector<int> path)
+{
+    for (const auto& ring : ring_atoms)
+        if (ring.size() == path.size() && icompare(ring, path))
+            return;
+    for (const auto& ring : ring_atoms) {
+        if (ring.size() >= path.size())
+            continue;
+        bool inside = true;
+        for (int a : ring)
+            if (!holds(path, a)) {
+                inside = false;
+                break;
+            }
+        if (inside)
+            return;
+    }
+    ring_atoms.push_back(std::move(path));
+}
+
+namespace {
+// A path ends at its first -1.
+std::size_t path_length(const std::vector<int>& p)
+{
+    const auto it = std::find(p.begin(), p.end(), -1);
+    return static_cast<std::size_t>(it - p.begin());
+}
+}  // namespace
+
+int Rings::get_intersection(std::vector<int> path1, std::vector<int> path2)
+{
+    const std::size_t n1 = path_length(path1), n2 = path_length(path2);
+    int n = 0;
+    for (std::size_t i = 0; i < n1; ++i)
+        for (std::size_t j = 0; j < n2; ++j)
+            if (path1[i] == path2[j])
+                ++n;
+    return n;
+}
+
+void Rings::getUnion(std::vector<int> path1, std::vector<int> path2, std::vector<int>& ring)
+{
+    const std::size_t n1 = path_length(path1), n2 = path_length(path2);
+    for (std::size_t i = 0; i < n1; ++i)
+        ring.push_back(path1[i]);
+    for (std::size_t j = n2; j-- > 1;)
+        ring.push_back(path2[j]);
+}
+
+void Rings::addq(int /*front*/, int& rear, int item)
+{
+    ++rear;
+    if (rear >= static_cast<int>(queue.size()))
+        queue.resize(rear + 1);
+    queue[rear] = item;
+}
+
+int Rings::deleteq(int& front, int rear)
+{
+    if (front == rear)
+        return -1;
+    ++front;
+    return queue[front];
+}

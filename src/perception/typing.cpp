@@ -1,0 +1,424 @@
+// Typing driver and quick typing.
+#include "perception/atomType.h"
+
+#include "model/atom.h"
+#include "params/field.h"
+#include "perception/aromatic.h"
+#include "perception/rings.h"
+
+// ---------------------------------------------------------------- store facts
+
+int AtomTyper::z(int ia) const { return ia < 0 ? 0 : atom->get_atomnum(ia); }
+int AtomTyper::nb(int ia, int slot) const { return atom->get_iat(ia, slot); }
+int AtomTyper::bo(int ia, int slot) const { return atom->get_bo(ia, slot); }
+int AtomTyper::att(int ia) const { return atom->count_attachments(ia); }
+int AtomTyper::attn(int ia) const { return atom->count_attachments_nolp(ia); }
+int AtomTyper::bos(int ia) const { return atom->count_bond_order(ia); }
+bool AtomTyper::is_metal(int ia) const { return ia >= 0 && atom->get_tkf_type(ia) > 299; }
+bool AtomTyper::is_lp(int ia) const { return ia >= 0 && atom->get_tkf_type(ia) == 20; }
+bool AtomTyper::aromatic(int ia) const
+{
+    return ia >= 0 && (atom->get_flags(ia) & atomflag::AROMATIC) != 0;
+}
+
+bool AtomTyper::has_double(int ia, int nslots) const
+{
+    for (int s = 0; s < nslots; ++s)
+        if (nb(ia, s) >= 0 && bo(ia, s) == 2)
+            return true;
+    return false;
+}
+
+int AtomTyper::count_neighbours(int ia, int zz, int nslots) const
+{
+    int n = 0;
+    for (int s = 0; s < nslots; ++s)
+        if (z(nb(ia, s)) == zz)
+            ++n;
+    return n;
+}
+
+bool AtomTyper::has_terminal_oxygen(int ia, bool nolp) const
+{
+    const int n = att(ia);
+    for (int s = 0; s < n; ++s) {
+        const int j = nb(ia, s);
+        if (z(j) == 8 && (nolp ? attn(j) : att(j)) == 1)
+            return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- driver
+
+void AtomTyper::type()
+{
+    atom->rings->find_small_rings();
+    atom->aromatic->find_aromaticity();
+
+    const int n = atom->get_natom();
+    bool quick = false, full = false;
+    if (n < 20) {
+        bool hasCarbon = false, bondedH = false;
+        int nc = 0, nh = 0;
+        for (int i = 0; i < n; ++i) {
+            const int zi = atom->get_atomnum(i);
+            if (zi == 6) {
+                hasCarbon = true;
+                ++nc;
+                const int na = att(i);
+                for (int s = 0; s < na; ++s)
+                    if (z(nb(i, s)) == 1)
+                        ++nh;
+            }
+            if (zi == 1 && nb(i, 0) != -1)
+                bondedH = true;
+        }
+        if (!bondedH && hasCarbon) {
+            quick = true;
+        } else if (!bondedH) {
+            quick = full = true;
+        } else if (nc > 1 && nh < 2 * (nc - 1)) {
+            quick = true;
+        } else {
+            full = true;
+        }
+    } else {
+        int nc = 0, unsaturated = 0;
+        for (int i = 0; i < n; ++i) {
+            if (atom->get_atomnum(i) == 6) {
+                ++nc;
+                if (bos(i) <= 3)
+                    ++unsaturated;
+            }
+            if (i > 20 && nc > 5 && unsaturated > 5)
+                break;
+        }
+        if (unsaturated > 0)
+            quick = true;
+        else
+            full = true;
+    }
+    if (quick)
+        quick_type();
+    if (full)
+        full_type();
+    set_atomtypes();
+}
+
+void AtomTyper::set_atomtypes()
+{
+    const int field = ffield->get_type();
+    const int n = atom->get_natom();
+    for (int i = 0; i < n; ++i) {
+        switch (field) {
+        case 1: atom->set_type(i, atom->get_tkf_type(i)); break;
+        case 3: atom->set_type(i, atom->get_mm3_type(i)); break;
+        case 7: atom->set_type(i, atom->get_mmff_type(i)); break;
+        case 8: atom->set_type(i, atom->get_oplsua_type(i)); break;
+        case 9: atom->set_type(i, atom->get_opls_type(i)); break;
+        default: break;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- quick typing
+
+void AtomTyper::quick_type()
+{
+    const int n = atom->get_natom();
+    for (int i = 0; i < n; ++i) {
+        const int Z = atom->get_atomnum(i);
+        if (Z == 0 || (atom->get_flags(i) & atomflag::FIXED_TYPE))
+            continue;
+        int s[MAXNEIGHBOURS];
+        int B = 0;
+        int filled = 0;
+        for (int k = 0; k < MAXNEIGHBOURS; ++k) {
+            const int j = nb(i, k);
+            s[k] = j >= 0 ? bo(i, k) : 0;
+            if (j >= 0) {
+                ++filled;
+                if (!is_lp(j))
+                    B += s[k];
+            }
+        }
+        const int h = 4 - B;
+        const int T = atom->get_tkf_type(i);
+        const int M = atom->get_mmff_type(i);
+        Types r{0, 0, 0, atom->get_opls_type(i), atom->get_oplsua_type(i)};
+        if (T == 0)
+            continue;
+
+        switch (Z) {
+        case 6: {
+            if (T == 40) { r.set(40, 50, 37, 7, 9); break; }
+            if (T == 29) { r.set(29, 29, 108, 0, 0); break; }
+            if (T == 30) { r.set(30, 0, 109, 0, 0); break; }
+            if (T == 48) { r.set(48, 0, 110, 0, 0); break; }
+            r.tkf = (T == 2) ? 1 : T;
+            r.mm3 = r.mmff = r.opls = 1;
+            r.oplsua = h == 3 ? 1 : h == 1 ? 3 : h == 0 ? 4 : 2;
+            bool stop = false;
+            for (int k = 0; k < MAXNEIGHBOURS && !stop; ++k) {
+                if (s[k] == 3) {
+                    r.set(4, 4, 4, 4, 0);
+                    if (z(nb(i, k)) == 7)
+                        r.tkf = 85;
+                    stop = true;
+                } else if (s[k] == 2) {
+                    r.tkf = r.mm3 = r.mmff = 2;
+                    r.opls = 10;
+                    r.oplsua = h == 2 ? 5 : h == 1 ? 6 : 7;
+                    bool laterDouble = false;
+                    for (int l = k + 1; l < MAXNEIGHBOURS; ++l)
+                        if (s[l] == 2)
+                            laterDouble = true;
+                    if (z(nb(i, k)) == 8) {
+                        r.set(3, 3, 3, 5, 8);
+                        if (laterDouble)
+                            r.set(4, 4, 4, 4, 0);
+                        stop = true;
+                    } else if (laterDouble) {
+                        r.set(4, 4, 4, 4, 0);
+                        stop = true;
+                    }
+                }
+            }
+            if (!stop && r.tkf == 1) {
+                const int f = atom->get_flags(i);
+                if (f & atomflag::RING3)
+                    r.set(22, 22, 22, 28, 2);
+                else if (f & atomflag::RING4)
+                    r.set(56, 56, 20, 1, 2);
+            }
+            break;
+        }
+        case 1: {
+            r.set(5, 5, 5, 29, 21);
+            if (B >= 2) {
+                r.tkf = 79;
+                break;
+            }
+            const int zn = z(nb(i, 0));
+            if (zn == 7 || zn == 15 || zn == 16) {
+                r.set(23, 23, 23, 38, zn == 16 ? 23 : 22);
+            } else if (zn == 8 || zn == 9 || zn == 17 || zn == 35 || zn == 53) {
+                r.set(21, 21, 21, 36, 21);
+            }
+            break;
+        }
+        case 7: {
+            r.set(T, 8, M == 0 ? 8 : M, 53, 14);
+            if (B == 4 || T == 41) { r.set(41, 39, 34, 56, 17); break; }
+            if (T == 77) { r.mmff = 47; break; }
+            bool stop = false;
+            for (int k = 0; k < MAXNEIGHBOURS && !stop; ++k) {
+                if (s[k] == 2) {
+                    r.tkf = r.mm3 = 37;
+                    r.mmff = 9;
+                    stop = true;
+                } else if (s[k] == 3) {
+                    r.set(10, 10, 42, 0, 0);
+                    stop = true;
+                }
+            }
+            if (stop)
+                break;
+            for (int k = 0; k < MAXNEIGHBOURS && !stop; ++k) {
+                const int j = nb(i, k);
+                if (j < 0)
+                    continue;
+                for (int l = 0; l < MAXNEIGHBOURS; ++l)
+                    if (nb(j, l) >= 0 && bo(j, l) > 1 && z(nb(j, l)) == 8) {
+                        r.tkf = r.mm3 = r.mmff = 9;
+                        r.oplsua = 15;
+                        stop = true;
+                        break;
+                    }
+            }
+            break;
+        }
+        case 8: {
+            r.set(T, 6, M == 0 ? 6 : M, 44, B == 3 ? 12 : 11);
+            if (T == 46 || T == 79 || B == 3) {
+                r.tkf = 46;
+                r.mm3 = 163;
+                r.mmff = 49;
+                r.opls = 89;
+                break;
+            }
+            if (T == 42) {
+                r.tkf = 42;
+                r.mmff = 32;
+                break;
+            }
+            bool stop = false;
+            for (int k = 0; k < MAXNEIGHBOURS && !stop; ++k) {
+                if (s[k] == 2) {
+                    r.set(7, 7, 7, 49, 13);
+                    stop = true;
+                } else if (s[k] == 3) {
+                    r.tkf = 79;
+                    r.mm3 = 163;
+                    r.mmff = 102;
+                    r.opls = 89;
+                    stop = true;
+                }
+            }
+            if (stop)
+                break;
+            const int na = att(i);
+            for (int k = 0; k < na; ++k) {
+                const int j = nb(i, k);
+                if (z(j) != 7)
+                    continue;
+                const int no = count_neighbours(j, 8, att(j));
+                if (no == 2) {
+                    r.tkf = 42;
+                    r.mmff = 32;
+                } else if (no == 3) {
+                    if (T == 42 || T == 66) {
+                        r.tkf = 42;
+                        r.mmff = 32;
+                    } else {
+                        r.tkf = 6;
+                        r.mmff = 6;
+                    }
+                }
+                break;
+            }
+            break;
+        }
+        case 16:
+        case 34: {
+            const bool se = (Z == 34);
+            if (se) {
+                r.tkf = T;
+                r.mmff = (M == 0) ? 114 : 0;
+            } else if (T == 16) {
+                r.set(T, 16, 16, 68, 18);
+            } else {
+                r.set(T, 15, 15, 68, B == 1 ? 19 : 18);
+            }
+            int multiple = 0;
+            bool stop = false;
+            for (int k = 0; k < MAXNEIGHBOURS; ++k) {
+                if (s[k] > 1)
+                    ++multiple;
+                if (s[k] == 2 && z(nb(i, k)) == 6) {
+                    if (se) {
+                        r.tkf = 39;
+                        r.mmff = 115;
+                    } else {
+                        r.tkf = 38;
+                        r.mmff = 16;
+                    }
+                    stop = true;
+                    break;
+                }
+            }
+            if (stop)
+                break;
+            if (multiple == 1) {
+                if (se) {
+                    r.tkf = 34;
+                    r.mm3 = 34;
+                    r.mmff = 116;
+                } else {
+                    r.tkf = r.mm3 = r.mmff = 17;
+                }
+            } else if (multiple == 2) {
+                if (se) {
+                    r.tkf = 34;
+                    r.mm3 = 34;
+                    r.mmff = 117;
+                } else {
+                    r.tkf = r.mm3 = r.mmff = 18;
+                }
+            }
+            break;
+        }
+        case 5: {
+            if (T == 26) { r.tkf = 26; r.mm3 = 26; r.mmff = 105; }
+            if (T == 27) { r.tkf = 27; r.mm3 = 26; r.mmff = 106; }
+            if (B == 4) { r.tkf = 27; r.mm3 = 27; r.mmff = 106; }
+            r.opls = 0;
+            r.oplsua = 0;
+            break;
+        }
+        case 15: {
+            r.set(25, 25, 25, 66, 0);
+            if (T == 47) {
+                r.mmff = 47;
+                r.opls = 67;
+                break;
+            }
+            if (filled == 5) {
+                r.tkf = 47;
+                r.opls = 67;
+            }
+            break;
+        }
+        case 17: {
+            r.tkf = T;
+            r.mmff = (M == 0) ? 12 : M;
+            if (T == 82) {
+                r.tkf = 82;
+                r.mmff = 90;
+            }
+            r.mm3 = 12;
+            r.opls = 30;
+            r.oplsua = 25;
+            if (filled == 2)
+                r.tkf = 74;
+            break;
+        }
+        case 13: {
+            r.tkf = T;
+            if (T == 44) {
+                r.mm3 = 12;
+                r.mmff = 112;
+                r.opls = 30;
+                r.oplsua = 0;
+            } else if (T == 58) {
+                r.set(58, 12, 113, 30, 0);
+            } else {
+                r.mm3 = r.mmff = 0;
+            }
+            break;
+        }
+        case 14: r.set(19, 19, 19, 88, 0); break;
+        case 50: r.set(T, 32, 104, 0, 0); break;
+        case 9:
+            r.tkf = T;
+            r.mm3 = r.mmff = 11;
+            if (T == 81) {
+                r.tkf = 81;
+                r.mmff = 89;
+            }
+            break;
+        case 35:
+            r.tkf = T;
+            r.mmff = (T == 83) ? 91 : 13;
+            break;
+        case 53:
+            r.tkf = T;
+            r.mmff = (T == 84) ? 103 : 14;
+            break;
+        case 26: r.set(312, 312, 87, 312, r.oplsua); break;
+        case 3: r.tkf = 301; r.mmff = 92; break;
+        case 11: r.tkf = 303; r.mmff = 93; break;
+        case 19: r.tkf = 305; r.mmff = 94; break;
+        case 20: r.tkf = 306; r.mmff = 96; break;
+        case 29: r.tkf = 315; r.mmff = 97; break;
+        case 12: r.tkf = 304; r.mmff = 99; break;
+        default:
+            r.tkf = T;
+            r.mm3 = T;
+            r.mmff = M;
+            break;
+        }
+        atom->set_atomtype(i, r.tkf, r.mm3, r.mmff, r.opls, r.oplsua);
+    }
+}

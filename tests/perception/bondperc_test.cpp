@@ -1,0 +1,206 @@
+// Bonds and bond orders perceived from coordinates alone, on real structures.
+
+#include "model/atom.h"
+#include "support/molfile_loader.h"
+#include "support/store_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <utility>
+
+namespace {
+
+using BondMap = std::map<std::pair<int, int>, int>;
+
+BondMap bonds_of(const Atom& a)
+{
+    BondMap m;
+    for (int i = 0; i < a.get_natom(); ++i)
+        for (int s = 0; s < 15; ++s) {
+            const int j = a.get_iat(i, s);
+            if (j > i)
+                m[{i, j}] = a.get_bo(i, s);
+        }
+    return m;
+}
+
+void strip_bonds(Atom& a)
+{
+    for (int i = 0; i < a.get_natom(); ++i)
+        for (int s = 0; s < 15; ++s) {
+            a.set_iat(i, s, -1);
+            a.set_bo(i, s, 0);
+        }
+}
+
+void delete_hydrogens(Atom& a)
+{
+    for (int i = 0; i < a.get_natom(); ++i)
+        if (a.get_atomnum(i) == 1)
+            a.delete_atom(i);
+    a.reseq();
+    a.generate_bonds();
+}
+
+std::string quiet_mopaco(Atom& a, int from, int to)
+{
+    testing::internal::CaptureStdout();
+    a.mopaco(from, to);
+    return testing::internal::GetCapturedStdout();
+}
+
+}  // namespace
+
+TEST(BondPerception, RecoversBondsAndOrdersOfRealMolecules)
+{
+    const char* names[] = {"acetone", "acetic_acid", "glyalagly", "ala20", "acetonitrile",
+                           "formaldehyde", "ethanol", "propene", "butane", "cyclohexane",
+                           "trans2butene", "decalin", "cyclo_gly3"};
+    for (const char* name : names) {
+        StoreFixture f;
+        load_molfile(*f.atom, std::string("geometry/") + name + ".mol");
+        const BondMap expect = bonds_of(*f.atom);
+        strip_bonds(*f.atom);
+        quiet_mopaco(*f.atom, 0, f.atom->get_natom());
+        EXPECT_EQ(bonds_of(*f.atom), expect) << name;
+        // Each atom's partners sit in ascending order, as the all-pairs sweep
+        // leaves them.
+        for (int i = 0; i < f.atom->get_natom(); ++i)
+            for (int s = 1; s < 15 && f.atom->get_iat(i, s) >= 0; ++s)
+                EXPECT_LT(f.atom->get_iat(i, s - 1), f.atom->get_iat(i, s)) << name;
+    }
+}
+
+TEST(BondPerception, BenzeneGetsAlternatingDoubleBonds)
+{
+    StoreFixture f;
+    load_molfile(*f.atom, "geometry/benzene.mol");
+    strip_bonds(*f.atom);
+    quiet_mopaco(*f.atom, 0, f.atom->get_natom());
+    int doubles = 0;
+    for (int c = 0; c < 6; ++c) {
+        int d = 0;
+        for (int s = 0; s < 15; ++s)
+            if (f.atom->get_iat(c, s) >= 0 && f.atom->get_bo(c, s) == 2)
+                ++d;
+        EXPECT_EQ(d, 1) << c;
+        doubles += d;
+    }
+    EXPECT_EQ(doubles, 6);
+    EXPECT_EQ(f.atom->bond_order(0, 1), 2);  // the first two ring positions
+    EXPECT_EQ(f.atom->count_attachments(0), 3);
+}
+
+TEST(BondPerception, HydrogenFreeStructures)
+{
+    struct Case {
+        const char* name;
+        int a, b, order;
+    } const cases[] = {
+        {"formaldehyde", 0, 1, 2},
+        {"acetone", 1, 3, 2},
+        {"acetonitrile", 1, 2, 3},
+        {"acetonitrile", 0, 1, 1},
+        {"acetic_acid", 1, 2, 2},
+        {"acetic_acid", 1, 3, 1},
+    };
+    for (const Case& c : cases) {
+        StoreFixture f;
+        load_molfile(*f.atom, std::string("geometry/") + c.name + ".mol");
+        delete_hydrogens(*f.atom);
+        strip_bonds(*f.atom);
+        quiet_mopaco(*f.atom, 0, f.atom->get_natom());
+        EXPECT_EQ(f.atom->bond_order(c.a, c.b), c.order) << c.name << " " << c.a << "-" << c.b;
+    }
+}
+
+TEST(BondPerception, MetalComplex)
+{
+    // cis-diamminedichloroplatinum(II), square planar.
+    StoreFixture f;
+    Atom& a = *f.atom;
+    a.increment_molecule();
+    a.make_atom("Pt", 0, 0, 0);
+    a.make_atom("N", 2.05, 0, 0);
+    a.make_atom("N", 0, 2.05, 0);
+    a.make_atom("Cl", -2.32, 0, 0);
+    a.make_atom("Cl", 0, -2.32, 0);
+    const double hx[3][3] = {{2.39, 0.95, 0.0}, {2.39, -0.48, 0.82}, {2.39, -0.48, -0.82}};
+    for (int n = 0; n < 2; ++n)
+        for (const auto& h : hx) {
+            if (n == 0)
+                a.make_atom("H", h[0], h[1], h[2]);
+            else
+                a.make_atom("H", -h[1], h[0], h[2]);
+        }
+    quiet_mopaco(a, 0, a.get_natom());
+    EXPECT_EQ(a.count_attachments(0), 4);
+    for (int l = 1; l <= 4; ++l)
+        EXPECT_EQ(a.bond_order(0, l), 1) << l;
+    EXPECT_EQ(a.count_attachments(1), 4);
+    EXPECT_EQ(a.count_attachments(2), 4);
+    EXPECT_EQ(a.count_attachments(3), 1);
+    EXPECT_EQ(a.is_bond(3, 4), 0);
+}
+
+TEST(BondPerception, MetalToleranceGoesByTheLowerAtom)
+{
+    // Li (1.51) and C (0.77) at 2.34 A: within 0.09, beyond 0.05.
+    for (bool li_first : {true, false}) {
+        StoreFixture f;
+        Atom& a = *f.atom;
+        a.increment_molecule();
+        if (li_first) {
+            a.make_atom("Li", 0, 0, 0);
+            a.make_atom("C", 2.34, 0, 0);
+        } else {
+            a.make_atom("C", 2.34, 0, 0);
+            a.make_atom("Li", 0, 0, 0);
+        }
+        a.mopaco(0, 2);
+        EXPECT_EQ(a.is_bond(0, 1), li_first ? 0 : 1) << li_first;
+    }
+}
+
+TEST(BondPerception, CloseAtomsKeepSingleBondsAndBadRangesChangeNothing)
+{
+    StoreFixture f;
+    Atom& a = *f.atom;
+    load_molfile(a, "geometry/formaldehyde.mol");
+    a.make_atom("H", 5.0, 5.0, 5.0);
+    a.make_atom("H", 5.1, 5.1, 5.1);  // 0.3 A apart in the sum of differences
+    strip_bonds(a);
+    const std::string out = quiet_mopaco(a, 0, a.get_natom());
+    EXPECT_NE(out.find("bad pair"), std::string::npos);
+    EXPECT_EQ(a.bond_order(0, 1), 1);
+
+    load_molfile(a, "geometry/butane.mol");
+    const BondMap before = bonds_of(a);
+    a.mopaco(7, 7);
+    a.mopaco(9, 3);
+    EXPECT_EQ(bonds_of(a), before);
+    StoreFixture e;
+    e.atom->mopaco(0, 10);  // empty store
+    EXPECT_EQ(e.atom->get_natom(), 0);
+}
+
+TEST(BondPerception, OnlyTheGivenRangeIsRebuilt)
+{
+    StoreFixture f;
+    Atom& a = *f.atom;
+    load_molfile(a, "geometry/butane.mol");
+    const int n = a.get_natom();
+    const BondMap first = bonds_of(a);
+    load_molfile(a, "geometry/acetone.mol");
+    for (int i = n; i < a.get_natom(); ++i)
+        a.set_x(i, a.get_x(i) + 20.0);
+    const BondMap all = bonds_of(a);
+    for (int i = n; i < a.get_natom(); ++i)
+        for (int s = 0; s < 15; ++s) {
+            a.set_iat(i, s, -1);
+            a.set_bo(i, s, 0);
+        }
+    quiet_mopaco(a, n, a.get_natom());
+    EXPECT_EQ(bonds_of(a), all);
+}

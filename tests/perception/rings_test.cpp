@@ -1,0 +1,382 @@
+#include "model/atom.h"
+#include "perception/rings.h"
+#include "support/store_fixture.h"
+#include "support/testmol.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <set>
+
+namespace {
+
+constexpr int kSizeBits = atomflag::RING3 | atomflag::RING4 | atomflag::RING5 | atomflag::RING6;
+
+int store_with(StoreFixture& s, const std::string& name)
+{
+    return testmol::add_to_store(*s.atom, testmol::load_mol(name));
+}
+
+// Ring copied out of the small lists through the queries, by size and index.
+std::vector<int> ring_of(const Rings& r, int atomInRing, int size, int inum)
+{
+    std::vector<int> v(size, -1);
+    r.get_rsize(atomInRing, size, inum, v.data());
+    return v;
+}
+
+// Each entry bonded to the next and the last to the first; all distinct.
+void expect_cycle(const Atom& a, const std::vector<int>& ring)
+{
+    ASSERT_FALSE(ring.empty());
+    std::set<int> distinct(ring.begin(), ring.end());
+    EXPECT_EQ(distinct.size(), ring.size());
+    for (std::size_t k = 0; k < ring.size(); ++k)
+        EXPECT_NE(a.bond_order(ring[k], ring[(k + 1) % ring.size()]), 0)
+            << "ring entries " << k << " and " << (k + 1) % ring.size() << " not bonded";
+}
+
+// The large-ring list as a histogram of ring sizes.
+std::map<int, int> large_sizes(const Rings& r)
+{
+    std::map<int, int> m;
+    for (int i = 0; i < r.get_nrings(); ++i)
+        ++m[r.get_ring_size(i)];
+    return m;
+}
+
+struct RingCase {
+    const char* mol;
+    int n3, n4, n5, n6;             // small-ring lists
+    std::map<int, int> large;       // large-ring list: size -> count
+};
+
+}  // namespace
+
+class RingCounts : public ::testing::TestWithParam<RingCase> {};
+
+TEST_P(RingCounts, SmallAndLargeLists)
+{
+    const RingCase& c = GetParam();
+    StoreFixture s;
+    Atom& a = *s.atom;
+    store_with(s, c.mol);
+    Rings& r = *a.rings;
+    r.find_small_rings();
+    EXPECT_EQ(r.get_nring3(), c.n3);
+    EXPECT_EQ(r.get_nring4(), c.n4);
+    EXPECT_EQ(r.get_nring5(), c.n5);
+    EXPECT_EQ(r.get_nring6(), c.n6);
+
+    // Every ring is a cycle; size bits exactly on the atoms of the lists; the
+    // any-ring bit is never set; hydrogens are never in a ring.
+    for (int i = 0; i < r.get_nring5(); ++i) {
+        std::vector<int> v(5);
+        r.get_ring5(i, v.data());
+        expect_cycle(a, v);
+    }
+    for (int i = 0; i < r.get_nring6(); ++i) {
+        std::vector<int> v(6);
+        r.get_ring6(i, v.data());
+        expect_cycle(a, v);
+    }
+    for (int i = 0; i < a.get_natom(); ++i) {
+        const int f = a.get_flags(i);
+        EXPECT_FALSE(f & atomflag::SMALL_RING);
+        EXPECT_EQ(bool(f & atomflag::RING3), r.get_num_ring_size(i, 3) > 0);
+        EXPECT_EQ(bool(f & atomflag::RING4), r.get_num_ring_size(i, 4) > 0);
+        EXPECT_EQ(bool(f & atomflag::RING5), r.get_num_ring_size(i, 5) > 0);
+        EXPECT_EQ(bool(f & atomflag::RING6), r.get_num_ring_size(i, 6) > 0);
+        EXPECT_EQ(r.isRing(i), (f & kSizeBits) != 0);
+        if (a.get_atomnum(i) == 1)
+            EXPECT_EQ(f & kSizeBits, 0);
+    }
+
+    r.find_large_rings();
+    EXPECT_EQ(large_sizes(r), c.large);
+    for (int i = 0; i < r.get_nrings(); ++i) {
+        std::vector<int> v;
+        for (int j = 0; j < r.get_ring_size(i); ++j)
+            v.push_back(r.get_ring_atoms(i, j));
+        expect_cycle(a, v);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Molecules, RingCounts,
+    ::testing::Values(
+        RingCase{"ethane", 0, 0, 0, 0, {}},
+        RingCase{"cyclopropane", 1, 0, 0, 0, {{3, 1}}},
+        RingCase{"cyclohexane", 0, 0, 0, 1, {{6, 1}}},
+        RingCase{"benzene", 0, 0, 0, 1, {{6, 1}}},
+        RingCase{"cyclooctane", 0, 0, 0, 0, {{8, 1}}},
+        // The perimeter of two fused three-rings is a small ring of four, but
+        // holds a listed three-ring and so stays out of the large list.
+        RingCase{"bicyclobutane", 2, 1, 0, 0, {{3, 2}}},
+        RingCase{"bicyclohexane", 0, 2, 0, 1, {{4, 2}}},
+        RingCase{"pentalane", 0, 0, 2, 0, {{5, 2}}},
+        RingCase{"naphthalene", 0, 0, 0, 2, {{6, 2}}},
+        RingCase{"decalin", 0, 0, 0, 2, {{6, 2}}},
+        RingCase{"norbornane", 0, 0, 2, 1, {{5, 2}, {6, 1}}},
+        RingCase{"adamantane", 0, 0, 0, 4, {{6, 4}}},
+        RingCase{"cubane", 0, 6, 0, 16, {{4, 6}, {6, 4}}},
+        RingCase{"gonane", 0, 0, 1, 3, {{5, 1}, {6, 3}}}),
+    [](const auto& info) { return std::string(info.param.mol); });
+
+TEST(SmallRings, EmptyStoreAndRepeatedCalls)
+{
+    StoreFixture s;
+    Rings& r = *s.atom->rings;
+    EXPECT_FALSE(r.isRing(0)) << "before any call";
+    r.find_small_rings();
+    EXPECT_EQ(r.get_nring3() + r.get_nring4() + r.get_nring5() + r.get_nring6(), 0);
+
+    const int c0 = store_with(s, "cyclohexane");
+    Atom& a = *s.atom;
+    r.find_small_rings();
+    ASSERT_EQ(r.get_nring6(), 1);
+    // The ring starts at the lowest carbon and leaves it through its lower
+    // ring-neighbour slot.
+    std::vector<int> ring(6);
+    r.get_ring6(0, ring.data());
+    int lowest = a.get_natom();
+    for (int k : ring)
+        lowest = std::min(lowest, k);
+    EXPECT_EQ(ring[0], lowest);
+    int firstRingSlot = -1;
+    for (int slot = 0; slot < MAXNEIGHBOURS && firstRingSlot < 0; ++slot) {
+        const int n = a.get_iat(lowest, slot);
+        if (n >= 0 && a.get_atomnum(n) == 6)
+            firstRingSlot = n;
+    }
+    EXPECT_EQ(ring[1], firstRingSlot);
+    EXPECT_EQ(c0, 0);
+
+    // Same again; then open the ring: its atoms lose their bit.
+    r.find_small_rings();
+    std::vector<int> again(6);
+    r.get_ring6(0, again.data());
+    EXPECT_EQ(again, ring);
+    a.delete_bond(ring[0], ring[1]);
+    r.find_small_rings();
+    EXPECT_EQ(r.get_nring6(), 0);
+    for (int k : ring)
+        EXPECT_EQ(a.get_flags(k) & atomflag::RING6, 0);
+}
+
+TEST(SmallRings, ChelateThroughCoordinateBonds)
+{
+    // Na bound by coordinate bonds to both oxygens of a glycol-like O-C-C-O:
+    // one five-ring through the metal, listed once; a ring made only of
+    // coordinate bonds would not be listed.
+    StoreFixture s;
+    testmol::Mol m{{{"Na", 0, 0, 0},
+                    {"O", 1.5, 1, 0},
+                    {"C", 2.5, 0.5, 0},
+                    {"C", 2.5, -0.5, 0},
+                    {"O", 1.5, -1, 0}},
+                   {{1, 2, 1}, {2, 3, 1}, {3, 4, 1}, {0, 1, 9}, {0, 4, 9}}};
+    testmol::add_to_store(*s.atom, m);
+    Rings& r = *s.atom->rings;
+    r.find_small_rings();
+    EXPECT_EQ(r.get_nring5(), 1);
+    EXPECT_TRUE(r.is_ring51(0));
+}
+
+TEST(RingQueries, PentalaneFusionAtoms)
+{
+    StoreFixture s;
+    Atom& a = *s.atom;
+    store_with(s, "pentalane");
+    Rings& r = *a.rings;
+    r.find_small_rings();
+    ASSERT_EQ(r.get_nring5(), 2);
+    std::vector<int> first(5), second(5);
+    r.get_ring5(0, first.data());
+    r.get_ring5(1, second.data());
+    std::vector<int> fusion;
+    for (int k : first)
+        if (std::find(second.begin(), second.end(), k) != second.end())
+            fusion.push_back(k);
+    ASSERT_EQ(fusion.size(), 2u);
+    const int f = fusion[0];
+    EXPECT_EQ(r.get_num_ring_size(f, 5), 2);
+    EXPECT_EQ(ring_of(r, f, 5, 0), first);
+    EXPECT_EQ(ring_of(r, f, 5, 1), second);
+    EXPECT_EQ(ring_of(r, f, 5, 2), std::vector<int>(5, -1)) << "no third ring: untouched";
+    EXPECT_EQ(r.get_num_ring_size2(fusion[0], fusion[1], 5), 2);
+    EXPECT_EQ(r.get_num_ring_size2(fusion[0], fusion[1], 6), 0) << "six is not counted for pairs";
+    EXPECT_EQ(r.get_num_ring_size(f, 7), -1);
+    EXPECT_TRUE(r.is_ring52(fusion[0], fusion[1]));
+    EXPECT_TRUE(r.is_ring54(first[0], first[2], first[3], first[4])) << "not consecutive";
+    EXPECT_FALSE(r.is_ring61(f));
+
+    // An atom only in the second ring gets the second ring from get_ring51.
+    int onlySecond = -1;
+    for (int k : second)
+        if (std::find(first.begin(), first.end(), k) == first.end())
+            onlySecond = k;
+    std::vector<int> copy(5, -1);
+    r.get_ring51(onlySecond, copy.data());
+    EXPECT_EQ(copy, second);
+
+    // Nothing for an atom in no ring: copies leave the array alone.
+    int hydrogen = -1;
+    for (int i = 0; i < a.get_natom(); ++i)
+        if (a.get_atomnum(i) == 1)
+            hydrogen = i;
+    std::vector<int> untouched(6, -7);
+    r.get_ring61(hydrogen, untouched.data());
+    r.get_rsize(hydrogen, 9, 0, untouched.data());
+    EXPECT_EQ(untouched, std::vector<int>(6, -7));
+}
+
+TEST(RingQueries, BicyclobutanePerimeter)
+{
+    StoreFixture s;
+    Atom& a = *s.atom;
+    store_with(s, "bicyclobutane");
+    Rings& r = *a.rings;
+    r.find_small_rings();
+    std::vector<int> carbons;
+    for (int i = 0; i < a.get_natom(); ++i)
+        if (a.get_atomnum(i) == 6) {
+            carbons.push_back(i);
+            EXPECT_TRUE(a.get_flags(i) & atomflag::RING3);
+            EXPECT_TRUE(a.get_flags(i) & atomflag::RING4);
+        }
+    ASSERT_EQ(carbons.size(), 4u);
+    // Any three of the four carbons lie in the four-atom perimeter.
+    EXPECT_TRUE(r.is_ring43(carbons[0], carbons[1], carbons[2]));
+    EXPECT_TRUE(r.is_ring43(carbons[1], carbons[2], carbons[3]));
+    EXPECT_TRUE(r.is_ring43(carbons[0], carbons[2], carbons[3]));
+}
+
+TEST(RingQueries, Icompare)
+{
+    EXPECT_TRUE(Rings::icompare({3, 1, 2}, {2, 3, 1}));
+    EXPECT_FALSE(Rings::icompare({3, 1, 2}, {3, 1, 2, 4}));
+    EXPECT_FALSE(Rings::icompare({3, 1, 2}, {3, 1, 5}));
+}
+
+// The set-based duplicate test gives the lists that comparing each walk with
+// every stored ring gives, in the same order.
+TEST(SmallRings, SameListsAsPairwiseComparison)
+{
+    for (const char* name : {"cubane", "gonane", "adamantane", "norbornane", "bicyclohexane"}) {
+        StoreFixture s;
+        Atom& a = *s.atom;
+        store_with(s, name);
+        Rings& r = *a.rings;
+        r.find_small_rings();
+        for (int n = 3; n <= 6; ++n) {
+            // Straightforward enumeration of the walks.
+            std::vector<std::vector<int>> expected;
+            std::vector<int> walk;
+            std::function<void()> extend = [&] {
+                if (static_cast<int>(walk.size()) == n) {
+                    if (!a.is_bond(walk.back(), walk.front()))
+                        return;
+                    for (const auto& e : expected)
+                        if (Rings::icompare(e, walk))
+                            return;
+                    expected.push_back(walk);
+                    return;
+                }
+                for (int slot = 0; slot < MAXNEIGHBOURS; ++slot) {
+                    const int nb = a.get_iat(walk.back(), slot);
+                    if (nb < 0 || std::find(walk.begin(), walk.end(), nb) != walk.end())
+                        continue;
+                    walk.push_back(nb);
+                    extend();
+                    walk.pop_back();
+                }
+            };
+            for (int a1 = 0; a1 < a.get_natom(); ++a1) {
+                walk.assign(1, a1);
+                extend();
+            }
+            ASSERT_EQ(r.get_num_ring_size(0, n) >= 0, true);
+            // Compare list by list through the copies that exist for the size,
+            // and per atom through get_rsize for every size.
+            if (n == 5 || n == 6) {
+                ASSERT_EQ(n == 5 ? r.get_nring5() : r.get_nring6(),
+                          static_cast<int>(expected.size()));
+                for (std::size_t i = 0; i < expected.size(); ++i) {
+                    std::vector<int> v(n);
+                    if (n == 5)
+                        r.get_ring5(static_cast<int>(i), v.data());
+                    else
+                        r.get_ring6(static_cast<int>(i), v.data());
+                    EXPECT_EQ(v, expected[i]) << name << " ring " << i;
+                }
+            }
+            for (int ia = 0; ia < a.get_natom(); ++ia) {
+                int k = 0;
+                for (const auto& e : expected)
+                    if (std::find(e.begin(), e.end(), ia) != e.end())
+                        EXPECT_EQ(ring_of(r, ia, n, k++), e) << name << " size " << n;
+                EXPECT_EQ(r.get_num_ring_size(ia, n), k);
+            }
+        }
+    }
+}
+
+// A ring system whose breadth-first search holds far more than 100 waiting
+// atoms: a binary tree of depth 7 whose 128 leaves are joined in one cycle,
+// with a spacer atom between neighbouring leaves. The search from the root
+// closes the ring through the outermost leaves (7 + 1 + 7 + 1 atoms).
+TEST(LargeRings, QueueGrowsBeyondItsFirstBlock)
+{
+    StoreFixture s;
+    Atom& a = *s.atom;
+    a.increment_molecule();
+    const int depth = 7;
+    const int nodes = (1 << (depth + 1)) - 1;  // heap order: children of k are 2k+1, 2k+2
+    for (int k = 0; k < nodes; ++k)
+        a.make_atom("C", k * 0.1, 0, 0);
+    for (int k = 1; k < nodes; ++k)
+        a.make_bond((k - 1) / 2, k, 1);
+    const int firstLeaf = (1 << depth) - 1;
+    const int leaves = 1 << depth;
+    for (int l = 0; l < leaves; ++l) {
+        const int spacer = a.make_atom("C", l * 0.1, 5, 0) - 1;
+        a.make_bond(firstLeaf + l, spacer, 1);
+        a.make_bond(spacer, firstLeaf + (l + 1) % leaves, 1);
+    }
+    Rings& r = *a.rings;
+    testing::internal::CaptureStdout();
+    r.find_large_rings();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find("Error in Queue"), std::string::npos);
+
+    bool rootRing = false;
+    for (int i = 0; i < r.get_nrings(); ++i) {
+        std::vector<int> v;
+        for (int j = 0; j < r.get_ring_size(i); ++j)
+            v.push_back(r.get_ring_atoms(i, j));
+        expect_cycle(a, v);
+        if (v.front() == 0) {
+            rootRing = true;
+            EXPECT_EQ(v.size(), 16u);
+        }
+    }
+    EXPECT_TRUE(rootRing);
+}
+
+TEST(LargeRings, TwoAtomsOrAcyclic)
+{
+    StoreFixture s;
+    Atom& a = *s.atom;
+    a.increment_molecule();
+    a.make_atom("C", 0, 0, 0);
+    a.make_atom("C", 1.5, 0, 0);
+    a.make_bond(0, 1, 1);
+    a.rings->find_large_rings();
+    EXPECT_EQ(a.rings->get_nrings(), 0);
+    store_with(s, "methyl_acetate");
+    a.rings->find_large_rings();
+    EXPECT_EQ(a.rings->get_nrings(), 0);
+}
