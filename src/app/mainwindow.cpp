@@ -13,7 +13,12 @@
 #include "model/fix.h"
 #include "model/prompt.h"
 #include "model/runtimefiles.h"
+#include "confsearch/ctkf.h"
+#include "crystal/unitCell.h"
 #include "orbitals/dispLst.h"
+#include "orbitals/freqData.h"
+#include "orbitals/orbData.h"
+#include "qm/gControl.h"
 #include "params/field.h"
 #include "params/param.h"
 #include "params/startup.h"
@@ -47,13 +52,18 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     atom->init();
     fixed = std::make_unique<Fixed>();
     fixed->init_fixed();
-    dispLst = std::make_unique<DispLst>(atom.get(), nullptr);
+    curOrb = std::make_unique<OrbData>(atom.get());
+    dispLst = std::make_unique<DispLst>(atom.get(), curOrb.get());
+    curVib = std::make_unique<FreqData>(atom.get());
     glWidget = new GLWidget(this, atom.get(), params.get(), fixed.get(), dispLst.get(),
                             ffield.get());
     atom->set_clickmode(4);
     outputWindow = new minimWindow(this);
     compute = std::make_unique<Compute>(atom.get(), ffield.get(), params.get(), fixed.get(),
-                                        outputWindow, nullptr);
+                                        outputWindow, curVib.get());
+    ctkf = std::make_unique<Ctkf>();
+    unitCell = std::make_unique<UnitCell>();
+    gaussControl = std::make_unique<gControl>(atom.get());
     setCentralWidget(glWidget);
 
     createActions();
@@ -64,6 +74,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     createFileHub();
     openLogFiles();
 
+    connect(finfo.get(), &Finfo::updateReadFile, this, &MainWindow::updateRecentFileActions);
     connect(compute.get(), &Compute::updateScreen, this, &MainWindow::updateGlWidget);
     Compute* driver = compute.get();
     outputWindow->set_energy_source([driver](EnergyReport& r) { return driver->energy_report(r); });

@@ -12,6 +12,9 @@
 
 class Atom;
 class Compute;
+class Ctkf;
+class UnitCell;
+class gControl;
 class DispLst;
 class Finfo;
 class Fixed;
@@ -114,6 +117,9 @@ public slots:
     void set_OPLSUA_Force();
     void updateFFMenu();
 
+    // display commands
+    void analyze_multistr();
+
     // compute commands
     void minimize_driver();
     void singlepoint();
@@ -134,8 +140,6 @@ private:
     void createFileHub();
     // Ends the file hub, and with it the run's log and backup files.
     void releaseFileHub();
-    void readHubSettings(QSettings& settings);
-    void writeHubSettings(QSettings& settings);
     void openLogFiles();
     void readSettings();
     void writeSettings();
@@ -160,10 +164,15 @@ private:
     std::unique_ptr<Parameters> params;
     std::unique_ptr<Atom> atom;
     std::unique_ptr<Fixed> fixed;
+    std::unique_ptr<OrbData> curOrb;
     std::unique_ptr<DispLst> dispLst;
+    std::unique_ptr<FreqData> curVib;
     GLWidget* glWidget = nullptr;          // central widget, owned by the window
     minimWindow* outputWindow = nullptr;   // tool page 7, owned by the dock
     std::unique_ptr<Compute> compute;
+    std::unique_ptr<Ctkf> ctkf;
+    std::unique_ptr<UnitCell> unitCell;
+    std::unique_ptr<gControl> gaussControl;
     std::unique_ptr<Finfo> finfo;
     std::unique_ptr<extPaths> extPath;
     int current_tool = 2;

@@ -120,7 +120,8 @@ void MainWindow::createActions()
     dihedAct = make(tr("Dihedral Plot"), "Show dihedral or contour plot", nullptr);
     movieAct = make(tr("Movie"), "Make a movie from a file of structures", nullptr);
     dotmapAct = make(tr("Dot Map"), "Make a dot map from a file of conformers", nullptr);
-    multistrAct = make(tr("MultiStr File"), "View/Analyze/Extract Multiple Structure File", nullptr);
+    multistrAct = make(tr("MultiStr File"), "View/Analyze/Extract Multiple Structure File",
+                       &MainWindow::analyze_multistr);
     orbitalsAct = make(tr("Orbitals"), "Display Orbitals and Densities from QM calculation", nullptr);
     spectraAct = make(tr("IR Spectra"), "Display IR and NMR from QM calculation", nullptr);
     gaussdataAct = make(tr("Display Gaussian Data from Batch Process"),

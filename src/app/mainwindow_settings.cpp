@@ -11,7 +11,12 @@
 #include "model/atom.h"
 #include "model/fix.h"
 #include "model/prompt.h"
+#include "confsearch/ctkf.h"
+#include "crystal/unitCell.h"
 #include "orbitals/dispLst.h"
+#include "orbitals/freqData.h"
+#include "orbitals/orbData.h"
+#include "qm/gControl.h"
 #include "params/field.h"
 #include "params/param.h"
 #include "view/ui/glwidget.h"
@@ -28,7 +33,7 @@ void MainWindow::readSettings()
     if (!geometry.isEmpty())
         restoreGeometry(geometry);
     glWidget->readSettings(settings);
-    readHubSettings(settings);
+    finfo->readSettings(settings);
     updateRecentFileActions();
     extPath->readSettings(settings);
     stickAct->setChecked(glWidget->get_stickStyle());
@@ -46,7 +51,7 @@ void MainWindow::writeSettings()
     QSettings settings(QStringLiteral("BriskoSoftware"), QStringLiteral("Zintary10"));
     settings.setValue("geometry", saveGeometry());
     glWidget->writeSettings(settings);
-    writeHubSettings(settings);
+    finfo->writeSettings(settings);
     extPath->writeSettings(settings);
 }
 
@@ -75,10 +80,15 @@ void MainWindow::closeEvent(QCloseEvent* event)
     // The side panels go with the window; the file hub's end removes the
     // log and backup files; then the long-lived objects in their fixed order.
     releaseFileHub();
+    gaussControl.reset();
+    unitCell.reset();
+    ctkf.reset();
     compute.reset();
     delete glWidget;
     glWidget = nullptr;
+    curVib.reset();
     dispLst.reset();
+    curOrb.reset();
     fixed.reset();
     atom.reset();
     params.reset();

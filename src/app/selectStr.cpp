@@ -1,5 +1,9 @@
 #include "app/selectStr.h"
 
+#include "formats/files.h"
+#include "model/atom.h"
+#include "view/ui/glwidget.h"
+
 #include <QDialogButtonBox>
 #include <QListView>
 #include <QListWidget>
@@ -28,4 +32,44 @@ void SelectStrDialog::set_current_row(int row)
 {
     if (row >= 0 && row < model->rowCount())
         listView->setCurrentIndex(model->index(row));
+}
+
+void SelectStrDialog::done(int result)
+{
+    id = -1;
+    if (files)
+        files->set_selectedstr(id + 1);
+    if (result == QDialog::Accepted) {
+        const QModelIndex current = listView->currentIndex();
+        id = current.isValid() ? current.row() : -1;
+        if (files)
+            files->set_selectedstr(id + 1);
+    }
+    QDialog::done(result);
+}
+
+dlgMultiStr::dlgMultiStr(QWidget* parent, Atom* store, Finfo* hub, GLWidget* view)
+    : QDialog(parent), atom(store), finfo(hub), glwidget(view)
+{
+    closeButton = new QPushButton(tr("Close"), this);
+    list = new QListWidget(this);
+    auto* box = new QVBoxLayout(this);
+    box->addWidget(list);
+    box->addWidget(closeButton);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
+    list->clear();
+    QStringList names;
+    finfo->list_strnames(names);
+    list->addItems(names);
+    // Connected after filling, so that filling reads nothing.
+    connect(list, &QListWidget::currentRowChanged, this, &dlgMultiStr::read_structure);
+}
+
+void dlgMultiStr::read_structure(int row)
+{
+    if (row < 0)
+        return;
+    atom->init();
+    finfo->readfile(row + 1);
+    glwidget->update();
 }

@@ -316,6 +316,10 @@ public:
     void hadd();
     // ==== end of geometry
 
+    // ==== formats: the native reader restores the radius it writes
+    void set_radius(int ia, double r) { radius[ia] = r; }
+    // ==== end of formats
+
     // Collaborators.
     Parameters* param;
     ForceField* ffield;

@@ -204,7 +204,7 @@ class AddedPar : public ::testing::Test {
 protected:
     std::string file(const std::string& text) { return tmp.write("added.par", text); }
     partest::TempFiles tmp;
-    partest::RecordingPrompt prompts;
+    RecordingPrompt prompts;
     ForceField ff;
     Parameters p{&ff};
 };
@@ -216,7 +216,7 @@ TEST_F(AddedPar, EveryKeywordIsStoredAndAppendedToEmptyTables)
     p.add_par->update_parameters();
     EXPECT_EQ(dump(p), kAllAddedRows);
     EXPECT_TRUE(p.angle_k->find_angledel("001001001"));
-    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_TRUE(prompts.asked.empty());
 }
 
 TEST_F(AddedPar, CommasAndColonsSeparateFieldsAndNumbersReadTheirLeadingPart)
@@ -254,18 +254,18 @@ TEST_F(AddedPar, ShortLinesAreRejectedAndReportedOnce)
     EXPECT_EQ(p.bond_k->get_npibond(), 0);
     EXPECT_EQ(p.vdw_k->get_nvdw(), 0);
     EXPECT_EQ(p.torsion_k->get_ntor(), 0);
-    ASSERT_EQ(prompts.messages.size(), 1u);
-    EXPECT_EQ(prompts.messages[0].title, "Read Added Parameter File");
+    ASSERT_EQ(prompts.asked.size(), 1u);
+    EXPECT_EQ(prompts.asked[0].title.toStdString(), "Read Added Parameter File");
     for (const char* row : {"line 1: bond", "line 2: pibond", "line 3: vdw", "line 4: torsion"})
-        EXPECT_NE(prompts.messages[0].text.find(row), std::string::npos) << row;
-    EXPECT_NE(prompts.messages[0].text.find("4 lines were skipped"), std::string::npos);
+        EXPECT_NE(prompts.asked[0].text.toStdString().find(row), std::string::npos) << row;
+    EXPECT_NE(prompts.asked[0].text.toStdString().find("4 lines were skipped"), std::string::npos);
 }
 
 TEST_F(AddedPar, AnUnreadableFileIsReportedAndReturnsFalse)
 {
     EXPECT_FALSE(p.get_added_const(tmp.path() + "/none.par"));
-    ASSERT_EQ(prompts.messages.size(), 1u);
-    EXPECT_NE(prompts.messages[0].text.find("none.par"), std::string::npos);
+    ASSERT_EQ(prompts.asked.size(), 1u);
+    EXPECT_NE(prompts.asked[0].text.toStdString().find("none.par"), std::string::npos);
     EXPECT_FALSE(p.get_added_const(tmp.path()));
     EXPECT_TRUE(p.add_par->empty());
 }

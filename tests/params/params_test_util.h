@@ -1,6 +1,6 @@
 #pragma once
-// Helpers of the parameter-store tests: a prompt handler that records what the
-// engine tells the user, and parameter text written to a temporary file.
+// Helpers of the parameter-store tests: fixture paths and parameter text
+// written to a temporary file (prompts are recorded by RecordingPrompt).
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "model/prompt.h"
+#include "support/recording_prompt.h"
 
 namespace partest {
 
@@ -17,41 +17,6 @@ inline std::string data_path(const std::string& name)
 {
     return std::string(ZIN_TEST_DATA) + "/params/" + name;
 }
-
-struct Message {
-    prompt::Icon icon;
-    std::string title, text;
-};
-
-// Installed for its lifetime; records messages and answers OK.
-class RecordingPrompt : public prompt::Handler {
-public:
-    RecordingPrompt() : previous(prompt::installed()) { prompt::install(this); }
-    ~RecordingPrompt() override { prompt::install(previous); }
-
-    int message(prompt::Icon icon, const QString& title, const QString& text, int, int) override
-    {
-        messages.push_back({icon, title.toStdString(), text.toStdString()});
-        return prompt::Ok;
-    }
-    int question(const QString&, const QString&, int, int) override { return prompt::No; }
-    prompt::FileChoice openFile(const QString&, const QString&, const QStringList&,
-                                const QString&) override
-    {
-        return {};
-    }
-    prompt::FileChoice saveFile(const QString&, const QString&, const QStringList&,
-                                const QString&) override
-    {
-        return {};
-    }
-    int chooseItem(const QString&, const QString&, const QStringList&, int) override { return -1; }
-
-    std::vector<Message> messages;
-
-private:
-    prompt::Handler* previous;
-};
 
 // A folder that lives as long as the object, for parameter text.
 class TempFiles {

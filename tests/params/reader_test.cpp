@@ -28,7 +28,7 @@ protected:
     void SetUp() override { ASSERT_EQ(p.readfile(data_path("all_keywords.prm")), 1); }
     ForceField ff;
     Parameters p{&ff};
-    partest::RecordingPrompt prompts;
+    RecordingPrompt prompts;
 };
 
 struct Num {
@@ -69,7 +69,7 @@ TEST_F(AllKeywords, HeaderLinesSetTheSettings)
 
 TEST_F(AllKeywords, EveryTableLineFillsOneRowWithItsKeyAndValues)
 {
-    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_TRUE(prompts.asked.empty());
     const Text keys[] = {
         {"bond", [](auto& q) { return q.bond_k->get_kb(0); }, "006001"},
         {"bond3", [](auto& q) { return q.bond_k->get_kb3(0); }, "001001"},
@@ -332,12 +332,12 @@ TEST(PrmReaderTest, LineFormsAndEdgeCases)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         partest::TempFiles tmp;
-        partest::RecordingPrompt prompts;
+        RecordingPrompt prompts;
         ForceField ff;
         Parameters p(&ff);
         ASSERT_EQ(p.readfile(tmp.write("case.prm", c.text)), 1);
         c.check(p, ff);
-        EXPECT_TRUE(prompts.messages.empty());
+        EXPECT_TRUE(prompts.asked.empty());
     }
 }
 
@@ -375,7 +375,7 @@ TEST(PrmReaderTest, BadLinesAreSkippedAndReportedOncePerFile)
         text += std::string(b.line) + "\nbond 1 1 4.4 1.5\n";
 
     partest::TempFiles tmp;
-    partest::RecordingPrompt prompts;
+    RecordingPrompt prompts;
     ForceField ff;
     Parameters p(&ff);
     const std::string path = tmp.write("bad.prm", text);
@@ -391,20 +391,21 @@ TEST(PrmReaderTest, BadLinesAreSkippedAndReportedOncePerFile)
     EXPECT_EQ(ff.bndunit, 71.94);
     EXPECT_EQ(ff.angunit, 0.0003046174197867333);
 
-    ASSERT_EQ(prompts.messages.size(), 1u);
-    const partest::Message& m = prompts.messages[0];
-    EXPECT_EQ(m.title, "ReadPRM");
-    EXPECT_NE(m.text.find(path), std::string::npos);
-    EXPECT_NE(m.text.find(std::to_string(std::size(bad)) + " lines were skipped"),
+    ASSERT_EQ(prompts.asked.size(), 1u);
+    const std::string title = prompts.asked[0].title.toStdString();
+    const std::string shown = prompts.asked[0].text.toStdString();
+    EXPECT_EQ(title, "ReadPRM");
+    EXPECT_NE(shown.find(path), std::string::npos);
+    EXPECT_NE(shown.find(std::to_string(std::size(bad)) + " lines were skipped"),
               std::string::npos);
     // The first lines are listed by number with their reason.
     for (int i = 0; i < 12; ++i) {
         const std::string row = "line " + std::to_string(2 + 2 * i) + ": ";
-        const auto at = m.text.find(row);
+        const auto at = shown.find(row);
         ASSERT_NE(at, std::string::npos) << row;
-        EXPECT_NE(m.text.find(bad[i].reason, at), std::string::npos) << bad[i].line;
+        EXPECT_NE(shown.find(bad[i].reason, at), std::string::npos) << bad[i].line;
     }
-    EXPECT_NE(m.text.find("more)"), std::string::npos);
+    EXPECT_NE(shown.find("more)"), std::string::npos);
 }
 
 TEST(PrmReaderTest, AFileThatCannotBeOpenedReadsNothing)
@@ -480,11 +481,11 @@ TEST(PrmReaderTest, EveryTruncatedLineIsReadOrSkipped)
     }
     ASSERT_GT(cuts, 1000);
     partest::TempFiles tmp;
-    partest::RecordingPrompt prompts;
+    RecordingPrompt prompts;
     ForceField ff;
     Parameters p(&ff);
     ASSERT_EQ(p.readfile(tmp.write("cut.prm", text)), 1);
-    ASSERT_EQ(prompts.messages.size(), 1u);
+    ASSERT_EQ(prompts.asked.size(), 1u);
     // A cut that keeps every field of a torsion line but the last pair still
     // reads; one that cuts into a number's digits reads the shorter number.
     EXPECT_GT(p.torsion_k->get_ntor(), 0);

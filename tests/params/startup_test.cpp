@@ -35,15 +35,14 @@ TEST(StartupTest, ReadsTheFilesInOrderSavesEachFieldAndEndsWithMmff94Live)
     dir.write("oplsua.prm", "forcefield OPLSUA\nbond 1 1 2.6 1.526\n");
     // oplsaa.prm is missing.
 
-    partest::RecordingPrompt prompts;
+    RecordingPrompt prompts;
     ForceField ff;
     Parameters p(&ff);
     load_startup_parameters(&ff, &p, dir.path());
 
-    ASSERT_EQ(prompts.messages.size(), 1u);
-    EXPECT_EQ(prompts.messages[0].icon, prompt::Icon::Information);
-    EXPECT_EQ(prompts.messages[0].title, "ReadPRM");
-    EXPECT_EQ(prompts.messages[0].text, "Unable to read oplsaa.prm!");
+    ASSERT_EQ(prompts.asked.size(), 1u);
+    EXPECT_EQ(prompts.asked[0].title.toStdString(), "ReadPRM");
+    EXPECT_EQ(prompts.asked[0].text.toStdString(), "Unable to read oplsaa.prm!");
 
     EXPECT_EQ(ff.get_type(), 7);
     EXPECT_EQ(ff.get_use_hal(), 1);
@@ -69,14 +68,14 @@ TEST(StartupTest, ReadsTheFilesInOrderSavesEachFieldAndEndsWithMmff94Live)
 TEST(StartupTest, WithNoFilesEveryFieldIsReportedAndStartUpGoesOn)
 {
     partest::TempFiles dir;
-    partest::RecordingPrompt prompts;
+    RecordingPrompt prompts;
     ForceField ff;
     Parameters p(&ff);
     load_startup_parameters(&ff, &p, dir.path());
-    ASSERT_EQ(prompts.messages.size(), 5u);
+    ASSERT_EQ(prompts.asked.size(), 5u);
     const char* names[] = {"tkfconst.prm", "mm3.prm", "mmff94.prm", "oplsaa.prm", "oplsua.prm"};
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(prompts.messages[i].text, std::string("Unable to read ") + names[i] + "!");
+        EXPECT_EQ(prompts.asked[i].text.toStdString(), std::string("Unable to read ") + names[i] + "!");
     EXPECT_EQ(ff.get_type(), 7);
     EXPECT_EQ(p.atom_k->get_default_mmff_type("C"), 1);
     EXPECT_EQ(p.atom_k->get_default_oplsua_type("C"), 0);
@@ -85,12 +84,12 @@ TEST(StartupTest, WithNoFilesEveryFieldIsReportedAndStartUpGoesOn)
 // What the typing and hydrogen-adding tests rely on in mini_tkf.prm.
 TEST(MiniTkfFixtureTest, AnswersTheTkfTypeLookUps)
 {
-    partest::RecordingPrompt prompts;
+    RecordingPrompt prompts;
     ForceField ff;
     Parameters p(&ff);
     ASSERT_EQ(p.readfile(partest::data_path("mini_tkf.prm")), 1);
     p.save_parameters(1);
-    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_TRUE(prompts.asked.empty());
     const Atom_k& k = *p.atom_k;
 
     struct Type {

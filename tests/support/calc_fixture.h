@@ -19,7 +19,9 @@
 struct CalcFixture : StoreFixture {
     QTemporaryDir dir;
     std::unique_ptr<Fixed> fixed = std::make_unique<Fixed>();
-    std::unique_ptr<Finfo> finfo = std::make_unique<Finfo>();
+    std::unique_ptr<Finfo> finfo = std::make_unique<Finfo>(atom.get(), ff.get(), params.get(), nullptr,
+                                                           nullptr, nullptr, nullptr, nullptr,
+                                                           nullptr, nullptr, nullptr, nullptr);
     std::unique_ptr<Compute> compute;
 
     CalcFixture()

@@ -18,7 +18,8 @@
 
 struct NonbondFixture : StoreFixture {
     QTemporaryDir dir;
-    Finfo finfo;
+    Finfo finfo{atom.get(), ff.get(), params.get(), nullptr, nullptr, nullptr,
+                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
     std::unique_ptr<Derivs> deriv;
     std::unique_ptr<Nonbond> nb;
 

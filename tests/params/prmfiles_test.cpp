@@ -1,0 +1,362 @@
+// The parameter files that ship beside the executable: each reads without a
+// skipped line, names every header keyword, keeps every key in the order the
+// look-ups build theirs, and reads back published values.
+//
+// The files are the ones copied beside the test binary (the working directory).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "params/angle_k.h"
+#include "params/atom_k.h"
+#include "params/bond_k.h"
+#include "params/charge_k.h"
+#include "params/crossterm_k.h"
+#include "params/field.h"
+#include "params/param.h"
+#include "params/torsion_k.h"
+#include "params/vdw_k.h"
+#include "support/recording_prompt.h"
+
+namespace {
+
+struct PrmFile {
+    const char* name;
+    const char* field;
+    int id;
+};
+
+void PrintTo(const PrmFile& f, std::ostream* os) { *os << f.name; }
+
+const PrmFile kFiles[] = {
+    {"mmff94.prm", "MMFF94", 7},
+};
+
+std::vector<std::vector<std::string>> file_fields(const std::string& path)
+{
+    std::vector<std::vector<std::string>> rows;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream s(line);
+        std::vector<std::string> f;
+        for (std::string t; s >> t;)
+            f.push_back(t);
+        if (!f.empty() && f[0][0] != '#')
+            rows.push_back(f);
+    }
+    return rows;
+}
+
+int num(const std::string& s) { return std::stoi(s); }
+
+// Whether the type fields of one row (after the keyword) stand in the order
+// the assignment builds its keys in; empty when they do, else why not.
+std::string canonical(int field_id, const std::vector<std::string>& f)
+{
+    const std::string& kw = f[0];
+    static const std::set<std::string> two = {"bond",    "bond3",   "bond4",   "bond5",
+                                              "bonddel", "pibond",  "dipole",  "dipole3",
+                                              "dipole4", "dipole5", "strtors", "vdwpr",
+                                              "bndchrg", "bndchrgdel"};
+    static const std::set<std::string> three = {
+        "angle",      "angle3",     "angle4",     "angle5",     "angledel", "angledel1",
+        "angledel2",  "angle3del1", "angle3del2", "angle4del1", "angle4del2",
+        "piangle",    "strbnd"};
+    static const std::set<std::string> four = {"torsion", "torsion4", "torsion5", "pitorsion"};
+    if (two.count(kw))
+        return num(f[1]) <= num(f[2]) ? "" : "ends not ascending";
+    if (three.count(kw))
+        return num(f[1]) <= num(f[3]) ? "" : "ends not ascending";
+    if (four.count(kw) || kw == "torsiondel") {
+        const std::size_t o = kw == "torsiondel" ? 2 : 1;
+        const int a = num(f[o]), b = num(f[o + 1]), c = num(f[o + 2]), d = num(f[o + 3]);
+        if (b < c)
+            return "";
+        // Equal middle types: ends ascending; a row open at one end serves
+        // the look-up in both orientations.
+        if (b == c && (a <= d || d == 0))
+            return "";
+        return "middle types not ascending";
+    }
+    if (kw == "opbend") {
+        const int a = num(f[1]), c = num(f[3]), d = num(f[4]);
+        if (field_id == 7)
+            return (a == 0 && c == 0 && d == 0) || (a > 0 && a <= c && c <= d)
+                       ? ""
+                       : "outer types not ascending";
+        return a == 0 && d == 0 ? "" : "not of the form 000 centre atom 000";
+    }
+    return "";
+}
+
+class PrmFiles : public ::testing::TestWithParam<PrmFile> {};
+
+TEST_P(PrmFiles, ReadsWithoutASkippedLineAndNamesItsField)
+{
+    RecordingPrompt prompts;
+    ForceField ff;
+    Parameters p(&ff);
+    ASSERT_EQ(p.readfile(GetParam().name), 1) << GetParam().name << " is not beside the binary";
+    for (const auto& a : prompts.asked)
+        ADD_FAILURE() << a.title.toStdString() << ": " << a.text.toStdString();
+    EXPECT_EQ(ff.get_field_name(), GetParam().field);
+    EXPECT_EQ(ff.get_type(), GetParam().id);
+}
+
+TEST_P(PrmFiles, NamesEveryHeaderKeywordOnce)
+{
+    const char* keywords[] = {
+        "forcefield",  "bondunit",     "bond-cubic",   "bond-quartic", "angleunit",
+        "angle-cubic", "angle-quartic", "angle-pentic", "angle-sextic", "str-bndunit",
+        "ang-angunit", "str-torunit",   "torsionunit",  "vdwtype",      "radiustype",
+        "radiussize",  "radiusrule",    "epsilonrule",  "a-expterm",    "b-expterm",
+        "c-expterm",   "vdw-14-scale",  "dielectric",   "chg-14-scale", "chg-13-scale",
+        "pos-12-scale", "pos-13-scale"};
+    std::map<std::string, int> seen;
+    for (const auto& f : file_fields(GetParam().name))
+        ++seen[f[0]];
+    for (const char* k : keywords)
+        EXPECT_EQ(seen[k], 1) << k;
+}
+
+TEST_P(PrmFiles, EveryKeyStandsInTheOrderOfTheLookUps)
+{
+    int bad = 0;
+    for (const auto& f : file_fields(GetParam().name)) {
+        const std::string why = canonical(GetParam().id, f);
+        if (!why.empty() && ++bad <= 10) {
+            std::string line;
+            for (const auto& t : f)
+                line += t + " ";
+            ADD_FAILURE() << why << ": " << line;
+        }
+    }
+    EXPECT_EQ(bad, 0);
+}
+
+TEST_P(PrmFiles, EveryTableRowOfTheFileIsInTheTables)
+{
+    RecordingPrompt prompts;
+    ForceField ff;
+    Parameters p(&ff);
+    ASSERT_EQ(p.readfile(GetParam().name), 1);
+    std::map<std::string, int> lines;
+    std::set<int> atom_types;
+    for (const auto& f : file_fields(GetParam().name)) {
+        ++lines[f[0]];
+        if (f[0] == "atom")
+            atom_types.insert(num(f[1]));
+    }
+    const std::pair<const char*, int> counts[] = {
+        {"bond", p.bond_k->get_nbnd()},           {"bonddel", p.bond_k->get_ndeloc()},
+        {"angle", p.angle_k->get_nang()},         {"angle3", p.angle_k->get_nang3()},
+        {"angle4", p.angle_k->get_nang4()},       {"angledel1", p.angle_k->get_ndel1()},
+        {"angledel2", p.angle_k->get_ndel2()},    {"angle3del1", p.angle_k->get_ndel31()},
+        {"angle4del1", p.angle_k->get_ndel41()},  {"strbnd", p.crossterm_k->get_nstrbnd()},
+        {"opbend", p.crossterm_k->get_nopbend()}, {"torsion", p.torsion_k->get_ntor()},
+        {"torsion4", p.torsion_k->get_ntor4()},   {"torsion5", p.torsion_k->get_ntor5()},
+        {"torsiondel", p.torsion_k->get_ntordel()},
+        {"bndchrg", p.charge_k->get_nbndchrg()},  {"bndchrgdel", p.charge_k->get_nbndchrgdel()},
+    };
+    for (const auto& [kw, n] : counts)
+        EXPECT_EQ(n, lines[kw]) << kw;
+    EXPECT_EQ(p.atom_k->get_natomtype(), static_cast<int>(atom_types.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, PrmFiles, ::testing::ValuesIn(kFiles),
+                         [](const auto& info) {
+                             std::string n = info.param.name;
+                             return n.substr(0, n.find('.'));
+                         });
+
+// -- MMFF94 ----------------------------------------------------------------
+
+class Mmff94File : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(p.readfile("mmff94.prm"), 1);
+        // The charge rows pair with their types once the field has been saved
+        // and made live, as at start-up.
+        p.save_parameters(7);
+        p.get_parameters(7);
+    }
+    RecordingPrompt prompts;
+    ForceField ff;
+    Parameters p{&ff};
+};
+
+TEST_F(Mmff94File, HeaderGivesMmff94sUnitsAndScales)
+{
+    const std::pair<double, double> values[] = {
+        {ff.bndunit, 71.96625}, {ff.cbnd, -2.0},        {ff.qbnd, 2.3333333333},
+        {ff.angunit, 0.0219221734}, {ff.cang, -0.006981317}, {ff.qang, 0.0},
+        {ff.pang, 0.0},         {ff.sang, 0.0},         {ff.stbnunit, 2.5121},
+        {ff.torsunit, 0.5},     {ff.v14scale, 1.0},     {ff.chgscale, 0.75},
+        {ff.dielec, 1.0},       {ff.chg13scale, 0.0},   {ff.aterm, 184000.0},
+        {ff.bterm, 12.0},       {ff.cterm, 2.25},       {ff.pos_12scale, 1.0},
+        {ff.pos_13scale, 1.0},
+    };
+    for (const auto& [got, want] : values)
+        EXPECT_DOUBLE_EQ(got, want);
+}
+
+TEST_F(Mmff94File, AtomTableHoldsEveryTypeTheTypingWrites)
+{
+    // The driver copies a type's class only for types below the row count.
+    EXPECT_GE(p.atom_k->get_natomtype(), 118);
+    const std::pair<const char*, int> generic[] = {
+        {"C", 1}, {"H", 5}, {"O", 6}, {"N", 8}, {"Cl", 12}, {"S", 15}, {"B", 105}, {"Se", 114}};
+    for (const auto& [sym, type] : generic)
+        EXPECT_EQ(p.atom_k->get_default_mmff_type(sym), type) << sym;
+    std::vector<int> types;
+    for (int t = 1; t <= 82; ++t)
+        types.push_back(t);
+    for (int t : {87, 88, 89, 90, 91, 92, 93, 94, 95, 96, 97, 98, 99, 102, 103, 104, 105, 106,
+                  107, 108, 109, 110, 112, 113, 114, 115, 116, 117, 301, 303, 312, 315, 316})
+        types.push_back(t);
+    for (int t : types) {
+        EXPECT_GT(p.atom_k->get_number(t), 0) << t;
+        EXPECT_TRUE(p.vdw_k->find_vdw_mmff(t)) << t;
+        EXPECT_GT(p.vdw_k->get_a(t), 0.0) << t;
+    }
+    // Metals count as class 300; the own types take their donor's classes.
+    EXPECT_EQ(p.atom_k->get_tclass(312), 300);
+    EXPECT_EQ(p.atom_k->get_tclass(108), 2);
+    EXPECT_EQ(p.atom_k->get_tclass1(108), 1);
+    EXPECT_EQ(p.atom_k->get_tclass(37), 2);
+    EXPECT_EQ(p.atom_k->get_tclass1(37), 1);
+    EXPECT_EQ(p.atom_k->get_ligands(1), 4);
+    EXPECT_EQ(p.atom_k->get_number(107), 1);
+}
+
+int first_row(int n, const std::function<std::string(int)>& key, const std::string& k)
+{
+    for (int i = 0; i < n; ++i)
+        if (key(i) == k)
+            return i;
+    return -1;
+}
+
+TEST_F(Mmff94File, PublishedValuesReadBack)
+{
+    const Bond_k& b = *p.bond_k;
+    int i = first_row(b.get_nbnd(), [&](int j) { return b.get_kb(j); }, "001001");
+    ASSERT_GE(i, 0);
+    EXPECT_DOUBLE_EQ(b.get_s(i), 4.258);
+    EXPECT_DOUBLE_EQ(b.get_t(i), 1.508);
+    i = first_row(b.get_ndeloc(), [&](int j) { return b.get_kbdel(j); }, "002002");
+    ASSERT_GE(i, 0);
+    EXPECT_DOUBLE_EQ(b.get_sdel(i), 5.310);
+    EXPECT_DOUBLE_EQ(b.get_tdel(i), 1.430);
+
+    const Angle_k& a = *p.angle_k;
+    i = first_row(a.get_nang(), [&](int j) { return a.get_ktype(j); }, "001001001");
+    ASSERT_GE(i, 0);
+    EXPECT_DOUBLE_EQ(a.get_con(i), 0.851);
+    EXPECT_DOUBLE_EQ(a.get_ang(i).ia, 109.608);
+
+    // The 2-2-2 stretch-bend rows: equal end types, so the constant of the
+    // bond to the first atom stands second.
+    const Crossterm_k& x = *p.crossterm_k;
+    int n1 = 0;
+    for (int j = 0; j < x.get_nstrbnd(); ++j) {
+        if (x.get_stbn(j) != "002002002")
+            continue;
+        ++n1;
+        const tripleF c = x.get_stbncon(j);
+        if (x.get_stbnindex(j) == 1) {
+            EXPECT_DOUBLE_EQ(c.ia, 0.219);
+            EXPECT_DOUBLE_EQ(c.ib, 0.250);
+        } else {
+            EXPECT_EQ(x.get_stbnindex(j), 2);
+            EXPECT_DOUBLE_EQ(c.ia, 0.250);
+            EXPECT_DOUBLE_EQ(c.ib, 0.219);
+        }
+    }
+    EXPECT_EQ(n1, 2);
+    i = first_row(x.get_nopbend(), [&](int j) { return x.get_iopb(j); }, "001002001002");
+    ASSERT_GE(i, 0);
+    EXPECT_DOUBLE_EQ(x.get_copb(i), 0.030);
+
+    const Torsion_k& t = *p.torsion_k;
+    i = first_row(t.get_ntor(), [&](int j) { return t.get_kv(j); }, "001001001001");
+    ASSERT_GE(i, 0);
+    EXPECT_DOUBLE_EQ(t.get_tv1(i), 0.103);
+    EXPECT_DOUBLE_EQ(t.get_tv2(i), 0.681);
+    EXPECT_DOUBLE_EQ(t.get_tv3(i), 0.332);
+    EXPECT_EQ(t.get_phase1(i), 1);
+    EXPECT_EQ(t.get_phase2(i), -1);
+    EXPECT_EQ(t.get_phase3(i), 1);
+
+    EXPECT_DOUBLE_EQ(p.vdw_k->get_alpha(1), 1.05);
+    EXPECT_DOUBLE_EQ(p.vdw_k->get_n(1), 2.49);
+    EXPECT_DOUBLE_EQ(p.vdw_k->get_a(1), 3.89);
+    EXPECT_DOUBLE_EQ(p.vdw_k->get_g(1), 1.282);
+    EXPECT_EQ(p.vdw_k->get_da(6), "A");
+
+    // Carboxylate oxygen: sharing factor 0.5, formal charge -1/2.
+    EXPECT_DOUBLE_EQ(p.charge_k->get_formchrg(32), 0.5);
+    EXPECT_DOUBLE_EQ(p.charge_k->get_typechrg(32), -0.5);
+    EXPECT_DOUBLE_EQ(p.charge_k->get_typechrg(34), 1.0);
+}
+
+TEST_F(Mmff94File, GeneralAngleRowsStepDownInMmff94sOrder)
+{
+    // Keys tried together find the first row: for each centre, rows whose ends
+    // are both level-4 classes stand after the others, wildcards last.
+    std::set<int> level4;
+    for (int t = 1; t <= 99; ++t)
+        if (p.atom_k->get_number(t) > 0)
+            level4.insert(p.atom_k->get_tclass1(t));
+    std::map<int, int> stage;  // centre -> 0 mixed ends, 1 level-4 ends, 2 wildcard
+    const Angle_k& a = *p.angle_k;
+    int bad = 0;
+    for (int i = 0; i < a.get_nang(); ++i) {
+        const std::string k = a.get_ktype(i);
+        const int e1 = std::stoi(k.substr(0, 3)), c = std::stoi(k.substr(3, 3)),
+                  e2 = std::stoi(k.substr(6, 3));
+        const int s = (e1 == 0 && e2 == 0) ? 2 : (level4.count(e1) && level4.count(e2)) ? 1 : 0;
+        if (s < stage[c] && ++bad <= 5)
+            ADD_FAILURE() << "angle row " << k << " stands after a more general row";
+        stage[c] = std::max(stage[c], s);
+    }
+    EXPECT_EQ(bad, 0);
+
+    // Out-of-plane: the wildcard row of a centre after its exact rows.
+    const Crossterm_k& x = *p.crossterm_k;
+    std::set<std::string> wild;
+    for (int i = 0; i < x.get_nopbend(); ++i) {
+        const std::string k = x.get_iopb(i);
+        const std::string centre = k.substr(3, 3);
+        if (k.substr(0, 3) == "000")
+            wild.insert(centre);
+        else
+            EXPECT_EQ(wild.count(centre), 0u) << k;
+    }
+    EXPECT_GT(wild.size(), 20u);
+}
+
+TEST_F(Mmff94File, DelocalisedTorsionKeysCarryOneIndex)
+{
+    // The delocalised look-up only considers the first row of a key.
+    const Torsion_k& t = *p.torsion_k;
+    std::map<std::string, int> index;
+    for (int i = 0; i < t.get_ntordel(); ++i) {
+        auto [it, fresh] = index.emplace(t.get_kvdel(i), t.get_torindex(i));
+        if (!fresh)
+            EXPECT_EQ(it->second, t.get_torindex(i)) << t.get_kvdel(i);
+    }
+    EXPECT_GT(index.size(), 100u);
+}
+
+}  // namespace
