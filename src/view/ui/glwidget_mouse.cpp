@@ -21,9 +21,8 @@ namespace {
 // pair is taken off and the missing ones are added again.
 void regrow_hydrogens(Atom* atom)
 {
-    // Wired to the hydrogen adder (AddHydrogen::hdelete(0), Atom::hadd) once it
-    // is part of the program.
-    (void)atom;
+    atom->addH->hdelete(0);
+    atom->hadd();
 }
 
 Eigen::Vector3d toSingle(const Eigen::Vector3d& p)

@@ -312,3 +312,26 @@ TEST_F(AppTest, CancelledExitWritesNoSettings)
     EXPECT_FALSE(closeWith([](MydlgExit& d) { d.cancel_button()->click(); }));
     EXPECT_FALSE(QSettings(QStringLiteral("BriskoSoftware"), QStringLiteral("Zintary10")).contains("tubeStyle"));
 }
+
+TEST_F(AppTest, BuildOnAnEmptyStoreGivesEthane)
+{
+    MainWindow& w = start();
+    Atom* a = w.get_atom();
+    w.find_action("Build")->trigger();
+    EXPECT_EQ(a->get_clickmode(), 3);
+    int carbons = 0, hydrogens = 0;
+    for (int i = 0; i < a->get_natom(); ++i) {
+        carbons += a->get_atomnum(i) == 6;
+        hydrogens += a->get_atomnum(i) == 1;
+    }
+    EXPECT_EQ(carbons, 2);
+    EXPECT_NEAR(a->distjm(0, 1), 1.52, 1e-9);
+    // The hydrogens come from the TKF atom types of the parameter files.
+    if (QFile::exists(QCoreApplication::applicationDirPath() + "/tkfconst.prm")) {
+        EXPECT_EQ(hydrogens, 6);
+        w.find_action("H-A/D")->trigger();  // removes them
+        EXPECT_EQ(a->get_natom(), 2);
+        w.find_action("H-A/D")->trigger();  // and adds them back
+        EXPECT_EQ(a->get_natom(), 8);
+    }
+}
