@@ -325,3 +325,35 @@ TEST_F(FilesTest, TheViewShowsTheOpenedMoleculeInItsElementColours)
         EXPECT_EQ(img.pixel(3, 3), qRgb(0, 0, 0));
     }
 }
+
+TEST_F(FilesTest, RecentFilesAndAtomColoursSurviveARestart)
+{
+    {
+        MainWindow& w = start();
+        openFile(fixture("ethane.sdf"));
+        prompts.items.push_back(2);  // Delete
+        openFile(fixture("caffeine.sdf"));
+        w.get_atom()->set_atom_color(7, 0.2, 0.4, 0.6);  // nitrogen
+        ASSERT_TRUE(closeWith([](MydlgExit& d) { d.exit_button()->click(); }));
+        window.reset();
+    }
+    MainWindow& w = start();
+    const auto recent = w.get_recent_actions();
+    EXPECT_EQ(recent[0]->text(), "&1  caffeine.sdf");
+    EXPECT_EQ(recent[1]->text(), "&2  ethane.sdf");
+    EXPECT_FALSE(recent[2]->isVisible());
+    double r, g, b;
+    w.get_atom()->get_atom_colorF(7, r, g, b);
+    EXPECT_NEAR(g, 0.4, 1.0 / 255);
+    // Reopening the newest entry reads it again.
+    recent[0]->trigger();
+    EXPECT_EQ(w.get_atom()->get_natom(), 24);
+}
+
+TEST_F(FilesTest, EscapeInTheExitDialogKeepsTheWindow)
+{
+    start();
+    EXPECT_FALSE(closeWith([](MydlgExit& d) { QTest::keyClick(&d, Qt::Key_Escape); }));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(QFile::exists(privateDir() + "/zinta.out"));
+}
