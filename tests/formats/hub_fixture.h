@@ -56,7 +56,7 @@ inline void load_type_rows(Parameters& p)
 
 struct Hub : StoreFixture {
     Fixed fixed;
-    Compute compute;
+    Compute compute{atom.get(), ff.get(), params.get(), &fixed, nullptr, nullptr};
     Ctkf ctkf;
     std::unique_ptr<Finfo> hub;
     QTemporaryDir tmp;

@@ -67,7 +67,7 @@ TEST(HubTable, FilterAndTypeTranslations)
 TEST(HubLife, StartsEmptyRegistersAndRemovesItsTemporaryFiles)
 {
     Hub h;
-    EXPECT_EQ(h.compute.finfo, h.hub.get());
+    EXPECT_EQ(h.compute.get_file_info(), h.hub.get());
     EXPECT_EQ(h.ctkf.finfo, h.hub.get());
     EXPECT_EQ(h.hub->get_numstr(), 0);
     EXPECT_EQ(h.hub->get_selectedstr(), -1);
