@@ -69,6 +69,8 @@ struct AD {
     }
 };
 
+inline double clamp1(double x) { return x > 1.0 ? 1.0 : (x < -1.0 ? -1.0 : x); }
+
 // f(x) with f' = d1 and f'' = d2 at x.v.
 template <int N, bool H>
 AD<N, H> chain(const AD<N, H>& x, double f, double d1, double d2)
@@ -203,10 +205,16 @@ AD<N, H> sqrt(const AD<N, H>& a)
     return chain(a, s, 0.5 / s, -0.25 / (s * a.v));
 }
 
+// At the ends of [-1, 1] (where 1 - x^2 rounds to 0) the arc sine and arc
+// cosine have no finite slope; their value is then kept and the slope taken
+// as 0, so that a straight angle or a bond standing on its plane never puts an
+// infinity into a gradient or a Hessian row.
 template <int N, bool H>
 AD<N, H> acos(const AD<N, H>& a)
 {
-    const double w = 1.0 - a.v * a.v;
+    const double w = (1.0 - a.v) * (1.0 + a.v);
+    if (!(w > 0.0))
+        return AD<N, H>(std::acos(clamp1(a.v)));
     const double d1 = -1.0 / std::sqrt(w);
     return chain(a, std::acos(a.v), d1, d1 * a.v / w);
 }
@@ -214,7 +222,9 @@ AD<N, H> acos(const AD<N, H>& a)
 template <int N, bool H>
 AD<N, H> asin(const AD<N, H>& a)
 {
-    const double w = 1.0 - a.v * a.v;
+    const double w = (1.0 - a.v) * (1.0 + a.v);
+    if (!(w > 0.0))
+        return AD<N, H>(std::asin(clamp1(a.v)));
     const double d1 = 1.0 / std::sqrt(w);
     return chain(a, std::asin(a.v), d1, d1 * a.v / w);
 }
@@ -229,7 +239,6 @@ double value(const AD<N, H>& x)
 // x limited to [-1, 1]. A differentiation number at or beyond the limits
 // becomes a constant, so that no arc sine or arc cosine differentiated after it
 // meets an infinite slope.
-inline double clamp1(double x) { return x > 1.0 ? 1.0 : (x < -1.0 ? -1.0 : x); }
 template <int N, bool H>
 AD<N, H> clamp1(const AD<N, H>& x)
 {
