@@ -115,3 +115,23 @@ TEST_F(PixelTest, AnUnbondedAtomIsMarkedInTheHighlightColour)
     EXPECT_GT(qGreen(p), 200);
     EXPECT_GT(qBlue(p), 200);
 }
+
+TEST_F(PixelTest, MarksOfAtomsNoLongerInTheStoreAreSkipped)
+{
+    molecule(kWater, kWaterBonds);
+    fixed.set_fixed_atoms(99);
+    fixed.set_fixed_dist_atoms(0, 500, 1.0, 5.0);
+    fixed.set_fixed_angle_atoms(-3, 0, 77, 90.0, 1.0);
+    fixed.set_fixed_tor_atoms(0, 1, 2, 3000, 60.0);
+    atom().add_selatom(42);
+    atom().add_selbnd({1, 77});
+    atom().set_clickmode(12);
+    for (int a : {0, 1})
+        click(pixelOf(a));
+    atom().set_selected_molecule(12);
+    for (bool tubes : {false, true}) {
+        const QImage img = draw(!tubes, tubes, false, false);
+        EXPECT_EQ(img.pixel(10, 10), qRgb(0, 0, 0));
+        EXPECT_NE(img.pixel(pixelOf(0)), qRgb(0, 0, 0));  // the real atoms are still drawn
+    }
+}
