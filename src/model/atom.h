@@ -261,6 +261,12 @@ public:
     // ---- placement and view box
     void initialTransform();
 
+    // ---- descriptors (analysis/xlogp.cpp)
+    // Octanol/water logP of everything in the store, atom-additive.
+    double xlogp() const;
+    // Hybridisation from the TKF type: 1 sp3, 2 sp2, 3 sp.
+    int get_hybrid(int ia) const;
+
     // ==== geometry: internal coordinates, placement, joining, protein
     // backbone, bond perception and hydrogens (atom_geometry.cpp,
     // atom_placement.cpp, atom_join.cpp, atom_backbone.cpp,
@@ -309,6 +315,10 @@ public:
     void mopaco(int istart, int ifinish);
     void hadd();
     // ==== end of geometry
+
+    // ==== formats: the native reader restores the radius it writes
+    void set_radius(int ia, double r) { radius[ia] = r; }
+    // ==== end of formats
 
     // Collaborators.
     Parameters* param;

@@ -67,3 +67,18 @@ int chooseItem(const QString& title, const QString& label, const QStringList& it
 }
 
 }  // namespace prompt
+
+namespace prompt {
+int choice(const QString& title, const QString& text, const QStringList& labels, int rejectIndex)
+{
+    if (auto* h = dynamic_cast<LabelledHandler*>(g_handler))
+        return h->choice(title, text, labels, rejectIndex);
+    if (g_handler) {
+        // A handler with standard buttons only: offer the labels as a list.
+        const int i = g_handler->chooseItem(title, text, labels, rejectIndex);
+        return i < 0 ? rejectIndex : i;
+    }
+    tell("choice", title, text);
+    return rejectIndex;
+}
+}  // namespace prompt

@@ -84,3 +84,18 @@ int chooseItem(const QString& title, const QString& label, const QStringList& it
                int current = 0);
 
 }  // namespace prompt
+
+// ---- A question with buttons of its own labels (the save dialog's
+// "Cancel", "Overwrite", "Append"). Returns the index of the label pressed;
+// rejectIndex is what Escape gives. Handlers that do not offer it answer
+// rejectIndex, as does the standard-error fallback.
+namespace prompt {
+class LabelledHandler {
+public:
+    virtual ~LabelledHandler() = default;
+    virtual int choice(const QString& title, const QString& text, const QStringList& labels,
+                       int rejectIndex) = 0;
+};
+int choice(const QString& title, const QString& text, const QStringList& labels,
+           int rejectIndex);
+}  // namespace prompt

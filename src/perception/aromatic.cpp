@@ -79,6 +79,20 @@ bool Aromatic::exocyclic_electrons(int ia, int& count) const
     return true;
 }
 
+bool Aromatic::carbon_electrons(int ia, const int* ring, int n, int& count) const
+{
+    int doubles = 0;
+    switch (carbon_kind(ia, ring, n, doubles)) {
+    case Carbon::WithRingDouble:
+        count += doubles;
+        return true;
+    case Carbon::WithoutRingDouble:
+        return exocyclic_electrons(ia, count);
+    default:
+        return false;
+    }
+}
+
 bool Aromatic::aromatic_5(const int* array) const
 {
     bool allFlagged = true;
@@ -96,18 +110,8 @@ bool Aromatic::aromatic_5(const int* array) const
         const int att = atom->count_attachments(ia);
         const int bos = atom->count_bond_order(ia);
         if (z == 6) {
-            int doubles = 0;
-            switch (carbon_kind(ia, array, 5, doubles)) {
-            case Carbon::WithRingDouble:
-                electrons += doubles;
-                break;
-            case Carbon::WithoutRingDouble:
-                if (!exocyclic_electrons(ia, electrons))
-                    return false;
-                break;
-            default:
+            if (!carbon_electrons(ia, array, 5, electrons))
                 return false;
-            }
         } else if (z == 7) {
             if (att == 3 && bos == 3) {
                 electrons += 2;
@@ -166,18 +170,8 @@ bool Aromatic::aromatic_6(const int* array) const
             const int ia = array[k];
             const int z = atom->get_atomnum(ia);
             if (z == 6) {
-                int d = 0;
-                switch (carbon_kind(ia, array, 6, d)) {
-                case Carbon::WithRingDouble:
-                    electrons += d;
-                    break;
-                case Carbon::WithoutRingDouble:
-                    if (!exocyclic_electrons(ia, electrons))
-                        return false;
-                    break;
-                default:
+                if (!carbon_electrons(ia, array, 6, electrons))
                     return false;
-                }
             } else if (z == 8) {
                 electrons += 2;
             } else if (z == 16) {

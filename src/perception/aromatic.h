@@ -28,4 +28,7 @@ private:
     // Contribution of a trigonal carbon without a ring double bond through its
     // exocyclic double bonds; false when the ring cannot be aromatic.
     bool exocyclic_electrons(int ia, int& count) const;
+    // The carbon rule of the five-ring count (also used by rings of six
+    // without nitrogen); false when the carbon makes the ring not aromatic.
+    bool carbon_electrons(int ia, const int* ring, int n, int& count) const;
 };

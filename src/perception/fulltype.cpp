@@ -640,28 +640,23 @@ void AtomTyper::carbon_sp2(int ia, Types& w)
             return;
         }
     }
-    if (jN && kN) {
-        const bool clean = no_other_double(K);
-        if (bos(J) == 4 && bos(K) == 3 && clean) {
+    // J and one other nitrogen X, the third neighbour being a nitrogen or not.
+    auto with_partner = [&](int X, bool thirdN) {
+        const bool clean = no_other_double(X);
+        if (bos(J) == 4 && bos(X) == 3 && clean) {
             w.set(2, 2, 57, 8, 8);
-            return;
+            return true;
         }
-        if (bos(J) == 3 && bos(K) == 3 && clean && !lN) {
+        if (bos(J) == 3 && bos(X) == 3 && clean && !thirdN) {
             w.opls = 9;
-            return;
+            return true;
         }
-    }
-    if (jN && lN) {
-        const bool clean = no_other_double(L);
-        if (bos(J) == 4 && bos(L) == 3 && clean) {
-            w.set(2, 2, 57, 8, 8);
-            return;
-        }
-        if (bos(J) == 3 && bos(L) == 3 && clean && !kN) {
-            w.opls = 9;
-            return;
-        }
-    }
+        return false;
+    };
+    if (jN && kN && with_partner(K, lN))
+        return;
+    if (jN && lN && with_partner(L, kN))
+        return;
     w.set(2, 2, 3, allThree ? 8 : 10, 8);
 }
 

@@ -1,10 +1,13 @@
+#include "resources/resources.h"
+
 #include <QtGlobal>
 
-// Makes the compiled-in resources of this static library available to the
-// program (static libraries need an explicit initialisation call).
-void zin_init_resources()
+// Q_INIT_RESOURCE must be called from outside any namespace.
+static void init_zintary_qrc()
 {
 #ifdef ZIN_HAVE_QRC
     Q_INIT_RESOURCE(zintary);
 #endif
 }
+
+void zin_init_resources() { init_zintary_qrc(); }

@@ -90,8 +90,9 @@ TEST_P(RingCounts, SmallAndLargeLists)
         EXPECT_EQ(bool(f & atomflag::RING5), r.get_num_ring_size(i, 5) > 0);
         EXPECT_EQ(bool(f & atomflag::RING6), r.get_num_ring_size(i, 6) > 0);
         EXPECT_EQ(r.isRing(i), (f & kSizeBits) != 0);
-        if (a.get_atomnum(i) == 1)
+        if (a.get_atomnum(i) == 1) {
             EXPECT_EQ(f & kSizeBits, 0);
+        }
     }
 
     r.find_large_rings();
@@ -316,8 +317,9 @@ TEST(SmallRings, SameListsAsPairwiseComparison)
             for (int ia = 0; ia < a.get_natom(); ++ia) {
                 int k = 0;
                 for (const auto& e : expected)
-                    if (std::find(e.begin(), e.end(), ia) != e.end())
+                    if (std::find(e.begin(), e.end(), ia) != e.end()) {
                         EXPECT_EQ(ring_of(r, ia, n, k++), e) << name << " size " << n;
+                    }
                 EXPECT_EQ(r.get_num_ring_size(ia, n), k);
             }
         }

@@ -45,7 +45,7 @@ struct BondRow {
 struct Mol {
     std::vector<AtomRow> atoms;
     std::vector<BondRow> bonds;
-    std::string title;
+    std::string title{};
 };
 
 // The five types of one atom, in the order TKF, MM3, MMFF94, OPLSAA, OPLSUA.

@@ -3,6 +3,10 @@
 hydrogens, 3D coordinates (fixed random seed) and Kekule bonds.
 
     /usr/bin/python3 tests/data/perception/make_fixtures.py
+
+RDKit's embedding is seeded; Open Babel's builder (used for the cages RDKit
+cannot place) is not, so keep the committed files of molecules you did not
+mean to change.
 """
 import os
 import subprocess
@@ -53,6 +57,7 @@ MOLECULES = {
     # carbon, nitrogen, oxygen chemistry
     "methane": "C",
     "ethane": "CC",
+    "n_hexane": "CCCCCC",
     "ethylene": "C=C",
     "propene": "C=CC",
     "allene": "C=C=C",

@@ -1,0 +1,355 @@
+// Atom-additive octanol/water logP: every atom falls into at most one class by
+// its element, hybridisation and neighbours; logP is the sum of the class
+// coefficients plus a hydrophobic-carbon term and two 1,3-halogen terms.
+
+#include "model/atom.h"
+
+#include <array>
+
+namespace {
+
+constexpr int kClasses = 100;
+
+// Coefficients by class; slots that no rule assigns stay 0.
+const std::array<double, kClasses>& coefficients()
+{
+    static const std::array<double, kClasses> d = [] {
+        std::array<double, kClasses> c{};
+        const std::pair<int, double> rows[] = {
+            {1, 0.484},   {2, 0.168},   {3, -0.181},  {4, 0.358},   {5, 0.009},
+            {6, -0.344},  {7, -0.439},  {8, 0.051},   {9, -0.138},  {10, -0.417},
+            {11, -0.454}, {12, -0.378}, {13, 0.223},  {14, -0.598}, {15, -0.396},
+            {16, -0.699}, {17, -0.362}, {18, 0.395},  {19, 0.236},  {20, -0.166},
+            {21, 1.726},  {22, 0.098},  {23, -0.108}, {24, 1.637},  {25, 1.774},
+            {26, 0.281},  {27, 0.142},  {28, 0.715},  {29, 0.302},  {30, -0.064},
+            {31, 0.079},  {32, 0.2},    {33, 0.869},  {34, 0.316},  {35, 0.054},
+            {36, 0.347},  {37, 0.046},  {38, -0.399}, {39, -0.029}, {40, -0.33},
+            {41, 0.397},  {42, 0.068},  {43, 0.327},  {44, -2.057}, {45, 0.218},
+            {46, -0.582}, {47, -0.449}, {48, -0.774}, {49, 0.04},   {50, -0.381},
+            {51, 0.443},  {52, -0.117}, {53, -2.052}, {54, -1.716}, {55, 0.321},
+            {56, -0.921}, {58, 0.119},  {59, 1.192},  {61, 0.587},  {63, -0.791},
+            {64, -0.212}, {65, 0.016},  {66, 0.752},  {67, 1.071},  {68, 0.964},
+            {69, -1.817}, {70, -1.214}, {71, -0.778}, {72, 0.493},  {73, 1.01},
+            {74, 1.187},  {75, 1.489},  {76, -0.802}, {77, -0.256},
+        };
+        for (const auto& [k, v] : rows)
+            c[k] = v;
+        return c;
+    }();
+    return d;
+}
+
+bool isPi(const Atom& a, int i) { return (a.get_flags(i) & atomflag::PI) != 0; }
+
+// The size bits that the last small-ring search set: exactly the atoms that
+// lie in a ring of three to six atoms of that search.
+bool inSmallRing(const Atom& a, int i)
+{
+    return (a.get_flags(i) &
+            (atomflag::RING3 | atomflag::RING4 | atomflag::RING5 | atomflag::RING6)) != 0;
+}
+
+int carbonClass(const Atom& a, int i)
+{
+    int nh = 0, nc = 0, nx = 0, npi = 0;
+    for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+        const int n = a.get_iat(i, s);
+        if (n < 0)
+            continue;
+        const int z = a.get_atomnum(n);
+        const int t = a.get_tkf_type(n);
+        if (z == 1)
+            ++nh;
+        if (z == 6)
+            ++nc;
+        if (z == 7 || z == 8 || z == 15 || z == 16 || (t >= 11 && t <= 14))
+            ++nx;
+        if (isPi(a, n))
+            ++npi;
+    }
+    switch (a.get_hybrid(i)) {
+    case 1:
+        if (nh == 3 && nc == 1 && npi == 0) return 1;
+        if (nh == 3 && nc == 1 && npi > 0) return 2;
+        if (nh == 3 && nx == 1) return 3;
+        if (nh == 2 && nc == 2 && npi == 0) return 4;
+        if (nh == 2 && nc == 2 && npi > 0) return 5;
+        if (nh == 2 && nc == 1 && nx == 1) return 6;
+        if (nh == 2 && nx == 2) return 7;
+        if (nh == 1 && nc == 3 && npi == 0) return 8;
+        if (nh == 1 && nc == 3 && npi > 0) return 9;
+        if (nh == 1 && nc == 2 && nx == 1) return 10;
+        if (nh == 1 && ((nc == 1 && nx == 2) || nx == 3)) return 11;
+        if (nh == 0 && nc == 4 && npi == 0) return 12;
+        if (nh == 0 && nc == 4 && npi > 0) return 13;
+        if (nh == 0 && nc == 3 && nx == 1) return 14;
+        if (nh == 0 && nc == 2 && nx == 2) return 15;
+        if (nh == 0 && nc == 1 && nx == 3) return 16;
+        if (nh == 0 && nc == 0 && nx == 4) return 17;
+        return -1;
+    case 2: {
+        int partner = -1;
+        for (int s = 0; s < 4 && partner < 0; ++s)
+            if (a.get_iat(i, s) >= 0 && a.get_bo(i, s) == 2)
+                partner = a.get_iat(i, s);
+        if (partner < 0)
+            return -1;
+        if (nh == 2 && nc == 1)
+            return 18;
+        if (isPi(a, i)) {
+            int h = 0, c = 0, x = 0, pic = 0, pix = 0;
+            for (int s = 0; s < 3; ++s) {
+                const int n = a.get_iat(i, s);
+                if (n < 0)
+                    continue;
+                const int z = a.get_atomnum(n);
+                if (z == 1)
+                    ++h;
+                if (z == 6) {
+                    ++c;
+                    if (isPi(a, n))
+                        ++pic;
+                }
+                if (z > 6) {
+                    ++x;
+                    if (isPi(a, n))
+                        ++pix;
+                }
+            }
+            const int pi = pic + pix;
+            if (h == 1 && c == 2) return 26;
+            if (h == 1 && c == 1 && x == 1) return 27;
+            if (h == 1 && x == 2) return 28;
+            if (c == 3 && pi == 2) return 29;
+            if (c == 2 && x == 1 && pix == 1) return 31;
+            if (c == 1 && x == 2 && pix == 1 && pic == 1) return 32;
+            if (c == 1 && x == 2 && pix == 2) return 33;
+            if (pi == 3) return 34;
+            return -1;
+        }
+        if (a.get_atomnum(partner) == 6) {
+            if (nh == 1 && nc == 2) return 19;
+            if (nh == 1 && nx == 1) return 20;
+            if (nh == 0 && nc == 3) return 22;
+            if (nh == 0 && nx >= 1) return 23;
+        } else {
+            if (nh == 1) return 21;
+            if (nc >= 1) return 24;
+            if (nx == 3) return 25;
+        }
+        return -1;
+    }
+    case 3:
+        for (int s = 0; s < 4; ++s) {
+            const int n = a.get_iat(i, s);
+            if (n >= 0 && a.get_bo(i, s) == 3 && a.get_atomnum(n) == 7)
+                return 77;
+        }
+        if (nh == 1) return 35;
+        if (nc == 1) return 36;
+        return -1;
+    default:
+        return -1;
+    }
+}
+
+int oxygenClass(const Atom& a, int i)
+{
+    int nh = 0, nc = 0, nx = 0, npi = 0;
+    for (int s = 0; s < 4; ++s) {
+        const int n = a.get_iat(i, s);
+        if (n < 0)
+            continue;
+        const int z = a.get_atomnum(n);
+        if (z == 1)
+            ++nh;
+        if (z == 6)
+            ++nc;
+        if (z > 6)
+            ++nx;
+        if (z >= 6 && isPi(a, n))
+            ++npi;
+    }
+    const int t = a.get_tkf_type(i);
+    if (t == 6) {
+        if (nh == 1 && nc == 1 && npi == 0) return 38;
+        if (nh == 1 && nc == 1 && npi == 1) return 39;
+        if (nh == 1 && nx == 1) return 40;
+        if (nc == 2 && npi <= 1) return 41;
+        if ((nc == 1 && nx == 1) || nx == 2) return 42;
+        if (nc == 2 && npi == 2) return 43;
+    } else if (t == 7) {
+        if (nc == 1) return 44;
+        if (nx == 1) return 45;
+    }
+    return -1;
+}
+
+// Whether carbon c has, among its first four filled slots, an oxygen bound
+// with order 2.
+bool isCarbonyl(const Atom& a, int c)
+{
+    int filled = 0;
+    for (int s = 0; s < MAXNEIGHBOURS && filled < 4; ++s) {
+        const int n = a.get_iat(c, s);
+        if (n < 0)
+            continue;
+        ++filled;
+        if (a.get_atomnum(n) == 8 && a.get_bo(c, s) == 2)
+            return true;
+    }
+    return false;
+}
+
+int nitrogenClass(const Atom& a, int i)
+{
+    int nh = 0, nc = 0, nx = 0, npi = 0;
+    for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+        const int n = a.get_iat(i, s);
+        if (n < 0)
+            continue;
+        const int z = a.get_atomnum(n);
+        if (z == 1)
+            ++nh;
+        if (z == 6)
+            ++nc;
+        if (z > 6)
+            ++nx;
+        if (isPi(a, n))
+            ++npi;
+    }
+    const int t = a.get_tkf_type(i);
+    if (t == 8) {
+        if (nh == 2 && nc == 1 && npi == 0) return 46;
+        if (nh == 2 && nc == 1 && npi >= 1) return 47;
+        if (nh == 2 && nx == 1) return 48;
+        if (nh == 1 && nc == 2) return 49;
+        if (nh == 1 && ((nc == 1 && nx == 1) || nx == 2)) return 50;
+        if (nh == 0 && nc == 3) return 51;
+        if (nh == 0 && nx >= 1) return 52;
+        return -1;
+    }
+    if (t != 9)
+        return -1;
+    for (int s = 0; s < 4; ++s) {
+        const int n = a.get_iat(i, s);
+        if (n < 0 || a.get_bo(i, s) != 2 || a.get_atomnum(n) < 6)
+            continue;
+        if (a.get_atomnum(n) == 6)
+            return nx == 0 ? 53 : 54;
+        return nc == 1 ? 55 : 56;
+    }
+    for (int s = 0; s < 4; ++s) {
+        const int n = a.get_iat(i, s);
+        if (n < 0 || a.get_atomnum(n) != 6 || !isCarbonyl(a, n))
+            continue;
+        if (nh == 2 && nc == 1) return 63;
+        if (nh == 1) return 64;
+        return 65;
+    }
+    if (nh == 1 && nc == 2) return 58;
+    if (nh == 1 && nx >= 1) return 59;
+    if (nc == 3) return 61;
+    return -1;
+}
+
+int sulfurClass(const Atom& a, int i)
+{
+    int nh = 0, nox = 0, ndouble = 0;
+    for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+        const int n = a.get_iat(i, s);
+        if (n < 0)
+            continue;
+        if (a.get_atomnum(n) == 1)
+            ++nh;
+        if (a.get_atomnum(n) == 8)
+            ++nox;
+        if (a.get_bo(i, s) == 2)
+            ++ndouble;
+    }
+    if (nox == 2) return 71;
+    if (nox == 1) return 70;
+    if (ndouble == 1) return 69;
+    if (nh == 1) return 66;
+    if (inSmallRing(a, i)) {
+        const int n0 = a.get_iat(i, 0), n1 = a.get_iat(i, 1);
+        if (n0 >= 0 && n1 >= 0 && isPi(a, n0) && isPi(a, n1))
+            return 68;
+        return -1;
+    }
+    return 67;
+}
+
+int atomClass(const Atom& a, int i)
+{
+    switch (a.get_atomnum(i)) {
+    case 6: return carbonClass(a, i);
+    case 1: return 37;
+    case 8: return oxygenClass(a, i);
+    case 7: return nitrogenClass(a, i);
+    case 16: return sulfurClass(a, i);
+    case 15: return 76;
+    case 9: return 72;
+    case 17: return 73;
+    case 35: return 74;
+    case 53: return 75;
+    default: return a.get_tkf_type(i) == 20 ? 0 : -1;
+    }
+}
+
+}  // namespace
+
+int Atom::get_hybrid(int ia) const
+{
+    switch (tkf_type[ia]) {
+    case 2: case 3: case 7: case 9: case 25: case 26: case 29: case 30:
+    case 37: case 38: case 40: case 57:
+        return 2;
+    case 4: case 10:
+        return 3;
+    default:
+        return 1;
+    }
+}
+
+double Atom::xlogp() const
+{
+    std::array<int, kClasses> atype{};
+    for (int i = 0; i < natom; ++i) {
+        const int k = atomClass(*this, i);
+        if (k >= 0)
+            ++atype[k];
+    }
+    const auto& datype = coefficients();
+    double total = 0.0;
+    for (int k = 0; k < kClasses; ++k)
+        total += datype[k] * atype[k];
+
+    int nhydrophobic = 0;
+    for (int k : {1, 2, 4, 5, 8, 9, 12, 13, 18, 19, 22})
+        nhydrophobic += atype[k];
+
+    int n13FX = 0, n13XX = 0;
+    for (int i = 0; i < natom; ++i) {
+        if (atomnum[i] != 6)
+            continue;
+        int nF = 0, nX = 0;
+        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+            const int n = iat[i][s];
+            if (n < 0)
+                continue;
+            const int z = atomnum[n];
+            if (z == 9)
+                ++nF;
+            if (z == 17 || z == 35 || z == 53)
+                ++nX;
+        }
+        if ((nF > 0 && nX > 0) || nF > 1)
+            ++n13FX;
+        if (nX > 1 && nF == 0)
+            ++n13XX;
+    }
+    const double hydrophobic = static_cast<double>(0.19f * static_cast<float>(nhydrophobic));
+    const double halogen13 = static_cast<double>(-0.26f * static_cast<float>(n13XX));
+    return ((hydrophobic + total) + 0.08 * n13FX) + halogen13;
+}

@@ -1,0 +1,244 @@
+#include "compute/compute.h"
+
+#include "compute/derivs.h"
+#include "formats/files.h"
+#include "model/atom.h"
+#include "model/coordbonds.h"
+#include "model/fix.h"
+#include "model/progress.h"
+#include "params/added_par.h"
+#include "params/atom_k.h"
+#include "params/field.h"
+#include "params/param.h"
+#include "perception/addHydrogen.h"
+#include "terms/angles.h"
+#include "terms/bonds.h"
+#include "terms/nonbond.h"
+#include "terms/torsions.h"
+
+#include <fstream>
+
+Compute::Compute(Atom* a, ForceField* f, Parameters* p, Fixed* fx, Progress* out, FreqData* vib)
+    : atom(a), ffield(f), params(p), outputWindow(out), fixed(fx), curVib(vib)
+{
+}
+
+Compute::~Compute() { end_calculation(); }
+
+void Compute::init()
+{
+    STOP_JOB = 0;
+    DO_PRINT = true;
+    use_added_param = false;
+    total_energy = 0.0;
+    heat_of_formation = 0.0;
+    xdipole = ydipole = zdipole = totalmom = 0.0;
+    xp = yp = zp = xn = yn = zn = 0.0;
+    quadmom_xx = quadmom_yx = quadmom_zx = quadmom_xy = quadmom_yy = quadmom_zy = quadmom_xz =
+        quadmom_yz = quadmom_zz = 0.0;
+}
+
+std::string Compute::log_name() const { return finfo ? finfo->get_zntOutname() : std::string(); }
+
+void Compute::write_backup()
+{
+    if (finfo)
+        finfo->write_backup(finfo->get_zntBakname());
+}
+
+void Compute::poll_stop()
+{
+    if (outputWindow && outputWindow->stop_requested())
+        STOP_JOB = 1;
+}
+
+void Compute::report_progress(int iter, double grad, double f)
+{
+    emit updateScreen();
+    if (outputWindow) {
+        outputWindow->step(iter, f, grad);
+        outputWindow->yield();
+    }
+    write_backup();
+}
+
+// ---------------------------------------------------------------- preparation
+
+void Compute::prologue()
+{
+    const int field = ffield->get_type();
+    params->get_parameters(field);
+    ffield->set_field(field);
+    if (use_added_param)
+        params->add_par->update_parameters();
+    check_lone_pairs(field);
+}
+
+void Compute::check_lone_pairs(int field)
+{
+    const int n = atom->get_natom();
+    if (field == 1) {
+        bool hydrogen = false, hetero = false;
+        for (int i = 0; i < n; ++i) {
+            if (atom->get_tkf_type(i) == 20)
+                return;
+            if (atom->get_tkf_type(i) == 5)
+                hydrogen = true;
+            const int z = atom->get_atomnum(i);
+            if (z == 7 || z == 8 || z == 16 || z == 15)
+                hetero = true;
+        }
+        if (hydrogen && hetero)
+            atom->hadd();
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        if (atom->get_tkf_type(i) == 20) {
+            if (atom->addH)
+                atom->addH->hdelete(1);
+            return;
+        }
+    }
+}
+
+void Compute::set_types(int field)
+{
+    const int n = atom->get_natom();
+    for (int i = 0; i < n; ++i) {
+        int t;
+        switch (field) {
+        case 1: t = atom->get_tkf_type(i); break;
+        case 3: t = atom->get_mm3_type(i); break;
+        case 7: t = atom->get_mmff_type(i); break;
+        case 8: t = atom->get_oplsua_type(i); break;
+        case 9: t = atom->get_opls_type(i); break;
+        default: return;
+        }
+        atom->set_type(i, t);
+        if (t < params->atom_k->get_natomtype())
+            atom->set_tclass(i, params->atom_k->get_tclass(t));
+        else
+            atom->set_tclass(i, t);
+    }
+}
+
+bool Compute::setup_calculation()
+{
+    end_calculation();
+    const int n = atom->get_natom();
+    for (int i = 0; i < n; ++i)
+        atom->set_use(i, true);
+    if (fixed) {
+        for (int k = 0; k < fixed->get_nfix_atoms(); ++k) {
+            const int ia = fixed->get_fixed_atoms(k);
+            if (ia >= 0 && ia < n)
+                atom->set_use(ia, false);
+        }
+    }
+
+    const int field = ffield->get_type();
+    atom->set_struct_forcefield(field);
+    set_types(field);
+
+    deriv_own = std::make_unique<Derivs>(n);
+    deriv = deriv_own.get();
+    const std::string logname = finfo ? finfo->get_zntOutname() : std::string();
+    bonds_own = std::make_unique<Bonds>(atom, params, ffield, deriv, fixed, logname);
+    bonds = bonds_own.get();
+    bonds->get_bonds();
+    angles_own = std::make_unique<Angles>(atom, params, ffield, deriv, bonds, fixed, logname);
+    angles = angles_own.get();
+    angles->get_angles();
+    torsions_own = std::make_unique<Torsions>(atom, params, ffield, deriv, bonds, fixed, logname);
+    torsions = torsions_own.get();
+    torsions->get_torsions();
+    nonbond_own = std::make_unique<Nonbond>(atom, params, ffield, deriv, bonds, angles, finfo);
+    nonbond = nonbond_own.get();
+    nonbond->get_attached();
+
+    note_skipped_terms();
+
+    if (!ffield->get_use_bond() || !bonds->kbond())
+        return false;
+    if (ffield->get_use_angle())
+        angles->kangle();
+    if (ffield->get_use_opbend())
+        angles->kopbend();
+    if (ffield->get_use_opbend_wilson())
+        angles->kopbend();
+    if (ffield->get_use_tors())
+        torsions->ktorsion();
+    if (ffield->get_use_strbnd())
+        angles->kstrbnd();
+    if (ffield->get_use_angang())
+        angles->kangang();
+    if (ffield->get_use_strtor())
+        torsions->kstrtor();
+    if (ffield->get_use_imptor())
+        angles->kimptor();
+    if (ffield->get_use_dipole())
+        bonds->kdipole();
+    if (ffield->get_use_buck() || ffield->get_use_hal() || ffield->get_use_lj())
+        nonbond->kvdw();
+    if (ffield->get_use_charge() || ffield->get_use_bufcharge())
+        nonbond->kcharge();
+    return true;
+}
+
+void Compute::end_calculation()
+{
+    nonbond = nullptr;
+    nonbond_own.reset();
+    torsions = nullptr;
+    torsions_own.reset();
+    angles = nullptr;
+    angles_own.reset();
+    bonds = nullptr;
+    bonds_own.reset();
+    deriv = nullptr;
+    deriv_own.reset();
+}
+
+void Compute::note_skipped_terms()
+{
+    // Terms that the current field or structure asks for but that this build
+    // does not evaluate yet: the calculation runs without them and says so.
+    std::vector<std::string> missing;
+    const int field = ffield->get_type();
+    if (ffield->get_use_buck())
+        missing.push_back(field == 3 ? "MM3 Buckingham van der Waals" : "Buckingham van der Waals");
+    if (ffield->get_use_lj())
+        missing.push_back("Lennard-Jones van der Waals");
+    if (ffield->get_use_charge())
+        missing.push_back("charge-charge");
+    if (ffield->get_use_dipole())
+        missing.push_back("charge-dipole");
+    if (ffield->get_use_highcoord())
+        missing.push_back("metal high-coordination repulsion");
+    if (atom->cbonds && atom->cbonds->get_ncoord() > 0)
+        missing.push_back("coordination bonds");
+    if (ffield->get_use_gbsa())
+        missing.push_back("GB/SA solvation");
+    if (field == 1)
+        missing.push_back("hydrogen bonds");
+    if (field == 1 || field == 3) {
+        for (int i = 0; i < atom->get_natom(); ++i)
+            if (atom->get_flags(i) & 1) {
+                missing.push_back("pi-SCF");
+                break;
+            }
+    }
+    if (missing.empty())
+        return;
+    std::ofstream out(log_name(), std::ios::app);
+    if (!out.is_open())
+        return;
+    for (const auto& m : missing)
+        out << "Term not available, skipped: " << m << std::endl;
+}
+
+void Compute::pi_scf()
+{
+    // The pi-SCF objects switch themselves on; none exists in this build, so
+    // the switch never is on and there is nothing to run.
+}

@@ -1,0 +1,235 @@
+#pragma once
+// The calculation driver of the molecular-mechanics engine. One instance lives
+// while the program runs. For each calculation it prepares the structure for
+// the current force field, creates Derivs and the term objects, assigns their
+// parameters in a fixed order (setup_calculation), evaluates energies,
+// gradients and Hessians through them, minimises, and deletes them again
+// (end_calculation). It keeps the results that outlive a calculation (steric
+// energy, heat of formation, dipole moment), the stop request, the output
+// level and the batch options.
+//
+// Progress goes to the output window through the Progress interface; the view
+// repaints on updateScreen.
+
+#include <QObject>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Atom;
+class ForceField;
+class Parameters;
+class Fixed;
+class Finfo;
+class FreqData;
+class Progress;
+class Derivs;
+class Bonds;
+class Angles;
+class Torsions;
+class Nonbond;
+struct EnergyReport;
+
+class Compute : public QObject {
+    Q_OBJECT
+
+public:
+    // One kind of bond of the heat-of-formation lists.
+    struct HOF_BOND {
+        HOF_BOND() = default;
+        int ia = 0, ib = 0;
+        int type = 0;
+        int count = 0;
+        double heat = 0.0;
+        double strless = 0.0;
+        std::string name;
+    };
+    // One kind of structural increment of the heat of formation.
+    struct HOF_CENTER {
+        HOF_CENTER() = default;
+        int center = 0;
+        std::string type;
+        int count = 0;
+        double heat = 0.0;
+        double strless = 0.0;
+        std::string name;
+    };
+
+    Compute(Atom* a, ForceField* f, Parameters* p, Fixed* fx, Progress* out, FreqData* vib);
+    ~Compute() override;
+
+    // Resets the results of a structure (new file, erase).
+    void init();
+    void set_file_info(Finfo* fi) { finfo = fi; }
+    Finfo* get_file_info() const { return finfo; }
+    void set_output_window(Progress* out) { outputWindow = out; }
+
+    void set_output_level(bool on) { DO_PRINT = on; }
+    bool do_output() const { return DO_PRINT; }
+    void set_stopJob(int s) { STOP_JOB = s; }
+    int get_stopJob() const { return STOP_JOB; }
+    void set_added_param(bool on) { use_added_param = on; }
+    bool get_added_param() const { return use_added_param; }
+    void set_method(int m) { method = m; }
+    int get_method() const { return method; }
+    int get_status() const { return status; }
+    double get_hesscut() const { return hesscut; }
+    void set_hesscut(double v) { hesscut = v; }
+
+    double get_total_energy() const { return total_energy; }
+    double get_hfo() const { return heat_of_formation; }
+    double get_xdipole() const { return xdipole; }
+    double get_ydipole() const { return ydipole; }
+    double get_zdipole() const { return zdipole; }
+    double get_dipoleMoment() const { return totalmom; }
+
+    bool get_batch_min() const { return batch_min; }
+    bool get_batch_had() const { return batch_had; }
+    bool get_batch_surf() const { return batch_surf; }
+    bool get_batch_format() const { return batch_format; }
+    bool get_batch_file() const { return batch_file; }
+    void set_batch_min(bool v) { batch_min = v; }
+    void set_batch_had(bool v) { batch_had = v; }
+    void set_batch_surf(bool v) { batch_surf = v; }
+    void set_batch_format(bool v) { batch_format = v; }
+    void set_batch_file(bool v) { batch_file = v; }
+
+    // ---- preparation of one calculation
+    void check_lone_pairs(int field);
+    void set_types(int field);
+    bool setup_calculation();
+    void end_calculation();
+    // The term objects of the running calculation (null outside one).
+    Derivs* get_derivs() const { return deriv; }
+    Bonds* get_bonds() const { return bonds; }
+    Angles* get_angles() const { return angles; }
+    Torsions* get_torsions() const { return torsions; }
+    Nonbond* get_nonbond() const { return nonbond; }
+
+    // ---- energy, gradient and Hessian of the running calculation
+    double energy();
+    void gradient();
+    void hessian(std::vector<double>& h, std::vector<int>& hinit, std::vector<int>& hstop,
+                 std::vector<int>& hindex, std::vector<double>& hdiag);
+    void print_energy();
+    // Appends the energy summary block headed "Initial Energy : " or
+    // "Final Energy : " to the log file; nothing when it does not open.
+    void write_energy_block(const std::string& heading);
+
+    // ---- minimisation
+    void minimize();
+    double minimiz1(std::vector<double>& xx, std::vector<double>& g);
+    void mqn(int nvar, int method, int* iter, std::vector<double>& x, double* minimum,
+             double* grdmin);
+    void tncg(int nvar, int imethod, int* iter, std::vector<double>& x, double* minimum,
+              double grdmin);
+    void search(int nvar, double* f, std::vector<double>& g, std::vector<double>& x,
+                std::vector<double>& p, double f_move, int* result);
+    void newton2(int mode, std::vector<double>& xx, std::vector<double>& h,
+                 std::vector<int>& hinit, std::vector<int>& hstop, std::vector<int>& hindex,
+                 std::vector<double>& hdiag);
+
+    // ---- jobs
+    void do_minimize();
+    void do_singlepoint();
+    void do_printenergies();
+
+    // The energies and properties of the running calculation as the output
+    // window shows them (the dipole moment is computed afresh); false outside
+    // a calculation.
+    bool energy_report(EnergyReport& r);
+
+    // ---- whole-structure properties
+    double compute_dipolemoment();
+    double molecular_weight();
+    std::string molecular_formula();
+    // Dipole and charge second moments of a coordinate set (one row per atom,
+    // x y z in A), for the vibrational analysis.
+    void vibcharge_dipole(std::vector<std::array<double, 3>> coords);
+    double get_quadmom(int a, int b) const;
+
+    // Public links to the long-lived objects.
+    Atom* atom;
+    ForceField* ffield;
+    Parameters* params;
+
+signals:
+    void updateScreen();
+
+private:
+    // Work space of the preconditioners of one solve.
+    struct Precond {
+        std::vector<double> f_diag, f;
+        std::vector<int> c_init, c_stop, c_index, c_value;
+        bool factor_ok = false;
+    };
+
+    void solve(int mode, int kind, int negtest, int nvar, std::vector<double>& p,
+               std::vector<double>& x, std::vector<double>& g, std::vector<double>& h,
+               std::vector<int>& hinit, std::vector<int>& hstop, std::vector<int>& hindex,
+               std::vector<double>& hdiag, int* icycle);
+    void precond(int kind, int iter, int nvar, std::vector<double>& s, std::vector<double>& r,
+                 std::vector<double>& h, std::vector<int>& hinit, std::vector<int>& hstop,
+                 std::vector<int>& hindex, std::vector<double>& hdiag, Precond& w);
+    void column(int nvar, const std::vector<int>& h_init, const std::vector<int>& h_stop,
+                const std::vector<int>& h_index, std::vector<int>& c_init,
+                std::vector<int>& c_stop, std::vector<int>& c_index, std::vector<int>& c_value);
+
+    void charge_dipole();
+    void dipole_dipole();
+
+    // The job prologue: parameter snapshot, term switches, added parameters,
+    // lone pairs.
+    void prologue();
+    // The pi-SCF between minimisation rounds, when the field has one.
+    void pi_scf();
+    // One minimiser report: screen update, progress line, structure backup.
+    void report_progress(int iter, double grad, double f);
+    // The dipole moment, then the output window's refresh of the energies.
+    void show_results();
+    // Reads the stop request of the output window into STOP_JOB.
+    void poll_stop();
+    // The terms of the current field this build cannot evaluate yet, once
+    // per calculation into the log.
+    void note_skipped_terms();
+    std::string log_name() const;
+    void write_backup();
+
+    // The per-calculation objects, owned from setup_calculation to
+    // end_calculation; the plain pointers name them for the term routines.
+    std::unique_ptr<Derivs> deriv_own;
+    std::unique_ptr<Bonds> bonds_own;
+    std::unique_ptr<Angles> angles_own;
+    std::unique_ptr<Torsions> torsions_own;
+    std::unique_ptr<Nonbond> nonbond_own;
+    Derivs* deriv = nullptr;
+    Bonds* bonds = nullptr;
+    Angles* angles = nullptr;
+    Torsions* torsions = nullptr;
+    Nonbond* nonbond = nullptr;
+    Progress* outputWindow;
+    Finfo* finfo = nullptr;
+    Fixed* fixed;
+    FreqData* curVib;
+
+    int STOP_JOB = 0;
+    int method = 3;
+    double scale2 = 12.0;
+    int status = 0;
+    bool DO_PRINT = true;
+    bool use_added_param = false;
+    double heat_of_formation = 0.0;
+    double total_energy = 0.0;
+    double hesscut = 0.0;
+    double xdipole = 0.0, ydipole = 0.0, zdipole = 0.0, totalmom = 0.0;
+    double xp = 0.0, yp = 0.0, zp = 0.0, xn = 0.0, yn = 0.0, zn = 0.0;
+    double quadmom_xx = 0.0, quadmom_yx = 0.0, quadmom_zx = 0.0, quadmom_xy = 0.0,
+           quadmom_yy = 0.0, quadmom_zy = 0.0, quadmom_xz = 0.0, quadmom_yz = 0.0,
+           quadmom_zz = 0.0;
+    bool batch_min = false, batch_had = false, batch_surf = false, batch_format = false,
+         batch_file = true;
+    std::vector<HOF_BOND> blist, dlist;
+    std::vector<HOF_CENTER> strlist, pilist;
+};

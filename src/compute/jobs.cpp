@@ -1,0 +1,115 @@
+// The mechanics jobs of the driver: minimisation, single point and the full
+// energy printout, each with the job prologue and epilogue.
+
+#include "compute/compute.h"
+#include "compute/derivs.h"
+#include "formats/files.h"
+#include "model/atom.h"
+#include "model/progress.h"
+#include "params/field.h"
+
+#include <fstream>
+#include <iomanip>
+#include <sstream>
+
+namespace {
+const char* const kInitial = "Initial Energy : ";
+const char* const kFinal = "Final Energy : ";
+}  // namespace
+
+bool Compute::energy_report(EnergyReport& r)
+{
+    if (!deriv)
+        return false;
+    r.field = ffield->get_type();
+    r.total = deriv->total;
+    r.has_hof = r.field == 1 || r.field == 3;
+    r.hof = heat_of_formation;
+    r.dipole = compute_dipolemoment();
+    r.xlogp = atom->xlogp();
+    r.weight = molecular_weight();
+    r.formula = QString::fromStdString(molecular_formula());
+    r.estr = deriv->estr;
+    r.ebend = deriv->ebend;
+    r.eopb = deriv->eopb;
+    r.estrbnd = deriv->estrbnd;
+    r.etor = deriv->etor;
+    r.evdw = deriv->e14 + deriv->evdw;
+    r.eu = deriv->eu;
+    r.eangang = deriv->eangang;
+    r.estrtor = deriv->estrtor;
+    r.esolv = deriv->esolv;
+    return true;
+}
+
+void Compute::show_results()
+{
+    EnergyReport r;
+    if (energy_report(r) && outputWindow)
+        outputWindow->energies(r);
+}
+
+void Compute::do_minimize()
+{
+    write_backup();
+    prologue();
+    if (setup_calculation()) {
+        set_stopJob(0);
+        total_energy = energy();
+        // The log stays open while the minimisers append to it; every writer
+        // flushes its lines, so the report reads in order.
+        std::ofstream log(log_name(), std::ios::app);
+        if (log.is_open()) {
+            write_energy_block(kInitial);
+            show_results();
+            minimize();
+            total_energy = energy();
+            atom->set_struct_energy(total_energy);
+            write_energy_block(kFinal);
+            log.close();
+            show_results();
+        }
+    }
+    end_calculation();
+}
+
+void Compute::do_singlepoint()
+{
+    prologue();
+    if (setup_calculation()) {
+        total_energy = energy();
+        atom->set_struct_energy(total_energy);
+        std::ofstream log(log_name(), std::ios::app);
+        if (log.is_open()) {
+            log.close();
+            write_energy_block(kInitial);
+            show_results();
+        }
+    }
+    end_calculation();
+}
+
+void Compute::do_printenergies()
+{
+    prologue();
+    if (setup_calculation()) {
+        total_energy = energy();
+        atom->set_struct_energy(total_energy);
+        std::ofstream log(log_name(), std::ios::app);
+        if (log.is_open()) {
+            log.close();
+            write_energy_block(kInitial);
+            std::ofstream out(log_name(), std::ios::app);
+            if (out.is_open()) {
+                out << std::endl;
+                for (int i = 0; i < atom->get_natom(); ++i)
+                    out << "Atom: " << std::left << std::setw(5) << i << " Type: " << std::setw(5)
+                        << atom->get_type(i) << std::right << std::endl;
+            }
+            out.close();
+            show_results();
+        }
+        print_energy();
+    }
+    end_calculation();
+}

@@ -1,0 +1,270 @@
+// The Chemical Markup Language subset: one molecule with an atom array of
+// elements and Cartesian coordinates and a bond array with orders.
+#include "formats/files.h"
+
+#include "formats/kekule.h"
+#include "formats/records.h"
+#include "formats/textfile.h"
+#include "model/Tokenizer.h"
+#include "model/atom.h"
+#include "model/elements.h"
+
+#include <QFileInfo>
+#include <QString>
+
+#include <iostream>
+#include <sstream>
+#include <unordered_map>
+
+namespace tf = textfile;
+
+namespace {
+
+std::string xml_escape(const std::string& s)
+{
+    std::string out;
+    for (char c : s) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+// Splits a line at blanks, tabs, markup and quotes, and splits attribute
+// names written as name = "value" or name='value' into the name= form.
+std::vector<std::string> cml_tokens(const std::string& line)
+{
+    std::string text;
+    text.reserve(line.size());
+    for (size_t i = 0; i < line.size(); ++i) {
+        char c = line[i];
+        if (c == '\t' || c == '\r' || c == '\'')
+            c = ' ';
+        text += c;
+    }
+    XMLTokenizer tok;
+    tok.set(text);
+    std::vector<std::string> raw = tok.split();
+    std::vector<std::string> out;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        std::string w = raw[i];
+        // "name" "=" value, "name" "=value" and "name=value" all become name= value.
+        if (w == "=" && !out.empty()) {
+            out.back() += "=";
+            continue;
+        }
+        const size_t eq = w.find('=');
+        if (eq != std::string::npos && eq + 1 < w.size()) {
+            std::string name = w.substr(0, eq + 1);
+            std::string value = w.substr(eq + 1);
+            if (eq == 0 && !out.empty()) {
+                out.back() += "=";
+                out.push_back(value);
+            } else {
+                out.push_back(name);
+                out.push_back(value);
+            }
+            continue;
+        }
+        // A trailing "/" of a self-closing element written without a blank.
+        if (w.size() > 1 && w.back() == '/') {
+            out.push_back(w.substr(0, w.size() - 1));
+            out.push_back("/");
+            continue;
+        }
+        out.push_back(w);
+    }
+    return out;
+}
+
+}  // namespace
+
+bool Finfo::write_cml(const std::string& path)
+{
+    const records::Numbering num = records::number_atoms(*atom, false);
+    std::ostringstream out;
+    // The declaration opens the file, also when appending starts a new one.
+    const QFileInfo existing(tf::qpath(path));
+    if (!append || !existing.exists() || existing.size() == 0)
+        out << "<?xml version=\"1.0\"?>\n";
+    out << "<molecule title=\" " << xml_escape(atom->get_struct_title()) << "\">\n";
+    out << "<atomArray>\n";
+    for (int i : num.atoms) {
+        out << "<atom id=\"" << num.of(i) - 1 << "\" elementType=\""
+            << get_element_name(atom->get_atomnum(i)) << "\" x3=\"" << tf::general6(atom->get_x(i))
+            << "\" y3=\"" << tf::general6(atom->get_y(i)) << "\" z3=\""
+            << tf::general6(atom->get_z(i)) << "\"></atom>\n";
+    }
+    out << "</atomArray>\n<bondArray>\n";
+    for (const auto& b : records::bonds_of(*atom, num, false))
+        out << "<bond atomRef1=\"" << num.of(b.a) - 1 << "\" atomRef2=\"" << num.of(b.b) - 1
+            << "\" order=\"" << b.order << "\"></bond>\n";
+    out << "</bondArray>\n</molecule>\n";
+    return save_text(path, out.str());
+}
+
+bool Finfo::read_cml(const std::string& path, int nth)
+{
+    const int base = atom->get_natom();
+    auto in = open_input(path);
+    if (!in) {
+        std::cout << "Error opening cml file " << std::endl;
+        return false;
+    }
+    records::Problems problems;
+    auto fail = [&](const QString& t) { return problems.fail(path, t); };
+    records::Lines lines(*in);
+    std::string line;
+    auto next = [&]() { return lines.next(line); };
+    if (!next() || line.find("<?xml") == std::string::npos) {
+        std::cout << "This does not appear to be an XML file" << std::endl;
+        return fail(QStringLiteral("This does not appear to be an XML file"));
+    }
+    const int want = std::max(1, nth);
+    // Find the start of the molecule asked for (the declaration line may
+    // hold it too).
+    int seen = 0;
+    bool found = line.find("<molecule") != std::string::npos && ++seen == want;
+    while (!found && next())
+        if (line.find("<molecule") != std::string::npos && ++seen == want)
+            found = true;
+    if (!found)
+        return fail(seen == 0 ? QStringLiteral("the file holds no molecule element")
+                              : QStringLiteral("the file holds %1 molecules, not %2").arg(seen).arg(want));
+
+    std::unordered_map<std::string, int> ids;  // atom id -> offset from base
+    int made = 0;
+    bool inAtoms = false, inBonds = false, done = false;
+    struct Bond {
+        std::string a, b;
+        int order, line;
+        bool aromatic;
+    };
+    std::vector<Bond> bonds;
+
+    auto atom_element = [&](const std::vector<std::string>& w) {
+        std::string id, symbol;
+        double xyz[3] = {0, 0, 0};
+        bool haveXyz[3] = {false, false, false};
+        for (size_t k = 0; k < w.size(); ++k) {
+            const std::string& t = w[k];
+            const bool hasNext = k + 1 < w.size();
+            if (t == "id=" && hasNext)
+                id = w[++k];
+            else if (t == "elementType=" && hasNext)
+                symbol = w[++k];
+            else if ((t == "x3=" || t == "y3=" || t == "z3=") && hasNext) {
+                const int c = t[0] - 'x';
+                haveXyz[c] = tf::to_double(w[++k], xyz[c]);
+            }
+        }
+        if (!haveXyz[0] || !haveXyz[1] || !haveXyz[2]) {
+            problems.add(records::at_line(lines.number(), QStringLiteral("an atom without x3, y3 and z3 coordinates")));
+            return;
+        }
+        const int before = atom->get_natom();
+        if (atom->make_atom(symbol, xyz[0], xyz[1], xyz[2]) == before) {
+            problems.add(records::at_line(lines.number(), QStringLiteral("\"%1\" is no element")
+                                                      .arg(QString::fromStdString(symbol))));
+            return;
+        }
+        // Only atoms that exist get their id, so bonds land on the right atoms.
+        if (!id.empty())
+            ids[id] = made;
+        ++made;
+    };
+    auto bond_element = [&](const std::vector<std::string>& w) {
+        Bond b{std::string(), std::string(), 0, lines.number(), false};
+        bool haveA = false, haveB = false;
+        for (size_t k = 0; k < w.size(); ++k) {
+            const std::string& t = w[k];
+            if (t == "atomRefs2=" && k + 2 < w.size()) {
+                b.a = w[++k];
+                b.b = w[++k];
+                haveA = haveB = true;
+            } else if (t == "atomRef1=" && k + 1 < w.size()) {
+                b.a = w[++k];
+                haveA = true;
+            } else if (t == "atomRef2=" && k + 1 < w.size()) {
+                b.b = w[++k];
+                haveB = true;
+            } else if (t == "atomRef=" && k + 1 < w.size()) {
+                if (!haveA) {
+                    b.a = w[++k];
+                    haveA = true;
+                } else {
+                    b.b = w[++k];
+                    haveB = true;
+                }
+            } else if (t == "order=" && k + 1 < w.size()) {
+                const std::string& o = w[++k];
+                if (o == "S")
+                    b.order = 1;
+                else if (o == "A") {
+                    b.order = 1;
+                    b.aromatic = true;
+                }
+                else if (o == "D")
+                    b.order = 2;
+                else if (o == "T")
+                    b.order = 3;
+                else if (!tf::to_int(o, b.order))
+                    b.order = 0;
+            }
+        }
+        if (!haveA || !haveB) {
+            problems.add(records::at_line(lines.number(), QStringLiteral("a bond without its two atoms")));
+            return;
+        }
+        bonds.push_back(b);
+    };
+
+    while (!done && next()) {
+        if (line.find("/molecule") != std::string::npos && !inAtoms && !inBonds)
+            break;
+        if (line.find("<atomArray") != std::string::npos) {
+            inAtoms = true;
+            ids.clear();
+        }
+        if (line.find("<bondArray") != std::string::npos)
+            inBonds = true;
+        if (inAtoms && line.find("<atom ") != std::string::npos)
+            atom_element(cml_tokens(line));
+        if (inBonds && line.find("<bond ") != std::string::npos)
+            bond_element(cml_tokens(line));
+        if (line.find("</atomArray>") != std::string::npos)
+            inAtoms = false;
+        if (line.find("</bondArray>") != std::string::npos) {
+            inBonds = false;
+            done = true;
+        }
+        if (line.find("/molecule") != std::string::npos)
+            done = true;
+    }
+    std::vector<kekule::AromaticBond> aromatic;
+    for (const Bond& b : bonds) {
+        auto i = ids.find(b.a), j = ids.find(b.b);
+        if (i == ids.end() || j == ids.end() || i->second == j->second) {
+            problems.add(records::at_line(b.line, QStringLiteral("a bond to an atom the atom array does not hold")));
+            continue;
+        }
+        if (b.order < 1 || b.order > 3) {
+            problems.add(records::at_line(b.line, QStringLiteral("a bond of order %1").arg(b.order)));
+            continue;
+        }
+        atom->make_bond(base + i->second, base + j->second, b.order);
+        if (b.aromatic)
+            aromatic.push_back({base + i->second, base + j->second});
+    }
+    if (!aromatic.empty() && !kekule::assign(*atom, aromatic, {}))
+        std::cout << "read_cml: no Kekule structure for every aromatic ring system" << std::endl;
+    if (made == 0 && problems.empty())
+        problems.add(QStringLiteral("the molecule holds no atoms"));
+    problems.report(path);
+    return problems.empty();
+}

@@ -1,0 +1,282 @@
+// The file hub: construction, the file-type table, the read pipeline and the
+// write dispatch.
+#include "formats/files.h"
+
+#include "compute/compute.h"
+#include "confsearch/ctkf.h"
+#include "formats/textfile.h"
+#include "model/atom.h"
+#include "model/fix.h"
+#include "model/prompt.h"
+#include "model/runtimefiles.h"
+#include "perception/atomType.h"
+
+#include <QFile>
+
+#include <iostream>
+
+namespace {
+
+struct FileKind {
+    int type;
+    const char* filter;
+    const char* extension;  // nullptr: none
+    bool inFilterList;      // known to ftype_to_filter
+};
+
+// Every file kind with its dialog filter and the extension a save name gets.
+const FileKind kKinds[] = {
+    {1, "Zintary (*.znt)", ".znt", true},
+    {2, "SDF (*.sdf *.mol)", ".sdf", true},
+    {3, "XYZ (*.xyz)", ".xyz", true},
+    {4, "PDB (*.pdb)", ".pdb", true},
+    {5, "Mol2 (*.mol2)", ".mol2", true},
+    {6, "Smiles (*.smi)", ".smi", true},
+    {7, "CML (*.cml)", ".cml", true},
+    {8, "MM3 (*.mm3)", ".mm3", true},
+    {11, "Mopac/Ampac Input (*.mop *.inp *.dat)", ".mop", true},
+    {12, "Mopac/Ampac Archive (*.arc)", nullptr, true},
+    {13, "Mopac Aux (*.aux)", nullptr, true},
+    {14, "Gaussian Input (*.gjf *.com)", ".gjf", true},
+    {15, "Gaussian Output (*.out *.log)", nullptr, true},
+    {16, "Gaussian IRC (*.out)", nullptr, true},
+    {17, "Gaussian Fchk (*.fch *.fchk)", nullptr, true},
+    {19, "Gamess Input (*.inp)", ".inp", true},
+    {20, "Gamess Output (*.out *.log)", nullptr, true},
+    {21, "TurboMole Coord/Gradient (grad* coord*)", nullptr, true},
+    {25, "Tinker (*.xyz *.xyz_*)", nullptr, true},
+    {28, "Lammps Dump File (dump*", nullptr, true},
+    {29, "Lammps Input File (*.lammp)", nullptr, true},
+    {30, "Mopac 6/7 Output (*.out)", nullptr, true},
+    {33, "CIF (*.cif)", nullptr, true},
+    {34, "Batch Submit Gaussian Control (*.gctrl)", nullptr, true},
+    {35, "Zintary Vibration File (*.vib)", ".vib", true},
+    {36, "TurboMole Vibration File (*.test)", nullptr, true},
+    {37, "ChemDrawCDX (*.cdx)", nullptr, true},
+    {38, "ADF Output (*.out)", nullptr, true},
+    {39, "ChemDrawCDXML (*.cdxml)", nullptr, true},
+    {40, "Gaussian Cube (*.cube *.cub)", nullptr, true},
+    {41, "Conf Search Input Files (*.ctkf)", ".ctkf", false},
+    {43, "NWChem Input (*.nw)", ".nw", true},
+    {44, "NWChem Output (*.out)", nullptr, true},
+    {99, "Log File (*.out)", nullptr, false},
+};
+
+const FileKind* find_kind(int type)
+{
+    for (const auto& k : kKinds)
+        if (k.type == type)
+            return &k;
+    return nullptr;
+}
+
+}  // namespace
+
+Finfo::Finfo(Atom* a, ForceField* f, Parameters* p, Compute* c, Ctkf* ct, Fixed* fx,
+             OrbData* orb, FreqData* vib, dlgOrbControl* orbControl, dlgProperties* properties,
+             UnitCell* cell, gControl* gjob)
+    : atom(a), curOrb(orb), curVib(vib), ffield(f), params(p), compute(c), ctkf(ct), fixed(fx),
+      Properties(properties), OrbControl(orbControl), unitCell(cell), gaussJob(gjob)
+{
+    // The orbital panel is user interface: the main window hands the hub to it.
+    if (compute)
+        compute->set_file_info(this);
+    if (ctkf)
+        ctkf->set_file_info(this);
+    reset_gauss_settings();
+}
+
+Finfo::~Finfo()
+{
+    for (const std::string& p : {zntOutname, zntBakname})
+        if (!p.empty())
+            QFile::remove(textfile::qpath(p));
+}
+
+bool Finfo::use_private_runtime_files()
+{
+    const QString log = runtimefiles::logName();
+    const QString bak = runtimefiles::backupName();
+    if (log.isEmpty() || bak.isEmpty())
+        return false;
+    zntOutname = textfile::spath(log);
+    zntBakname = textfile::spath(bak);
+    return true;
+}
+
+bool Finfo::is_runtime_file(const std::string& path) const
+{
+    return !path.empty() && (path == zntBakname || path == zntOutname);
+}
+
+bool Finfo::save_text(const std::string& path, const std::string& text)
+{
+    QString why;
+    const bool backup = !path.empty() && path == zntBakname;
+    if (textfile::write(path, text, append, is_runtime_file(path), &why)) {
+        if (backup)
+            backup_warned = false;
+        return true;
+    }
+    if (!backup || !backup_warned)
+        textfile::write_error(path, why);
+    if (backup)
+        backup_warned = true;
+    return false;
+}
+
+std::unique_ptr<std::istream> Finfo::open_input(const std::string& path)
+{
+    QString why;
+    auto in = textfile::open(path, is_runtime_file(path), &why);
+    if (!in)
+        textfile::read_error(path, why);
+    return in;
+}
+
+void Finfo::reset_gauss_settings()
+{
+    chkpt = p_mem = p_proc = zmat = false;
+    chk_file.clear();
+    memText.clear();
+    procText.clear();
+    keywords.clear();
+    gaussTitle.clear();
+    Method = Solv = Charge = 0;
+    Mult = 1;
+    dielc = 1.0;
+    use_link1 = use_link2 = use_link3 = use_dftb = false;
+    link1Buffer.clear();
+    link2Buffer.clear();
+    link3Buffer.clear();
+}
+
+void Finfo::set_read_file(const QString& name, const QString& path, int type)
+{
+    current_name = name;
+    read_name = name;
+    full_read_name = path;
+    read_type = type;
+}
+
+void Finfo::set_write_file(const QString& name, const QString& path, int type)
+{
+    current_name = name;
+    write_name = name;
+    full_write_name = path;
+    write_type = type;
+}
+
+QString Finfo::ftype_to_filter(int type)
+{
+    const FileKind* k = find_kind(type);
+    return (k && k->inFilterList) ? QString::fromLatin1(k->filter) : QString();
+}
+
+int Finfo::filter_to_ftype(const QString& filter)
+{
+    for (const auto& k : kKinds)
+        if (filter == QLatin1String(k.filter))
+            return k.type;
+    std::cout << "Filter to Ftype :: Unknown filter string " << filter.toStdString() << std::endl;
+    return ftype::UNKNOWN;
+}
+
+QString Finfo::set_extension(const QString& name, int type)
+{
+    const FileKind* k = find_kind(type);
+    if (!k || !k->extension)
+        return name;
+    return name + QLatin1String(k->extension);
+}
+
+void Finfo::clear_atom_data()
+{
+    atom->init();
+    if (fixed) {
+        fixed->init_fixed_dist();
+        fixed->init_fixed_angle();
+        fixed->init_fixed_tor();
+    }
+}
+
+bool Finfo::read_by_type(int type, const std::string& path, int n)
+{
+    switch (type) {
+    case 1: return read_znt(path, n);
+    case 2: return read_sdf(path, n);
+    case 3: return read_xyz(path, n);
+    case 4: return read_pdb(path, n);
+    case 5: return read_mol2(path, n);
+    case 6: return read_smiles(path, n);
+    case 7: return read_cml(path, n);
+    case 8: return read_mm3(path, n);
+    case 11: return read_mopac(path, n);
+    case 12: return read_arcfile(path, n);
+    case 13: return read_auxfile(path, n);
+    case 14: return read_gausjob(path, n);
+    case 15: return read_gauslog(path, n);
+    case 17: return read_gausfchk(path, n);
+    case 19: return read_gamess_input(path);
+    case 20: return read_gamess(path, n);
+    case 21: return read_turbomole(path, n);
+    case 25: return read_tinker(path, n);
+    case 28: return read_lammp_dump(path);
+    case 30: return read_mopac_log(path, n);
+    case 33: return read_cif(path, n);
+    case 34: return read_gaussjob(path, gaussJob);
+    case 35: return read_vib(path);
+    case 36: return read_tm_vib(path);
+    case 37: return read_chemdrawcdx(path, 1);
+    case 38: return read_adf(path, n);
+    case 39: return read_chemdrawcdxml(path, 1);
+    case 40: return read_gauss_cube(path);
+    case 43: return read_nwchem_input(path);
+    case 44: return read_nwchem_output(path, n);
+    default:
+        prompt::warning(QStringLiteral("Read Error"),
+                        QStringLiteral("Files of this kind cannot be read as structures."));
+        return false;
+    }
+}
+
+bool Finfo::readfile(int n)
+{
+    const int before = atom->get_natom();
+    atom->increment_molecule();
+    const bool ok = read_by_type(read_type, textfile::spath(full_read_name), n);
+    // Nothing new: the structures on screen stay exactly as they were.
+    if (atom->get_natom() == before)
+        return ok;
+    if (before > 0)
+        atom->substr_scale();
+    if (!atom->bump_check())
+        std::cout << "failed bump check" << std::endl;
+    atom->typer->type();
+    atom->generate_bonds();
+    atom->initialTransform();
+    return ok;
+}
+
+bool Finfo::writefile()
+{
+    const std::string path = textfile::spath(full_write_name);
+    switch (write_type) {
+    case 1: return write_znt(path);
+    case 2: return write_sdf(path);
+    case 5: return write_mol2(path);
+    case 7: return write_cml(path);
+    case 3: return write_xyz(path);
+    case 25: return write_tinker(path);
+    case 4: return write_pdb(path);
+    case 8: return write_mm3(path);
+    case 6: return write_smiles(path);
+    default: {
+        const QString filter = ftype_to_filter(write_type);
+        prompt::warning(QStringLiteral("Write Error"),
+                        QStringLiteral("Structures cannot be saved as %1 from here.")
+                            .arg(filter.isEmpty() ? QStringLiteral("this kind of file") : filter));
+        return false;
+    }
+    }
+}

@@ -1,0 +1,288 @@
+#pragma once
+// The file hub: everything the running program knows about files. It records
+// the file last chosen for reading and for writing with their file-type
+// numbers, counts and picks structures of multi-structure files, keeps the
+// recent-file list, names the log and backup files, holds the Gaussian job
+// settings, and owns every structure reader and writer as a member so that
+// each reaches the structure store and the other stores through its pointers.
+//
+// Readers take the full path as a local 8-bit string and, where a format holds
+// several structures, the 1-based number of the one to read. They append to
+// the store and return whether they read the structure asked for; a reader
+// that meets bad input says what is wrong through the prompt interface.
+// Writers return whether the file was written; a replaced file is written to a
+// temporary file beside it and renamed, so a failed save leaves the old file.
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <istream>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Atom;
+class ForceField;
+class Parameters;
+class Compute;
+class Ctkf;
+class Fixed;
+class OrbData;
+class FreqData;
+class dlgOrbControl;
+class dlgProperties;
+class UnitCell;
+class gControl;
+class QSettings;
+
+// File-type numbers of the structure and job files the hub knows.
+namespace ftype {
+constexpr int ZNT = 1;
+constexpr int SDF = 2;
+constexpr int XYZ = 3;
+constexpr int PDB = 4;
+constexpr int MOL2 = 5;
+constexpr int SMILES = 6;
+constexpr int CML = 7;
+constexpr int MM3 = 8;
+constexpr int MOPAC_INPUT = 11;
+constexpr int MOPAC_ARCHIVE = 12;
+constexpr int MOPAC_AUX = 13;
+constexpr int GAUSS_INPUT = 14;
+constexpr int GAUSS_OUTPUT = 15;
+constexpr int GAUSS_IRC = 16;
+constexpr int GAUSS_FCHK = 17;
+constexpr int GAMESS_INPUT = 19;
+constexpr int GAMESS_OUTPUT = 20;
+constexpr int TURBOMOLE = 21;
+constexpr int TINKER = 25;
+constexpr int LAMMPS_DUMP = 28;
+constexpr int LAMMPS_DATA = 29;
+constexpr int MOPAC_OUTPUT = 30;
+constexpr int CIF = 33;
+constexpr int GAUSS_CONTROL = 34;
+constexpr int VIBRATION = 35;
+constexpr int TURBOMOLE_VIB = 36;
+constexpr int CHEMDRAW_CDX = 37;
+constexpr int ADF_OUTPUT = 38;
+constexpr int CHEMDRAW_CDXML = 39;
+constexpr int GAUSS_CUBE = 40;
+constexpr int CONF_SEARCH = 41;
+constexpr int NWCHEM_INPUT = 43;
+constexpr int NWCHEM_OUTPUT = 44;
+constexpr int LOG = 99;
+constexpr int UNKNOWN = 999;
+}  // namespace ftype
+
+class Finfo : public QObject {
+    Q_OBJECT
+
+public:
+    Finfo(Atom* atom, ForceField* ffield, Parameters* params, Compute* compute, Ctkf* ctkf,
+          Fixed* fixed, OrbData* curOrb, FreqData* curVib, dlgOrbControl* orbControl,
+          dlgProperties* properties, UnitCell* unitCell, gControl* gaussJob);
+    ~Finfo() override;
+    Finfo(const Finfo&) = delete;
+    Finfo& operator=(const Finfo&) = delete;
+
+    // ---- program directory, log and backup names
+    void set_zintaryDir(const QString& dir) { zintaryDir = dir; }
+    QString get_zintaryDir() const { return zintaryDir; }
+    void set_zntOutname(const std::string& path) { zntOutname = path; }
+    std::string get_zntOutname() const { return zntOutname; }
+    void set_zntBakname(const std::string& path) { zntBakname = path; }
+    std::string get_zntBakname() const { return zntBakname; }
+    // Names both from the private per-user folder of the temporary directory;
+    // false (names left empty) when that folder cannot be used.
+    bool use_private_runtime_files();
+
+    // ---- structure numbers and the append switch
+    int get_numstr() const { return number_structures; }
+    void set_numstr(int n) { number_structures = n; }
+    int get_currentstr() const { return current_structure; }
+    void set_currentstr(int n) { current_structure = n; }
+    int get_selectedstr() const { return selected_structure; }
+    void set_selectedstr(int n) { selected_structure = n; }
+    bool get_append() const { return append; }
+    void set_append(bool a) { append = a; }
+
+    // ---- the read and write files
+    QString get_full_read_name() const { return full_read_name; }
+    QString get_input_file() const { return read_name; }
+    int get_input_file_type() const { return read_type; }
+    QString get_full_write_name() const { return full_write_name; }
+    QString get_output_file() const { return write_name; }
+    int get_output_file_type() const { return write_type; }
+    QString get_current_name() const { return current_name; }
+    void set_read_file(const QString& name, const QString& path, int type);
+    void set_write_file(const QString& name, const QString& path, int type);
+
+    // ---- file dialogs, recent files, settings
+    QString get_readfileName(const QString& title, const QStringList& filters, int* type);
+    QString get_writefileName(const QString& title, const QStringList& filters, int* type);
+    bool get_readfile_single();
+    void set_recent_file(const QString& name, const QString& path, int type);
+    void get_recent_file(int i, QString& name, QString& path, int& type) const;
+    int get_recent_type(const QString& path) const;
+    int get_num_recent_files() const { return num_recent; }
+    virtual void readSettings(QSettings& settings);
+    virtual void writeSettings(QSettings& settings);
+
+    // ---- file-type translations
+    static QString ftype_to_filter(int type);
+    static int filter_to_ftype(const QString& filter);
+    static QString set_extension(const QString& name, int type);
+
+    // ---- reading and writing through the hub
+    void clear_atom_data();
+    bool readfile(int n);
+    bool writefile();
+
+    // ---- multi-structure files
+    void check_numstr();
+    void list_strnames(QStringList& names);
+    int SelectStr();
+    int checkFileFormat(const QString& path);
+    bool get_readfile_name(int mode);
+
+    // ---- native format and the backup copy
+    bool write_znt(const std::string& path);
+    bool read_znt(const std::string& path, int n);
+    bool write_backup(const std::string& path);
+    bool read_backup(const std::string& path);
+    bool get_ddrive_data();
+    // Reads one line ending at LF, CR LF or CR; fails at the end of input.
+    static std::istream& my_getline(std::istream& in, std::string& line);
+
+    // ---- exchange formats
+    bool write_sdf(const std::string& path);
+    bool read_sdf(const std::string& path, int nth);
+    bool write_xyz(const std::string& path);
+    bool read_xyz(const std::string& path, int n);
+    bool write_mol2(const std::string& path);
+    bool read_mol2(const std::string& path, int isel_struct);
+    bool write_pdb(const std::string& path);
+    bool read_pdb(const std::string& path, int isel);
+    bool write_mm3(const std::string& path);
+    bool read_mm3(const std::string& path, int isel);
+    bool write_cml(const std::string& path);
+    bool read_cml(const std::string& path, int nth);
+
+    // PDB record helpers.
+    int process_pdbatom(const std::string& inputline);
+    int process_hetatom(const std::string& inputline);
+    int get_atomtype(std::string& atname, const std::string& resname, int& restype, int& tkftype,
+                     int& mflag);
+    int make_pdbatom(std::string& atname, int type, double x, double y, double z);
+    void make_conect(int ser1, int ser2);
+    static std::string ReadPDBChar(const std::string& text, int offset, int end);
+    static double ReadPDBFloat(const std::string& text, int offset);
+    // MM3 column helpers.
+    static double ReadMMFloat(const std::string& text, int offset, int end);
+    static int ReadMMInt(const std::string& text, int offset, int end);
+
+    // ---- readers and writers of other subsystems that the hub dispatches to
+    bool read_smiles(const std::string& path, int n);
+    bool write_smiles(const std::string& path);
+    bool read_tinker(const std::string& path, int n);
+    bool write_tinker(const std::string& path);
+    bool read_lammp_dump(const std::string& path);
+    bool read_chemdrawcdx(const std::string& path, int n);
+    bool read_chemdrawcdxml(const std::string& path, int n);
+    bool read_gausjob(const std::string& path, int n);
+    bool read_gauslog(const std::string& path, int n);
+    bool read_gausfchk(const std::string& path, int n);
+    bool read_gauss_cube(const std::string& path);
+    bool read_mopac(const std::string& path, int n);
+    bool read_arcfile(const std::string& path, int n);
+    bool read_auxfile(const std::string& path, int n);
+    bool read_mopac_log(const std::string& path, int n);
+    bool read_gamess_input(const std::string& path);
+    bool read_gamess(const std::string& path, int n);
+    bool read_nwchem_input(const std::string& path);
+    bool read_nwchem_output(const std::string& path, int n);
+    bool read_turbomole(const std::string& path, int n);
+    bool read_vib(const std::string& path);
+    bool read_tm_vib(const std::string& path);
+    bool read_adf(const std::string& path, int n);
+    bool read_cif(const std::string& path, int n);
+    bool read_gaussjob(const std::string& path, gControl* job);
+
+    // ---- Gaussian job settings (set by the Gaussian setup, read by its writer)
+    void reset_gauss_settings();
+    void set_chkpt(bool b) { chkpt = b; }
+    void set_pmem(bool b) { p_mem = b; }
+    void set_pproc(bool b) { p_proc = b; }
+    void set_zmat(bool b) { zmat = b; }
+    void set_chkfile(const std::string& s) { chk_file = s; }
+    void set_memText(const std::string& s) { memText = s; }
+    void set_procText(const std::string& s) { procText = s; }
+    void set_keywords(const std::string& s) { keywords = s; }
+    void set_gaussTitle(const std::string& s) { gaussTitle = s; }
+    void set_Charge(int c) { Charge = c; }
+    void set_Mult(int m) { Mult = m; }
+    void set_useLink1(bool b) { use_link1 = b; }
+    void set_useLink2(bool b) { use_link2 = b; }
+    void set_useLink3(bool b) { use_link3 = b; }
+    void set_use_dftb(bool b) { use_dftb = b; }
+
+    // The backup writer reports a failure once, until a backup is written
+    // again or the calculation driver starts a new job with this call.
+    void rearm_backup_warning() { backup_warned = false; }
+
+    // Collaborators; the hub owns none of them.
+    Atom* atom;
+    OrbData* curOrb;
+    FreqData* curVib;
+    ForceField* ffield;
+    Parameters* params;
+    Compute* compute;
+    Ctkf* ctkf;
+    Fixed* fixed;
+    dlgProperties* Properties;
+    dlgOrbControl* OrbControl;
+    UnitCell* unitCell;
+    gControl* gaussJob;
+
+    // Gaussian job settings.
+    bool chkpt = false, p_mem = false, p_proc = false, zmat = false;
+    std::string chk_file, memText, procText, keywords, gaussTitle;
+    int Method = 0, Solv = 0, Charge = 0, Mult = 1;
+    double dielc = 1.0;
+    bool use_link1 = false, use_link2 = false, use_link3 = false, use_dftb = false;
+    std::vector<std::string> link1Buffer, link2Buffer, link3Buffer;
+
+signals:
+    void updateReadFile();
+
+private:
+    bool read_by_type(int type, const std::string& path, int n);
+    // Writes a formatted record, appending when the switch is on; a failure
+    // is reported (for the backup once, until a backup is written again).
+    bool save_text(const std::string& path, const std::string& text);
+    // The whole file as a stream; nullptr after saying why it cannot be read.
+    std::unique_ptr<std::istream> open_input(const std::string& path);
+    // The log and backup files are never reached through a symbolic link.
+    bool is_runtime_file(const std::string& path) const;
+    void not_available(const char* what);
+
+    int number_structures = 0;
+    int current_structure = 0;
+    int selected_structure = -1;
+    bool append = false;
+    QString current_name, read_name, write_name, full_read_name, full_write_name;
+    int read_type = 1;
+    int write_type = 1;
+    int num_recent = 0;
+    std::array<QString, 5> recent_name;
+    std::array<QString, 5> recent_full_name;
+    std::array<int, 5> recent_type{};
+    QString zintaryDir;
+    std::string zntOutname;
+    std::string zntBakname;
+    QStringList recentFiles;
+    QStringList recentFileTypes;
+    bool backup_warned = false;
+};

@@ -1,0 +1,502 @@
+// The Protein Data Bank format.
+#include "formats/files.h"
+
+#include "formats/records.h"
+#include "formats/textfile.h"
+#include "model/atom.h"
+#include "model/coordbonds.h"
+#include "model/elements.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cctype>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <unordered_map>
+
+namespace tf = textfile;
+
+namespace {
+
+// Residue names numbered 1 to 37; 31 (UNK) stands for every other name.
+const char* const PDB_Residue[37] = {
+    "ALA", "ARG", "ASN", "ASP", "CYSH", "CYS", "GLN", "GLU", "GLY", "HIS", "ILE", "LEU", "LYS",
+    "MET", "PHE", "PRO", "SER", "THR", "TRP", "TYR", "VAL", "ASX", "GLX", "PCA", "HYP", "A",
+    "C",   "G",   "T",   "U",   "UNK", "ACE", "FOR", "HOH", "DOD", "SO4", "PO4"};
+
+constexpr int kMaxSerial = 99999;
+
+std::string upper(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool is_element(const std::string& s)
+{
+    int z = 0, t = 0;
+    double w = 0.0;
+    return get_element_data(s, z, w, t) != 0;
+}
+
+// Residues of proteins and nucleic acids, whose atoms are all of one-letter
+// elements.
+bool standard_residue(const std::string& res)
+{
+    static const std::set<std::string> extra = {"DA", "DC", "DG", "DT", "DU", "DI", "I"};
+    for (int k = 0; k < 37; ++k) {
+        if (k == 30 || k >= 35)  // UNK, SO4, PO4 are not residues of a chain
+            continue;
+        if (res == PDB_Residue[k])
+            return true;
+    }
+    return extra.count(res) != 0;
+}
+
+// The element of columns 77-78, second letter lowered; empty when blank.
+std::string element_columns(const std::string& line)
+{
+    if (line.size() < 77)
+        return std::string();
+    std::string e = tf::trim(Finfo::ReadPDBChar(line, 76, 2));
+    if (e.size() == 2)
+        e[1] = static_cast<char>(std::tolower(static_cast<unsigned char>(e[1])));
+    if (e == "D" || e == "T")  // deuterium and tritium are hydrogens
+        e = "H";
+    return e;
+}
+
+// The element from the atom-name field (columns 13-16) by the alignment
+// rule: a two-letter element starts in column 13, a one-letter one in 14.
+std::string element_from_name(const std::string& line, const std::string& residue)
+{
+    std::string field = Finfo::ReadPDBChar(line, 12, 4);
+    field.resize(4, ' ');
+    auto alpha = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; };
+    auto one = [](char c) {
+        const char u = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return std::string(1, u == 'D' ? 'H' : u);
+    };
+    if (standard_residue(residue)) {
+        for (char c : field)
+            if (alpha(c))
+                return one(c);
+        return std::string();
+    }
+    const char c13 = field[0], c14 = field[1];
+    if (!alpha(c13))
+        return alpha(c14) ? one(c14) : std::string();
+    if (alpha(c14)) {
+        const bool fourChars = field.find(' ') == std::string::npos;
+        std::string two{static_cast<char>(std::toupper(static_cast<unsigned char>(c13))),
+                        static_cast<char>(std::tolower(static_cast<unsigned char>(c14)))};
+        if (!(fourChars && std::toupper(static_cast<unsigned char>(c13)) == 'H') && is_element(two))
+            return two;
+    }
+    return one(c13);
+}
+
+bool coordinates(const std::string& line, double& x, double& y, double& z)
+{
+    return line.size() >= 54 && tf::to_double(tf::trim(line.substr(30, 8)), x) &&
+           tf::to_double(tf::trim(line.substr(38, 8)), y) &&
+           tf::to_double(tf::trim(line.substr(46, 8)), z);
+}
+
+// The atom name and element columns of a written atom.
+std::string name_field(const std::string& sym)
+{
+    const std::string u = upper(sym);
+    std::string f = u.size() == 1 ? " " + u : u;
+    f.resize(4, ' ');
+    return f;
+}
+
+}  // namespace
+
+std::string Finfo::ReadPDBChar(const std::string& text, int offset, int end)
+{
+    if (offset < 0 || static_cast<size_t>(offset) >= text.size())
+        return std::string();
+    return text.substr(static_cast<size_t>(offset), static_cast<size_t>(std::max(0, end)));
+}
+
+double Finfo::ReadPDBFloat(const std::string& text, int offset)
+{
+    double v = 0.0;
+    if (!tf::to_double(tf::trim(ReadPDBChar(text, offset, 8)), v))
+        return 0.0;
+    return v;
+}
+
+int Finfo::make_pdbatom(std::string& atname, int /*type*/, double x, double y, double z)
+{
+    if (atname.size() > 1) {
+        const size_t d = atname.find_first_of("0123456789");
+        if (d != std::string::npos)
+            atname.resize(d);
+    }
+    return atom->make_atom(atname, x, y, z);
+}
+
+void Finfo::make_conect(int a, int b)
+{
+    const int n = atom->get_natom();
+    if (a < 0 || b < 0 || a >= n || b >= n || a == b)
+        return;
+    for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+        if (atom->get_iat(a, s) != b)
+            continue;
+        const int o = atom->get_bo(a, s);
+        if (o == 9 || o >= 3)
+            return;
+        atom->set_bo(a, s, o + 1);
+        for (int t = 0; t < MAXNEIGHBOURS; ++t)
+            if (atom->get_iat(b, t) == a)
+                atom->set_bo(b, t, o + 1);
+        return;
+    }
+    atom->make_bond(a, b, 1);
+}
+
+int Finfo::get_atomtype(std::string& atname, const std::string& resname, int& restype,
+                        int& tkftype, int& mflag)
+{
+    restype = 31;
+    for (int k = 0; k < 37; ++k)
+        if (resname == PDB_Residue[k])
+            restype = k + 1;
+    mflag = -1;
+    tkftype = 0;
+    const std::string& n = atname;
+    if (restype == 31) {
+        static const std::string keep = "laruodse";
+        if (!n.empty() && (n[0] == 'C' || n[0] == 'c') && n.size() == 2 &&
+            keep.find(n[1]) == std::string::npos)
+            atname.resize(1);
+        else if (!n.empty() && n[0] == 'H' && n.size() > 1)
+            atname = "H";
+        int z = 0, t = 0;
+        double w = 0.0;
+        tkftype = get_element_data(atname, z, w, t) ? t : 1;
+        return 1;
+    }
+    const std::string r = resname;
+    auto in = [&](std::initializer_list<const char*> list) {
+        for (const char* s : list)
+            if (r == s)
+                return true;
+        return false;
+    };
+    auto is = [&](std::initializer_list<const char*> list) {
+        for (const char* s : list)
+            if (n == s)
+                return true;
+        return false;
+    };
+    auto set = [&](int t, int mark = -1) {
+        tkftype = t;
+        mflag = mark;
+        return 1;
+    };
+    if (n == "N") return set(8, 27);
+    if (n == "C") return set(3, 29);
+    if (n == "CA") return set(1, 28);
+    if (n == "CG" && in({"ASP", "ASN"})) return set(3);
+    if (n == "CD" && in({"GLU", "GLN"})) return set(3);
+    if (n == "CZ" && in({"ARG"})) return set(2);
+    if (is({"CG", "CD", "CE"}) && in({"HIS"})) return set(2);
+    if (is({"CG", "CD", "CE", "CZ"}) && in({"PHE", "TYR", "TRP"})) return set(2);
+    if (n == "CH2") return set(2);
+    if (n == "CH3") return set(1);
+    if (is({"CB", "CG", "CD", "CE"})) return set(1);
+    if (is({"C1*", "C2*", "C3*", "C4*", "C5*"})) return set(1);
+    if (n == "C2" && in({"A", "G"})) return set(2);
+    if (is({"C4", "C5", "C8"}) && in({"A", "G"})) return set(2);
+    if (n == "C6" && in({"A"})) return set(2);
+    if (n == "C6" && in({"G"})) return set(3);
+    if (n == "C2" && in({"C", "T"})) return set(3);
+    if (is({"C5", "C6"}) && in({"C", "T"})) return set(2);
+    if (n == "C4" && in({"C"})) return set(2);
+    if (n == "C4" && in({"T"})) return set(3);
+    if (n == "C5M") return set(1);
+    if (n == "NZ") return set(8);
+    if (n == "NE" && in({"ARG"})) return set(8);
+    if (n == "NE" && in({"HIS"})) return set(37);
+    if (n == "NH") return set(37);
+    if (is({"ND", "NE"})) return set(9);
+    if (n == "N7") return set(37);
+    if (n == "N9") return set(9);
+    if (is({"N3", "N1"}) && in({"A", "C"})) return set(37);
+    if (n == "N3" && in({"G", "T"})) return set(9);
+    if (n == "N1" && in({"G", "T"})) return set(37);
+    if (is({"N4", "N6", "N2"})) return set(9);
+    if (n == "O" && in({"HOH", "DOD"})) return set(6);
+    if (n == "O") return set(7, 30);
+    if (is({"O1P", "O2P", "OD1", "OE1"})) return set(7);
+    if (n == "OG1") return set(6);
+    if (n.size() > 1 && n[0] == 'O' && std::string("DEGZHX").find(n[1]) != std::string::npos)
+        return set(6);
+    if (!n.empty() && n[0] == 'O') return 1;
+    if (n == "D") return set(5);
+    if (is({"HN", "DN"})) return set(23);
+    if ((!n.empty() && n[0] == 'H') ||
+        (n.size() > 1 && std::isdigit(static_cast<unsigned char>(n[0])) && n[1] == 'H'))
+        return set(5);
+    if (is({"SG", "SD", "S"})) return set(15);
+    if (n == "P") return set(25);
+    if (n == "CAY" && in({"ACE"})) return set(1);
+    if (n == "CY" && in({"ACE"})) return set(3);
+    if (restype == 32)
+        return 1;
+    std::cout << "Atom names not recognized " << n << " and " << resname << std::endl;
+    return 0;
+}
+
+namespace {
+// The element and backbone mark of one ATOM or HETATM record.
+bool atom_record(const std::string& line, bool protein, std::string& element, int& mark,
+                 double& x, double& y, double& z)
+{
+    if (!coordinates(line, x, y, z))
+        return false;
+    const std::string name = tf::trim(Finfo::ReadPDBChar(line, 12, 4));
+    const std::string residue = tf::trim(Finfo::ReadPDBChar(line, 17, 4));
+    element = element_columns(line);
+    if (element.empty() || !is_element(element))
+        element = element_from_name(line, residue);
+    mark = 0;
+    if (protein) {
+        if (element == "C" && name == "CA")
+            mark = 0x10000000;
+        else if (element == "N" && name == "N")
+            mark = 0x8000000;
+        else if (element == "O" && name == "O")
+            mark = 0x40000000;
+        else if (element == "C" && name == "C")
+            mark = 0x20000000;
+    }
+    return !element.empty();
+}
+}  // namespace
+
+int Finfo::process_pdbatom(const std::string& inputline)
+{
+    std::string element;
+    int mark = 0;
+    double x = 0, y = 0, z = 0;
+    if (!atom_record(inputline, true, element, mark, x, y, z))
+        return 0;
+    const int before = atom->get_natom();
+    if (make_pdbatom(element, 0, x, y, z) == before)
+        return 0;
+    if (mark)
+        atom->set_flags(before, mark);
+    return 1;
+}
+
+int Finfo::process_hetatom(const std::string& inputline)
+{
+    std::string element;
+    int mark = 0;
+    double x = 0, y = 0, z = 0;
+    if (!atom_record(inputline, false, element, mark, x, y, z))
+        return 0;
+    const int before = atom->get_natom();
+    if (make_pdbatom(element, 0, x, y, z) == before) {
+        std::cout << "bad type het " << element << " 0 31" << std::endl;
+        return 0;
+    }
+    return 1;
+}
+
+bool Finfo::write_pdb(const std::string& path)
+{
+    const records::Numbering num = records::number_atoms(*atom, false);
+    if (num.atoms.size() > static_cast<size_t>(kMaxSerial)) {
+        tf::write_error(path, QStringLiteral("A PDB file numbers at most %1 atoms; this structure "
+                                             "has %2.")
+                                  .arg(kMaxSerial)
+                                  .arg(num.atoms.size()));
+        return false;
+    }
+    std::ostringstream out;
+    out << "HEADER    MOLECULE\n";
+    out << "COMPND    " << atom->get_struct_title() << '\n';
+    out << "AUTHOR    Generated BY Zintary V_10.0\n";
+    for (int i : num.atoms) {
+        std::string xyz;
+        if (!records::column_xyz(*atom, i, 8, 3, "PDB", path, num.of(i), xyz))
+            return false;
+        const std::string sym = upper(get_element_name(atom->get_atomnum(i)));
+        std::string seg = sym;
+        seg.resize(4, ' ');
+        out << "HETATM" << tf::right(num.of(i), 5) << ' ' << name_field(sym) << " UNK X   1    "
+            << xyz << "  1.00  0.00      " << seg << std::string(2 - std::min<size_t>(2, sym.size()), ' ')
+            << sym << '\n';
+    }
+    for (int i : num.atoms) {
+        std::vector<int> partners;
+        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+            const int j = atom->get_iat(i, s);
+            if (j >= 0 && num.of(j) && atom->get_bo(i, s) != 9)
+                partners.push_back(num.of(j));
+        }
+        // Ascending, so that the same bonds always give the same records.
+        std::sort(partners.begin(), partners.end());
+        for (size_t k = 0; k < partners.size(); k += 4) {
+            out << "CONECT" << tf::right(num.of(i), 5);
+            for (size_t p = k; p < partners.size() && p < k + 4; ++p)
+                out << tf::right(partners[p], 5);
+            out << '\n';
+        }
+    }
+    out << "END \n";
+    return save_text(path, out.str());
+}
+
+bool Finfo::read_pdb(const std::string& path, int isel)
+{
+    const int base = atom->get_natom();
+    auto in = open_input(path);
+    if (!in) {
+        std::cout << "Error Opening PDB file";
+        return false;
+    }
+    if (isel < 1)
+        isel = 1;
+    records::Problems problems;
+    atom->initialize_chain();
+
+    std::unordered_map<int, int> serialToAtom;
+    std::map<std::pair<int, int>, int> conect;  // serial pair (lower first) and multiplicity
+    std::set<int> conectSerials;
+    int closedBlocks = 0;
+    bool blockHasAtoms = false, failed = false;
+    std::string line;
+    int lineNo = 0;
+    auto chosen = [&]() { return closedBlocks + 1 == isel; };
+
+    while (my_getline(*in, line)) {
+        ++lineNo;
+        if (records::pdb_is_atom(line)) {
+            blockHasAtoms = true;
+            if (!chosen() || failed)
+                continue;
+            const bool protein = line.compare(0, 4, "ATOM") == 0;
+            const int before = atom->get_natom();
+            const int ok = protein ? process_pdbatom(line) : process_hetatom(line);
+            if (!ok) {
+                std::cout << (protein ? " error  process pdbatom " : " error  process hetatom ")
+                          << line << std::endl;
+                problems.add(records::at_line(
+                    lineNo, line.size() < 54 ? QStringLiteral("an atom record without its coordinates")
+                                             : QStringLiteral("an atom record that names no element or "
+                                                              "whose coordinates are no numbers")));
+                failed = true;
+                continue;
+            }
+            int serial = 0;
+            if (tf::to_int(tf::trim(ReadPDBChar(line, 6, 5)), serial))
+                serialToAtom[serial] = before;
+            continue;
+        }
+        const std::string w = tf::first_word(line);
+        if (w == "MODEL" || w == "ENDMDL" || w == "END") {
+            if (blockHasAtoms)
+                ++closedBlocks;
+            blockHasAtoms = false;
+            continue;
+        }
+        if (w == "TER") {
+            if (chosen() && blockHasAtoms && !failed)
+                atom->increment_chain();
+            continue;
+        }
+        if (w == "CONECT") {
+            // Connections of the chosen block, or of a region without atoms
+            // (those after the last model of a multi-model file).
+            if (blockHasAtoms && !chosen())
+                continue;
+            int first = 0;
+            if (!tf::to_int(tf::trim(ReadPDBChar(line, 6, 5)), first))
+                continue;
+            conectSerials.insert(first);
+            for (int k = 0; k < 15; ++k) {
+                const std::string f = tf::trim(ReadPDBChar(line, 11 + 5 * k, 5));
+                if (f.empty())
+                    continue;
+                int partner = 0;
+                if (!tf::to_int(f, partner) || partner == first)
+                    continue;
+                conectSerials.insert(partner);
+                if (partner > first)
+                    ++conect[{first, partner}];
+            }
+        }
+    }
+    if (blockHasAtoms)
+        ++closedBlocks;
+    const int made = atom->get_natom() - base;
+    if (made == 0 && !failed) {
+        problems.add(closedBlocks < isel && closedBlocks > 0
+                         ? QStringLiteral("the file holds %1 structures, not %2").arg(closedBlocks).arg(isel)
+                         : QStringLiteral("the file holds no atom records"));
+    }
+    atom->finalize_chain();
+    atom->make_calpha();
+    if (made > 0) {
+        atom->mopaco(base, atom->get_natom());
+        // The connection records decide the bonds among the atoms they name.
+        std::set<int> named;
+        for (int s : conectSerials) {
+            auto it = serialToAtom.find(s);
+            if (it != serialToAtom.end())
+                named.insert(it->second);
+        }
+        std::set<std::pair<int, int>> listed;
+        for (const auto& [pair, count] : conect) {
+            auto a = serialToAtom.find(pair.first), b = serialToAtom.find(pair.second);
+            if (a == serialToAtom.end() || b == serialToAtom.end())
+                continue;
+            listed.insert({std::min(a->second, b->second), std::max(a->second, b->second)});
+        }
+        for (int i : named) {
+            for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+                const int j = atom->get_iat(i, s);
+                if (j <= i || !named.count(j) || listed.count({i, j}))
+                    continue;
+                while (atom->bond_order(i, j) > 0)
+                    atom->delete_bond(i, j);
+            }
+        }
+        for (const auto& [pair, count] : conect) {
+            auto a = serialToAtom.find(pair.first), b = serialToAtom.find(pair.second);
+            if (a == serialToAtom.end() || b == serialToAtom.end())
+                continue;
+            const int i = a->second, j = b->second;
+            const int order = atom->bond_order(i, j);
+            if (order == 0 && (atom->get_tkf_type(i) >= 300 || atom->get_tkf_type(j) >= 300)) {
+                // A connection to a metal is a coordinate bond.
+                atom->cbonds->make_new_coord_bond(i, j);
+                atom->make_bond(i, j, 9);
+            } else if (order == 0) {
+                for (int k = 0; k < std::min(count, 3); ++k)
+                    make_conect(i, j);
+            } else if (count >= 2 && order != 9) {
+                for (int s = 0; s < MAXNEIGHBOURS; ++s)
+                    if (atom->get_iat(i, s) == j)
+                        atom->set_bo(i, s, std::min(count, 3));
+                for (int s = 0; s < MAXNEIGHBOURS; ++s)
+                    if (atom->get_iat(j, s) == i)
+                        atom->set_bo(j, s, std::min(count, 3));
+            }
+        }
+    }
+    problems.report(path);
+    return problems.empty();
+}

@@ -1,0 +1,203 @@
+#include "formats/records.h"
+
+#include "formats/files.h"
+#include "formats/textfile.h"
+#include "model/atom.h"
+#include "model/fix.h"
+
+#include <algorithm>
+
+#include <QString>
+
+namespace records {
+
+bool is_lone_pair(const Atom& atom, int i)
+{
+    return atom.get_tkf_type(i) == 20 || atom.get_atomnum(i) == 104;
+}
+
+Numbering number_atoms(const Atom& atom, bool keepLonePairs)
+{
+    Numbering n;
+    const int natom = atom.get_natom();
+    n.number.assign(static_cast<size_t>(natom), 0);
+    for (int i = 0; i < natom; ++i) {
+        if (atom.get_atomnum(i) == 0)
+            continue;
+        if (!keepLonePairs && is_lone_pair(atom, i))
+            continue;
+        n.atoms.push_back(i);
+        n.number[i] = static_cast<int>(n.atoms.size());
+    }
+    return n;
+}
+
+std::vector<Bond> bonds_of(const Atom& atom, const Numbering& n, bool withCoordinate)
+{
+    std::vector<Bond> out;
+    for (int i : n.atoms) {
+        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+            const int j = atom.get_iat(i, s);
+            if (j <= i || n.of(j) == 0)
+                continue;
+            const int o = atom.get_bo(i, s);
+            if (o == 9 && !withCoordinate)
+                continue;
+            out.push_back({i, j, o});
+        }
+    }
+    return out;
+}
+
+bool column_xyz(const Atom& atom, int i, int width, int decimals, const char* format,
+                const std::string& path, int fileNumber, std::string& out)
+{
+    for (double v : {atom.get_x(i), atom.get_y(i), atom.get_z(i)}) {
+        const std::string f = textfile::exact(v, width, decimals);
+        if (f.empty()) {
+            textfile::write_error(path, QStringLiteral("A coordinate of atom %1 is too large for the "
+                                                       "%2 format.")
+                                            .arg(fileNumber)
+                                            .arg(QLatin1String(format)));
+            return false;
+        }
+        out += f;
+    }
+    return true;
+}
+
+std::vector<DriveTorsion> written_drives(const Fixed& fixed, const Numbering& n)
+{
+    std::vector<DriveTorsion> out;
+    const int ntor = fixed.get_nfix_dihed();
+    const int take = ntor == 2 ? 2 : std::min(ntor, 1);
+    for (int k = 0; k < take; ++k) {
+        int a = 0, b = 0, c = 0, d = 0, start = 0, end = 0, step = 0;
+        fixed.get_fixed_tor_data(k, a, b, c, d, start, end, step);
+        const int fa = n.of(a), fb = n.of(b), fc = n.of(c), fd = n.of(d);
+        if (fa && fb && fc && fd)
+            out.push_back({fa - 1, fb - 1, fc - 1, fd - 1, start, end, step});
+    }
+    return out;
+}
+
+void Problems::add(const QString& text) { list.push_back(text); }
+
+void Problems::report(const std::string& path) const
+{
+    if (list.empty())
+        return;
+    QString text;
+    const size_t shown = std::min<size_t>(list.size(), 5);
+    for (size_t i = 0; i < shown; ++i)
+        text += list[i] + QLatin1Char('\n');
+    if (list.size() > shown)
+        text += QStringLiteral("(and %1 more)\n").arg(list.size() - shown);
+    textfile::read_error(path, text.trimmed());
+}
+
+bool Problems::fail(const std::string& path, const QString& text)
+{
+    add(text);
+    report(path);
+    return false;
+}
+
+bool Lines::next(std::string& line)
+{
+    if (!Finfo::my_getline(in, line))
+        return false;
+    ++count;
+    return true;
+}
+
+QString at_line(int lineNumber, const QString& text)
+{
+    return QStringLiteral("line %1: %2").arg(lineNumber).arg(text);
+}
+
+}  // namespace records
+
+#include "formats/files.h"
+
+namespace records {
+
+namespace {
+bool leading_count(const std::string& line, int& n)
+{
+    return textfile::to_int(textfile::first_word(line), n) && n > 0;
+}
+}  // namespace
+
+std::vector<XyzRecord> xyz_records(std::istream& in, int stopAfter)
+{
+    std::vector<XyzRecord> out;
+    std::string line;
+    while (Finfo::my_getline(in, line)) {
+        if (textfile::blank(line))
+            continue;
+        int n = 0;
+        if (!leading_count(line, n))
+            break;
+        XyzRecord r{n, std::string()};
+        if (Finfo::my_getline(in, line))
+            r.title = line;
+        out.push_back(r);
+        if (stopAfter > 0 && static_cast<int>(out.size()) >= stopAfter)
+            break;
+        for (int i = 0; i < n && Finfo::my_getline(in, line); ++i) {
+        }
+    }
+    return out;
+}
+
+bool pdb_is_atom(const std::string& line)
+{
+    return line.compare(0, 4, "ATOM") == 0 || line.compare(0, 6, "HETATM") == 0;
+}
+
+bool pdb_is_boundary(const std::string& line)
+{
+    const std::string w = textfile::first_word(line);
+    return w == "MODEL" || w == "ENDMDL" || w == "END";
+}
+
+std::vector<PdbBlock> pdb_blocks(std::istream& in)
+{
+    std::vector<PdbBlock> out;
+    std::string line, header, model;
+    bool atoms = false;
+    auto close = [&]() {
+        if (atoms) {
+            std::string name;
+            if (!model.empty())
+                name = "Model " + model;
+            else if (!header.empty())
+                name = header;
+            else
+                name = "Struct_" + std::to_string(out.size());
+            out.push_back({name});
+        }
+        atoms = false;
+        model.clear();
+    };
+    while (Finfo::my_getline(in, line)) {
+        if (pdb_is_atom(line)) {
+            atoms = true;
+            continue;
+        }
+        const std::string w = textfile::first_word(line);
+        if (w == "HEADER" && line.size() > 9) {
+            header = textfile::trim(line.substr(9));
+        } else if (w == "MODEL") {
+            close();
+            model = textfile::trim(line.substr(5));
+        } else if (w == "ENDMDL" || w == "END") {
+            close();
+        }
+    }
+    close();
+    return out;
+}
+
+}  // namespace records

@@ -1,0 +1,101 @@
+#pragma once
+// Helpers shared by the structure readers and writers of the file hub.
+
+#include <istream>
+#include <string>
+#include <vector>
+
+class Atom;
+class Fixed;
+class QString;
+
+namespace records {
+
+// Which store atoms a writer writes and under which 1-based number: holes
+// (deleted atoms awaiting compaction) never, lone pairs only when asked.
+struct Numbering {
+    std::vector<int> number;  // per store atom: its file number, 0 when not written
+    std::vector<int> atoms;   // the store atoms written, in order
+    int of(int storeIndex) const
+    {
+        return storeIndex >= 0 && storeIndex < static_cast<int>(number.size()) ? number[storeIndex]
+                                                                              : 0;
+    }
+};
+bool is_lone_pair(const Atom& atom, int i);
+Numbering number_atoms(const Atom& atom, bool keepLonePairs);
+
+// x, y and z of a store atom in fixed columns of `width`; false (and the
+// writer's message for the format) when a value does not fit.
+bool column_xyz(const Atom& atom, int i, int width, int decimals, const char* format,
+                const std::string& path, int fileNumber, std::string& out);
+
+// One covalent or coordinate bond of the written atoms, by store index.
+struct Bond {
+    int a, b, order;
+};
+// Every bond once, from the lower store index, in the sweep order of the
+// store's neighbour slots; bonds to atoms that are not written are left out.
+std::vector<Bond> bonds_of(const Atom& atom, const Numbering& n, bool withCoordinate);
+
+// The drive torsions a writer stores: the first live torsion, and the second
+// only when there are exactly two; atoms as 0-based file numbers. A torsion
+// on an atom that is not written is left out.
+struct DriveTorsion {
+    int a, b, c, d, start, end, step;
+};
+std::vector<DriveTorsion> written_drives(const Fixed& fixed, const Numbering& n);
+
+// Problems met while reading one file, reported in one message at the end.
+class Problems {
+public:
+    void add(const QString& text);
+    bool empty() const { return list.empty(); }
+    // Shows the message (nothing when there were no problems).
+    void report(const std::string& path) const;
+    // Adds the problem that ends the read, reports, and gives false.
+    bool fail(const std::string& path, const QString& text);
+
+private:
+    std::vector<QString> list;
+};
+
+// Line counting of a reader, for messages ("line 12: ...").
+QString at_line(int lineNumber, const QString& text);
+
+// The lines of an input, any line end, counted.
+class Lines {
+public:
+    explicit Lines(std::istream& in) : in(in) {}
+    bool next(std::string& line);
+    int number() const { return count; }
+
+private:
+    std::istream& in;
+    int count = 0;
+};
+
+}  // namespace records
+
+#include <istream>
+
+namespace records {
+// The structures of an XYZ file, by the one rule that counting, naming and
+// reading share: blank lines between structures are passed over; a
+// structure is a line beginning with a positive atom count, a title line and
+// that many atom lines. Scanning stops at a line that is neither.
+struct XyzRecord {
+    int count;
+    std::string title;
+};
+std::vector<XyzRecord> xyz_records(std::istream& in, int stopAfter = -1);
+
+// The structures of a PDB file: blocks ended by MODEL, ENDMDL or END
+// records; a block counts when it holds ATOM or HETATM records.
+struct PdbBlock {
+    std::string name;  // the model serial or header text
+};
+std::vector<PdbBlock> pdb_blocks(std::istream& in);
+bool pdb_is_atom(const std::string& line);
+bool pdb_is_boundary(const std::string& line);
+}  // namespace records

@@ -1,0 +1,63 @@
+#pragma once
+// Text input and output of the structure formats. A writer formats its whole
+// record into memory first; writing it then either appends to the file or
+// replaces the file through a temporary file beside it, so that a failed
+// save never leaves a half-written file in place of a good one.
+
+#include <QString>
+
+#include <istream>
+#include <memory>
+#include <string>
+
+namespace textfile {
+
+// The file name a reader or writer is given, as a QString path.
+QString qpath(const std::string& path);
+std::string spath(const QString& path);
+
+// Appends `text` to the file (creating it), or replaces the file by it.
+// With noFollow the file is never reached through a symbolic link (the log
+// and backup files of the private folder). On failure *why holds the reason.
+bool write(const std::string& path, const std::string& text, bool append, bool noFollow,
+           QString* why);
+
+// An input stream over the whole file; nullptr (and *why) when it cannot be
+// read.
+std::unique_ptr<std::istream> open(const std::string& path, bool noFollow, QString* why);
+
+// Whether the line holds nothing but blanks.
+bool blank(const std::string& line);
+// The line without leading and trailing white space.
+std::string trim(const std::string& s);
+// The first blank-separated word of a line (empty for a blank line).
+std::string first_word(const std::string& line);
+
+// Strict number parsing of one word: the whole word must be the number.
+bool to_int(const std::string& word, int& value);
+bool to_double(const std::string& word, double& value);
+
+// A number in fixed notation right-aligned in `width` columns, with one
+// blank in front when it would otherwise fill the whole field, so that
+// neighbouring fields never run together.
+std::string fixed(double value, int width, int decimals);
+// An integer right-aligned in `width` columns, likewise.
+std::string integer(long value, int width);
+// Right-aligns text in `width` columns, with a blank in front when it fills them.
+std::string pad_left(std::string s, int width);
+// Exactly `width` columns for fixed-column formats: right-aligned, or empty
+// (exact) / the plain text (right) when it does not fit.
+std::string exact(double value, int width, int decimals);
+std::string right(long value, int width);
+// Fixed notation with no padding, and the shortest form with six significant
+// digits (the stream default); both independent of the process locale.
+std::string fixed_plain(double value, int decimals);
+std::string general6(double value);
+
+}  // namespace textfile
+
+namespace textfile {
+// The messages of the readers and writers: one box per failed file.
+void read_error(const std::string& path, const QString& what);
+void write_error(const std::string& path, const QString& what);
+}  // namespace textfile

@@ -1,0 +1,51 @@
+#pragma once
+// Geometry of the angle-bending term shared by its energy, gradient and
+// Hessian routines: the ordinary angle a-b-c and the in-plane angle (the angle
+// a-P-c at the foot P of the centre b on the plane through a, c and d), both
+// in degrees, for plain numbers and for differentiation numbers.
+
+#include "params/field.h"
+#include "terms/termutil.h"
+
+namespace terms {
+
+// The bending energy for a deviation dt in degrees.
+template <class T>
+T bend_energy(const ForceField* f, double acon, const T& dt)
+{
+    const T dt2 = dt * dt;
+    return f->angunit * acon * dt2 *
+           (1.0 + f->cang * dt + f->qang * dt2 + f->pang * dt2 * dt + f->sang * dt2 * dt2);
+}
+
+// The angle between u and v in degrees (cosine limited to [-1, 1]).
+template <class T>
+T angle_between(const V3<T>& u, const V3<T>& v)
+{
+    using std::acos;
+    using std::sqrt;
+    const T c = clamp1(dot(u, v) / sqrt(dot(u, u) * dot(v, v)));
+    return RADIAN * acos(c);
+}
+
+template <class T>
+struct InPlane {
+    V3<T> ap, cp;  // from the projected point P to a and to c
+    T rt2;         // squared normal of the plane a, c, d
+};
+
+template <class T>
+InPlane<T> inplane(const V3<T>& a, const V3<T>& b, const V3<T>& c, const V3<T>& d)
+{
+    const V3<T> ad = a - d, bd = b - d, cd = c - d;
+    const V3<T> t = cross(ad, cd);
+    InPlane<T> r;
+    r.rt2 = dot(t, t);
+    const T delta = -dot(t, bd) / r.rt2;
+    const V3<T> p = b + scale(delta, t);
+    r.ap = a - p;
+    r.cp = c - p;
+    return r;
+}
+
+}  // namespace terms

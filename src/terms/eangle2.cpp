@@ -1,0 +1,126 @@
+// Hessian rows of the angle-bending term: ordinary angles and restraints
+// exactly, in-plane angles by forward differences of their gradient.
+
+#include <cmath>
+
+#include "compute/derivs.h"
+#include "model/atom.h"
+#include "model/fix.h"
+#include "terms/anglegeom.h"
+#include "terms/angles.h"
+
+namespace {
+
+using HD = terms::AD<9, true>;
+using terms::V3;
+
+// |cb x ab| of the angle a-b-c.
+double normal_length(const Atom* atom, int a, int b, int c)
+{
+    const V3<double> pb = terms::position(atom, b);
+    const V3<double> p = cross(terms::position(atom, c) - pb, terms::position(atom, a) - pb);
+    return std::sqrt(dot(p, p));
+}
+
+HD angle_of(const Atom* atom, const int* at)
+{
+    const auto p = terms::variables<9, true>(atom, at);
+    return terms::angle_between(p[0] - p[1], p[2] - p[1]);
+}
+
+}  // namespace
+
+void Angles::eangle2(int iatom)
+{
+    const int natom = atom->get_natom();
+    Derivs::Rows g0(static_cast<std::size_t>(natom), Derivs::Row{0.0, 0.0, 0.0});
+    eangle2a(iatom);
+    const double eps = 0.0000001;
+    auto& dea = deriv->dea;
+    Derivs::Rows* rows[3] = {&deriv->hessx, &deriv->hessy, &deriv->hessz};
+    for (int k = 0; k < get_nang(); ++k) {
+        if (!is_inplane(k))
+            continue;
+        const QUAD q = i13[k];
+        const int at[4] = {q.ia, q.ib, q.ic, q.id};
+        if (terms::position_in(at, 4, iatom) < 0)
+            continue;
+        eangle2b(k);
+        for (int s : at)
+            g0[s] = dea[s];
+        for (int c = 0; c < 3; ++c) {
+            const double saved = c == 0 ? atom->get_x(iatom) : (c == 1 ? atom->get_y(iatom) : atom->get_z(iatom));
+            auto set = [&](double v) {
+                if (c == 0)
+                    atom->set_x(iatom, v);
+                else if (c == 1)
+                    atom->set_y(iatom, v);
+                else
+                    atom->set_z(iatom, v);
+            };
+            set(saved + eps);
+            eangle2b(k);
+            set(saved);
+            for (int j = 0; j < 3; ++j)
+                for (int s : at)
+                    (*rows[c])[s][j] += (dea[s][j] - g0[s][j]) / eps;
+        }
+    }
+    if (fixed && fixed->get_nfix_angle() > 0)
+        eangle2a_fixed(iatom);
+}
+
+void Angles::eangle2a(int iatom)
+{
+    for (int k = 0; k < get_nang(); ++k) {
+        if (is_inplane(k))
+            continue;
+        const QUAD q = i13[k];
+        const int at[3] = {q.ia, q.ib, q.ic};
+        const int pos = terms::position_in(at, 3, iatom);
+        if (pos < 0)
+            continue;
+        if (!(normal_length(atom, q.ia, q.ib, q.ic) > 0.001))
+            continue;
+        const HD e = terms::bend_energy(field, acon[k], angle_of(atom, at) - anat[k]);
+        terms::add_hessian_rows<9>(deriv, at, pos, e);
+    }
+}
+
+void Angles::eangle2b(int k)
+{
+    using G = terms::AD<12, false>;
+    const QUAD q = i13[k];
+    const int at[4] = {q.ia, q.ib, q.ic, q.id};
+    auto& dea = deriv->dea;
+    for (int s : at)
+        dea[s] = Derivs::Row{0.0, 0.0, 0.0};
+    const auto p = terms::variables<12, false>(atom, at);
+    const terms::InPlane<G> g = terms::inplane(p[0], p[1], p[2], p[3]);
+    if (!(g.rt2.v > 0.0))
+        return;
+    const V3<double> cp{g.cp.x.v, g.cp.y.v, g.cp.z.v}, ap{g.ap.x.v, g.ap.y.v, g.ap.z.v};
+    const V3<double> m = cross(cp, ap);
+    if (!(std::sqrt(dot(m, m)) > 0.001))
+        return;
+    const G e = terms::bend_energy(field, acon[k], terms::angle_between(g.ap, g.cp) - anat[k]);
+    terms::add_gradient(dea, at, e);
+}
+
+void Angles::eangle2a_fixed(int iatom)
+{
+    for (int r = 0; r < fixed->get_nfix_angle(); ++r) {
+        int a = -1, b = -1, c = -1;
+        double target = 0.0, fcon = 0.0;
+        fixed->get_fixed_angle(r, a, b, c, target, fcon);
+        const int at[3] = {a, b, c};
+        const int pos = terms::position_in(at, 3, iatom);
+        if (pos < 0)
+            continue;
+        if (!(normal_length(atom, a, b, c) > 0.0))
+            continue;
+        const HD dt = angle_of(atom, at) - target;
+        const HD e = fcon * field->angunit * dt * dt;
+        terms::add_hessian_rows<9>(deriv, at, pos, e);
+    }
+}

@@ -1,0 +1,200 @@
+// MMFF94 buffered charge-charge term:
+//   E = 332.0716 / dielec * qi qj / (r + 0.05)
+// over every pair of atoms whose charges exceed 0.01 e in magnitude that are not
+// 1-2 (ordinary bonds), 1-3, in one metal triple or coordination-bonded; 1-4
+// pairs multiplied by the field's chg-14-scale.
+
+#include "compute/derivs.h"
+#include "formats/files.h"
+#include "model/atom.h"
+#include "model/coordbonds.h"
+#include "params/field.h"
+#include "terms/angles.h"
+#include "terms/nonbond.h"
+
+#include <cmath>
+#include <fstream>
+#include <iomanip>
+
+namespace {
+constexpr double kCC = 332.0716;     // kcal A / (mol e^2) of this term
+constexpr double kBuffer = 0.05;     // A added to every distance
+constexpr double kThreshold = 0.01;  // |q| at or below takes part in no pair
+
+bool takes_part(double q) { return std::fabs(q) > kThreshold; }
+}  // namespace
+
+void Nonbond::ebufcharge() { bufcharge_scan(false, nullptr); }
+
+void Nonbond::ebufcharge1() { bufcharge_scan(true, nullptr); }
+
+void Nonbond::ebufcharge3()
+{
+    // As for every table: no log, no table, but the energy still counts.
+    std::ofstream out(finfo ? finfo->get_zntOutname() : std::string(), std::ios::app);
+    if (!out.is_open()) {
+        bufcharge_scan(false, nullptr);
+        return;
+    }
+    out << "\n"
+        << "Buffered Charge-Charge Interactions\n"
+        << "     At1       At2           q1      q2     Rik       Eqq\n";
+    out << std::fixed << std::setprecision(3);
+    bufcharge_scan(false, &out);
+}
+
+void Nonbond::bufcharge_scan(bool gradient, std::ostream* out)
+{
+    const double rdielc = 1.0 / field->dielec;
+    const double cut2 = chrgcut * chrgcut;
+    const double scale14 = field->chgscale;
+    const int excl = mark_excluded();
+    const int m14 = mark_14();
+    unsigned steps = MARK_12_BONDED | MARK_13 | MARK_14;
+    if (angles && angles->get_nmetal_ang() > 0)
+        steps |= MARK_METAL;
+    if (atom->cbonds && atom->cbonds->get_ncoord() > 0)
+        steps |= MARK_COORD;
+
+    // The atoms that take part, in index order, with their coordinates.
+    std::vector<int> idx;
+    std::vector<double> qx, qy, qz, qq;
+    std::vector<char> quse;
+    for (int i = 0; i < natom; ++i) {
+        const double q = atom->get_charge(i);
+        if (!takes_part(q))
+            continue;
+        idx.push_back(i);
+        qx.push_back(atom->get_x(i));
+        qy.push_back(atom->get_y(i));
+        qz.push_back(atom->get_z(i));
+        qq.push_back(q);
+        quse.push_back(atom->get_use(i) ? 1 : 0);
+    }
+    const int nq = static_cast<int>(idx.size());
+    std::vector<double> eacc;
+    if (!gradient)
+        eacc.assign(static_cast<std::size_t>(nq), 0.0);
+
+    double sum = 0.0, vx = 0.0, vy = 0.0, vz = 0.0;
+    for (int ii = 0; ii + 1 < nq; ++ii) {
+        const int i = idx[ii];
+        if (i + 1 >= natom)
+            break;
+        mark_partners(i, steps);
+        const double fi = kCC * rdielc * qq[ii];
+        const bool usei = quse[ii] != 0;
+        const double xi = qx[ii], yi = qy[ii], zi = qz[ii];
+        double gix = 0.0, giy = 0.0, giz = 0.0, ei = 0.0;
+        for (int jj = ii + 1; jj < nq; ++jj) {
+            if (!usei && !quse[jj])
+                continue;
+            const int j = idx[jj];
+            const int m = skip[j];
+            if (m == excl)
+                continue;
+            const double dx = xi - qx[jj], dy = yi - qy[jj], dz = zi - qz[jj];
+            const double r2 = dx * dx + dy * dy + dz * dz;
+            if (r2 >= cut2)
+                continue;
+            const double r = std::sqrt(r2);
+            const double rb = r + kBuffer;
+            double fik = fi * qq[jj];
+            if (m == m14)
+                fik *= scale14;
+            const double e = fik / rb;
+            sum += e;
+            if (gradient) {
+                if (r > 0.0) {
+                    const double g = -fik / (r * rb * rb);
+                    const double gx = g * dx, gy = g * dy, gz = g * dz;
+                    gix += gx;
+                    giy += gy;
+                    giz += gz;
+                    auto& dej = deriv->deqq[j];
+                    dej[0] -= gx;
+                    dej[1] -= gy;
+                    dej[2] -= gz;
+                    vx += dx * gx;
+                    vy += dy * gy;
+                    vz += dz * gz;
+                }
+            } else {
+                ei += e;
+                eacc[jj] += e;
+            }
+            if (out) {
+                *out << "QQ: " << std::setw(2) << atom->get_atom_symbol(i) << "(" << std::setw(3)
+                     << i + 1 << ") - " << std::setw(2) << atom->get_atom_symbol(j) << "("
+                     << std::setw(3) << j + 1 << ") : " << std::setw(8) << qq[ii] << std::setw(8)
+                     << qq[jj] << std::setw(8) << r << " = " << std::setw(8) << e << "\n";
+            }
+        }
+        clear_marks();
+        if (gradient) {
+            auto& dei = deriv->deqq[i];
+            dei[0] += gix;
+            dei[1] += giy;
+            dei[2] += giz;
+        } else {
+            eacc[ii] += ei;
+        }
+    }
+    deriv->eu += sum;
+    if (gradient) {
+        deriv->virx += vx;
+        deriv->viry += vy;
+        deriv->virz += vz;
+    } else {
+        for (int k = 0; k < nq; ++k)
+            if (eacc[k] != 0.0)
+                atom->set_energy(idx[k], atom->get_energy(idx[k]) + eacc[k]);
+    }
+}
+
+void Nonbond::ebufcharge2(int iatom)
+{
+    const double qi = atom->get_charge(iatom);
+    if (!takes_part(qi))
+        return;
+    const double rdielc = 1.0 / field->dielec;
+    const double cut2 = chrgcut * chrgcut;
+    const int excl = mark_excluded();
+    const int m14 = mark_14();
+    unsigned steps = MARK_SELF | MARK_12_BONDED | MARK_13 | MARK_14;
+    if (angles && angles->get_nmetal_ang() > 0)
+        steps |= MARK_METAL;
+    if (atom->cbonds && atom->cbonds->get_ncoord() > 0)
+        steps |= MARK_COORD;
+    mark_partners(iatom, steps);
+    const double xi = atom->get_x(iatom), yi = atom->get_y(iatom), zi = atom->get_z(iatom);
+    for (int k = 0; k < natom; ++k) {
+        if (skip[k] == excl)
+            continue;
+        const double qk = atom->get_charge(k);
+        if (!takes_part(qk))
+            continue;
+        const double d[3] = {xi - atom->get_x(k), yi - atom->get_y(k), zi - atom->get_z(k)};
+        const double r2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+        if (r2 >= cut2 || r2 <= 0.0)
+            continue;
+        double fik = kCC * rdielc * qi * qk;
+        if (skip[k] == m14)
+            fik *= field->chgscale;
+        const double r = std::sqrt(r2);
+        const double rb = r + kBuffer;
+        const double de = -fik / (rb * rb);
+        const double d2e = -2.0 * de / rb;
+        const double g = de / r;
+        const double g2 = (d2e - g) / r2;
+        Derivs::Row* rows[3] = {&deriv->hessx[iatom], &deriv->hessy[iatom], &deriv->hessz[iatom]};
+        Derivs::Row* rowsk[3] = {&deriv->hessx[k], &deriv->hessy[k], &deriv->hessz[k]};
+        for (int a = 0; a < 3; ++a)
+            for (int b = 0; b < 3; ++b) {
+                const double v = g2 * d[a] * d[b] + (a == b ? g : 0.0);
+                (*rows[a])[b] += v;
+                (*rowsk[a])[b] -= v;
+            }
+    }
+    clear_marks();
+}

@@ -1,0 +1,148 @@
+// Wilson out-of-plane bending of MMFF94: the angle between the bond from the
+// centre to the out-of-plane atom and the plane of the centre and the two ends.
+
+#include <cmath>
+
+#include "compute/derivs.h"
+#include "model/atom.h"
+#include "params/field.h"
+#include "terms/angles.h"
+#include "terms/termutil.h"
+
+namespace {
+
+using terms::V3;
+
+// The sine of the Wilson angle of entry (ia, ib, ic, id); false when an end
+// bond is too short for the entry to count. A planar entry (short
+// out-of-plane bond or nearly straight angle) has the constant sine 0.
+template <class T>
+bool wilson_sine(const V3<T>& pa, const V3<T>& pb, const V3<T>& pc, const V3<T>& pd, T* s)
+{
+    using std::sqrt;
+    using terms::value;
+    const V3<T> a = pa - pb, c = pc - pb, d = pd - pb;
+    const T a2 = dot(a, a), c2 = dot(c, c);
+    if (!(value(a2) > 0.1 && value(c2) > 0.1))
+        return false;
+    const T ra = sqrt(a2), rc = sqrt(c2);
+    const T cosine = terms::clamp1(dot(a, c) / (ra * rc));
+    const double w = 1.0 - value(cosine) * value(cosine);
+    const T d2 = dot(d, d);
+    if (!(std::sqrt(value(d2)) > 0.1 && std::sqrt(w > 0.0 ? w : 0.0) > 0.1)) {
+        *s = T(0.0);
+        return true;
+    }
+    const T sine = sqrt(1.0 - cosine * cosine);
+    *s = terms::clamp1(dot(cross(a, c), d) / (ra * rc * sqrt(d2) * sine));
+    return true;
+}
+
+template <class T>
+T wilson_energy(double copb, double angunit, const T& s, T* chi_deg)
+{
+    using std::asin;
+    *chi_deg = terms::RADIAN * asin(s);
+    return copb * angunit * (*chi_deg) * (*chi_deg);
+}
+
+bool any_active(const Atom* atom, const int* at)
+{
+    return atom->get_use(at[0]) || atom->get_use(at[1]) || atom->get_use(at[2]) ||
+           atom->get_use(at[3]);
+}
+
+}  // namespace
+
+double Angles::term1aa(double rab, double rcross, double terma, double term1xa, double termc,
+                       double termss2, double termcrab2)
+{
+    return rcross / termc - term1xa * terma / termss2 - rab * terma / termcrab2;
+}
+
+void Angles::eopbend_wilson()
+{
+    for (int i = 0; i < get_nang(); ++i) {
+        if (angin[i] != 1)
+            continue;
+        const QUAD q = i13[i];
+        const int at[4] = {q.ia, q.ib, q.ic, q.id};
+        if (!any_active(atom, at))
+            continue;
+        double s = 0.0, chi = 0.0;
+        if (!wilson_sine(terms::position(atom, at[0]), terms::position(atom, at[1]),
+                         terms::position(atom, at[2]), terms::position(atom, at[3]), &s))
+            continue;
+        const double e = wilson_energy(copb[i], field->angunit, s, &chi);
+        deriv->eopb += e;
+        terms::add_atom_energy(atom, at, 4, e);
+    }
+}
+
+void Angles::eopbend_wilson3()
+{
+    terms::LogAppend log(logname);
+    if (log.ok())
+        log << "\nWilson Out of Plane Bending Terms\n"
+            << "      At1       At2       At3       At4         Angle   Oopconst   Eoop\n";
+    for (int i = 0; i < get_nang(); ++i) {
+        if (angin[i] != 1)
+            continue;
+        const QUAD q = i13[i];
+        const int at[4] = {q.ia, q.ib, q.ic, q.id};
+        if (!any_active(atom, at))
+            continue;
+        double s = 0.0, chi = 0.0;
+        if (!wilson_sine(terms::position(atom, at[0]), terms::position(atom, at[1]),
+                         terms::position(atom, at[2]), terms::position(atom, at[3]), &s))
+            continue;
+        const double e = wilson_energy(copb[i], field->angunit, s, &chi);
+        deriv->eopb += e;
+        terms::add_atom_energy(atom, at, 4, e);
+        if (log.ok())
+            log << "OOP: " << terms::atom_field(atom, at[0]) << " - "
+                << terms::atom_field(atom, at[1]) << " - " << terms::atom_field(atom, at[2])
+                << " - " << terms::atom_field(atom, at[3]) << " : " << terms::num8(chi)
+                << terms::num8(copb[i]) << " = " << terms::num8(e) << "\n";
+    }
+}
+
+void Angles::eopbend_wilson1()
+{
+    using G = terms::AD<12, false>;
+    for (int i = 0; i < get_nang(); ++i) {
+        if (angin[i] != 1)
+            continue;
+        const QUAD q = i13[i];
+        const int at[4] = {q.ia, q.ib, q.ic, q.id};
+        if (!any_active(atom, at))
+            continue;
+        const auto p = terms::variables<12, false>(atom, at);
+        G s, chi;
+        if (!wilson_sine(p[0], p[1], p[2], p[3], &s))
+            continue;
+        const G e = wilson_energy(copb[i], field->angunit, s, &chi);
+        deriv->eopb += e.v;
+        terms::add_gradient(deriv->deopb, at, e);
+    }
+}
+
+void Angles::eopbend_wilson2(int iatom)
+{
+    using HD = terms::AD<12, true>;
+    for (int i = 0; i < get_nang(); ++i) {
+        if (angin[i] != 1)
+            continue;
+        const QUAD q = i13[i];
+        const int at[4] = {q.ia, q.ib, q.ic, q.id};
+        const int pos = terms::position_in(at, 4, iatom);
+        if (pos < 0 || !any_active(atom, at))
+            continue;
+        const auto p = terms::variables<12, true>(atom, at);
+        HD s, chi;
+        if (!wilson_sine(p[0], p[1], p[2], p[3], &s))
+            continue;
+        const HD e = wilson_energy(copb[i], field->angunit, s, &chi);
+        terms::add_hessian_rows<12>(deriv, at, pos, e);
+    }
+}

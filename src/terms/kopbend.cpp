@@ -1,0 +1,82 @@
+// Out-of-plane parameters: which angle entries carry an out-of-plane term, with
+// its constant, and the extra entries of square-planar metal centres.
+
+#include <algorithm>
+#include <iostream>
+
+#include "model/atom.h"
+#include "params/crossterm_k.h"
+#include "params/field.h"
+#include "params/keys.h"
+#include "params/param.h"
+#include "terms/angles.h"
+
+void Angles::kopbend()
+{
+    const Crossterm_k* t = param->crossterm_k;
+    const int ff = field->get_type();
+    if (t->get_nopbend() <= 0) {
+        std::cout << " No opbend parameters\n";
+        field->set_opbend(0);
+        return;
+    }
+    bool found = false;
+    for (int i = 0; i < get_nang(); ++i) {
+        angin[i] = 0;
+        const QUAD q = i13[i];
+        if (q.id == -1)
+            continue;
+        const int tb = atom->get_type(q.ib), td = atom->get_type(q.id);
+        std::string k1;
+        if (ff == ffid::MMFF94) {
+            int n[3] = {atom->get_type(q.ia), atom->get_type(q.ic), td};
+            std::sort(n, n + 3);
+            k1 = make_key(n[0], tb, n[1], n[2]);
+        } else if (ff == ffid::TKF || ff == ffid::MM3) {
+            k1 = make_key(0, tb, td, 0);
+        }
+        const std::string k2 = make_key(0, tb, td, 0);
+        const std::string k3 = make_key(0, tb, 0, 0);
+        for (int j = 0; j < t->get_nopbend(); ++j) {
+            const std::string key = t->get_iopb(j);
+            if ((!k1.empty() && key == k1) || key == k2 || key == k3) {
+                copb[i] = t->get_copb(j);
+                angin[i] = 1;
+                found = true;
+                break;
+            }
+        }
+    }
+    const std::string metal_key = make_key(0, 300, 0, 0);
+    const int natom = atom->get_natom();
+    for (int i = 0; i < natom; ++i) {
+        if (atom->get_type(i) <= 299 || atom->count_attachments(i) != 4)
+            continue;
+        const int fl = atom->get_flags(i);
+        if (!(fl & 32) || !(fl & 128))
+            continue;
+        int row = -1;
+        for (int j = 0; j < t->get_nopbend() && row < 0; ++j)
+            if (t->get_iopb(j) == metal_key)
+                row = j;
+        if (row < 0)
+            continue;
+        const int l[4] = {atom->get_iat(i, 0), atom->get_iat(i, 1), atom->get_iat(i, 2),
+                          atom->get_iat(i, 3)};
+        // The four ligands are expected in slots 0 to 3; a centre whose slots
+        // have gaps there gets no entries rather than entries naming no atom.
+        if (l[0] < 0 || l[1] < 0 || l[2] < 0 || l[3] < 0)
+            continue;
+        const int e[6][3] = {{0, 1, 2}, {0, 2, 1}, {0, 3, 1}, {1, 2, 0}, {1, 3, 0}, {2, 3, 0}};
+        for (const auto& s : e) {
+            i13.push_back({l[s[0]], i, l[s[1]], l[s[2]]});
+            copb.push_back(t->get_copb(row));
+            angin.push_back(1);
+            acon.push_back(0.001);
+            anat.push_back(90.0);
+        }
+        found = true;
+    }
+    if (!found)
+        field->set_opbend(0);
+}

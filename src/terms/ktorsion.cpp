@@ -1,0 +1,232 @@
+// Torsion parameters: the look-up cascade from the specialised tables to the
+// general one with keys of falling specificity, the TKF conjugation override
+// and the allene override.
+
+#include <functional>
+#include <initializer_list>
+#include <vector>
+
+#include "model/atom.h"
+#include "params/atom_k.h"
+#include "params/field.h"
+#include "params/keys.h"
+#include "params/param.h"
+#include "params/torsion_k.h"
+#include "perception/rings.h"
+#include "terms/bonds.h"
+#include "terms/torsions.h"
+
+namespace {
+
+struct Row {
+    double v[3];
+    int s[3];
+    int index;
+};
+
+struct RowSet {
+    int n;
+    std::function<std::string(int)> key;
+    std::function<Row(int)> row;
+};
+
+// Each key in turn with a full scan; the first row found.
+int scan_in_turn(const RowSet& set, const std::vector<const std::string*>& keys)
+{
+    for (const std::string* k : keys) {
+        if (k->empty())
+            continue;
+        for (int j = 0; j < set.n; ++j)
+            if (set.key(j) == *k)
+                return j;
+    }
+    return -1;
+}
+
+// One walk over the rows; the first row equal to any of the keys.
+int scan_rows(const RowSet& set, const std::vector<const std::string*>& keys)
+{
+    for (int j = 0; j < set.n; ++j) {
+        const std::string rk = set.key(j);
+        for (const std::string* k : keys)
+            if (!k->empty() && rk == *k)
+                return j;
+    }
+    return -1;
+}
+
+}  // namespace
+
+void Torsions::ktorsion()
+{
+    const Torsion_k* t = param->torsion_k;
+    const Atom_k* ak = param->atom_k;
+    const int ff = field->get_type();
+    const bool mmff = ff == ffid::MMFF94;
+
+    const RowSet general{t->get_ntor(), [t](int j) { return t->get_kv(j); }, [t](int j) {
+                             return Row{{t->get_tv1(j), t->get_tv2(j), t->get_tv3(j)},
+                                        {t->get_phase1(j), t->get_phase2(j), t->get_phase3(j)},
+                                        0};
+                         }};
+    const RowSet ring4{t->get_ntor4(), [t](int j) { return t->get_kv4(j); }, [t](int j) {
+                           return Row{{t->get_tv41(j), t->get_tv42(j), t->get_tv43(j)},
+                                      {t->get_phase41(j), t->get_phase42(j), t->get_phase43(j)},
+                                      0};
+                       }};
+    const RowSet ring5{t->get_ntor5(), [t](int j) { return t->get_kv5(j); }, [t](int j) {
+                           return Row{{t->get_tv51(j), t->get_tv52(j), t->get_tv53(j)},
+                                      {t->get_phase51(j), t->get_phase52(j), t->get_phase53(j)},
+                                      0};
+                       }};
+    const RowSet deloc{t->get_ntordel(), [t](int j) { return t->get_kvdel(j); }, [t](int j) {
+                           return Row{{t->get_tvdel1(j), t->get_tvdel2(j), t->get_tvdel3(j)},
+                                      {t->get_phasedel1(j), t->get_phasedel2(j),
+                                       t->get_phasedel3(j)},
+                                      t->get_torindex(j)};
+                       }};
+    const RowSet pitor{t->get_npitor(), [t](int j) { return t->get_kvp(j); }, [t](int j) {
+                           return Row{{t->get_tvp1(j), t->get_tvp2(j), t->get_tvp3(j)},
+                                      {t->get_ph1(j), t->get_ph2(j), t->get_ph3(j)},
+                                      0};
+                       }};
+
+    for (std::size_t n = 0; n < i14.size(); ++n) {
+        const int a = i14[n].ia, b = i14[n].ib, c = i14[n].ic, d = i14[n].id;
+        int ita = atom->get_type(a), itb = atom->get_type(b), itc = atom->get_type(c),
+            itd = atom->get_type(d);
+        if (ff == ffid::TKF) {
+            for (int* x : {&ita, &itb, &itc, &itd})
+                if (*x == 40)
+                    *x = 2;
+            if (ita == 56 && itb == 56 && itc == 56 && itd == 56)
+                ita = itb = itc = itd = 1;
+        }
+        const std::string pa = type_key(ita), pb = type_key(itb), pc = type_key(itc),
+                          pd = type_key(itd), pz = type_key(0);
+        const int cla = ak->get_tclass(ita), clb = ak->get_tclass(itb), clc = ak->get_tclass(itc),
+                  cld = ak->get_tclass(itd);
+        const std::string pca = type_key(cla), pcb = type_key(clb), pcc = type_key(clc),
+                          pcd = type_key(cld);
+
+        const bool forward = itb < itc || (itb == itc && ita < itd);
+        const std::string pt = forward ? pa + pb + pc + pd : pd + pc + pb + pa;
+        std::string k[15];  // k[1] .. k[14]
+        int nbo1 = 0, nbo2 = 0, nbo3 = 0;
+        if (mmff) {
+            auto bond_index = [this](int x, int y) {
+                const int bnd = bonds->find_bond(x, y);
+                return bnd < 0 ? 0 : bonds->get_index(bnd);
+            };
+            nbo1 = bond_index(a, b);
+            nbo2 = bond_index(b, c);
+            nbo3 = bond_index(c, d);
+            if (itb < itc) {
+                k[1] = pca + pb + pc + pz;
+                k[2] = pz + pb + pc + pcd;
+                k[3] = pz + pb + pc + pz;
+            } else if (itb > itc) {
+                k[1] = pz + pc + pb + pca;
+                k[2] = pcd + pc + pb + pz;
+                k[3] = pz + pc + pb + pz;
+            } else {
+                k[1] = cla < cld ? pca + pb + pc + pz : pz + pc + pb + pca;
+                k[2] = ita < itd ? pz + pb + pc + pcd : pcd + pc + pb + pz;
+                k[3] = pz + pb + pc + pz;
+            }
+            k[4] = k[3];
+        } else {
+            const bool cforward = clb < clc || (clb == clc && cla < cld);
+            k[1] = cforward ? pca + pcb + pcc + pcd : pcd + pcc + pcb + pca;
+            k[2] = pd + pc + pb + pz;
+            k[3] = pz + pb + pc + pd;
+            k[4] = pa + pb + pc + pz;
+            k[5] = pz + pc + pb + pz;
+            k[6] = pz + pb + pc + pz;
+            k[7] = pd + pc + pz + pz;
+            k[8] = pz + pz + pc + pd;
+            k[9] = pz + pz + pb + pa;
+            k[10] = pa + pb + pz + pz;
+            k[11] = pz + pz + pc + pz;
+            k[12] = pz + pc + pz + pz;
+            k[13] = pz + pz + pb + pz;
+            k[14] = pz + pb + pz + pz;
+        }
+
+        bool ifound = false;
+        auto copy = [&](const Row& r) {
+            v1[n] = r.v[0];
+            v2[n] = r.v[1];
+            v3[n] = r.v[2];
+            ph1[n] = r.s[0];
+            ph2[n] = r.s[1];
+            ph3[n] = r.s[2];
+        };
+        auto take = [&](const RowSet& set, int j) {
+            if (j < 0)
+                return false;
+            copy(set.row(j));
+            ifound = true;
+            return true;
+        };
+
+        // 1 pi torsion
+        if (ff == ffid::TKF && (atom->get_flags(b) & 1) && (atom->get_flags(c) & 1))
+            take(pitor, scan_rows(pitor, {&pt, &k[1], &k[2], &k[3], &k[4], &k[5], &k[6], &k[7],
+                                          &k[8]}));
+        // 2 four-membered ring
+        if (!ifound && atom->is_bond(a, d))
+            take(ring4, scan_in_turn(ring4, {&pt, &k[1], &k[2], &k[3], &k[4]}));
+        // 3 delocalised (MMFF94)
+        if (!ifound && mmff && (nbo1 == 1 || nbo2 == 1 || nbo3 == 1)) {
+            for (const std::string* key : std::initializer_list<const std::string*>{&pt, &k[1], &k[2], &k[3]}) {
+                const int j = scan_in_turn(deloc, {key});
+                if (j < 0)
+                    continue;
+                const Row r = deloc.row(j);
+                copy(r);
+                if ((nbo2 == 1 && r.index == 1) ||
+                    (nbo2 == 0 && (nbo1 == 1 || nbo3 == 1) && r.index == 2)) {
+                    ifound = true;
+                    break;
+                }
+            }
+        }
+        // 4 five-membered ring
+        if (!ifound && ring5.n > 0 && atom->rings->is_ring54(a, b, c, d))
+            take(ring5, scan_in_turn(ring5, {&pt, &k[1], &k[2], &k[3], &k[4]}));
+        // 5 MMFF94 general
+        if (!ifound && mmff)
+            take(general, scan_in_turn(general, {&pt, &k[1], &k[2], &k[3]}));
+        // 6, 7 general, exact then the fallback keys
+        bool general_row = false;
+        if (!ifound)
+            general_row = take(general, scan_in_turn(general, {&pt}));
+        if (!ifound) {
+            std::vector<const std::string*> keys;
+            for (int m = 1; m <= 14; ++m)
+                keys.push_back(&k[m]);
+            general_row = take(general, scan_rows(general, keys));
+        }
+        if (general_row && ff == ffid::TKF && itb == 2 && itc == 2) {
+            for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+                if (atom->get_iat(b, s) != c)
+                    continue;
+                if (atom->get_bo(b, s) == 1 && bonds->is_delocalbond(b, c)) {
+                    v1[n] = 0.5;
+                    v2[n] = 1.0;
+                    v3[n] = 0.0;
+                }
+                break;
+            }
+        }
+        // 8 not found
+        if (!ifound)
+            v1[n] = v2[n] = v3[n] = 0.0;
+    }
+    for (int p : index_allene) {
+        v1[p] = 0.0;
+        v2[p] = -11.5;
+        v3[p] = 0.0;
+    }
+}

@@ -1,0 +1,174 @@
+#pragma once
+// The nonbonded term object of one calculation: cut-offs, the per-atom 1-3 and
+// 1-4 partner lists from which the pair scans take their exclusions and their
+// 1-4 pairs, the van der Waals parameters of every pair of atom types of the
+// current force field, the MM3 hydrogen-bond type pairs, the formal and sigma
+// charges, and the pairwise energy families that read them.
+//
+// The driver makes one per calculation after the bonded lists, calls
+// get_attached at once, kvdw and kcharge during parameter assignment, then any
+// number of energy passes; atoms, bonds and current types must not change while
+// the object lives.
+//
+// Every energy family has four routines: energy (adds to its Derivs energy and
+// to the per-atom energies of the store), table (the same and a table in the
+// log file), gradient (energy, gradient and virial) and the Hessian rows of one
+// atom. They only ever add.
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+class Atom;
+class Parameters;
+class ForceField;
+class Derivs;
+class Bonds;
+class Angles;
+class Finfo;
+
+class Nonbond {
+public:
+    Nonbond(Atom* a, Parameters* p, ForceField* f, Derivs* d, Bonds* b, Angles* an, Finfo* fi);
+    ~Nonbond();
+    Nonbond(const Nonbond&) = delete;
+    Nonbond& operator=(const Nonbond&) = delete;
+
+    // 1-3 and 1-4 partner lists from the present bonding, and the per-atom
+    // lists of metal-triple and coordination-bond partners the pair scans
+    // exclude.
+    void get_attached();
+    // Van der Waals pair tables of the current force field (and the MM3
+    // hydrogen-bond type pairs).
+    void kvdw();
+
+    // ---- partial charges by force field
+    void kcharge();
+    void compute_fcharge();
+    void assign_gast_charge();
+    double get_sigma_charge(int i) const { return sigma_charge[i]; }
+    double get_formal_charge(int i) const { return formal_charge[i]; }
+
+    // 1 when ia and ib are the two atoms of one coordination-bond entry.
+    int iscoord_bond(int ia, int ib) const;
+
+    // ---- MMFF94 buffered 14-7 van der Waals (evdw/e14, devdw/de14)
+    void ehal();
+    void ehal1();
+    void ehal2(int iatom);
+    void ehal3();
+
+    // ---- MMFF94 buffered charge-charge (eu, deqq)
+    void ebufcharge();
+    void ebufcharge1();
+    void ebufcharge2(int iatom);
+    void ebufcharge3();
+
+    // ---- read access to lists and tables
+    int get_maxnbtype() const { return maxnbtype; }
+    int get_n13(int i) const { return static_cast<int>(i13[i].size()); }
+    int get_n14(int i) const { return static_cast<int>(i14[i].size()); }
+    int get_i13(int i, int k) const { return i13[i][k]; }
+    int get_i14(int i, int k) const { return i14[i][k]; }
+    int get_iNBtype(int t1, int t2) const { return iNBtype[tp(t1, t2)]; }
+    int get_ipif(int t1, int t2) const { return ipif[tp(t1, t2)]; }
+    double get_vrad(int t1, int t2) const { return vrad[tp(t1, t2)]; }
+    double get_veps(int t1, int t2) const { return veps[tp(t1, t2)]; }
+    double get_vrad14(int t1, int t2) const { return vrad14[tp(t1, t2)]; }
+    double get_veps14(int t1, int t2) const { return veps14[tp(t1, t2)]; }
+    int get_nhtype() const { return static_cast<int>(htype.size()); }
+    int get_htype(int k) const { return htype[k]; }
+    int get_otype(int k) const { return otype[k]; }
+
+    Atom* atom;
+    Bonds* bonds;
+    Angles* angles;
+    Parameters* param;
+    ForceField* field;
+    Derivs* deriv;
+    Finfo* finfo;
+
+    // Structures of at least this many atoms find their van der Waals partners
+    // through a cell grid instead of the plain pair loop (same pairs, same sums
+    // up to rounding).
+    void set_cell_threshold(int natoms) { cell_min_atoms = natoms; }
+
+    double vdwcut = 10.0;   // van der Waals cut-off, A
+    double chrgcut = 100.0; // electrostatic and solvation cut-off, A
+    double dipcut = 8.0;    // read by no term
+    double pmecut = 9.0;    // read by no term
+
+private:
+    // Mark values of the pair scans while the partners of one atom are examined.
+    enum : int { MARK_NONE = -1 };
+    int mark_excluded() const { return natom + 1; }
+    int mark_14() const { return -(natom + 1); }
+
+    // Which exclusion steps a family takes (bit set).
+    enum MarkStep : unsigned {
+        MARK_SELF = 1u,       // the row atom itself (Hessian rows)
+        MARK_12_ALL = 2u,     // every filled neighbour slot
+        MARK_12_BONDED = 4u,  // neighbours by an ordinary bond only
+        MARK_13 = 8u,
+        MARK_14 = 16u,
+        MARK_METAL = 32u,     // atoms of the metal triples that hold the atom
+        MARK_COORD = 64u,     // coordination-bond partners
+    };
+    // Sets the marks of atom i's partners in `skip`, remembering every entry it
+    // touched; clear_marks puts exactly those back to MARK_NONE, so a scan never
+    // resets the whole vector.
+    void mark_partners(int i, unsigned steps);
+    void clear_marks();
+
+    std::size_t tp(int t1, int t2) const
+    {
+        return static_cast<std::size_t>(t1) * static_cast<std::size_t>(maxnbtype) +
+               static_cast<std::size_t>(t2);
+    }
+    void set_pair(std::vector<double>& table, int t1, int t2, double v);
+    void set_pair(std::vector<int>& table, int t1, int t2, int v);
+    // Fills the table entries of the type pair of atoms i < j.
+    void kvdw_pair(int ifield, int i, int j);
+    bool polar_hydrogen_pair(int i, int j) const;
+
+    // Pair scans of the 14-7 term over the atoms above i.
+    enum class HalMode { Energy, Gradient, Table };
+    void hal_scan(HalMode mode, std::ostream* out);
+    void bufcharge_scan(bool gradient, std::ostream* out);
+
+    // The cell grid of the van der Waals cut-off, rebuilt from the present
+    // coordinates by build_cells.
+    void build_cells(double cell);
+    bool use_cells() const;
+    // After build_cells: every atom above i in the cells within `reach` of
+    // i's cell, into cand (cleared first).
+    void cell_candidates(int i, int reach, std::vector<int>& cand) const;
+
+    int natom;
+    int maxnbtype;
+    int cell_min_atoms = 400;
+
+    std::vector<int> skip;
+    std::vector<int> touched;
+    std::vector<std::vector<int>> i13;
+    std::vector<std::vector<int>> i14;
+    std::vector<std::vector<int>> metal_partners;  // metal-triple partners, self included
+    std::vector<std::vector<int>> coord_partners;  // coordination-bond partners
+
+    std::vector<int> iNBtype;
+    std::vector<int> ipif;
+    std::vector<double> vrad;
+    std::vector<double> veps;
+    std::vector<double> vrad14;
+    std::vector<double> veps14;
+    std::vector<int> htype;
+    std::vector<int> otype;
+    std::vector<double> formal_charge;
+    std::vector<double> sigma_charge;
+
+    // Cell grid: atoms sorted by cell, cell_first[c] .. cell_first[c+1].
+    int ncx = 0, ncy = 0, ncz = 0;
+    double cell_size = 0.0, gx0 = 0.0, gy0 = 0.0, gz0 = 0.0;
+    std::vector<int> cell_of, cell_first, cell_atoms, cell_fill;
+    std::vector<int> cand;
+};

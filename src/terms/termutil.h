@@ -1,0 +1,334 @@
+#pragma once
+// Helpers shared by the bonded energy terms: the degree factor, the row pieces
+// of the printed tables, the log file opened for appending, and a small
+// forward-mode differentiation number that carries the gradient (and, when
+// asked, the Hessian) of a value with respect to the coordinates of the few
+// atoms of one term entry.
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "compute/derivs.h"
+
+class Atom;
+
+namespace terms {
+
+// Degrees per radian as the terms use it (not the full 180/pi).
+constexpr double RADIAN = 57.29577951308;
+
+// "%2s(%3d)": an atom of a table row, numbered from 1.
+std::string atom_field(const Atom* atom, int i);
+// "%8.3f".
+std::string num8(double v);
+
+// The log file opened for appending; ok() is false when it cannot be opened.
+class LogAppend {
+public:
+    explicit LogAppend(const std::string& name);
+    bool ok() const { return out.is_open() && out.good(); }
+    std::ofstream& stream() { return out; }
+    template <class T>
+    LogAppend& operator<<(const T& v)
+    {
+        out << v;
+        return *this;
+    }
+
+private:
+    std::ofstream out;
+};
+
+// ---------------------------------------------------------------------------
+// Forward-mode derivatives. AD<N, H> holds a value v, its derivatives g with
+// respect to N variables and, when H is true, the N x N second derivatives h.
+// Variable 3k + j is coordinate j (x, y, z) of atom k of the entry.
+
+template <int N, bool H>
+struct AD {
+    double v = 0.0;
+    std::array<double, N> g{};
+    std::array<double, H ? N * N : 1> h{};
+
+    AD() = default;
+    AD(double c) : v(c) {}  // a constant
+    static AD variable(double value, int k)
+    {
+        AD r(value);
+        r.g[k] = 1.0;
+        return r;
+    }
+    double hess(int i, int j) const
+    {
+        if constexpr (H)
+            return h[i * N + j];
+        return 0.0;
+    }
+};
+
+inline double clamp1(double x) { return x > 1.0 ? 1.0 : (x < -1.0 ? -1.0 : x); }
+
+// f(x) with f' = d1 and f'' = d2 at x.v.
+template <int N, bool H>
+AD<N, H> chain(const AD<N, H>& x, double f, double d1, double d2)
+{
+    AD<N, H> r(f);
+    for (int i = 0; i < N; ++i)
+        r.g[i] = d1 * x.g[i];
+    if constexpr (H)
+        for (int i = 0; i < N; ++i)
+            for (int j = 0; j < N; ++j)
+                r.h[i * N + j] = d1 * x.h[i * N + j] + d2 * x.g[i] * x.g[j];
+    return r;
+}
+
+template <int N, bool H>
+AD<N, H> operator+(const AD<N, H>& a, const AD<N, H>& b)
+{
+    AD<N, H> r(a.v + b.v);
+    for (int i = 0; i < N; ++i)
+        r.g[i] = a.g[i] + b.g[i];
+    if constexpr (H)
+        for (int i = 0; i < N * N; ++i)
+            r.h[i] = a.h[i] + b.h[i];
+    return r;
+}
+
+template <int N, bool H>
+AD<N, H> operator-(const AD<N, H>& a)
+{
+    AD<N, H> r(-a.v);
+    for (int i = 0; i < N; ++i)
+        r.g[i] = -a.g[i];
+    if constexpr (H)
+        for (int i = 0; i < N * N; ++i)
+            r.h[i] = -a.h[i];
+    return r;
+}
+
+template <int N, bool H>
+AD<N, H> operator-(const AD<N, H>& a, const AD<N, H>& b)
+{
+    return a + (-b);
+}
+
+template <int N, bool H>
+AD<N, H> operator*(const AD<N, H>& a, const AD<N, H>& b)
+{
+    AD<N, H> r(a.v * b.v);
+    for (int i = 0; i < N; ++i)
+        r.g[i] = a.v * b.g[i] + b.v * a.g[i];
+    if constexpr (H)
+        for (int i = 0; i < N; ++i)
+            for (int j = 0; j < N; ++j)
+                r.h[i * N + j] = a.v * b.h[i * N + j] + b.v * a.h[i * N + j] +
+                                 a.g[i] * b.g[j] + b.g[i] * a.g[j];
+    return r;
+}
+
+template <int N, bool H>
+AD<N, H> operator*(double c, const AD<N, H>& a)
+{
+    AD<N, H> r(c * a.v);
+    for (int i = 0; i < N; ++i)
+        r.g[i] = c * a.g[i];
+    if constexpr (H)
+        for (int i = 0; i < N * N; ++i)
+            r.h[i] = c * a.h[i];
+    return r;
+}
+
+template <int N, bool H>
+AD<N, H> operator*(const AD<N, H>& a, double c)
+{
+    return c * a;
+}
+
+template <int N, bool H>
+AD<N, H> operator+(const AD<N, H>& a, double c)
+{
+    AD<N, H> r = a;
+    r.v += c;
+    return r;
+}
+
+template <int N, bool H>
+AD<N, H> operator+(double c, const AD<N, H>& a)
+{
+    return a + c;
+}
+
+template <int N, bool H>
+AD<N, H> operator-(const AD<N, H>& a, double c)
+{
+    return a + (-c);
+}
+
+template <int N, bool H>
+AD<N, H> operator-(double c, const AD<N, H>& a)
+{
+    return (-a) + c;
+}
+
+template <int N, bool H>
+AD<N, H> inverse(const AD<N, H>& a)
+{
+    const double iv = 1.0 / a.v;
+    return chain(a, iv, -iv * iv, 2.0 * iv * iv * iv);
+}
+
+template <int N, bool H>
+AD<N, H> operator/(const AD<N, H>& a, const AD<N, H>& b)
+{
+    return a * inverse(b);
+}
+
+template <int N, bool H>
+AD<N, H> operator/(const AD<N, H>& a, double c)
+{
+    return (1.0 / c) * a;
+}
+
+template <int N, bool H>
+AD<N, H> operator/(double c, const AD<N, H>& a)
+{
+    return c * inverse(a);
+}
+
+template <int N, bool H>
+AD<N, H> sqrt(const AD<N, H>& a)
+{
+    const double s = std::sqrt(a.v);
+    return chain(a, s, 0.5 / s, -0.25 / (s * a.v));
+}
+
+// At the ends of [-1, 1] (where 1 - x^2 rounds to 0) the arc sine and arc
+// cosine have no finite slope; their value is then kept and the slope taken
+// as 0, so that a straight angle or a bond standing on its plane never puts an
+// infinity into a gradient or a Hessian row.
+template <int N, bool H>
+AD<N, H> acos(const AD<N, H>& a)
+{
+    const double w = (1.0 - a.v) * (1.0 + a.v);
+    if (!(w > 0.0))
+        return AD<N, H>(std::acos(clamp1(a.v)));
+    const double d1 = -1.0 / std::sqrt(w);
+    return chain(a, std::acos(a.v), d1, d1 * a.v / w);
+}
+
+template <int N, bool H>
+AD<N, H> asin(const AD<N, H>& a)
+{
+    const double w = (1.0 - a.v) * (1.0 + a.v);
+    if (!(w > 0.0))
+        return AD<N, H>(std::asin(clamp1(a.v)));
+    const double d1 = 1.0 / std::sqrt(w);
+    return chain(a, std::asin(a.v), d1, d1 * a.v / w);
+}
+
+inline double value(double x) { return x; }
+template <int N, bool H>
+double value(const AD<N, H>& x)
+{
+    return x.v;
+}
+
+// x limited to [-1, 1]. A differentiation number at or beyond the limits
+// becomes a constant, so that no arc sine or arc cosine differentiated after it
+// meets an infinite slope.
+template <int N, bool H>
+AD<N, H> clamp1(const AD<N, H>& x)
+{
+    if (x.v >= 1.0)
+        return AD<N, H>(1.0);
+    if (x.v <= -1.0)
+        return AD<N, H>(-1.0);
+    return x;
+}
+
+// A three-vector of any of the number types above.
+template <class T>
+struct V3 {
+    T x, y, z;
+};
+
+template <class T>
+V3<T> operator-(const V3<T>& a, const V3<T>& b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+template <class T>
+V3<T> operator+(const V3<T>& a, const V3<T>& b)
+{
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+template <class T, class S>
+V3<T> scale(const S& s, const V3<T>& a)
+{
+    return {s * a.x, s * a.y, s * a.z};
+}
+template <class T>
+T dot(const V3<T>& a, const V3<T>& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+template <class T>
+V3<T> cross(const V3<T>& a, const V3<T>& b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+// The coordinates of atom i of the store as a plain vector.
+V3<double> position(const Atom* atom, int i);
+
+// The coordinates of the atoms `at` of one entry as differentiation variables
+// (variable 3k + j for coordinate j of at[k]).
+template <int N, bool H>
+std::array<V3<AD<N, H>>, N / 3> variables(const Atom* atom, const int* at)
+{
+    std::array<V3<AD<N, H>>, N / 3> p;
+    for (int k = 0; k < N / 3; ++k) {
+        const V3<double> q = position(atom, at[k]);
+        p[k] = {AD<N, H>::variable(q.x, 3 * k), AD<N, H>::variable(q.y, 3 * k + 1),
+                AD<N, H>::variable(q.z, 3 * k + 2)};
+    }
+    return p;
+}
+
+// Adds the gradient of `e` to the rows of the entry's atoms.
+template <int N, bool H>
+void add_gradient(Derivs::Rows& de, const int* at, const AD<N, H>& e)
+{
+    for (int k = 0; k < N / 3; ++k)
+        for (int j = 0; j < 3; ++j)
+            de[at[k]][j] += e.g[3 * k + j];
+}
+
+// Adds the Hessian rows of the entry atom at position `pos` (hessx, hessy and
+// hessz for its x, y and z) against every coordinate of the entry's atoms.
+template <int N>
+void add_hessian_rows(Derivs* d, const int* at, int pos, const AD<N, true>& e)
+{
+    Derivs::Rows* rows[3] = {&d->hessx, &d->hessy, &d->hessz};
+    for (int a = 0; a < 3; ++a)
+        for (int k = 0; k < N / 3; ++k)
+            for (int j = 0; j < 3; ++j)
+                (*rows[a])[at[k]][j] += e.h[(3 * pos + a) * N + 3 * k + j];
+}
+
+// Position of atom i among the n atoms of an entry; -1 when it is not there.
+inline int position_in(const int* at, int n, int i)
+{
+    for (int k = 0; k < n; ++k)
+        if (at[k] == i)
+            return k;
+    return -1;
+}
+
+// Adds e to the per-atom energy of each of the n atoms.
+void add_atom_energy(Atom* atom, const int* at, int n, double e);
+
+}  // namespace terms

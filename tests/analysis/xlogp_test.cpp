@@ -1,0 +1,190 @@
+#include "model/atom.h"
+#include "support/store_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct A {
+    const char* symbol;
+    int tkf;      // TKF type (hybridisation and the type rules read it)
+    bool pi = false;
+    int ringFlags = 0;
+};
+struct B {
+    int a, b, order;
+};
+
+// Builds one molecule from atoms and bonds; coordinates play no part in logP.
+void build(Atom& atom, const std::vector<A>& atoms, const std::vector<B>& bonds)
+{
+    atom.increment_molecule();
+    for (const A& a : atoms) {
+        const bool lp = std::string(a.symbol) == "LP";
+        const int n = (lp ? atom.make_typed_atom(20, 1, 0.0, 0.0, 0.0, "LP")
+                          : atom.make_atom(a.symbol, 0.0, 0.0, 0.0)) - 1;
+        atom.set_atomtype(n, a.tkf, 0, 0, 0, 0);
+        if (a.pi)
+            atom.set_flags(n, atomflag::PI);
+        if (a.ringFlags)
+            atom.set_flags(n, a.ringFlags);
+    }
+    for (const B& b : bonds)
+        atom.make_bond(b.a, b.b, b.order);
+}
+
+// Appends n hydrogens to atom `to` (index in the store).
+void hydrogens(Atom& atom, int to, int n)
+{
+    for (int k = 0; k < n; ++k) {
+        const int h = atom.make_atom("H", 0.0, 0.0, 0.0) - 1;
+        atom.set_atomtype(h, 5, 0, 0, 0, 0);
+        atom.make_bond(to, h, 1);
+    }
+}
+
+double hydrophobic(int n) { return static_cast<double>(0.19f * static_cast<float>(n)); }
+
+}  // namespace
+
+TEST(Xlogp, EmptyStoreIsZero)
+{
+    StoreFixture s;
+    EXPECT_EQ(s.atom->xlogp(), 0.0);
+}
+
+TEST(Xlogp, Ethane)
+{
+    StoreFixture s;
+    build(*s.atom, {{"C", 1}, {"C", 1}}, {{0, 1, 1}});
+    hydrogens(*s.atom, 0, 3);
+    hydrogens(*s.atom, 1, 3);
+    EXPECT_DOUBLE_EQ(s.atom->xlogp(), 1.6239999952316284);
+}
+
+TEST(Xlogp, BenzeneWithAndWithoutPiMarks)
+{
+    for (bool pi : {true, false}) {
+        StoreFixture s;
+        std::vector<A> ring(6, A{"C", 2, pi});
+        build(*s.atom, ring, {{0, 1, 2}, {1, 2, 1}, {2, 3, 2}, {3, 4, 1}, {4, 5, 2}, {5, 0, 1}});
+        for (int c = 0; c < 6; ++c)
+            hydrogens(*s.atom, c, 1);
+        // Pi carbons are class 26; unmarked ones class 19, which is hydrophobic.
+        EXPECT_DOUBLE_EQ(s.atom->xlogp(), pi ? 6 * 0.281 + 6 * 0.046 : 2.8319999856948854)
+            << "pi marks " << pi;
+    }
+}
+
+TEST(Xlogp, HalogenCorrectionsCountEachCarbonOnce)
+{
+    struct Case {
+        const char* name;
+        std::vector<A> halogens;
+        double expected;
+    };
+    const std::vector<Case> cases = {
+        // one chlorine carbon with three chlorines: class 11 and one 1,3 pair
+        {"chloroform", {{"Cl", 12}, {"Cl", 12}, {"Cl", 12}}, 2.362000009536743},
+        {"fluoroform", {{"F", 11}, {"F", 11}, {"F", 11}}, -0.454 + 3 * 0.493 + 0.046 + 0.08},
+        {"chlorofluoro", {{"F", 11}, {"Cl", 12}}, -0.439 + 0.493 + 1.01 + 2 * 0.046 + 0.08},
+    };
+    for (const Case& c : cases) {
+        StoreFixture s;
+        std::vector<A> atoms = {{"C", 1}};
+        std::vector<B> bonds;
+        for (size_t k = 0; k < c.halogens.size(); ++k) {
+            atoms.push_back(c.halogens[k]);
+            bonds.push_back({0, static_cast<int>(k) + 1, 1});
+        }
+        build(*s.atom, atoms, bonds);
+        hydrogens(*s.atom, 0, 4 - static_cast<int>(c.halogens.size()));
+        EXPECT_NEAR(s.atom->xlogp(), c.expected, 1e-7) << c.name;
+    }
+}
+
+TEST(Xlogp, FluoromethaneHasNoCorrection)
+{
+    StoreFixture s;
+    build(*s.atom, {{"C", 1}, {"F", 11}}, {{0, 1, 1}});
+    hydrogens(*s.atom, 0, 3);
+    EXPECT_NEAR(s.atom->xlogp(), -0.181 + 0.493 + 3 * 0.046, 1e-12);
+}
+
+TEST(Xlogp, EthanolTheSameWithOrWithoutLonePairs)
+{
+    const double expected = 0.484 - 0.344 - 0.399 + 6 * 0.046 + hydrophobic(1);
+    for (bool lonePairs : {false, true}) {
+        StoreFixture s;
+        std::vector<A> atoms = {{"C", 1}, {"C", 1}, {"O", 6}};
+        std::vector<B> bonds = {{0, 1, 1}, {1, 2, 1}};
+        if (lonePairs) {
+            atoms.push_back({"LP", 20});
+            atoms.push_back({"LP", 20});
+            bonds.push_back({2, 3, 1});
+            bonds.push_back({2, 4, 1});
+        }
+        build(*s.atom, atoms, bonds);
+        hydrogens(*s.atom, 0, 3);
+        hydrogens(*s.atom, 1, 2);
+        hydrogens(*s.atom, 2, 1);
+        EXPECT_NEAR(s.atom->xlogp(), expected, 1e-12) << "lone pairs " << lonePairs;
+    }
+}
+
+TEST(Xlogp, AcetoneCarbonylAndAcetonitrile)
+{
+    {
+        StoreFixture s;  // acetone
+        build(*s.atom, {{"C", 1}, {"C", 3}, {"C", 1}, {"O", 7}},
+              {{0, 1, 1}, {1, 2, 1}, {1, 3, 2}});
+        hydrogens(*s.atom, 0, 3);
+        hydrogens(*s.atom, 2, 3);
+        // methyls class 1 (no pi neighbour), carbonyl carbon class 24, oxygen class 44
+        EXPECT_NEAR(s.atom->xlogp(), 2 * 0.484 + 1.637 - 2.057 + 6 * 0.046 + hydrophobic(2), 1e-12);
+    }
+    {
+        StoreFixture s;  // acetonitrile: nitrile carbon class 77
+        build(*s.atom, {{"C", 1}, {"C", 4}, {"N", 10}}, {{0, 1, 1}, {1, 2, 3}});
+        hydrogens(*s.atom, 0, 3);
+        // the methyl's only heavy neighbour is a carbon: class 1
+        EXPECT_NEAR(s.atom->xlogp(), 0.484 - 0.256 + 3 * 0.046 + hydrophobic(1), 1e-12);
+    }
+}
+
+TEST(Xlogp, SulfurInAPlainRingAddsNothing)
+{
+    StoreFixture open;  // dimethyl sulfide: class 67
+    build(*open.atom, {{"C", 1}, {"S", 15}, {"C", 1}}, {{0, 1, 1}, {1, 2, 1}});
+    hydrogens(*open.atom, 0, 3);
+    hydrogens(*open.atom, 2, 3);
+
+    StoreFixture ring;  // the same sulfur marked as a five-ring member
+    build(*ring.atom, {{"C", 1}, {"S", 15, false, atomflag::RING5}, {"C", 1}},
+          {{0, 1, 1}, {1, 2, 1}});
+    hydrogens(*ring.atom, 0, 3);
+    hydrogens(*ring.atom, 2, 3);
+    EXPECT_NEAR(open.atom->xlogp() - ring.atom->xlogp(), 1.071, 1e-12);
+}
+
+TEST(Xlogp, Sp2CarbonWithoutDoubleBondAddsNothing)
+{
+    StoreFixture s;
+    build(*s.atom, {{"C", 2}}, {});
+    hydrogens(*s.atom, 0, 3);
+    EXPECT_NEAR(s.atom->xlogp(), 3 * 0.046, 1e-12);
+}
+
+TEST(Xlogp, HybridisationFromTkfType)
+{
+    StoreFixture s;
+    const std::vector<std::pair<int, int>> table = {
+        {1, 1}, {2, 2}, {3, 2}, {4, 3}, {10, 3}, {40, 2}, {57, 2}, {6, 1}, {20, 1}};
+    for (const auto& [type, hybrid] : table) {
+        const int n = s.atom->make_atom("C", 0, 0, 0) - 1;
+        s.atom->set_atomtype(n, type, 0, 0, 0, 0);
+        EXPECT_EQ(s.atom->get_hybrid(n), hybrid) << "TKF type " << type;
+    }
+}

@@ -1,0 +1,119 @@
+#include "compute/ui/minimWindow.h"
+#include "support/gui_app.h"
+
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+class MinimWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { gui_app(); }
+    minimWindow w;
+};
+
+TEST_F(MinimWindowTest, FreshPanelShowsZerosAndTkf)
+{
+    for (int row : {0, 1, 2, 3, 4, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17})
+        EXPECT_EQ(w.value_text(row), "0.0") << "row " << row;
+    EXPECT_EQ(w.value_text(5), "");
+    EXPECT_EQ(w.value_text(6), "   ");
+    EXPECT_EQ(w.value_text(7), "TKF");
+    EXPECT_EQ(w.windowTitle(), "Minimization Output");
+    for (int l = 1; l <= 10; ++l)
+        EXPECT_EQ(w.line_text(l), "");
+}
+
+TEST_F(MinimWindowTest, ProgressLinesClampTheMiddleValue)
+{
+    const struct {
+        double value;
+        const char* shown;
+    } table[] = {{250.0, "1   99   -12.5"}, {12.5, "2   12.5   -12.5"}, {3.2e-05, "3   3.2e-05   -12.5"}};
+    int iter = 0;
+    for (const auto& row : table) {
+        ++iter;
+        w.outminstat(iter, row.value, -12.5);
+        EXPECT_EQ(w.line_text(iter), row.shown);
+    }
+}
+
+TEST_F(MinimWindowTest, EleventhReportRefreshesAndRestartsTheList)
+{
+    int refreshes = 0;
+    w.set_energy_source([&](EnergyReport& r) {
+        ++refreshes;
+        r.field = 8;
+        r.total = -3.14159265;
+        return true;
+    });
+    const int iters[] = {1, 2, 3, 4, 6, 7, 8, 9, 10, 11};
+    for (int i : iters)
+        w.outminstat(i, 1.0, 2.0);
+    EXPECT_EQ(w.filled_lines(), 10);
+    EXPECT_EQ(refreshes, 0);
+    w.outminstat(12, 1.0, 2.0);
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(w.filled_lines(), 1);
+    EXPECT_EQ(w.line_text(1), "12   1   2");
+    EXPECT_EQ(w.line_text(2), "");
+    EXPECT_EQ(w.value_text(0), "-3.14159");
+    EXPECT_EQ(w.value_text(7), "United Atom");
+}
+
+TEST_F(MinimWindowTest, IterationFiveRestartsTheList)
+{
+    w.outminstat(1, 1.0, 2.0);
+    w.outminstat(5, 1.0, 2.0);
+    EXPECT_EQ(w.filled_lines(), 1);
+    EXPECT_EQ(w.line_text(1), "5   1   2");
+}
+
+TEST_F(MinimWindowTest, EnergyPanelFormats)
+{
+    struct Case {
+        int field;
+        bool hof;
+        const char* fieldText;
+        const char* hofText;
+    };
+    const Case cases[] = {{1, true, "TKF", "-12.35"},      {3, true, "MM3", "-12.35"},
+                          {7, false, "MMFF94", "Not Supported"}, {9, false, "OPLSAA", "Not Supported"},
+                          {8, false, "United Atom", "Not Supported"}};
+    for (const Case& c : cases) {
+        EnergyReport r;
+        r.field = c.field;
+        r.has_hof = c.hof;
+        r.hof = -12.3456;
+        r.total = 1.23456789;
+        r.dipole = 2.71828;
+        r.xlogp = 1.624;
+        r.weight = 30.0694;
+        r.formula = "C2H6";
+        r.estr = 0.123456;
+        r.evdw = -1.5;
+        w.writeEnergy(r);
+        EXPECT_EQ(w.value_text(7), c.fieldText);
+        EXPECT_EQ(w.value_text(1), c.hofText);
+        EXPECT_EQ(w.value_text(0), "1.23457");
+        EXPECT_EQ(w.value_text(2), "2.718");
+        EXPECT_EQ(w.value_text(3), "1.624");
+        EXPECT_EQ(w.value_text(4), "30.07");
+        EXPECT_EQ(w.value_text(5), "C2H6");
+        EXPECT_EQ(w.value_text(8), "0.1235");
+        EXPECT_EQ(w.value_text(13), "-1.5000");
+    }
+    // An unknown field keeps the name shown before.
+    EnergyReport r;
+    r.field = 10;
+    w.writeEnergy(r);
+    EXPECT_EQ(w.value_text(7), "United Atom");
+}
+
+TEST_F(MinimWindowTest, StopButtonRaisesTheRequestUntilCleared)
+{
+    EXPECT_FALSE(w.stop_requested());
+    w.stop_button()->click();
+    EXPECT_TRUE(w.stop_requested());
+    w.clear_stop();
+    EXPECT_FALSE(w.stop_requested());
+}

@@ -1,0 +1,45 @@
+#pragma once
+// A store with force field, parameters, restraints, file hub and calculation
+// driver, for tests of the energy terms and the driver. The log file lives in a
+// temporary folder for the life of the fixture.
+
+#include "compute/compute.h"
+#include "compute/derivs.h"
+#include "formats/files.h"
+#include "model/fix.h"
+#include "support/store_fixture.h"
+
+#include <QTemporaryDir>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+struct CalcFixture : StoreFixture {
+    QTemporaryDir dir;
+    std::unique_ptr<Fixed> fixed = std::make_unique<Fixed>();
+    std::unique_ptr<Finfo> finfo = std::make_unique<Finfo>(atom.get(), ff.get(), params.get(), nullptr,
+                                                           nullptr, nullptr, nullptr, nullptr,
+                                                           nullptr, nullptr, nullptr, nullptr);
+    std::unique_ptr<Compute> compute;
+
+    CalcFixture()
+    {
+        finfo->set_zntOutname(dir.filePath("zinta.out").toStdString());
+        finfo->set_zntBakname(dir.filePath("zinta.bak").toStdString());
+        compute = std::make_unique<Compute>(atom.get(), ff.get(), params.get(), fixed.get(),
+                                            nullptr, nullptr);
+        compute->set_file_info(finfo.get());
+    }
+
+    // The whole log file as text ("" when there is none).
+    std::string log() const
+    {
+        std::ifstream in(finfo->get_zntOutname());
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    void clear_log() const { std::ofstream(finfo->get_zntOutname(), std::ios::trunc); }
+};

@@ -1,0 +1,177 @@
+// MMFF94 buffered charge-charge term.
+
+#include "model/atom.h"
+#include "model/coordbonds.h"
+#include "perception/atomType.h"
+#include "support/nonbond_fixture.h"
+#include "support/testmol.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+constexpr double kCC = 332.0716;
+
+double qq_energy(NonbondFixture& s)
+{
+    s.nb->ebufcharge();
+    return s.deriv->eu;
+}
+
+// A chain A-B-C-D at 1.0 A steps along x, charges on the ends only.
+void chain(NonbondFixture& s, double qa, double qd)
+{
+    testmol::Mol m;
+    m.atoms = {{"C", 0, 0, 0}, {"C", 1.5, 0, 0}, {"C", 1.5, 1.5, 0}, {"C", 1.0, 0.7, 0.7}};
+    m.bonds = {{0, 1, 1}, {1, 2, 1}, {2, 3, 1}};
+    testmol::add_to_store(*s.atom, m);
+    for (int i = 0; i < 4; ++i)
+        s.atom->set_type(i, 1);
+    s.make(7);
+    s.atom->set_charge(0, qa);
+    s.atom->set_charge(3, qd);
+}
+
+TEST(NonbondBufcharge, TwoUnitChargesAtOneAngstrom)
+{
+    NonbondFixture s;
+    s.atom->make_atom("Na", 0, 0, 0);
+    s.atom->make_atom("Na", 1.0, 0, 0);
+    s.make(7);
+    s.atom->set_charge(0, 1.0);
+    s.atom->set_charge(1, 1.0);
+    s.ff->dielec = 1.0;
+    s.deriv->zero_energies();
+    s.nb->ebufcharge();
+    EXPECT_NEAR(s.deriv->eu, kCC / 1.05, 1e-10);
+    s.ff->dielec = 4.0;
+    s.deriv->zero_energies();
+    s.nb->ebufcharge();
+    EXPECT_NEAR(s.deriv->eu, kCC / 1.05 / 4.0, 1e-10);
+}
+
+TEST(NonbondBufcharge, OneFourPairIsMultipliedByTheChargeScale)
+{
+    NonbondFixture s;
+    chain(s, 1.0, -0.5);
+    s.ff->chgscale = 0.75;
+    s.deriv->zero_energies();
+    s.nb->ebufcharge();
+    const double r = (s.atom->get_coord(0) - s.atom->get_coord(3)).norm();
+    EXPECT_NEAR(s.deriv->eu, 0.75 * kCC * -0.5 / (r + 0.05), 1e-10);
+}
+
+TEST(NonbondBufcharge, ChargesOfOneHundredthOrLessTakeNoPart)
+{
+    for (double q : {0.01, -0.01, 0.0}) {
+        NonbondFixture s;
+        s.atom->make_atom("C", 0, 0, 0);
+        s.atom->make_atom("C", 3, 0, 0);
+        s.make(7);
+        s.atom->set_charge(0, 1.0);
+        s.atom->set_charge(1, q);
+        s.deriv->zero_energies();
+        s.deriv->zero_gradient();
+        s.nb->ebufcharge();
+        s.nb->ebufcharge1();
+        EXPECT_EQ(s.deriv->eu, 0.0);
+        EXPECT_EQ(s.deriv->deqq[0][0], 0.0);
+        s.deriv->zero_hessian_rows();
+        s.nb->ebufcharge2(0);
+        s.nb->ebufcharge2(1);
+        EXPECT_EQ(s.deriv->hessx[0][0], 0.0);
+    }
+}
+
+TEST(NonbondBufcharge, ExclusionsOfBondsAndCoordinationBonds)
+{
+    // L1 - M - L2 with listed coordinate bonds: neither ligand sees the metal,
+    // the two ligands see each other. A ligand joined by an order-9 bond that
+    // the coordination list does not hold is not excluded.
+    NonbondFixture s;
+    testmol::Mol m;
+    m.atoms = {{"N", 0, 0, 0}, {"Zn", 2, 0, 0}, {"N", 4, 0, 0}};
+    m.bonds = {{0, 1, 9}, {1, 2, 9}};
+    testmol::add_to_store(*s.atom, m);
+    s.atom->make_atom("O", 2, 2, 0);
+    s.atom->make_bond(1, 3, 9);  // not in the coordination list
+    s.atom->set_type(0, 8);
+    s.atom->set_type(1, 350);
+    s.atom->set_type(2, 8);
+    s.atom->set_type(3, 6);
+    s.make(7);
+    const double q[4] = {-0.5, 2.0, -0.4, -0.3};
+    for (int i = 0; i < 4; ++i)
+        s.atom->set_charge(i, q[i]);
+    s.deriv->zero_energies();
+    s.nb->ebufcharge();
+    auto e = [&](int a, int b) {
+        const double r = (s.atom->get_coord(a) - s.atom->get_coord(b)).norm();
+        return kCC * q[a] * q[b] / (r + 0.05);
+    };
+    // Pairs: 0-2 and 0-3, 2-3 (ligands), 1-3 (order 9, not listed).
+    EXPECT_NEAR(s.deriv->eu, e(0, 2) + e(0, 3) + e(2, 3) + e(1, 3), 1e-10);
+}
+
+TEST(NonbondBufcharge, GradientAndHessianMatchFiniteDifferences)
+{
+    NonbondFixture s;
+    const testmol::Mol m = testmol::load_mol("n_methylacetamide");
+    testmol::add_to_store(*s.atom, m);
+    testmol::Mol other = m;
+    for (auto& a : other.atoms) {
+        a.y += 3.2;
+        a.z += 1.1;
+    }
+    testmol::add_to_store(*s.atom, other);
+    s.atom->typer->type();
+    for (int i = 0; i < s.atom->get_natom(); ++i)
+        s.atom->set_type(i, s.atom->get_mmff_type(i));
+    s.make(7);
+    s.ff->chgscale = 0.75;
+    for (int i = 0; i < s.atom->get_natom(); ++i)
+        s.atom->set_charge(i, 0.05 * ((i * 7) % 11) - 0.25);
+    const double ge = s.gradient_error([&] { return qq_energy(s); }, [&] { s.nb->ebufcharge1(); });
+    EXPECT_LT(ge, 1e-5);
+    const double he =
+        s.hessian_error([&] { s.nb->ebufcharge1(); }, [&](int i) { s.nb->ebufcharge2(i); });
+    EXPECT_LT(he, 1e-4);
+
+    // Per-atom energies: twice the term.
+    for (int i = 0; i < s.atom->get_natom(); ++i)
+        s.atom->set_energy(i, 0.0);
+    s.deriv->zero_energies();
+    s.nb->ebufcharge();
+    double sum = 0.0;
+    for (int i = 0; i < s.atom->get_natom(); ++i)
+        sum += s.atom->get_energy(i);
+    EXPECT_NEAR(sum, 2.0 * s.deriv->eu, 1e-9);
+}
+
+TEST(NonbondBufcharge, TableFormat)
+{
+    NonbondFixture s;
+    s.atom->make_atom("N", 0, 0, 0);
+    s.atom->make_atom("O", 2.5, 0, 0);
+    s.make(7);
+    s.atom->set_charge(0, 0.5);
+    s.atom->set_charge(1, -0.25);
+    s.deriv->zero_energies();
+    s.nb->ebufcharge3();
+    std::ifstream in(s.finfo.get_zntOutname());
+    std::stringstream text;
+    text << in.rdbuf();
+    char line[200];
+    std::snprintf(line, sizeof line, "QQ:  N(  1) -  O(  2) : %8.3f%8.3f%8.3f = %8.3f\n", 0.5,
+                  -0.25, 2.5, s.deriv->eu);
+    EXPECT_EQ(text.str(), std::string("\nBuffered Charge-Charge Interactions\n"
+                                      "     At1       At2           q1      q2     Rik       Eqq\n") +
+                              line);
+    EXPECT_NEAR(s.deriv->eu, kCC * 0.5 * -0.25 / 2.55, 1e-10);
+}
+
+}  // namespace

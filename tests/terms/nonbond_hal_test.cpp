@@ -1,0 +1,267 @@
+// MMFF94 buffered 14-7 van der Waals term.
+
+#include "model/atom.h"
+#include "perception/atomType.h"
+#include "support/nonbond_fixture.h"
+#include "support/testmol.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+double hal_energy(NonbondFixture& s)
+{
+    s.nb->ehal();
+    return s.deriv->evdw + s.deriv->e14;
+}
+
+// Two molecules of N-methylacetamide, the second turned and moved 3.5 A away:
+// 1-4 pairs, ordinary intramolecular pairs and intermolecular pairs of every
+// kind of MMFF94 atom in the molecule.
+void load_nma_dimer(NonbondFixture& s)
+{
+    const testmol::Mol m = testmol::load_mol("n_methylacetamide");
+    testmol::add_to_store(*s.atom, m);
+    testmol::Mol other = m;
+    for (auto& a : other.atoms) {
+        const double x = a.x, y = a.y;
+        a.x = -y + 0.3;
+        a.y = x + 3.5;
+        a.z += 0.7;
+    }
+    testmol::add_to_store(*s.atom, other);
+    s.atom->typer->type();
+    for (int i = 0; i < s.atom->get_natom(); ++i)
+        s.atom->set_type(i, s.atom->get_mmff_type(i));
+    s.add_mmff_vdw_rows();
+}
+
+TEST(NonbondHal, PairAtItsMinimumDistanceGivesMinusEpsilon)
+{
+    for (double v14 : {1.0, 2.0}) {
+        NonbondFixture s;
+        s.atom->make_atom("C", 0, 0, 0);
+        s.atom->make_atom("O", 1, 0, 0);
+        s.atom->set_type(0, 1);
+        s.atom->set_type(1, 6);
+        s.add_mmff_vdw_rows();
+        s.make(7);
+        s.nb->kvdw();
+        const double r = s.nb->get_vrad(1, 6);
+        s.atom->set_x(1, r);
+        s.ff->v14scale = v14;
+        s.deriv->zero_energies();
+        s.nb->ehal();
+        EXPECT_NEAR(s.deriv->evdw, -s.nb->get_veps(1, 6), 1e-12);
+        EXPECT_EQ(s.deriv->e14, 0.0);
+    }
+}
+
+TEST(NonbondHal, OneFourPairsAreScaledAndKeptApart)
+{
+    // Ethane: the H-C-C-H pairs are 1-4 pairs; H-C-H and H-C-C are excluded.
+    for (double v14 : {1.0, 2.0}) {
+        NonbondFixture s;
+        testmol::add_to_store(*s.atom, testmol::load_mol("ethane"));
+        s.atom->typer->type();
+        for (int i = 0; i < s.atom->get_natom(); ++i)
+            s.atom->set_type(i, s.atom->get_mmff_type(i));
+        s.add_mmff_vdw_rows();
+        s.make(7);
+        s.nb->kvdw();
+        s.ff->v14scale = v14;
+        s.deriv->zero_energies();
+        s.nb->ehal();
+        EXPECT_EQ(s.deriv->evdw, 0.0);
+        // Nine H...H 1-4 pairs, each with the 5-5 well depth divided by v14scale.
+        double expect = 0.0;
+        const double rv = s.nb->get_vrad(5, 5), eps = s.nb->get_veps(5, 5) / v14;
+        for (int i = 0; i < s.atom->get_natom(); ++i)
+            for (int j = i + 1; j < s.atom->get_natom(); ++j)
+                if (s.atom->get_atomnum(i) == 1 && s.atom->get_atomnum(j) == 1 &&
+                    !s.atom->is_angle(i, j)) {
+                    const double r = (s.atom->get_coord(i) - s.atom->get_coord(j)).norm();
+                    const double rho = 0.12 * std::pow(rv, 7) + std::pow(r, 7);
+                    expect += eps * std::pow(1.07 * rv / (r + 0.07 * rv), 7) *
+                              (1.12 * std::pow(rv, 7) / rho - 2.0);
+                }
+        EXPECT_NEAR(s.deriv->e14, expect, 1e-12);
+    }
+}
+
+TEST(NonbondHal, GradientAndHessianMatchFiniteDifferences)
+{
+    NonbondFixture s;
+    load_nma_dimer(s);
+    s.make(7);
+    s.nb->kvdw();
+    const double ge = s.gradient_error([&] { return hal_energy(s); }, [&] { s.nb->ehal1(); });
+    EXPECT_LT(ge, 1e-6);
+    const double he = s.hessian_error([&] { s.nb->ehal1(); }, [&](int i) { s.nb->ehal2(i); });
+    EXPECT_LT(he, 1e-5);
+}
+
+TEST(NonbondHal, PerAtomEnergiesAddUpToTwiceTheTerm)
+{
+    NonbondFixture s;
+    load_nma_dimer(s);
+    s.make(7);
+    s.nb->kvdw();
+    for (int i = 0; i < s.atom->get_natom(); ++i)
+        s.atom->set_energy(i, 0.0);
+    s.deriv->zero_energies();
+    s.nb->ehal();
+    double sum = 0.0;
+    for (int i = 0; i < s.atom->get_natom(); ++i)
+        sum += s.atom->get_energy(i);
+    EXPECT_NEAR(sum, 2.0 * (s.deriv->evdw + s.deriv->e14), 1e-10);
+    // The gradient routine gives the same energy and touches no per-atom energy.
+    const double e = s.deriv->evdw + s.deriv->e14;
+    s.deriv->zero_energies();
+    s.nb->ehal1();
+    EXPECT_NEAR(s.deriv->evdw + s.deriv->e14, e, 1e-12);
+    double sum2 = 0.0;
+    for (int i = 0; i < s.atom->get_natom(); ++i)
+        sum2 += s.atom->get_energy(i);
+    EXPECT_EQ(sum2, sum);
+}
+
+TEST(NonbondHal, FixedPairsAddNothingAndCutOffIsStrict)
+{
+    NonbondFixture s;
+    s.atom->make_atom("C", 0, 0, 0);
+    s.atom->make_atom("C", 10.0, 0, 0);
+    s.atom->make_atom("C", 0, 9.999, 0);
+    for (int i = 0; i < 3; ++i)
+        s.atom->set_type(i, 1);
+    s.add_mmff_vdw_rows();
+    s.make(7);
+    s.nb->kvdw();
+    s.deriv->zero_energies();
+    s.nb->ehal();
+    // Only the pair at 9.999 A counts (0-2); 0-1 sits at the cut-off, 1-2 beyond.
+    const double e02 = s.deriv->evdw;
+    EXPECT_LT(e02, 0.0);
+    s.atom->set_use(0, false);
+    s.atom->set_use(2, false);
+    s.deriv->zero_energies();
+    s.nb->ehal();
+    EXPECT_EQ(s.deriv->evdw, 0.0);
+    s.atom->set_use(2, true);
+    s.deriv->zero_energies();
+    s.nb->ehal();
+    EXPECT_EQ(s.deriv->evdw, e02);
+}
+
+TEST(NonbondHal, CoordinationPartnerIsExcludedAsANeighbour)
+{
+    NonbondFixture s;
+    testmol::Mol m;
+    m.atoms = {{"O", 0, 0, 0}, {"Zn", 2.0, 0, 0}, {"O", 4.0, 0, 0}};
+    m.bonds = {{0, 1, 9}, {1, 2, 9}};
+    testmol::add_to_store(*s.atom, m);
+    s.atom->set_type(0, 6);
+    s.atom->set_type(1, 350);
+    s.atom->set_type(2, 6);
+    s.add_mmff_vdw_rows();
+    s.make(7);
+    s.nb->kvdw();
+    s.deriv->zero_energies();
+    s.nb->ehal();
+    // Only the two ligands interact: the metal is in both their neighbour slots,
+    // and two ligands of a metal are no 1-3 partners.
+    NonbondFixture ref;
+    ref.atom->make_atom("O", 0, 0, 0);
+    ref.atom->make_atom("O", 4.0, 0, 0);
+    ref.atom->set_type(0, 6);
+    ref.atom->set_type(1, 6);
+    ref.add_mmff_vdw_rows();
+    ref.make(7);
+    ref.nb->kvdw();
+    ref.deriv->zero_energies();
+    ref.nb->ehal();
+    EXPECT_NEAR(s.deriv->evdw, ref.deriv->evdw, 1e-14);
+    EXPECT_LT(ref.deriv->evdw, 0.0);
+}
+
+TEST(NonbondHal, CellGridGivesThePlainLoopSums)
+{
+    // A 4 x 4 x 4 lattice of NMA molecules 5 A apart, some pairs near the cut-off.
+    NonbondFixture s;
+    const testmol::Mol m = testmol::load_mol("n_methylacetamide");
+    for (int a = 0; a < 4; ++a)
+        for (int b = 0; b < 4; ++b)
+            for (int c = 0; c < 4; ++c) {
+                testmol::Mol t = m;
+                for (auto& at : t.atoms) {
+                    at.x += 5.1 * a;
+                    at.y += 4.7 * b;
+                    at.z += 5.3 * c;
+                }
+                testmol::add_to_store(*s.atom, t);
+            }
+    s.atom->typer->type();
+    for (int i = 0; i < s.atom->get_natom(); ++i)
+        s.atom->set_type(i, s.atom->get_mmff_type(i));
+    s.add_mmff_vdw_rows();
+    s.make(7);
+    s.nb->kvdw();
+
+    auto run = [&](int threshold, bool grad) {
+        s.nb->set_cell_threshold(threshold);
+        s.deriv->zero_energies();
+        s.deriv->zero_gradient();
+        if (grad)
+            s.nb->ehal1();
+        else
+            s.nb->ehal();
+        s.deriv->compute_total_gradient();
+        return std::make_pair(s.deriv->evdw + s.deriv->e14, s.deriv->detotal);
+    };
+    const auto plain = run(1 << 30, true);
+    const auto cells = run(1, true);
+    EXPECT_NEAR(cells.first, plain.first, 1e-9 * std::fabs(plain.first));
+    double worst = 0.0;
+    for (int i = 0; i < s.atom->get_natom(); ++i)
+        for (int c = 0; c < 3; ++c)
+            worst = std::max(worst, std::fabs(cells.second[i][c] - plain.second[i][c]));
+    EXPECT_LT(worst, 1e-9);
+    EXPECT_NEAR(run(1, false).first, plain.first, 1e-9 * std::fabs(plain.first));
+}
+
+TEST(NonbondHal, TableListsEveryCountedPair)
+{
+    NonbondFixture s;
+    s.atom->make_atom("C", 0, 0, 0);
+    s.atom->make_atom("O", 3.5, 0, 0);
+    s.atom->make_atom("C", 30, 0, 0);
+    s.atom->set_type(0, 1);
+    s.atom->set_type(1, 6);
+    s.atom->set_type(2, 1);
+    s.add_mmff_vdw_rows();
+    s.make(7);
+    s.nb->kvdw();
+    s.deriv->zero_energies();
+    s.nb->ehal3();
+    std::ifstream in(s.finfo.get_zntOutname());
+    std::stringstream text;
+    text << in.rdbuf();
+    char line[200];
+    std::snprintf(line, sizeof line, "VDW:  C(  1) -  O(  2) : %8.3f%8.3f%8.3f = %8.3f\n", 3.5,
+                  s.nb->get_vrad(1, 6), s.nb->get_veps(1, 6), s.deriv->evdw);
+    EXPECT_EQ(text.str(), std::string("\nVDW Terms - MMFF Buffered 14-7 Potential \n"
+                                      "       At1       At2         Rik     Radius  Eps        Evdw\n") +
+                              line);
+    // Without a log file the energy still counts.
+    const double e = s.deriv->evdw;
+    s.finfo.set_zntOutname(s.dir.filePath("no/such/folder/zinta.out").toStdString());
+    s.deriv->zero_energies();
+    s.nb->ehal3();
+    EXPECT_EQ(s.deriv->evdw, e);
+}
+
+}  // namespace
