@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Writes the program's parameter files from the published parameter sets.
 
     tools/prmconvert.py [--sources DIR] [--openbabel DIR] [--out DIR] [FIELD ...]
@@ -18,6 +18,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from prmconv import mmff94  # noqa: E402
 from prmconv import obcheck  # noqa: E402
+from prmconv import mm  # noqa: E402
+from prmconv import opls  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
@@ -65,7 +67,25 @@ def mmff94_provenance(report):
     ]
 
 
-FIELDS = {"mmff94": convert_mmff94}
+def convert_classic(name, fn):
+    def run(args):
+        conv, counts, path = fn(args.sources, args.out)
+        print(f"{name}: wrote {path}")
+        for k in sorted(conv.counts):
+            print(f"{name}:   {conv.counts[k]:7d} {k}")
+        for n in getattr(conv, "notes", []):
+            print(f"{name}: note: {n}")
+        for k in sorted(counts):
+            print(f"{name}:   {counts[k]:7d} {k} lines")
+        return True
+    return run
+
+
+FIELDS = {"tkf": convert_classic("tkf", mm.convert_tkf),
+          "mm3": convert_classic("mm3", mm.convert_mm3),
+          "mmff94": convert_mmff94,
+          "oplsaa": convert_classic("oplsaa", opls.convert_oplsaa),
+          "oplsua": convert_classic("oplsua", opls.convert_oplsua)}
 
 
 def main(argv=None):

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Regenerates the parameter files into a scratch folder and compares them
 with the committed ones in data/params (run by hand; the tests never do).
 

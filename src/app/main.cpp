@@ -1,11 +1,26 @@
-#include <QApplication>
-#include <QMainWindow>
+// The program: the application object, the widget prompts, the main window
+// and the event loop.
+
+#include "app/mainwindow.h"
+#include "app/myapplication.h"
+#include "app/qtprompt.h"
+#include "resources/resources.h"
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("untitled"));
-    w.show();
-    return app.exec();
+    MyApplication app(argc, argv);
+    zin_init_resources();
+    QtPrompt prompts;
+    prompt::install(&prompts);
+    int status = 1;
+    {
+        MainWindow window;
+        QObject::connect(&window, &MainWindow::windowClosed, &app, &QCoreApplication::quit);
+        if (window.started()) {
+            window.show();
+            status = app.exec();
+        }
+    }
+    prompt::install(nullptr);
+    return status;
 }

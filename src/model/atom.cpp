@@ -11,9 +11,11 @@
 #include "perception/atomType.h"
 #include "perception/rings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <unordered_map>
 
 namespace {
 constexpr int BLOCK = 5000;
@@ -540,12 +542,40 @@ void Atom::set_atomdata(int ia, int itype, int number, double wt, const std::str
 
 bool Atom::bump_check()
 {
+    // Pairs closer than 0.5 in the sum of absolute differences are closer than
+    // 0.5 on every axis, so only atoms of neighbouring 0.5 Å cells need to be
+    // compared. The pairs are still visited in order of i and then j.
+    constexpr double limit = 0.5;
+    auto cellOf = [](double v) { return static_cast<long long>(std::floor(v / limit)); };
+    auto keyOf = [](long long cx, long long cy, long long cz) {
+        return (cx * 73856093LL) ^ (cy * 19349663LL) ^ (cz * 83492791LL);
+    };
+    std::unordered_map<long long, std::vector<int>> grid;
+    grid.reserve(static_cast<size_t>(natom));
+    for (int i = 0; i < natom; ++i)
+        grid[keyOf(cellOf(x[i]), cellOf(y[i]), cellOf(z[i]))].push_back(i);
+
     std::vector<QString> pairs;
+    std::vector<int> partners;
     int count = 0;
     for (int i = 0; i < natom; ++i) {
-        for (int j = i + 1; j < natom; ++j) {
+        partners.clear();
+        const long long cx = cellOf(x[i]), cy = cellOf(y[i]), cz = cellOf(z[i]);
+        for (long long dx = -1; dx <= 1; ++dx)
+            for (long long dy = -1; dy <= 1; ++dy)
+                for (long long dz = -1; dz <= 1; ++dz) {
+                    const auto it = grid.find(keyOf(cx + dx, cy + dy, cz + dz));
+                    if (it == grid.end())
+                        continue;
+                    for (int j : it->second)
+                        if (j > i)
+                            partners.push_back(j);
+                }
+        std::sort(partners.begin(), partners.end());
+        partners.erase(std::unique(partners.begin(), partners.end()), partners.end());
+        for (int j : partners) {
             const double d = std::fabs(x[i] - x[j]) + std::fabs(y[i] - y[j]) + std::fabs(z[i] - z[j]);
-            if (d >= 0.5)
+            if (d >= limit)
                 continue;
             pairs.push_back(QStringLiteral("Atoms: %1 : %2").arg(i).arg(j));
             ++count;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+
 namespace {
 // Methane at real geometry: carbon 0, hydrogens 1 to 4.
 void methane(Atom& a, double dx = 0)
@@ -291,4 +294,41 @@ TEST(Editing, AverageBondLengths)
     a.make_atom("C", 2, 0, 0);
     a.average_bondlengths();
     EXPECT_EQ(a.get_x(0), 2.0) << "one atom is left alone";
+}
+
+// The close-contact check finds exactly the pairs an all-pairs sweep finds, in
+// the same order, whatever the cell boundaries.
+TEST(Editing, BumpCheckMatchesAllPairs)
+{
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> box(-6.0, 6.0), near(-0.3, 0.3);
+    for (int trial = 0; trial < 40; ++trial) {
+        StoreFixture f;
+        RecordingPrompt p;
+        Atom& a = *f.atom;
+        const int n = 60 + trial * 5;
+        for (int i = 0; i < n; ++i) {
+            if (i > 0 && rng() % 6 == 0) {
+                const int k = static_cast<int>(rng() % static_cast<unsigned>(a.get_natom()));
+                a.make_atom("C", a.get_x(k) + near(rng), a.get_y(k) + near(rng), a.get_z(k) + near(rng));
+            } else {
+                a.make_atom("C", box(rng), box(rng), box(rng));
+            }
+        }
+        std::vector<QString> want;
+        for (int i = 0; i < n && want.size() < 11; ++i)
+            for (int j = i + 1; j < n && want.size() < 11; ++j) {
+                const double d = std::fabs(a.get_x(i) - a.get_x(j)) + std::fabs(a.get_y(i) - a.get_y(j)) +
+                                 std::fabs(a.get_z(i) - a.get_z(j));
+                if (d < 0.5)
+                    want.push_back(QStringLiteral("Atoms: %1 : %2").arg(i).arg(j));
+            }
+        EXPECT_EQ(a.bump_check(), want.empty()) << trial;
+        if (want.size() > 10) {
+            ASSERT_EQ(p.asked.size(), 1u);
+            EXPECT_TRUE(p.asked[0].text.contains(want[0] + "\n " + want[1] + "\n " + want[2]));
+        } else {
+            EXPECT_TRUE(p.asked.empty());
+        }
+    }
 }

@@ -37,7 +37,11 @@ struct PrmFile {
 void PrintTo(const PrmFile& f, std::ostream* os) { *os << f.name; }
 
 const PrmFile kFiles[] = {
+    {"tkfconst.prm", "TKF", 1},
+    {"mm3.prm", "MM3-1996", 3},
     {"mmff94.prm", "MMFF94", 7},
+    {"oplsua.prm", "OPLSUA", 8},
+    {"oplsaa.prm", "OPLSAA", 9},
 };
 
 std::vector<std::vector<std::string>> file_fields(const std::string& path)
@@ -80,6 +84,10 @@ std::string canonical(int field_id, const std::vector<std::string>& f)
         const std::size_t o = kw == "torsiondel" ? 2 : 1;
         const int a = num(f[o]), b = num(f[o + 1]), c = num(f[o + 2]), d = num(f[o + 3]);
         if (b < c)
+            return "";
+        // A row open at one end names that end first: the look-up finds it
+        // under the keys of both orientations.
+        if (field_id != 7 && a != 0 && d == 0)
             return "";
         // Equal middle types: ends ascending; a row open at one end serves
         // the look-up in both orientations.
@@ -166,6 +174,10 @@ TEST_P(PrmFiles, EveryTableRowOfTheFileIsInTheTables)
         {"torsion4", p.torsion_k->get_ntor4()},   {"torsion5", p.torsion_k->get_ntor5()},
         {"torsiondel", p.torsion_k->get_ntordel()},
         {"bndchrg", p.charge_k->get_nbndchrg()},  {"bndchrgdel", p.charge_k->get_nbndchrgdel()},
+        {"charge", p.charge_k->get_ncharge()},    {"oplschrg", p.charge_k->get_nchrgopls()},
+        {"mmffchrg", p.charge_k->get_nmmffchrg()}, {"imptors", p.crossterm_k->get_nimptor()},
+        {"vdw", p.vdw_k->get_nvdw()},             {"vdwmmff", p.vdw_k->get_nvdw_mmff()},
+        {"vdwpr", p.vdw_k->get_nvdwpr()},
     };
     for (const auto& [kw, n] : counts)
         EXPECT_EQ(n, lines[kw]) << kw;
@@ -353,10 +365,149 @@ TEST_F(Mmff94File, DelocalisedTorsionKeysCarryOneIndex)
     std::map<std::string, int> index;
     for (int i = 0; i < t.get_ntordel(); ++i) {
         auto [it, fresh] = index.emplace(t.get_kvdel(i), t.get_torindex(i));
-        if (!fresh)
+        if (!fresh) {
             EXPECT_EQ(it->second, t.get_torindex(i)) << t.get_kvdel(i);
+        }
     }
     EXPECT_GT(index.size(), 100u);
+}
+
+}  // namespace
+
+// -- TKF and MM3 -------------------------------------------------------------
+
+namespace {
+
+struct Loaded {
+    explicit Loaded(const char* name)
+    {
+        EXPECT_EQ(p.readfile(name), 1) << name;
+        p.save_parameters(ff.get_type());
+        p.get_parameters(ff.get_type());
+    }
+    RecordingPrompt prompts;
+    ForceField ff;
+    Parameters p{&ff};
+};
+
+struct BondValue {
+    const char* file;
+    const char* key;
+    double kb, r0;
+};
+
+TEST(ClassicFiles, PublishedBondsReadBack)
+{
+    const BondValue rows[] = {
+        {"mm3.prm", "001001", 4.49, 1.5247},      // MM3 C-C
+        {"mm3.prm", "001005", 4.74, 1.112},       // MM3 C-H
+        {"tkfconst.prm", "001005", 4.6, 1.113},   // MM2 C-H
+        {"tkfconst.prm", "001001", 4.4, 1.523},   // MM2 C-C
+        {"tkfconst.prm", "006020", 4.6, 0.6},     // oxygen lone pair
+    };
+    for (const auto& r : rows) {
+        Loaded f(r.file);
+        const Bond_k& b = *f.p.bond_k;
+        const int i = first_row(b.get_nbnd(), [&](int j) { return b.get_kb(j); }, r.key);
+        ASSERT_GE(i, 0) << r.file << " " << r.key;
+        EXPECT_DOUBLE_EQ(b.get_s(i), r.kb) << r.file << " " << r.key;
+        EXPECT_DOUBLE_EQ(b.get_t(i), r.r0) << r.file << " " << r.key;
+    }
+}
+
+TEST(ClassicFiles, Mm3AngleKeepsItsNaturalAnglesByHydrogenCount)
+{
+    Loaded f("mm3.prm");
+    const Angle_k& a = *f.p.angle_k;
+    const int i = first_row(a.get_nang(), [&](int j) { return a.get_ktype(j); }, "001001001");
+    ASSERT_GE(i, 0);
+    EXPECT_DOUBLE_EQ(a.get_con(i), 0.670);
+    EXPECT_DOUBLE_EQ(a.get_ang(i).ia, 109.5);
+    EXPECT_DOUBLE_EQ(a.get_ang(i).ib, 110.2);
+    EXPECT_DOUBLE_EQ(a.get_ang(i).ic, 111.0);
+    // The torsion of butane and MM3's stretch-bend of an X-C-H angle (one
+    // constant for both bonds, the C-H stretch kept).
+    const Torsion_k& t = *f.p.torsion_k;
+    const int k = first_row(t.get_ntor(), [&](int j) { return t.get_kv(j); }, "001001001001");
+    ASSERT_GE(k, 0);
+    EXPECT_DOUBLE_EQ(t.get_tv1(k), 0.185);
+    EXPECT_DOUBLE_EQ(t.get_tv2(k), 0.170);
+    EXPECT_EQ(t.get_phase2(k), -1);
+    EXPECT_DOUBLE_EQ(t.get_tv3(k), 0.520);
+    const Crossterm_k& x = *f.p.crossterm_k;
+    const int s = first_row(x.get_nstrbnd(), [&](int j) { return x.get_stbn(j); }, "001001005");
+    ASSERT_GE(s, 0);
+    EXPECT_DOUBLE_EQ(x.get_stbncon(s).ib, 0.08);
+    EXPECT_DOUBLE_EQ(x.get_stbncon(s).ic, 0.0);
+}
+
+TEST(ClassicFiles, TkfTypesGiveHydrogenAddingItsCounts)
+{
+    Loaded f("tkfconst.prm");
+    const Atom_k& a = *f.p.atom_k;
+    struct Row {
+        int type, number, ligands, valency;
+    };
+    const Row rows[] = {
+        {1, 6, 4, 4},  {2, 6, 3, 3},  {3, 6, 3, 3},  {4, 6, 2, 2},   {5, 1, 1, 1},
+        {6, 8, 2, 4},  {7, 8, 1, 3},  {8, 7, 3, 4},  {9, 7, 3, 3},   {10, 7, 1, 2},
+        {11, 9, 1, 4}, {15, 16, 2, 4}, {17, 16, 4, 4}, {18, 16, 6, 4}, {20, 104, 1, 1},
+        {25, 15, 3, 4}, {37, 7, 2, 3}, {40, 6, 3, 3}, {41, 7, 4, 4},  {42, 8, 1, 4},
+        {47, 15, 5, 5}, {66, 8, 1, 3}, {81, 9, 0, 0}, {312, 26, 0, 6},
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(a.get_def_tkf_number(r.type), r.number) << r.type;
+        EXPECT_EQ(a.get_def_tkf_ligands(r.type), r.ligands) << r.type;
+        EXPECT_EQ(a.get_def_tkf_valency(r.type), r.valency) << r.type;
+    }
+    EXPECT_EQ(a.get_default_tkf_type("C"), 1);
+    EXPECT_EQ(a.get_default_tkf_type("LP"), 20);
+    EXPECT_EQ(a.get_tclass(312), 300);
+    // Bond dipoles: positive toward the higher type (C+ -> O-, O- <- H+).
+    const Bond_k& b = *f.p.bond_k;
+    const int co = first_row(b.get_ndipole(), [&](int j) { return b.get_kbdip(j); }, "001006");
+    ASSERT_GE(co, 0);
+    EXPECT_DOUBLE_EQ(b.get_bmom(co), 0.44);
+    const int oh = first_row(b.get_ndipole(), [&](int j) { return b.get_kbdip(j); }, "006021");
+    ASSERT_GE(oh, 0);
+    EXPECT_DOUBLE_EQ(b.get_bmom(oh), -1.115);
+}
+
+TEST(OplsFiles, PublishedValuesReadBack)
+{
+    // OPLS-AA benzene carbon (OPLS type 90) and its hydrogen (91).
+    Loaded aa("oplsaa.prm");
+    EXPECT_DOUBLE_EQ(aa.p.vdw_k->get_rad(7), 3.55);
+    EXPECT_DOUBLE_EQ(aa.p.vdw_k->get_eps(7), 0.07);
+    EXPECT_DOUBLE_EQ(aa.p.vdw_k->get_rad(32), 2.42);
+    const Bond_k& b = *aa.p.bond_k;
+    int i = first_row(b.get_nbnd(), [&](int j) { return b.get_kb(j); }, "007007");
+    ASSERT_GE(i, 0);
+    EXPECT_DOUBLE_EQ(b.get_s(i), 469.0);
+    EXPECT_DOUBLE_EQ(b.get_t(i), 1.4);
+    const Charge_k& c = *aa.p.charge_k;
+    i = -1;
+    for (int j = 0; j < c.get_nchrgopls(); ++j)
+        if (c.get_typeopls(j) == 7 && c.get_chrgstring(j) == "C[CCCCC]")
+            i = j;
+    ASSERT_GE(i, 0);
+    EXPECT_DOUBLE_EQ(c.get_chrgopls(i), -0.115);
+    // The aromatic improper torsion: 5.0 kcal/mol at 180 degrees.
+    const Crossterm_k& x = *aa.p.crossterm_k;
+    i = first_row(x.get_nimptor(), [&](int j) { return x.get_kv(j); }, "001007007007");
+    ASSERT_GE(i, 0);
+    EXPECT_DOUBLE_EQ(x.get_v2(i), 5.0);
+    EXPECT_EQ(x.get_ph2(i), -1);
+
+    // OPLS-UA: the CH2 group (OPLS-UA type 9) of program type 2.
+    Loaded ua("oplsua.prm");
+    EXPECT_DOUBLE_EQ(ua.p.vdw_k->get_rad(2), 3.905);
+    EXPECT_DOUBLE_EQ(ua.p.vdw_k->get_eps(2), 0.118);
+    const Bond_k& u = *ua.p.bond_k;
+    i = first_row(u.get_nbnd(), [&](int j) { return u.get_kb(j); }, "001002");
+    ASSERT_GE(i, 0);
+    EXPECT_DOUBLE_EQ(u.get_s(i), 260.0);
+    EXPECT_DOUBLE_EQ(u.get_t(i), 1.526);
 }
 
 }  // namespace

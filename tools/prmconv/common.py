@@ -59,6 +59,8 @@ def read_tinker(path):
     with open(path, encoding="latin-1") as f:
         for line in f:
             line = line.replace("\r", "").rstrip("\n")
+            if "!!" in line:
+                line = line[:line.index("!!")]
             s = line.strip()
             if not s or s.startswith("#"):
                 continue
@@ -138,6 +140,25 @@ class PrmWriter:
         assert line[21:44] == desc and line[44] == " "
         self.lines.append(line)
         self.counts["atom"] = self.counts.get("atom", 0) + 1
+
+    def preamble(self, provenance, header):
+        """The provenance comment, then the header keywords."""
+        for line in provenance:
+            self.comment(line)
+        self.blank()
+        self.header(header)
+        self.blank()
+
+    def section(self, tables, kw, title, fmt):
+        """One commented block of rows from tables[kw] (a Table), each row
+        made by fmt(key, values); nothing when the table is empty."""
+        rows = tables.get(kw)
+        if not rows or not rows.rows:
+            return
+        self.comment(title)
+        for key, vals in rows.items():
+            self.row(*fmt(key, vals))
+        self.blank()
 
     def row(self, keyword, *fields):
         parts = [keyword]

@@ -705,11 +705,7 @@ class Writer:
 
     def write(self, path):
         w = self.w
-        for line in self.provenance:
-            w.comment(line)
-        w.blank()
-        w.header(HEADER)
-        w.blank()
+        w.preamble(self.provenance, HEADER)
         self.atoms()
         self.vdw()
         self.charges()

@@ -1,0 +1,78 @@
+#include "app/dlgExit.h"
+
+#include "formats/files.h"
+#include "model/atom.h"
+#include "model/runtimefiles.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <QPushButton>
+#include <QVBoxLayout>
+
+MydlgExit::MydlgExit(QWidget* parent, Atom* a, Finfo* f) : QDialog(parent), finfo(f), atom(a)
+{
+    quit = new QPushButton(tr("Exit Program"), this);
+    ignore = new QPushButton(tr("Cancel Exit"), this);
+    saveLog = new QPushButton(tr("Save Log File"), this);
+    saveStr = new QPushButton(tr("Save Structure"), this);
+    auto* box = new QVBoxLayout(this);
+    box->addWidget(saveStr);
+    box->addWidget(saveLog);
+    box->addWidget(quit);
+    box->addWidget(ignore);
+    connect(quit, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ignore, &QPushButton::clicked, this, &QDialog::close);
+    connect(saveLog, &QPushButton::clicked, this, &MydlgExit::write_log);
+    connect(saveStr, &QPushButton::clicked, this, &MydlgExit::write_str);
+    // Exit is what Return chooses; the save buttons leave the dialog open.
+    quit->setDefault(true);
+}
+
+void MydlgExit::write_log()
+{
+    int type = -1;
+    const QString path =
+        finfo->get_writefileName(tr("Save Log File"), {QStringLiteral("Log File (*.out)")}, &type);
+    if (path.isEmpty())
+        return;
+    QFile log;
+    if (!runtimefiles::openNoFollow(log, QString::fromStdString(finfo->get_zntOutname()),
+                                    QIODevice::ReadOnly))
+        return;
+    const QByteArray text = log.readAll();
+    QList<QByteArray> lines = text.split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    QByteArray out;
+    for (const QByteArray& l : lines)
+        out += l + '\n';
+    if (finfo->get_append()) {
+        QFile dest(path);
+        if (dest.open(QIODevice::Append))
+            dest.write(out);
+        return;
+    }
+    // A replaced file is written beside and renamed, so a failure keeps it.
+    QSaveFile dest(path);
+    if (dest.open(QIODevice::WriteOnly)) {
+        dest.write(out);
+        dest.commit();
+    }
+}
+
+void MydlgExit::write_str()
+{
+    if (atom->get_natom() <= 0)
+        return;
+    QStringList filters;
+    for (int t : {1, 2, 5, 3, 4, 8, 6, 7})
+        filters << Finfo::ftype_to_filter(t);
+    int type = -1;
+    const QString path = finfo->get_writefileName(tr("Save Structure"), filters, &type);
+    if (path.isEmpty())
+        return;
+    finfo->set_write_file(QFileInfo(path).fileName(), path, type);
+    finfo->writefile();
+}

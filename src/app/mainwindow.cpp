@@ -1,0 +1,278 @@
+// Construction of the main window: the long-lived objects in their fixed
+// order, the tool dock with its eighteen pages, the drawing tool bar, the log
+// files and the connections.
+
+#include "app/mainwindow.h"
+
+#include "analysis/ui/dlgProperties.h"
+#include "app/extPaths.h"
+#include "compute/compute.h"
+#include "compute/ui/minimWindow.h"
+#include "formats/files.h"
+#include "model/atom.h"
+#include "model/fix.h"
+#include "model/prompt.h"
+#include "model/runtimefiles.h"
+#include "confsearch/ctkf.h"
+#include "crystal/unitCell.h"
+#include "orbitals/dispLst.h"
+#include "orbitals/freqData.h"
+#include "orbitals/orbData.h"
+#include "qm/gControl.h"
+#include "params/field.h"
+#include "params/param.h"
+#include "params/startup.h"
+#include "view/ui/glwidget.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+MainWindow::MainWindow() : QMainWindow(nullptr)
+{
+    const QString programDir = QCoreApplication::applicationDirPath();
+    defaultTextSize = 9;
+
+    ffield = std::make_unique<ForceField>();
+    params = std::make_unique<Parameters>(ffield.get());
+    // The five parameter files beside the executable, each into its field's
+    // snapshot; MMFF94 is current afterwards.
+    load_startup_parameters(ffield.get(), params.get(), programDir.toStdString());
+
+    atom = std::make_unique<Atom>(params.get(), ffield.get());
+    atom->init();
+    fixed = std::make_unique<Fixed>();
+    fixed->init_fixed();
+    curOrb = std::make_unique<OrbData>(atom.get());
+    dispLst = std::make_unique<DispLst>(atom.get(), curOrb.get());
+    curVib = std::make_unique<FreqData>(atom.get());
+    glWidget = new GLWidget(this, atom.get(), params.get(), fixed.get(), dispLst.get(),
+                            ffield.get());
+    atom->set_clickmode(4);
+    outputWindow = new minimWindow(this);
+    compute = std::make_unique<Compute>(atom.get(), ffield.get(), params.get(), fixed.get(),
+                                        outputWindow, curVib.get());
+    ctkf = std::make_unique<Ctkf>();
+    unitCell = std::make_unique<UnitCell>();
+    gaussControl = std::make_unique<gControl>(atom.get());
+    setCentralWidget(glWidget);
+
+    createActions();
+    createToolBars();
+    createMenus();
+    createTools();
+
+    createFileHub();
+    openLogFiles();
+
+    connect(finfo.get(), &Finfo::updateReadFile, this, &MainWindow::updateRecentFileActions);
+    connect(compute.get(), &Compute::updateScreen, this, &MainWindow::updateGlWidget);
+    Compute* driver = compute.get();
+    outputWindow->set_energy_source([driver](EnergyReport& r) { return driver->energy_report(r); });
+
+    extPath = std::make_unique<extPaths>();
+    readSettings();
+    set_active_tool(2);
+    setWindowTitle(QString::fromStdString(atom->get_struct_title()));
+    setWindowIcon(QIcon(QStringLiteral(":/images/znt_48x48x32.png")));
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::openLogFiles()
+{
+    QString why;
+    const QString dir = runtimefiles::privateDir(&why);
+    if (dir.isEmpty()) {
+        // Without a private folder there is no safe place for the log and the
+        // backup: the program goes on without them.
+        prompt::information(QStringLiteral("Zintary"),
+                            QStringLiteral("The folder for the log file cannot be used (%1). "
+                                           "Zintary goes on without a log file.")
+                                .arg(why),
+                            prompt::Yes);
+        return;
+    }
+    const QString log = runtimefiles::logName();
+    if (!runtimefiles::createEmpty(log)) {
+        prompt::information(QStringLiteral("Zintary"),
+                            QStringLiteral("Unable to open temporary log file. Zintary will now exit"),
+                            prompt::Yes);
+        startupOk = false;
+        return;
+    }
+    finfo->set_zntOutname(log.toStdString());
+    finfo->set_zntBakname(runtimefiles::backupName().toStdString());
+}
+
+// ---------------------------------------------------------------- tool dock
+
+namespace {
+
+// A tool page whose panel is not part of the program yet.
+QWidget* placeholderPage(QWidget* parent, const QString& name)
+{
+    auto* page = new QWidget(parent);
+    auto* box = new QVBoxLayout(page);
+    auto* label = new QLabel(name, page);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    box->addWidget(label);
+    box->addStretch();
+    page->setObjectName(name);
+    return page;
+}
+
+}  // namespace
+
+void MainWindow::createTools()
+{
+    auto* blank = new QWidget;
+    blank->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    pages[0] = blank;
+    pages[1] = placeholderPage(this, tr("Ring Templates"));
+    pages[2] = placeholderPage(this, tr("Atom Types"));
+    pages[3] = placeholderPage(this, tr("Amino Acids"));
+    pages[4] = placeholderPage(this, tr("Sugars"));
+    pages[5] = placeholderPage(this, tr("Nucleic Acids"));
+    pages[6] = placeholderPage(this, tr("Organometallics"));
+    pages[17] = placeholderPage(this, tr("Polymer Builder"));
+    pages[8] = placeholderPage(this, tr("Conformational Search"));
+    pages[9] = placeholderPage(this, tr("Compare Structures"));
+    pages[10] = placeholderPage(this, tr("Orbitals"));
+    pages[11] = placeholderPage(this, tr("Vibrations"));
+    dlg_Properties = new dlgProperties(this, atom.get(), compute.get());
+    pages[12] = dlg_Properties;
+    pages[13] = placeholderPage(this, tr("Van der Waals Surface"));
+    pages[14] = placeholderPage(this, tr("Movie"));
+    pages[15] = placeholderPage(this, tr("Crystal"));
+    pages[16] = placeholderPage(this, tr("Gaussian Conformers"));
+    pages[7] = outputWindow;
+
+    toolDock = new QDockWidget(tr("Tools"));
+    toolDock->setObjectName(QStringLiteral("toolDock"));
+    toolDock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    toolDock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    toolWidget = new QWidget(toolDock);
+    toolWidget->setObjectName(QStringLiteral("toolWidget"));
+    toolDock->setWidget(toolWidget);
+    toolLayout = new QStackedLayout(toolWidget);
+    for (QWidget* page : pages)
+        toolLayout->addWidget(page);
+    addDockWidget(Qt::RightDockWidgetArea, toolDock);
+    current_tool = 2;
+    toolLayout->setCurrentIndex(0);
+}
+
+void MainWindow::set_active_tool(int index)
+{
+    // Leaving the vibration page stops its animation; the vibration panel
+    // brings its timer with it.
+    if (index <= 0 || index > 17)
+        return;
+    toolLayout->setCurrentIndex(index);
+    current_tool = index;
+}
+
+void MainWindow::createToolBars()
+{
+    drawToolBar = addToolBar(tr("Draw"));
+    for (QAction* a : {drawAct, buildAct, selA_Act, selB_Act, addbAct, haddAct, deleteAct, moveAct,
+                       rotbAct, queryAct, updateAct, restoreAct})
+        drawToolBar->addAction(a);
+}
+
+QAction* MainWindow::find_action(const QString& text) const
+{
+    for (QAction* a : findChildren<QAction*>())
+        if (a->text() == text)
+            return a;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- jobs
+
+void MainWindow::setBusy(bool busy)
+{
+    jobRunning = busy;
+    if (busy) {
+        std::vector<QAction*> guarded = {newAct, openAct, eraseAct, readbakAct};
+        for (QAction* a : recentFileActions)
+            guarded.push_back(a);
+        for (QMenu* m : {computeMenu, forceFieldMenu, editMenu, templateMenu, moleculeMenu, markMenu})
+            for (QAction* a : m->actions())
+                guarded.push_back(a);
+        for (QAction* a : drawToolBar->actions())
+            guarded.push_back(a);
+        lockedActions.clear();
+        for (QAction* a : guarded)
+            if (a->isEnabled()) {
+                a->setEnabled(false);
+                lockedActions.push_back(a);
+            }
+    } else {
+        for (QAction* a : lockedActions)
+            a->setEnabled(true);
+        lockedActions.clear();
+    }
+    glWidget->set_editing_enabled(!busy);
+}
+
+template <typename Job>
+void MainWindow::runJob(Job job)
+{
+    setBusy(true);
+    outputWindow->clear_stop();
+    job();
+    setBusy(false);
+    if (closeAfterJob) {
+        closeAfterJob = false;
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
+}
+
+void MainWindow::passResultsToProperties()
+{
+    dlg_Properties->setMMEnergy(compute->get_total_energy());
+    dlg_Properties->setHeatFormation(compute->get_hfo());
+    dlg_Properties->setDipMom(compute->get_dipoleMoment());
+    dlg_Properties->setDipX(compute->get_xdipole());
+    dlg_Properties->setDipY(compute->get_ydipole());
+    dlg_Properties->setDipZ(compute->get_zdipole());
+}
+
+void MainWindow::minimize_driver()
+{
+    if (atom->get_natom() <= 0 || jobRunning)
+        return;
+    compute->set_output_level(true);
+    set_active_tool(7);
+    runJob([this] { compute->do_minimize(); });
+    passResultsToProperties();
+    glWidget->update();
+}
+
+void MainWindow::singlepoint()
+{
+    if (atom->get_natom() <= 0 || jobRunning)
+        return;
+    compute->set_output_level(true);
+    set_active_tool(7);
+    runJob([this] { compute->do_singlepoint(); });
+    passResultsToProperties();
+}
+
+void MainWindow::printEnergies()
+{
+    if (atom->get_natom() <= 0 || jobRunning)
+        return;
+    runJob([this] { compute->do_printenergies(); });
+}

@@ -1,0 +1,234 @@
+#pragma once
+// The one main window. Its constructor makes every long-lived object of the
+// program in a fixed order and wires them together; every command of the menus
+// and the drawing tool bar is one of its slots. Closing it asks through the
+// exit dialog and then tears everything down in a fixed order.
+
+#include <QMainWindow>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class Atom;
+class Compute;
+class Ctkf;
+class UnitCell;
+class gControl;
+class DispLst;
+class Finfo;
+class Fixed;
+class ForceField;
+class FreqData;
+class GLWidget;
+class OrbData;
+class Parameters;
+class QAction;
+class QActionGroup;
+class QCloseEvent;
+class QDockWidget;
+class QMenu;
+class QSettings;
+class QStackedLayout;
+class QToolBar;
+class dlgProperties;
+class extPaths;
+class minimWindow;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    MainWindow();
+    ~MainWindow() override;
+
+    // False when the log file could not be made: the program ends at once
+    // with a failure status.
+    bool started() const { return startupOk; }
+
+    // ---- read by the tests and the other parts of the shell
+    Atom* get_atom() const { return atom.get(); }
+    GLWidget* get_glwidget() const { return glWidget; }
+    Compute* get_compute() const { return compute.get(); }
+    ForceField* get_ffield() const { return ffield.get(); }
+    Fixed* get_fixed() const { return fixed.get(); }
+    Finfo* get_finfo() const { return finfo.get(); }
+    minimWindow* get_output_window() const { return outputWindow; }
+    dlgProperties* get_properties() const { return dlg_Properties; }
+    QStackedLayout* get_tool_layout() const { return toolLayout; }
+    QDockWidget* get_tool_dock() const { return toolDock; }
+    int get_current_tool() const { return current_tool; }
+    bool job_running() const { return jobRunning; }
+    // The action of a menu entry or tool-bar button by its text ("&Open...",
+    // "Minimize", "Draw"); null when there is none.
+    QAction* find_action(const QString& text) const;
+    std::array<QAction*, 5> get_recent_actions() const { return recentFileActions; }
+    int get_default_text_size() const { return defaultTextSize; }
+
+signals:
+    // The user confirmed the exit and everything is torn down; the program
+    // ends with it even while parentless windows (the help browser) are open.
+    void windowClosed();
+
+public slots:
+    void set_active_tool(int index);
+
+    // file commands
+    void newFile();
+    void open();
+    void openRecentFile();
+    void updateRecentFileActions();
+    void read_backup();
+    void write_backup();
+    void save();
+    void get_save_filename(bool WriteFile);
+
+    // view commands
+    void drawStick();
+    void drawTubes();
+    void drawBallStick();
+    void drawCPK();
+    void drawHBonds();
+    void ss_Stereo();
+    void rg_Stereo();
+    void drawDipVect();
+    void showProperty();
+    void updateGlWidget();
+
+    // tool-bar commands
+    void draw_draw();
+    void draw_build();
+    void draw_selectA();
+    void draw_selectB();
+    void draw_addb();
+    void draw_hadd();
+    void draw_delete();
+    void draw_move();
+    void draw_query();
+    void draw_update();
+    void draw_restore();
+    void updateToolbar();
+
+    // force-field commands
+    void set_TKF_Force();
+    void set_MM3_Force();
+    void set_MMFF_Force();
+    void set_OPLSAA_Force();
+    void set_OPLSUA_Force();
+    void updateFFMenu();
+
+    // display commands
+    void analyze_multistr();
+
+    // compute commands
+    void minimize_driver();
+    void singlepoint();
+    void printEnergies();
+
+    // options
+    void changeAtomColors();
+    void changeBackground();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createActions();
+    void createMenus();
+    void createToolBars();
+    void createTools();
+    void createFileHub();
+    // Ends the file hub, and with it the run's log and backup files.
+    void releaseFileHub();
+    void openLogFiles();
+    void readSettings();
+    void writeSettings();
+
+    // Shows the tool page that suits the file type just read, then repaints.
+    void showPageForFileType(int type);
+    // The question asked before a structure is read while one is on screen;
+    // false when the user cancelled. `recent` asks the recent-file variant.
+    bool keepStructure(bool recent);
+    // Leaves draw mode (rescaling to standard bond lengths when asked).
+    void leaveDrawMode(bool average);
+    void setDrawEmphasis(bool on);
+    void setForceField(int id);
+    // Runs one calculation with the controls that must not act on it locked.
+    template <typename Job>
+    void runJob(Job job);
+    void setBusy(bool busy);
+    void passResultsToProperties();
+
+    // ---- the long-lived objects, in the order of their creation
+    std::unique_ptr<ForceField> ffield;
+    std::unique_ptr<Parameters> params;
+    std::unique_ptr<Atom> atom;
+    std::unique_ptr<Fixed> fixed;
+    std::unique_ptr<OrbData> curOrb;
+    std::unique_ptr<DispLst> dispLst;
+    std::unique_ptr<FreqData> curVib;
+    GLWidget* glWidget = nullptr;          // central widget, owned by the window
+    minimWindow* outputWindow = nullptr;   // tool page 7, owned by the dock
+    std::unique_ptr<Compute> compute;
+    std::unique_ptr<Ctkf> ctkf;
+    std::unique_ptr<UnitCell> unitCell;
+    std::unique_ptr<gControl> gaussControl;
+    std::unique_ptr<Finfo> finfo;
+    std::unique_ptr<extPaths> extPath;
+    int current_tool = 2;
+
+    // ---- panels (tool pages; the dock's widget owns them)
+    dlgProperties* dlg_Properties = nullptr;
+    std::array<QWidget*, 18> pages{};
+
+    // ---- menus, tool bar and dock
+    QMenu *fileMenu = nullptr, *editMenu = nullptr, *viewMenu = nullptr, *computeMenu = nullptr,
+          *analyzeMenu = nullptr, *templateMenu = nullptr, *moleculeMenu = nullptr,
+          *markMenu = nullptr, *forceFieldMenu = nullptr, *optionsMenu = nullptr,
+          *helpMenu = nullptr;
+    QToolBar* drawToolBar = nullptr;
+    QDockWidget* toolDock = nullptr;
+    QWidget* toolWidget = nullptr;
+    QStackedLayout* toolLayout = nullptr;
+
+    // ---- actions
+    QAction *newAct, *openAct, *saveAct, *readbakAct, *writebakAct, *saveGraphAct, *printAct,
+        *exitAct;
+    QAction *eraseAct, *cutAct, *copyAct, *pasteAct, *selectAllAct, *epimerAct, *enantiomerAct,
+        *orientAct;
+    QAction *labelsAct, *stickAct, *tubesAct, *ballStickAct, *cpkAct, *surfaceAct, *hbondAct,
+        *bboneAct, *ribbonAct, *ss_stereoAct, *rg_stereoAct, *dipVectAct, *propertyAct;
+    QAction *minimizeAct, *singlepointAct, *normalvibmodesAct, *ctkfAct, *gridSearchAct,
+        *batchAct, *dynamAct, *dockAct, *scanDistAct, *scanAngleAct, *ddriveAct, *printEnergyAct,
+        *gbsaAct, *runMopacAct, *runGaussianAct, *batchSubmitAct, *batchProcessAct, *testAct;
+    QAction *areaAct, *ptgrpAct, *compareAct, *dihedAct, *movieAct, *dotmapAct, *multistrAct,
+        *orbitalsAct, *spectraAct, *gaussdataAct, *plotIRAct, *plotVCDAct, *plotNMRAct,
+        *plotUVAct, *plotCUBEAct;
+    QAction *atomtypeAct, *metaltypeAct, *ringstypeAct, *aminotypeAct, *sugartypeAct,
+        *nuctypeAct, *orgmetypeAct, *heterocyclesAct, *polymerAct, *crystalAct, *solvationAct;
+    QAction *selectMolAct, *clearselectMolAct, *connectMolAct, *findMolAct, *deleteMolAct,
+        *reduceMolAct;
+    QAction *fixAtomsAct, *fixDistAct, *fixAngAct, *fixTorAct, *markMetalAct, *markPiAct,
+        *markHbondAct, *markResetAct;
+    QAction *setMMFF_Act, *setTKF_Act, *setMM3_Act, *setOPLSAA_Act, *setOPLSUA_Act;
+    QAction *changeAtomColorAct, *changeBackColorAct, *changeExternalPathsAct, *useAddedParAct,
+        *viewAtomTypesAct, *editAtomTypeAct;
+    QAction* helpAct;
+    QAction *drawAct, *buildAct, *selA_Act, *selB_Act, *addbAct, *haddAct, *deleteAct, *moveAct,
+        *rotbAct, *queryAct, *updateAct, *restoreAct;
+    QActionGroup* ffGroupAct = nullptr;
+    std::array<QAction*, 5> recentFileActions{};
+    int defaultTextSize = 9;
+
+    // ---- the space-filling command's saved state, kept for the whole run
+    bool cpkFirst = true;
+    bool old_stick = false, old_tube = false, old_bs = false;
+    double old_screen = 1.0;
+
+    // ---- state of a running calculation
+    bool jobRunning = false;
+    bool closeAfterJob = false;
+    std::vector<QAction*> lockedActions;
+
+    bool startupOk = true;
+};

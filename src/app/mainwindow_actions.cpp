@@ -1,0 +1,263 @@
+// Every action of the menus and the drawing tool bar, and the menu bar.
+// Actions whose command belongs to a part of the program that is not built yet
+// stand in their menus disabled.
+
+#include "app/mainwindow.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+
+void MainWindow::createActions()
+{
+    // An action with its text and status tip; connected to `slot` when given,
+    // otherwise disabled until its command exists.
+    auto make = [this](const QString& text, const char* tip, void (MainWindow::*slot)()) {
+        auto* a = new QAction(text, this);
+        if (tip)
+            a->setStatusTip(tr(tip));
+        if (slot)
+            connect(a, &QAction::triggered, this, slot);
+        else
+            a->setEnabled(false);
+        return a;
+    };
+    auto checkable = [](QAction* a, bool checked) {
+        a->setCheckable(true);
+        a->setChecked(checked);
+        return a;
+    };
+
+    // File
+    newAct = make(tr("&New"), "Create a new file", &MainWindow::newFile);
+    newAct->setShortcut(QKeySequence::New);
+    openAct = make(tr("&Open..."), "Open an existing file", &MainWindow::open);
+    openAct->setShortcut(QKeySequence::Open);
+    saveAct = make(tr("&Save"), "Save the document to disk", &MainWindow::save);
+    saveAct->setShortcut(QKeySequence::Save);
+    readbakAct = make(tr("&Read Backup File..."), "Read the Backup File", &MainWindow::read_backup);
+    writebakAct = make(tr("Write Backup File..."), "Write a Backup File", &MainWindow::write_backup);
+    saveGraphAct = make(tr("&Save Graphics File"), "Save the image to disk", nullptr);
+    printAct = make(tr("&Print..."), "Print the document", nullptr);
+    printAct->setShortcut(QKeySequence::Print);
+    for (QAction*& a : recentFileActions) {
+        a = new QAction(this);
+        a->setVisible(false);
+        connect(a, &QAction::triggered, this, &MainWindow::openRecentFile);
+    }
+    exitAct = new QAction(tr("E&xit"), this);
+    exitAct->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
+    exitAct->setStatusTip(tr("Exit the application"));
+    connect(exitAct, &QAction::triggered, this, &QWidget::close);
+
+    // Edit
+    eraseAct = make(tr("Erase"), "Erase current structure", nullptr);
+    cutAct = make(tr("Cu&t"), "Cut the current selection's contents to the clipboard", nullptr);
+    cutAct->setShortcut(QKeySequence::Cut);
+    copyAct = make(tr("&Copy"), "Copy the current selection's contents to the clipboard", nullptr);
+    copyAct->setShortcut(QKeySequence(QStringLiteral("Ctrl+C")));
+    pasteAct = make(tr("&Paste"), "Paste the clipboard's contents into the current selection",
+                    nullptr);
+    pasteAct->setShortcut(QKeySequence::Paste);
+    selectAllAct = make(tr("Select All"), nullptr, nullptr);
+    epimerAct = make(tr("Epimer"), "Epimerize a center. Select Center and two atoms to interchange",
+                     nullptr);
+    enantiomerAct = make(tr("Enantiomer"), "Reflect through an axis", nullptr);
+    orientAct = make(tr("Orient XY Plane"), nullptr, nullptr);
+
+    // View
+    labelsAct = make(tr("Labels"), "Change the molecule labels", nullptr);
+    stickAct = checkable(make(tr("Draw Stick"), "Stick figure", &MainWindow::drawStick), true);
+    tubesAct = checkable(make(tr("Draw Tubes"), "Tube figure", &MainWindow::drawTubes), false);
+    ballStickAct = checkable(make(tr("Draw BallStick"), "Ball and Stick figure",
+                                  &MainWindow::drawBallStick),
+                             false);
+    cpkAct = checkable(make(tr("Draw CPK"), "CPK figure", &MainWindow::drawCPK), false);
+    surfaceAct = checkable(make(tr("Vdw Surfaces"), nullptr, nullptr), false);
+    hbondAct = checkable(make(tr("Draw Hydrogen Bonds"), nullptr, &MainWindow::drawHBonds), false);
+    bboneAct = checkable(make(tr("Draw Back Bone"), "Back Bone figure", nullptr), false);
+    ribbonAct = checkable(make(tr("Draw Ribbon"), "Ribbon figure", nullptr), false);
+    ss_stereoAct = checkable(make(tr("Side by Side Stereo"), "Stick figure", &MainWindow::ss_Stereo),
+                             false);
+    rg_stereoAct = checkable(make(tr("Red Green Stereo"), "Red Green Stereo", &MainWindow::rg_Stereo),
+                             false);
+    dipVectAct = checkable(make(tr("Draw Dipole Vector"), "Draw Dipole", &MainWindow::drawDipVect),
+                           false);
+    propertyAct = make(tr("Properties"), "Show properties for current structure",
+                       &MainWindow::showProperty);
+
+    // Compute
+    minimizeAct = make(tr("Minimize"), "Minimize the energy", &MainWindow::minimize_driver);
+    singlepointAct = make(tr("Single Point"), "Compute the energy", &MainWindow::singlepoint);
+    normalvibmodesAct = make(tr("Normal Vibrational Modes"), "Compute Normal Vibrational Modes",
+                             nullptr);
+    ctkfAct = make(tr("Conformational Search"), nullptr, nullptr);
+    gridSearchAct = make(tr("Grid Search"), "Search on Rotatable Bonds", nullptr);
+    batchAct = make(tr("Batch Optimization"), nullptr, nullptr);
+    dynamAct = make(tr("Dynamics"), nullptr, nullptr);
+    dockAct = make(tr("Dock"), nullptr, nullptr);
+    scanDistAct = make(tr("Distance Scan"), nullptr, nullptr);
+    scanAngleAct = make(tr("Angle Scan"), nullptr, nullptr);
+    ddriveAct = make(tr("Dihedral Driver"), nullptr, nullptr);
+    printEnergyAct = make(tr("Full Energy Printout"), nullptr, &MainWindow::printEnergies);
+    gbsaAct = checkable(make(tr("Use GBSA Solvation Model"), nullptr, nullptr), false);
+    runMopacAct = make(tr("Mopac 2012"), nullptr, nullptr);
+    runGaussianAct = make(tr("Gaussian"), nullptr, nullptr);
+    batchSubmitAct = make(tr("Batch Submit to QM"),
+                          "Convert Conformational Search output to Input for Quantum Chemistry "
+                          "Program",
+                          nullptr);
+    batchProcessAct = make(tr("Batch Process Gaussian Results"),
+                           "Convert Gaussian output to Gaussian Control file", nullptr);
+    testAct = make(tr("Test Function "), nullptr, nullptr);
+
+    // Display
+    areaAct = make(tr("Surface Area and Volume"), "Compute Surface Area and Molecular Volume", nullptr);
+    ptgrpAct = make(tr("Assign Point Group"), "Compute Point Group and Moments of Inertia", nullptr);
+    compareAct = make(tr("Compare"), "Compare Multiple Structures", nullptr);
+    dihedAct = make(tr("Dihedral Plot"), "Show dihedral or contour plot", nullptr);
+    movieAct = make(tr("Movie"), "Make a movie from a file of structures", nullptr);
+    dotmapAct = make(tr("Dot Map"), "Make a dot map from a file of conformers", nullptr);
+    multistrAct = make(tr("MultiStr File"), "View/Analyze/Extract Multiple Structure File",
+                       &MainWindow::analyze_multistr);
+    orbitalsAct = make(tr("Orbitals"), "Display Orbitals and Densities from QM calculation", nullptr);
+    spectraAct = make(tr("IR Spectra"), "Display IR and NMR from QM calculation", nullptr);
+    gaussdataAct = make(tr("Display Gaussian Data from Batch Process"),
+                        "Display IR,VCD and NMR from QM calculation", nullptr);
+    plotIRAct = make(tr("Plot IR Spectrum"), nullptr, nullptr);
+    plotVCDAct = make(tr("Plot VCD Spectrum"), nullptr, nullptr);
+    plotNMRAct = make(tr("Plot NMR Spectrum"), nullptr, nullptr);
+    plotUVAct = make(tr("Plot UV Spectrum"), nullptr, nullptr);
+    plotCUBEAct = make(tr("Plot Cube Data"), nullptr, nullptr);
+
+    // Templates
+    atomtypeAct = make(tr("Atom Types"), nullptr, nullptr);
+    metaltypeAct = make(tr("Metals"), nullptr, nullptr);
+    ringstypeAct = make(tr("Rings"), nullptr, nullptr);
+    aminotypeAct = make(tr("Amino Acids"), nullptr, nullptr);
+    sugartypeAct = make(tr("Sugars"), nullptr, nullptr);
+    nuctypeAct = make(tr("Nucleosides"), nullptr, nullptr);
+    orgmetypeAct = make(tr("Organo-Metallics"), nullptr, nullptr);
+    heterocyclesAct = make(tr("Heterocycles"), nullptr, nullptr);
+    polymerAct = make(tr("Polymer Builder"), nullptr, nullptr);
+    crystalAct = make(tr("Crystallography"), nullptr, nullptr);
+    solvationAct = make(tr("Solvents/Solvation"), nullptr, nullptr);
+
+    // Molecule
+    selectMolAct = make(tr("Select Molecule"), nullptr, nullptr);
+    clearselectMolAct = make(tr("Clear Selected Molecule"), nullptr, nullptr);
+    connectMolAct = make(tr("Connect Molecules"), nullptr, nullptr);
+    findMolAct = make(tr("Find All Molecules"), nullptr, nullptr);
+    deleteMolAct = make(tr("Delete Molecule"), nullptr, nullptr);
+    reduceMolAct = make(tr("Group Molecule Numbers"), nullptr, nullptr);
+
+    // Mark
+    fixAtomsAct = make(tr("Fix Atoms"), nullptr, nullptr);
+    fixDistAct = make(tr("Fix Distance"), nullptr, nullptr);
+    fixAngAct = make(tr("Fix Angle"), nullptr, nullptr);
+    fixTorAct = make(tr("Fix Torsions"), nullptr, nullptr);
+    markMetalAct = make(tr("Mark Metal Atoms"), nullptr, nullptr);
+    markPiAct = make(tr("Mark Pi Atoms"), nullptr, nullptr);
+    markHbondAct = make(tr("Hydrogen Bonding"), nullptr, nullptr);
+    markResetAct = make(tr("Reset"), nullptr, nullptr);
+
+    // ForceField
+    setMMFF_Act = checkable(make(tr("MMFF94"), nullptr, &MainWindow::set_MMFF_Force), true);
+    setTKF_Act = checkable(make(tr("TKF"), nullptr, &MainWindow::set_TKF_Force), false);
+    setMM3_Act = checkable(make(tr("MM3"), nullptr, &MainWindow::set_MM3_Force), false);
+    setOPLSAA_Act = checkable(make(tr("OPLSAA"), nullptr, &MainWindow::set_OPLSAA_Force), false);
+    setOPLSUA_Act = checkable(make(tr("United Atom"), nullptr, &MainWindow::set_OPLSUA_Force), false);
+    ffGroupAct = new QActionGroup(this);
+    for (QAction* a : {setMMFF_Act, setTKF_Act, setMM3_Act, setOPLSAA_Act, setOPLSUA_Act})
+        ffGroupAct->addAction(a);
+
+    // Options
+    changeAtomColorAct = make(tr("Change Atom Colors"), nullptr, &MainWindow::changeAtomColors);
+    changeBackColorAct = make(tr("Change Background Color"), nullptr, &MainWindow::changeBackground);
+    changeExternalPathsAct = make(tr("Update/Set External Paths"), nullptr, nullptr);
+    useAddedParAct = checkable(make(tr("Use Added Parameters"), nullptr, nullptr), false);
+    viewAtomTypesAct = make(tr("View Atom Types"), nullptr, nullptr);
+    editAtomTypeAct = make(tr("Edit Atom Type"), nullptr, nullptr);
+
+    // Help
+    helpAct = make(tr("Help"), nullptr, nullptr);
+
+    // Drawing tool bar
+    drawAct = make(tr("Draw"), "Draw", &MainWindow::draw_draw);
+    defaultTextSize = drawAct->font().pointSize();
+    buildAct = make(tr("Build"), "Build", &MainWindow::draw_build);
+    selA_Act = make(tr("SelA"), "Select Atom", &MainWindow::draw_selectA);
+    selB_Act = make(tr("SelB"), "Select Bond", &MainWindow::draw_selectB);
+    addbAct = make(tr("AddB"), "AddBond", &MainWindow::draw_addb);
+    haddAct = make(tr("H-A/D"), "Add and Delete Hydrogens", &MainWindow::draw_hadd);
+    deleteAct = make(tr("Del"), "Delete Atom or Bond", &MainWindow::draw_delete);
+    moveAct = make(tr("MovA"), "Move Atom", &MainWindow::draw_move);
+    rotbAct = make(tr("RotB"), "Rotate Bond", nullptr);
+    queryAct = make(tr("Query"), "Query Distance, Angle, Dihedral", &MainWindow::draw_query);
+    updateAct = make(tr("Update"), "Update Structure and Image", &MainWindow::draw_update);
+    restoreAct = make(tr("InitialView"), nullptr, &MainWindow::draw_restore);
+}
+
+void MainWindow::createMenus()
+{
+    QMenuBar* bar = menuBar();
+    auto fill = [](QMenu* m, std::initializer_list<QAction*> actions) {
+        for (QAction* a : actions) {
+            if (a)
+                m->addAction(a);
+            else
+                m->addSeparator();
+        }
+    };
+    fileMenu = bar->addMenu(tr("&File"));
+    fill(fileMenu, {newAct, openAct, saveAct, nullptr, readbakAct, writebakAct, nullptr,
+                    saveGraphAct, printAct, nullptr});
+    for (QAction* a : recentFileActions)
+        fileMenu->addAction(a);
+    fill(fileMenu, {nullptr, exitAct});
+
+    editMenu = bar->addMenu(tr("Edit"));
+    fill(editMenu, {eraseAct, nullptr, cutAct, copyAct, pasteAct, selectAllAct, nullptr, epimerAct,
+                    enantiomerAct, orientAct});
+
+    viewMenu = bar->addMenu(tr("View"));
+    fill(viewMenu, {labelsAct, nullptr, stickAct, tubesAct, ballStickAct, nullptr, cpkAct,
+                    surfaceAct, nullptr, hbondAct, bboneAct, ribbonAct, nullptr, ss_stereoAct,
+                    rg_stereoAct, dipVectAct, nullptr, propertyAct});
+
+    computeMenu = bar->addMenu(tr("Compute"));
+    fill(computeMenu, {minimizeAct, singlepointAct, normalvibmodesAct, nullptr, ctkfAct,
+                       gridSearchAct, batchAct, dynamAct, dockAct, nullptr, scanDistAct,
+                       scanAngleAct, ddriveAct, nullptr, printEnergyAct, nullptr, gbsaAct, nullptr,
+                       runMopacAct, runGaussianAct, batchSubmitAct, batchProcessAct, testAct});
+
+    analyzeMenu = bar->addMenu(tr("Display"));
+    fill(analyzeMenu, {areaAct, ptgrpAct, nullptr, compareAct, dihedAct, movieAct, dotmapAct,
+                       multistrAct, nullptr, orbitalsAct, spectraAct, gaussdataAct, nullptr,
+                       plotIRAct, plotVCDAct, plotNMRAct, plotUVAct, plotCUBEAct});
+
+    templateMenu = bar->addMenu(tr("Templates"));
+    fill(templateMenu, {atomtypeAct, metaltypeAct, ringstypeAct, aminotypeAct, sugartypeAct,
+                        nuctypeAct, orgmetypeAct, heterocyclesAct, polymerAct, crystalAct,
+                        solvationAct});
+
+    moleculeMenu = bar->addMenu(tr("Molecule"));
+    fill(moleculeMenu, {selectMolAct, clearselectMolAct, connectMolAct, findMolAct, deleteMolAct,
+                        reduceMolAct});
+
+    markMenu = bar->addMenu(tr("Mark"));
+    fill(markMenu, {fixAtomsAct, fixDistAct, fixAngAct, fixTorAct, markMetalAct, markPiAct,
+                    markHbondAct, markResetAct});
+
+    forceFieldMenu = bar->addMenu(tr("ForceField"));
+    fill(forceFieldMenu, {setMMFF_Act, setTKF_Act, setMM3_Act, setOPLSAA_Act, setOPLSUA_Act});
+
+    optionsMenu = bar->addMenu(tr("Options"));
+    fill(optionsMenu, {changeAtomColorAct, changeBackColorAct, changeExternalPathsAct,
+                       useAddedParAct, nullptr, viewAtomTypesAct, editAtomTypeAct});
+
+    helpMenu = bar->addMenu(tr("Help"));
+    fill(helpMenu, {helpAct});
+}

@@ -1,0 +1,238 @@
+// The file hub of the main window and the file commands that go through it:
+// New, Open, the recent files, the backup file and Save; and the Display
+// menu's multi-structure browser.
+
+#include "app/mainwindow.h"
+#include "app/selectStr.h"
+
+#include "analysis/ui/dlgProperties.h"
+#include "compute/compute.h"
+#include "confsearch/ctkf.h"
+#include "formats/files.h"
+#include "model/atom.h"
+#include "model/fix.h"
+#include "model/prompt.h"
+#include "orbitals/freqData.h"
+#include "orbitals/orbData.h"
+#include "perception/atomType.h"
+#include "view/ui/glwidget.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <iostream>
+
+void MainWindow::createFileHub()
+{
+    finfo = std::make_unique<Finfo>(atom.get(), ffield.get(), params.get(), compute.get(),
+                                    ctkf.get(), fixed.get(), curOrb.get(), curVib.get(), nullptr,
+                                    dlg_Properties, unitCell.get(), gaussControl.get());
+    finfo->set_zintaryDir(QCoreApplication::applicationDirPath());
+}
+
+void MainWindow::releaseFileHub()
+{
+    // The hub's end removes the log and backup files.
+    finfo.reset();
+}
+
+// ---------------------------------------------------------------- questions
+
+bool MainWindow::keepStructure(bool recent)
+{
+    if (atom->get_natom() <= 0)
+        return true;
+    const QString text =
+        QStringLiteral("A structure is present. Do you want to keep the current structure?");
+    int keep, del;
+    int answer;
+    if (recent) {
+        keep = 0;
+        del = 1;
+        answer = prompt::choice(QString(), text,
+                                {QStringLiteral("Keep"), QStringLiteral("Delete"),
+                                 QStringLiteral("Cancel")},
+                                2);
+    } else {
+        keep = 1;
+        del = 2;
+        answer = prompt::choice(QString(), text,
+                                {QStringLiteral("Cancel"), QStringLiteral("Keep"),
+                                 QStringLiteral("Delete")},
+                                0);
+    }
+    if (answer == del) {
+        atom->init();
+        return true;
+    }
+    if (answer == keep) {
+        if (recent)
+            std::cout << "keep str " << std::endl;
+        return true;
+    }
+    return false;
+}
+
+void MainWindow::showPageForFileType(int type)
+{
+    // The crystal, Gaussian-control and vibration panels refresh themselves
+    // here once they are part of the program.
+    switch (type) {
+    case 33: set_active_tool(15); break;
+    case 34: set_active_tool(16); break;
+    case 35: set_active_tool(11); break;
+    default: set_active_tool(12); break;
+    }
+    glWidget->update();
+}
+
+// ---------------------------------------------------------------- commands
+
+void MainWindow::newFile()
+{
+    if (jobRunning)
+        return;
+    atom->init();
+    fixed->init_fixed();
+    curOrb->clear();
+    curVib->initFreqData();
+    compute->init();
+    useAddedParAct->setChecked(false);
+    glWidget->glwidget_reset();
+    glWidget->reset_flags();
+    glWidget->init_query();
+    stickAct->setChecked(true);
+    for (QAction* a : {tubesAct, ballStickAct, cpkAct, hbondAct, ss_stereoAct, rg_stereoAct,
+                       dipVectAct, bboneAct, ribbonAct, surfaceAct})
+        a->setChecked(false);
+    glWidget->update();
+    dlg_Properties->init();
+    set_active_tool(2);
+}
+
+void MainWindow::open()
+{
+    if (jobRunning || !keepStructure(false))
+        return;
+    if (!finfo->get_readfile_single())
+        return;
+    dlg_Properties->init();
+    if (!finfo->get_readfile_name(1))
+        return;
+    updateRecentFileActions();
+    dlg_Properties->update();
+    showPageForFileType(finfo->get_input_file_type());
+}
+
+void MainWindow::openRecentFile()
+{
+    auto* action = qobject_cast<QAction*>(sender());
+    if (!action || jobRunning)
+        return;
+    const QString path = action->data().toString();
+    const int type = finfo->get_recent_type(path);
+    if (!keepStructure(true))
+        return;
+    finfo->set_read_file(QFileInfo(path).fileName(), path, type);
+    finfo->check_numstr();
+    int n = 1;
+    if (finfo->get_numstr() > 1) {
+        n = finfo->SelectStr();
+        if (n < 1)
+            return;
+    }
+    dlg_Properties->init();
+    finfo->readfile(n);
+    dlg_Properties->update();
+    showPageForFileType(type);
+}
+
+void MainWindow::updateRecentFileActions()
+{
+    const int n = std::min(finfo->get_num_recent_files(), 5);
+    for (int i = 0; i < n; ++i) {
+        QString name, path;
+        int type = 0;
+        finfo->get_recent_file(i, name, path, type);
+        recentFileActions[i]->setText(QStringLiteral("&%1  %2").arg(i + 1).arg(name));
+        recentFileActions[i]->setData(path);
+        recentFileActions[i]->setVisible(true);
+    }
+}
+
+void MainWindow::write_backup() { finfo->write_backup(finfo->get_zntBakname()); }
+
+void MainWindow::read_backup()
+{
+    if (jobRunning || !keepStructure(false))
+        return;
+    const bool kept = atom->get_natom() > 0;
+    atom->increment_molecule();
+    finfo->read_backup(finfo->get_zntBakname());
+    if (atom->get_natom() <= 0)
+        return;
+    if (kept)
+        atom->substr_scale();
+    atom->typer->type();
+    atom->generate_bonds();
+    atom->initialTransform();
+    glWidget->update();
+}
+
+void MainWindow::save() { get_save_filename(true); }
+
+void MainWindow::get_save_filename(bool WriteFile)
+{
+    QStringList filters;
+    for (int t : {1, 2, 5, 3, 25, 4, 8, 6, 7, 14, 11, 19, 43, 29})
+        filters << Finfo::ftype_to_filter(t);
+    int type = -1;
+    const QString path = finfo->get_writefileName(QStringLiteral("Save File"), filters, &type);
+    if (path.isEmpty())
+        return;
+    finfo->set_write_file(QFileInfo(path).fileName(), path, type);
+    if (!WriteFile)
+        return;
+    switch (type) {
+    case 14:
+    case 11:
+    case 19:
+    case 43:
+    case 29:
+        // The quantum-chemistry inputs and the LAMMPS data file come with
+        // their setup dialogs and writers.
+        prompt::information(QStringLiteral("Save File"),
+                            QStringLiteral("%1 files cannot be written yet; nothing was saved.")
+                                .arg(Finfo::ftype_to_filter(type)),
+                            prompt::Yes);
+        return;
+    default:
+        finfo->writefile();
+    }
+}
+
+void MainWindow::analyze_multistr()
+{
+    QStringList filters;
+    for (int t : {1, 2, 5, 3, 4})
+        filters << Finfo::ftype_to_filter(t);
+    int type = -1;
+    const QString path =
+        finfo->get_readfileName(QStringLiteral("Read MultiStructure File"), filters, &type);
+    if (path.isEmpty())
+        return;
+    finfo->set_read_file(QFileInfo(path).fileName(), path, type);
+    finfo->set_recent_file(QFileInfo(path).fileName(), path, type);
+    updateRecentFileActions();
+    finfo->check_numstr();
+    if (finfo->get_numstr() < 2) {
+        prompt::information(QStringLiteral("Multi Structure Setup"),
+                            QStringLiteral("There appears to be only one structure in this file."),
+                            prompt::Yes);
+        return;
+    }
+    auto* browser = new dlgMultiStr(this, atom.get(), finfo.get(), glWidget);
+    browser->setAttribute(Qt::WA_DeleteOnClose);
+    browser->show();
+}

@@ -1,0 +1,164 @@
+"""The TKF file (from the MM2 set, MM3 for a few types MM2 lacks) and the
+MM3 file (from the MM3 set)."""
+
+import os
+
+from . import classic, common
+
+# Orbital exponent parameters of the TKF pi calculation (twice the Slater
+# exponent of the atom's p orbital by Slater's rules); no source at hand
+# gives them.
+SLATER_ZOR = {5: 2.6, 6: 3.25, 7: 3.9, 8: 4.55, 9: 5.2, 15: 3.2, 16: 3.633,
+              17: 4.067}
+
+MM3_SOURCE_METALS = {59: 12, 61: 26, 63: 28, 65: 27, 125: 20, 126: 38, 127: 56,
+                     128: 57, 129: 58, 130: 59, 131: 60, 132: 61, 133: 62, 134: 63,
+                     135: 64, 136: 65, 137: 66, 138: 67, 139: 68, 140: 69, 141: 70,
+                     142: 71, 163: 3}
+# MM2 numbers its nickel and cobalt rows with each other's atomic numbers.
+MM2_SOURCE_METALS = {59: 12, 61: 26, 63: 28, 65: 27}
+
+# A second source for TKF types MM2 has no type for: MM3 type -> the
+# placeholder donor the TKF type names.
+EXTRA_BASE = 1000
+
+COMMON_HEADER = {
+    "ang-angunit": 0.0003046174197867333,
+    "str-torunit": 1.0,
+    "chg-13-scale": 0.0,
+    "pos-12-scale": 1.0,
+    "pos-13-scale": 1.0,
+}
+
+
+def add_metals(types, source_metals):
+    """Metal types 300 and above, class 300, van der Waals from the source's
+    row of the same element where it has one."""
+    by_z = {}
+    for s, z in source_metals.items():
+        by_z.setdefault(z, s)
+    for t, m in sorted(common.metals().items()):
+        types.add(t, m["symbol"], m["z"], 0, 6, None, f"METAL {m['symbol']}", tclass=300,
+                  vdw_from=by_z.get(m["z"]))
+
+
+def tkf_types():
+    t = classic.Types()
+    extra = {}
+    for r in common.table_rows("tkf_types.tsv"):
+        ty, sym, z, lig, val, donor, desc = r
+        d = None
+        if donor.startswith("mm3:"):
+            src = int(donor[4:])
+            d = EXTRA_BASE + src
+            extra[src] = d
+        elif donor != "-":
+            d = int(donor)
+        t.add(int(ty), sym, int(z), int(lig), int(val), d, desc,
+              weight=0.0 if int(z) == 104 else None)
+    add_metals(t, MM2_SOURCE_METALS)
+    t.finish()
+    return t, extra
+
+
+def mm3_types(src):
+    t = classic.Types()
+    over = {int(r[0]): r for r in common.table_rows("mm3_types.tsv")}
+    for f in common.by_keyword(src, "atom"):
+        ty, sym, desc, z, valence = int(f[0]), f[1], f[2], int(f[3]), int(f[5])
+        if ty in over or z == 0 or ty in MM3_SOURCE_METALS:
+            continue
+        t.add(ty, sym.rstrip("+*"), z, valence, valence, ty, desc)
+    for ty, r in over.items():
+        _, sym, z, lig, donor, desc = r
+        t.add(ty, sym, int(z), int(lig), int(lig), int(donor), desc)
+    add_metals(t, MM3_SOURCE_METALS)
+    t.finish()
+    return t
+
+
+def symbol_fix(t):
+    """Element symbols as the element table writes them."""
+    els = common.elements()
+    for ty, i in t.info.items():
+        if i["z"] in els:
+            i["symbol"] = els[i["z"]][0]
+
+
+def convert_tkf(sources, out):
+    mm2 = common.read_tinker(os.path.join(sources, "mm2.prm"))
+    mm3 = common.read_tinker(os.path.join(sources, "mm3.prm"))
+    types, extra = tkf_types()
+    symbol_fix(types)
+    conv = classic.Converter(1, types, mm2, extra_src=mm3, extra_donors=extra)
+    conv.run(SLATER_ZOR)
+    h = lambda k, d=None: common.header_value(mm2, k, d)
+    header = dict(COMMON_HEADER)
+    header.update({
+        "forcefield": "TKF",
+        "bondunit": float(h("bondunit")), "bond-cubic": float(h("bond-cubic")),
+        "bond-quartic": float(h("bond-quartic")),
+        "angleunit": float(h("angleunit")), "angle-cubic": 0.0, "angle-quartic": 0.0,
+        "angle-pentic": 0.0, "angle-sextic": float(h("angle-sextic")),
+        "str-bndunit": float(h("strbndunit")), "torsionunit": float(h("torsionunit")),
+        "vdwtype": h("vdwtype"), "radiustype": h("radiustype"), "radiussize": h("radiussize"),
+        "radiusrule": h("radiusrule"), "epsilonrule": h("epsilonrule"),
+        "a-expterm": float(h("a-expterm")), "b-expterm": float(h("b-expterm")),
+        "c-expterm": float(h("c-expterm")), "vdw-14-scale": float(h("vdw-14-scale")),
+        "chg-14-scale": float(h("chg-14-scale")), "dielectric": float(h("dielectric")),
+    })
+    prov = [
+        "tkfconst.prm: the parameters of the TKF force field.",
+        "",
+        "Written by tools/prmconvert.py; do not edit by hand (tools/prmregen.py",
+        "regenerates and compares; data/params/README.md tells what each part holds).",
+        "",
+        "Source: the MM2 (1991) parameter set in Tinker format (mm2.prm of the Tinker",
+        "distribution, \"MM2 (1991) Parameter Set\" of N. L. Allinger); N. L. Allinger,",
+        "J. Am. Chem. Soc. 99, 8127 (1977). TKF types 1 to 30 are MM2's numbers; the",
+        "others take the parameters of the nearest MM2 type, the thione sulfur those",
+        "of MM3's (mm3.prm of the Tinker distribution, MM3 (2000)).",
+    ]
+    path = os.path.join(out, "tkfconst.prm")
+    counts = classic.write(conv, header, prov, path)
+    return conv, counts, path
+
+
+def convert_mm3(sources, out):
+    mm3 = common.read_tinker(os.path.join(sources, "mm3.prm"))
+    types = mm3_types(mm3)
+    symbol_fix(types)
+    conv = classic.Converter(3, types, mm3)
+    conv.run({})
+    h = lambda k, d=None: common.header_value(mm3, k, d)
+    header = dict(COMMON_HEADER)
+    header.update({
+        "forcefield": "MM3-1996",
+        "bondunit": float(h("bondunit")), "bond-cubic": float(h("bond-cubic")),
+        "bond-quartic": float(h("bond-quartic")),
+        "angleunit": float(h("angleunit")), "angle-cubic": float(h("angle-cubic")),
+        "angle-quartic": float(h("angle-quartic")), "angle-pentic": float(h("angle-pentic")),
+        "angle-sextic": float(h("angle-sextic")),
+        "str-bndunit": float(h("strbndunit")), "ang-angunit": float(h("angangunit")),
+        "str-torunit": float(h("strtorunit")), "torsionunit": float(h("torsionunit")),
+        "vdwtype": h("vdwtype"), "radiustype": h("radiustype"), "radiussize": h("radiussize"),
+        "radiusrule": h("radiusrule"), "epsilonrule": h("epsilonrule"),
+        "a-expterm": float(h("a-expterm")), "b-expterm": float(h("b-expterm")),
+        "c-expterm": float(h("c-expterm")), "vdw-14-scale": float(h("vdw-14-scale")),
+        "chg-14-scale": float(h("chg-14-scale")), "dielectric": float(h("dielectric")),
+    })
+    prov = [
+        "mm3.prm: the parameters of the MM3 force field.",
+        "",
+        "Written by tools/prmconvert.py; do not edit by hand (tools/prmregen.py",
+        "regenerates and compares; data/params/README.md tells what each part holds).",
+        "",
+        "Source: the MM3 (2000) parameter set in Tinker format (mm3.prm of the Tinker",
+        "distribution, \"MM3 PARAMETERS (2000)\" of N. L. Allinger); N. L. Allinger,",
+        "Y. H. Yuh and J.-H. Lii, J. Am. Chem. Soc. 111, 8551 (1989) and the papers",
+        "the source cites. The field is named MM3-1996, the name that gives the",
+        "program's MM3 field.",
+    ]
+    path = os.path.join(out, "mm3.prm")
+    counts = classic.write(conv, header, prov, path)
+    return conv, counts, path

@@ -1,0 +1,399 @@
+"""OPLS-AA charges by atom environment for the OPLSAA file.
+
+For every atom of a small catalogue of molecules (tables/
+oplsaa_charge_molecules.tsv, each atom with its OPLS-AA type) this module
+builds the environment strings the program's OPLSAA charge look-up builds for
+it, under every atom numbering the look-up might see (the order of ring atoms
+and of neighbours of equal atomic number follows the numbering), and gives
+each the atom's published OPLS-AA charge, under the OPLSAA type the program's
+typing rules give the atom. Needs RDKit (the Debian python3)."""
+
+import itertools
+
+from . import common
+
+try:
+    from rdkit import Chem
+    from rdkit import RDLogger
+    RDLogger.DisableLog("rdApp.*")
+except ImportError:  # pragma: no cover - reported by the caller
+    Chem = None
+
+
+def available():
+    return Chem is not None
+
+
+def sym(a):
+    return a.GetSymbol()
+
+
+class Mol:
+    def __init__(self, smiles, hyd):
+        m = Chem.MolFromSmiles(smiles)
+        if m is None:
+            raise ValueError(f"bad SMILES {smiles}")
+        m = Chem.AddHs(m)
+        Chem.Kekulize(m, clearAromaticFlags=False)
+        self.m = m
+        self.opls = {}
+        hmap = {}
+        for item in filter(None, hyd.split(",")):
+            a, b = item.split(":")
+            hmap[int(a)] = int(b)
+        for a in m.GetAtoms():
+            if a.GetAtomMapNum():
+                self.opls[a.GetIdx()] = a.GetAtomMapNum()
+        for a in m.GetAtoms():
+            if a.GetAtomicNum() == 1:
+                n = a.GetNeighbors()[0]
+                t = hmap.get(n.GetAtomMapNum())
+                if t:
+                    self.opls[a.GetIdx()] = t
+        self.rings = [list(r) for r in m.GetRingInfo().AtomRings()]
+
+    def atom(self, i):
+        return self.m.GetAtomWithIdx(i)
+
+    def order(self, i, j):
+        return int(self.m.GetBondBetweenAtoms(i, j).GetBondTypeAsDouble())
+
+    def nbrs(self, i):
+        return [n.GetIdx() for n in self.atom(i).GetNeighbors()]
+
+    def heavy(self, i, skip=None):
+        return [j for j in self.nbrs(i) if self.atom(j).GetAtomicNum() != 1 and j != skip]
+
+    def rings_of(self, i, n):
+        return [r for r in self.rings if len(r) == n and i in r]
+
+    def z(self, i):
+        return self.atom(i).GetAtomicNum()
+
+    def arom(self, i):
+        return self.atom(i).GetIsAromatic()
+
+
+# -- the key builder, every numbering at once ---------------------------------
+
+def orders(m, atoms):
+    """The orders of a list sorted by atomic number (largest first) that a
+    numbering can give: atoms of equal atomic number in any order."""
+    groups = []
+    for z, g in itertools.groupby(sorted(atoms, key=lambda a: -m.z(a)), key=lambda a: m.z(a)):
+        groups.append(list(g))
+    for perm in itertools.product(*[itertools.permutations(g) for g in groups]):
+        yield [a for g in perm for a in g]
+
+
+def mark(m, i, j):
+    o = m.order(i, j)
+    return o if o in (2, 3) else 1
+
+
+def ring_orders(ring):
+    n = len(ring)
+    for start in range(n):
+        for d in (1, -1):
+            yield [ring[(start + d * k) % n] for k in range(n)]
+
+
+def ring_keys(m, pre, c, charged, n):
+    out = set()
+    for ring in m.rings_of(c, n):
+        outside = [x for x in m.heavy(c) if x not in ring]
+        for ro in ring_orders(ring):
+            inner = "".join(sym(m.atom(r)) for r in ro if r != charged)
+            for L in orders(m, outside):
+                tail = "".join(("=" if n == 6 and mark(m, c, x) == 2 else "") + sym(m.atom(x))
+                               for x in L)
+                out.add(pre + "[" + inner + "]" + tail)
+    return out
+
+
+def chain_multiple(m, pre, i, L, k):
+    """Keys of a chain atom with a bond mark k (3 or 2) in its list."""
+    out = set()
+    for Lo in orders(m, L):
+        with_k = [x for x in Lo if mark(m, i, x) == k]
+        rest = [x for x in Lo if mark(m, i, x) != k]
+        head = pre + ("#" if k == 3 else "=")
+        if k == 3:
+            head += sym(m.atom(with_k[0]))
+        else:
+            head += "".join(sym(m.atom(x)) for x in with_k)
+        tail = "".join(sym(m.atom(x)) for x in rest) if len(Lo) > 1 else ""
+        out.add(head + tail)
+    return out
+
+
+def second(m, x, i):
+    return m.heavy(x, skip=i)
+
+
+def long_keys(m, pre, i, L, own_parens):
+    out = set()
+    for Lo in orders(m, L):
+        variants = [""]
+        for x in Lo[:4]:
+            parts = set()
+            for So in orders(m, second(m, x, i)):
+                items = [("=" if m.order(x, y) == 2 else "#" if m.order(x, y) == 3 else "")
+                         + sym(m.atom(y)) for y in So]
+                if not items:
+                    parts.add(sym(m.atom(x)))
+                elif own_parens:
+                    parts.add(sym(m.atom(x)) + "".join("(" + s + ")" for s in items))
+                else:
+                    parts.add(sym(m.atom(x)) + "(" + "".join(items) + ")")
+            variants = [v + p for v in variants for p in parts]
+        out |= {pre + v for v in variants}
+    return out
+
+
+def short_keys(m, pre, L):
+    return {pre + "".join(sym(m.atom(x)) for x in Lo) for Lo in orders(m, L)}
+
+
+def keys(m, i):
+    """(keys tried first, keys tried second) of atom i."""
+    z = m.z(i)
+    a = m.atom(i)
+    if z in (6, 7):
+        pre = "C" if z == 6 else "N"
+        for n in ((3, 5, 6) if z == 6 else (5, 6)):
+            if m.rings_of(i, n):
+                return ring_keys(m, pre, i, i, n), set()
+        L = m.heavy(i)
+        marks = [mark(m, i, x) for x in L]
+        if 3 in marks:
+            return chain_multiple(m, pre, i, L, 3), set()
+        if 2 in marks:
+            return chain_multiple(m, pre, i, L, 2), set()
+        return long_keys(m, pre, i, L, False), short_keys(m, pre, L)
+    if z == 8:
+        for n in (5, 6):
+            if m.rings_of(i, n):
+                return ring_keys(m, "O", i, i, n), set()
+        L = m.heavy(i)
+        marks = [mark(m, i, x) for x in L]
+        if 3 in marks:
+            return chain_multiple(m, "O", i, L, 3), set()
+        if 2 in marks:
+            out = set()
+            j = m.nbrs(i)[0]
+            for So in orders(m, second(m, j, i)):
+                out.add("O=" + "".join(sym(m.atom(x)) for x in L if mark(m, i, x) == 2)
+                        + "".join("(" + sym(m.atom(y)) + ")" for y in So))
+            return out, set()
+        return long_keys(m, "O", i, L, True), short_keys(m, "O", L)
+    if z == 1:
+        nb = m.nbrs(i)
+        if not nb:
+            return set(), set()
+        n = nb[0]
+        pre = "H" + sym(m.atom(n))
+        for size in (3, 5, 6):
+            if m.rings_of(n, size):
+                return ring_keys(m, pre, n, i, size), set()
+        L = m.heavy(n)
+        marks = [mark(m, n, x) for x in L]
+        out = set()
+        for Lo in orders(m, L):
+            if 3 in marks:
+                out.add(pre + "#" + sym(m.atom(Lo[0])))
+            elif 2 in marks:
+                w2 = [x for x in Lo if mark(m, n, x) == 2]
+                rest = [x for x in Lo if mark(m, n, x) != 2]
+                out.add(pre + "=" + "".join(sym(m.atom(x)) for x in w2)
+                        + ("".join(sym(m.atom(x)) for x in rest) if len(Lo) > 1 else ""))
+            else:
+                out.add(pre + "".join(sym(m.atom(x)) for x in Lo))
+        return out, set()
+    if z in (14, 15, 16):
+        return {sym(a) + "".join(sym(m.atom(x)) for x in Lo) for Lo in orders(m, m.heavy(i))}, \
+            set()
+    return set(), set()
+
+
+# -- the program's OPLSAA types, for the atoms of the catalogue --------------
+
+def program_type(m, i):
+    """The OPLSAA type the program's typing rules give atom i (the rules
+    for the elements and environments of the catalogue)."""
+    z = m.z(i)
+    nb = m.nbrs(i)
+    heavy = m.heavy(i)
+    hs = len(nb) - len(heavy)
+    if z == 1:
+        a = nb[0]
+        za = m.z(a)
+        if za == 6:
+            if any(m.order(a, x) == 3 for x in m.nbrs(a)):
+                return 33
+            for x in m.nbrs(a):
+                if m.order(a, x) == 2:
+                    if not m.arom(a):
+                        return {6: 30, 7: 31}.get(m.z(x), 29)
+                    if m.z(x) == 8:
+                        return 32
+            w = len(m.nbrs(a))
+            het = [x for x in m.nbrs(a) if m.z(x) in (7, 8, 16)]
+            if w == 3:
+                if not het:
+                    return 34
+                if len(het) == 1:
+                    return 34 if len(m.nbrs(het[-1])) == 2 else 42
+                return 43 if len(het) == 2 else 29
+            return 29
+        if za == 7:
+            if sum(m.order(a, x) for x in m.nbrs(a)) == 4:
+                return 40
+            for y in m.heavy(a):
+                for zz in m.heavy(y, skip=a):
+                    if m.order(y, zz) == 2 and m.z(zz) in (8, 16):
+                        return 39
+            return 38
+        if za == 8:
+            return 41 if m.z([x for x in m.nbrs(a) if x != i][0]) == 1 else 36
+        if za in (5, 9, 16, 17, 35, 53):
+            return 37
+        return 36
+    if z == 6:
+        if m.arom(i) and m.rings_of(i, 5):
+            h = hs
+            nN = [x for x in nb if m.z(x) == 7]
+            mh = sum(1 for x in nN for y in m.nbrs(x) if m.z(y) == 1)
+            if h == 1 and len(nN) == 2 and mh == 1:
+                return 15
+            if h == 1 and mh == 1:
+                return 12
+            if h == 1 and len(nN) == 1:
+                return 13
+            if h == 1 and len(nN) == 2:
+                return 18
+            ring = m.rings_of(i, 5)[0]
+            p = ring.index(i)
+            alpha = [ring[(p + 1) % 5], ring[(p + 4) % 5]]
+            beta = [ring[(p + 2) % 5], ring[(p + 3) % 5]]
+            if any(m.z(x) in (8, 16) for x in alpha):
+                return 14
+            if any(m.z(x) in (8, 16) for x in beta):
+                return 7 if sum(m.z(x) != 6 for x in ring) > 1 else 22
+            if h == 0 and not nN:
+                return 14
+            return 7
+        if m.arom(i) and m.rings_of(i, 6):
+            ring = m.rings_of(i, 6)[0]
+            q = sum(m.z(x) == 7 for x in ring)
+            k = sum(1 for x in nb if m.z(x) == 7 and x in ring)
+            if q == 2 and k == 2:
+                return 19
+            if q == 2 and k == 1:
+                return 5 if any(m.z(x) == 8 and m.order(i, x) == 2 for x in nb) else 8
+            return 7
+        if m.rings_of(i, 3):
+            return 28
+        if any(m.order(i, x) == 3 for x in nb):
+            return 24
+        doubles = [x for x in nb if m.order(i, x) == 2]
+        if len(doubles) == 1:
+            return 5 if m.z(doubles[0]) == 8 else 10
+        if len(doubles) == 2:
+            return 24
+        for x in nb:
+            if m.z(x) == 6 and any(m.order(x, y) == 3 for y in m.nbrs(x)):
+                return 27 if hs == 0 else 26 if hs == 1 else 25
+        if sum(1 for x in nb if m.z(x) == 8 and m.order(i, x) != 2) >= 2:
+            return 21
+        return 1
+    if z == 8:
+        doubles = [x for x in nb if m.order(i, x) == 2]
+        if doubles:
+            j = doubles[0]
+            if m.z(j) == 6 and any(m.z(x) == 8 and x != i and len(m.nbrs(x)) == 1
+                                   for x in m.nbrs(j)):
+                return 50
+            return 49
+        if len(heavy) == 1 and hs == 0:
+            c0 = heavy[0]
+            if any(m.z(x) == 8 and m.order(c0, x) == 2 for x in m.nbrs(c0)):
+                return 50
+            return 52
+        if m.arom(i) and m.rings_of(i, 5):
+            return 47
+        if hs == 2:
+            return 51
+        if hs == 1:
+            c0 = heavy[0]
+            if any(m.z(x) == 8 and m.order(c0, x) == 2 for x in m.nbrs(c0)):
+                return 46
+            return 44
+        acetal = any(sum(1 for y in m.nbrs(x) if m.z(y) == 8 and m.order(x, y) != 2) >= 2
+                     for x in heavy)
+        return 48 if acetal else 47
+    if z == 7:
+        if sum(m.order(i, x) for x in nb) == 4 and len(nb) == 4:
+            return 56
+        if any(m.order(i, x) == 3 for x in nb):
+            return 0
+        if m.arom(i) and m.rings_of(i, 5):
+            return 58 if len(nb) == 3 else 59
+        if m.arom(i) and m.rings_of(i, 6):
+            return 60
+        if any(m.order(i, x) == 2 for x in nb):
+            return 57
+        for x in heavy:
+            if m.z(x) == 6 and any(m.order(x, y) == 2 and m.z(y) in (8, 16) for y in m.nbrs(x)):
+                return 55
+        for x in heavy:
+            if m.z(x) == 6 and any(m.order(x, y) == 2 and m.z(y) in (6, 15) for y in m.nbrs(x)):
+                return 54
+        return 53
+    return {9: 62, 17: 63, 35: 64, 53: 65, 14: 88}.get(z, 0) or \
+        (68 if z == 16 and hs else 69 if z == 16 else 66 if z == 15 else 0)
+
+
+def records(src_charges):
+    """The oplschrg rows (type, charge, environment), and notes.
+
+    An environment string can stand for several atoms of one molecule (ring
+    positions that a numbering cannot tell apart, neighbours the string does
+    not describe): it gets their mean charge, which keeps that molecule's
+    total. Of two molecules that give one string, the earlier wins."""
+    rows, seen, notes = [], {}, []
+    for r in common.table_rows("oplsaa_charge_molecules.tsv"):
+        smiles, hyd, name = r[0], (r[1] if len(r) > 1 else ""), r[-1]
+        m = Mol(smiles, hyd)
+        total = 0.0
+        found = {}
+        order = []
+        for a in m.m.GetAtoms():
+            i = a.GetIdx()
+            t = m.opls.get(i)
+            if t is None or t not in src_charges:
+                notes.append(f"{name}: atom {i} ({a.GetSymbol()}) has no OPLS-AA charge")
+                continue
+            q = src_charges[t]
+            total += q
+            pt = program_type(m, i)
+            if not pt:
+                continue
+            first, then = keys(m, i)
+            for k in sorted(first) + sorted(then):
+                if (pt, k) not in found:
+                    order.append((pt, k))
+                found.setdefault((pt, k), []).append(q)
+        for key in order:
+            qs = found[key]
+            q = round(sum(qs) / len(qs), 5)
+            if key in seen:
+                if abs(seen[key] - q) > 1e-6:
+                    notes.append(f"{name}: {key[0]} {key[1]} keeps {seen[key]} (not {q})")
+                continue
+            seen[key] = q
+            rows.append(("oplschrg", key[0], q, key[1]))
+        formal = sum(a.GetFormalCharge() for a in m.m.GetAtoms())
+        if abs(total - formal) > 1e-6:
+            notes.append(f"{name}: charges sum to {total:.4f}, formal charge {formal}")
+    return rows, notes
