@@ -7,10 +7,11 @@
 #include "params/field.h"
 #include "params/param.h"
 #include "params/vdw_k.h"
+#include "terms/adfunc.h"
+#include "terms/nbtable.h"
 #include "terms/termutil.h"
 
 #include <cmath>
-#include <fstream>
 #include <iomanip>
 #include <iostream>
 
@@ -25,13 +26,6 @@ constexpr double kSwitch = 14.0;
 
 bool pi_ligand(int t) { return t == 2 || t == 4 || t == 29 || t == 30 || t == 40 || t == 48; }
 
-inline double expo(double x) { return std::exp(x); }
-template <int N, bool H>
-AD<N, H> expo(const AD<N, H>& x)
-{
-    const double e = std::exp(x.v);
-    return terms::chain(x, e, e, e);
-}
 
 struct Form {
     double a, b, merge;
@@ -60,7 +54,7 @@ struct Form {
             const V3<T> v = m - p;
             F = (2.0 * D) * r / sqrt(terms::dot(v, v));
         }
-        return eps * ((15.0 * a) * expo((-b / R) * r) - F * p2);
+        return eps * ((15.0 * a) * adfn::exp((-b / R) * r) - F * p2);
     }
 };
 
@@ -198,16 +192,9 @@ void CBond::ecoord_bond1() { scan(true, nullptr); }
 
 void CBond::ecoord_bond3()
 {
-    std::ofstream out(finfo ? finfo->get_zntOutname() : std::string(), std::ios::app);
-    if (!out.is_open()) {
-        scan(false, nullptr);
-        return;
-    }
-    out << "\n"
-        << "  Coord Bonds - Buckingham Potential \n"
-        << "      At1      At2       Rik    Radius     Eps       Ehb\n";
-    out << std::fixed << std::setprecision(3);
-    scan(false, &out);
+    const auto out = nbscan::open_table(finfo, "  Coord Bonds - Buckingham Potential ",
+                                        "      At1      At2       Rik    Radius     Eps       Ehb");
+    scan(false, out.get());
 }
 
 void CBond::scan(bool gradient, std::ostream* out)

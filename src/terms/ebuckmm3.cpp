@@ -14,7 +14,6 @@
 #include "terms/bonds.h"
 #include "terms/nbscan.h"
 
-#include <fstream>
 
 namespace {
 
@@ -123,16 +122,9 @@ void Nonbond::ebuckmm31() { buckmm3_scan(NbPass::Gradient, nullptr); }
 
 void Nonbond::ebuckmm33()
 {
-    std::ofstream out(finfo ? finfo->get_zntOutname() : std::string(), std::ios::app);
-    if (!out.is_open()) {
-        buckmm3_scan(NbPass::Energy, nullptr);
-        return;
-    }
-    out << "\n"
-        << "VDW Terms - MM3 Buckingham Potential\n"
-        << "          At1        At2         Rik    Radius     Eps     Evdw\n";
-    out << std::fixed;
-    buckmm3_scan(NbPass::Table, &out);
+    const auto out = nbscan::open_table(finfo, "VDW Terms - MM3 Buckingham Potential",
+                                        "          At1        At2         Rik    Radius     Eps     Evdw");
+    buckmm3_scan(out ? NbPass::Table : NbPass::Energy, out.get());
 }
 
 void Nonbond::buckmm3_scan(NbPass pass, std::ostream* out)
@@ -143,12 +135,6 @@ void Nonbond::buckmm3_scan(NbPass pass, std::ostream* out)
     const double dielec = field->dielec != 0.0 ? field->dielec : 1.0;
     const bool grad = pass == NbPass::Gradient;
     double sum_vdw = 0.0, sum_14 = 0.0, vx = 0.0, vy = 0.0, vz = 0.0;
-
-    auto spread = [this](Derivs::Rows& g, int k, const double v[3], double f) {
-        nbscan::add_gradient(g, k, v, f * cweight[k]);
-        if (cparent[k] >= 0)
-            nbscan::add_gradient(g, cparent[k], v, f * (1.0 - cweight[k]));
-    };
 
     Direction dir;
     scan_upper(
@@ -179,8 +165,8 @@ void Nonbond::buckmm3_scan(NbPass pass, std::ostream* out)
                 const double g = de / std::sqrt(r2);
                 const double gv[3] = {g * d[0], g * d[1], g * d[2]};
                 Derivs::Rows& rows = is14 ? deriv->de14 : deriv->devdw;
-                spread(rows, i, gv, 1.0);
-                spread(rows, j, gv, -1.0);
+                spread_centre(rows, i, gv, 1.0);
+                spread_centre(rows, j, gv, -1.0);
                 vx += d[0] * gv[0];
                 vy += d[1] * gv[1];
                 vz += d[2] * gv[2];
@@ -221,20 +207,12 @@ void Nonbond::ebuckmm32(int iatom)
     const double dielec = field->dielec != 0.0 ? field->dielec : 1.0;
     const double cut2 = vdwcut * vdwcut;
 
-    auto weight = [this](int a, int i) {
-        return a == i ? cweight[i] : (a == cparent[i] ? 1.0 - cweight[i] : 0.0);
-    };
-    std::vector<int> owners{iatom};
-    for (int s = 0; s < MAXNEIGHBOURS; ++s) {
-        const int k = atom->get_iat(iatom, s);
-        if (k >= 0 && cparent[k] == iatom)
-            owners.push_back(k);
-    }
+    const std::vector<int> owners = centre_owners(iatom);
     Direction dir;
     for (int i : owners) {
         scan_row(i, MARK_12_ALL | MARK_13 | MARK_14 | MARK_METAL | MARK_COORD, false, cx, cy, cz,
                  cut2, [&](int j, const double d[3], double r2, bool is14) {
-                     const double wj = weight(iatom, j);
+                     const double wj = centre_weight(iatom, j);
                      if (wj != 0.0 && j < i)
                          return;
                      const std::size_t t = tp(atom->get_type(i), atom->get_type(j));
@@ -260,14 +238,8 @@ void Nonbond::ebuckmm32(int iatom)
                      form.pair(r2, rv, eps, f * F, &de, &d2e);
                      const double g = de / r;
                      const nbscan::Block T(d, g, (d2e - g) / r2);
-                     // Atoms of the pair with their signed weights in d.
-                     const int parts[4] = {i, cparent[i], j, cparent[j]};
-                     const double w[4] = {cweight[i], 1.0 - cweight[i], -cweight[j],
-                                          -(1.0 - cweight[j])};
-                     const double sa = weight(iatom, i) - wj;
-                     for (int p = 0; p < 4; ++p)
-                         if (parts[p] >= 0)
-                             nbscan::add_block(*deriv, parts[p], T.t, sa * w[p]);
+                     const double sa = centre_weight(iatom, i) - wj;
+                     add_centre_block(T.t, i, j, sa);
                      if (!directional)
                          return;
                      // Cross terms of K = c eps f (R/r)^6 and F, and K d2F.
@@ -291,7 +263,7 @@ void Nonbond::ebuckmm32(int iatom)
                      for (int k : cand) {
                          if (k < 0 || !once(k))
                              continue;
-                         const double sk = weight(k, i) - weight(k, j);
+                         const double sk = centre_weight(k, i) - centre_weight(k, j);
                          const int pk = dir.slot(k);
                          double M[3][3];
                          for (int u = 0; u < 3; ++u)

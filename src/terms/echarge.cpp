@@ -7,7 +7,7 @@
 #include "params/field.h"
 #include "terms/nbscan.h"
 
-#include <fstream>
+#include <sstream>
 
 namespace {
 constexpr double kElectric = 332.05382372751603;
@@ -19,16 +19,11 @@ void Nonbond::echarge1() { charge_scan(NbPass::Gradient, nullptr); }
 
 void Nonbond::echarge3()
 {
-    std::ofstream out(finfo ? finfo->get_zntOutname() : std::string(), std::ios::app);
-    if (!out.is_open()) {
-        charge_scan(NbPass::Energy, nullptr);
-        return;
-    }
-    out << "\n"
-        << "Charge-Charge Interactions : Diele  = " << field->dielec << "\n"
-        << "      At1      At2         q1      q2      Rik        Eqq\n";
-    out << std::fixed << std::setprecision(3);
-    charge_scan(NbPass::Table, &out);
+    std::ostringstream title;  // the dielectric in the stream's default notation
+    title << "Charge-Charge Interactions : Diele  = " << field->dielec;
+    const auto out = nbscan::open_table(
+        finfo, title.str(), "      At1      At2         q1      q2      Rik        Eqq");
+    charge_scan(out ? NbPass::Table : NbPass::Energy, out.get());
 }
 
 void Nonbond::charge_scan(NbPass pass, std::ostream* out)

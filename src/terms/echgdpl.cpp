@@ -9,7 +9,6 @@
 #include "terms/bonds.h"
 #include "terms/nbscan.h"
 
-#include <fstream>
 
 namespace {
 
@@ -59,16 +58,9 @@ void Nonbond::echrg_dipole1() { chrgdpl_scan(NbPass::Gradient, nullptr); }
 
 void Nonbond::echrg_dipole3()
 {
-    std::ofstream out(finfo ? finfo->get_zntOutname() : std::string(), std::ios::app);
-    if (!out.is_open()) {
-        chrgdpl_scan(NbPass::Energy, nullptr);
-        return;
-    }
-    out << "\n"
-        << "Charge-Dipole Interactions \n"
-        << "      At1      At2     At3      q1        bmom         Rik          Eqq\n";
-    out << std::fixed << std::setprecision(3);
-    chrgdpl_scan(NbPass::Table, &out);
+    const auto out = nbscan::open_table(finfo, "Charge-Dipole Interactions ",
+                                        "      At1      At2     At3      q1        bmom         Rik          Eqq");
+    chrgdpl_scan(out ? NbPass::Table : NbPass::Energy, out.get());
 }
 
 void Nonbond::chrgdpl_scan(NbPass pass, std::ostream* out)

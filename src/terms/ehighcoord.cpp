@@ -11,7 +11,6 @@
 #include "terms/angles.h"
 #include "terms/nbscan.h"
 
-#include <fstream>
 
 void Nonbond::ehigh_coord() { highcoord_scan(NbPass::Energy, nullptr); }
 
@@ -19,16 +18,9 @@ void Nonbond::ehigh_coord1() { highcoord_scan(NbPass::Gradient, nullptr); }
 
 void Nonbond::ehigh_coord3()
 {
-    std::ofstream out(finfo ? finfo->get_zntOutname() : std::string(), std::ios::app);
-    if (!out.is_open()) {
-        highcoord_scan(NbPass::Energy, nullptr);
-        return;
-    }
-    out << "\n"
-        << "POS Metal Atom Angles (At1 - Metal - At2\n"
-        << "                 At1        At2    Rik    Radius     Eps   Posterm       Evdw\n";
-    out << std::fixed << std::setprecision(3);
-    highcoord_scan(NbPass::Table, &out);
+    const auto out = nbscan::open_table(finfo, "POS Metal Atom Angles (At1 - Metal - At2",
+                                        "                 At1        At2    Rik    Radius     Eps   Posterm       Evdw");
+    highcoord_scan(out ? NbPass::Table : NbPass::Energy, out.get());
 }
 
 void Nonbond::highcoord_scan(NbPass pass, std::ostream* out)

@@ -7,7 +7,6 @@
 #include "params/field.h"
 #include "terms/nbscan.h"
 
-#include <fstream>
 
 namespace {
 
@@ -33,16 +32,9 @@ void Nonbond::elj1() { lj_scan(NbPass::Gradient, nullptr); }
 
 void Nonbond::elj3()
 {
-    std::ofstream out(finfo ? finfo->get_zntOutname() : std::string(), std::ios::app);
-    if (!out.is_open()) {
-        lj_scan(NbPass::Energy, nullptr);
-        return;
-    }
-    out << "\n"
-        << "VDW Terms - Lennard-Jones Potential\n"
-        << "     At1   At2    Rik    Radius     Eps       Evdw\n";
-    out << std::fixed << std::setprecision(3);
-    lj_scan(NbPass::Table, &out);
+    const auto out = nbscan::open_table(finfo, "VDW Terms - Lennard-Jones Potential",
+                                        "     At1   At2    Rik    Radius     Eps       Evdw");
+    lj_scan(out ? NbPass::Table : NbPass::Energy, out.get());
 }
 
 void Nonbond::lj_scan(NbPass pass, std::ostream* out)

@@ -11,7 +11,6 @@
 #include "params/field.h"
 #include "terms/nbscan.h"
 
-#include <fstream>
 
 namespace {
 
@@ -83,23 +82,43 @@ void Nonbond::make_centres(double rdn, bool by_atomic_number)
     }
 }
 
+void Nonbond::spread_centre(std::vector<std::array<double, 3>>& g, int k, const double v[3],
+                            double f) const
+{
+    nbscan::add_gradient(g, k, v, f * cweight[k]);
+    if (cparent[k] >= 0)
+        nbscan::add_gradient(g, cparent[k], v, f * (1.0 - cweight[k]));
+}
+
+std::vector<int> Nonbond::centre_owners(int a) const
+{
+    std::vector<int> owners{a};
+    for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+        const int k = atom->get_iat(a, s);
+        if (k >= 0 && cparent[k] == a)
+            owners.push_back(k);
+    }
+    return owners;
+}
+
+void Nonbond::add_centre_block(const double t[3][3], int i, int j, double s)
+{
+    const int parts[4] = {i, cparent[i], j, cparent[j]};
+    const double w[4] = {cweight[i], 1.0 - cweight[i], -cweight[j], -(1.0 - cweight[j])};
+    for (int p = 0; p < 4; ++p)
+        if (parts[p] >= 0)
+            nbscan::add_block(*deriv, parts[p], t, s * w[p]);
+}
+
 void Nonbond::ebuck() { buck_scan(NbPass::Energy, nullptr); }
 
 void Nonbond::ebuck1() { buck_scan(NbPass::Gradient, nullptr); }
 
 void Nonbond::ebuck3()
 {
-    // Without a log there is no table, but the energy still counts.
-    std::ofstream out(finfo ? finfo->get_zntOutname() : std::string(), std::ios::app);
-    if (!out.is_open()) {
-        buck_scan(NbPass::Energy, nullptr);
-        return;
-    }
-    out << "\n"
-        << "VDW Terms - Buckingham Potential\n"
-        << "      At1       At2         Rik     Radius  Eps        Evdw\n";
-    out << std::fixed << std::setprecision(3);
-    buck_scan(NbPass::Table, &out);
+    const auto out = nbscan::open_table(finfo, "VDW Terms - Buckingham Potential",
+                                        "      At1       At2         Rik     Radius  Eps        Evdw");
+    buck_scan(out ? NbPass::Table : NbPass::Energy, out.get());
 }
 
 void Nonbond::buck_scan(NbPass pass, std::ostream* out)
@@ -109,14 +128,6 @@ void Nonbond::buck_scan(NbPass pass, std::ostream* out)
     const double v14 = field->v14scale;
     const bool grad = pass == NbPass::Gradient;
     double sum_vdw = 0.0, sum_14 = 0.0, vx = 0.0, vy = 0.0, vz = 0.0;
-
-    // The gradient on a centre goes to its atom and, for a reduced atom, to
-    // its parent, by their weights.
-    auto spread = [this](Derivs::Rows& g, int k, const double v[3], double f) {
-        nbscan::add_gradient(g, k, v, f * cweight[k]);
-        if (cparent[k] >= 0)
-            nbscan::add_gradient(g, cparent[k], v, f * (1.0 - cweight[k]));
-    };
 
     scan_upper(MARK_12_ALL | MARK_13 | MARK_14 | MARK_METAL | MARK_COORD, true, cx, cy, cz,
                vdwcut * vdwcut, 2.0 * centre_shift, true,
@@ -134,8 +145,8 @@ void Nonbond::buck_scan(NbPass pass, std::ostream* out)
                        const double g = de / std::sqrt(r2);
                        const double gv[3] = {g * d[0], g * d[1], g * d[2]};
                        Derivs::Rows& rows = is14 ? deriv->de14 : deriv->devdw;
-                       spread(rows, i, gv, 1.0);
-                       spread(rows, j, gv, -1.0);
+                       spread_centre(rows, i, gv, 1.0);
+                       spread_centre(rows, j, gv, -1.0);
                        vx += d[0] * gv[0];
                        vy += d[1] * gv[1];
                        vz += d[2] * gv[2];
@@ -167,23 +178,14 @@ void Nonbond::ebuck2(int iatom)
     const double v14 = field->v14scale;
     const double cut2 = vdwcut * vdwcut;
 
-    // Weight of atom a in the centre of atom i.
-    auto weight = [this](int a, int i) {
-        return a == i ? cweight[i] : (a == cparent[i] ? 1.0 - cweight[i] : 0.0);
-    };
     // The centres iatom takes part in: its own and those of its reduced atoms.
-    std::vector<int> owners{iatom};
-    for (int s = 0; s < MAXNEIGHBOURS; ++s) {
-        const int k = atom->get_iat(iatom, s);
-        if (k >= 0 && cparent[k] == iatom)
-            owners.push_back(k);
-    }
+    const std::vector<int> owners = centre_owners(iatom);
     for (int i : owners) {
         scan_row(i, MARK_12_ALL | MARK_13 | MARK_14 | MARK_METAL | MARK_COORD, true, cx, cy, cz,
                  cut2, [&](int j, const double d[3], double r2, bool is14) {
                      // A pair whose two centres both move with iatom is taken
                      // once, from the lower atom.
-                     const double wj = weight(iatom, j);
+                     const double wj = centre_weight(iatom, j);
                      if (wj != 0.0 && j < i)
                          return;
                      const std::size_t t = tp(atom->get_type(i), atom->get_type(j));
@@ -197,13 +199,7 @@ void Nonbond::ebuck2(int iatom)
                      de /= std::sqrt(r2);
                      d2e = (d2e - de) / r2;
                      const nbscan::Block T(d, de, d2e);
-                     const double sa = weight(iatom, i) - wj;
-                     const int parts[4] = {i, cparent[i], j, cparent[j]};
-                     const double w[4] = {cweight[i], 1.0 - cweight[i], -cweight[j],
-                                          -(1.0 - cweight[j])};
-                     for (int p = 0; p < 4; ++p)
-                         if (parts[p] >= 0)
-                             nbscan::add_block(*deriv, parts[p], T.t, sa * w[p]);
+                     add_centre_block(T.t, i, j, centre_weight(iatom, i) - wj);
                  });
     }
 }

@@ -6,10 +6,11 @@
 #include "params/field.h"
 #include "params/param.h"
 #include "params/vdw_k.h"
+#include "terms/adfunc.h"
+#include "terms/nbtable.h"
 #include "terms/termutil.h"
 
 #include <cmath>
-#include <fstream>
 #include <iomanip>
 #include <iostream>
 
@@ -21,13 +22,6 @@ using terms::V3;
 bool donor_hydrogen(int t) { return t == 21 || t == 23 || t == 24 || t == 28; }
 constexpr int kLonePair = 20;
 
-inline double expo(double x) { return std::exp(x); }
-template <int N, bool H>
-AD<N, H> expo(const AD<N, H>& x)
-{
-    const double e = std::exp(x.v);
-    return terms::chain(x, e, e, e);
-}
 
 struct Form {
     double a, b, q;
@@ -49,7 +43,7 @@ struct Form {
         const T p2 = (rv * rv) / r2;
         if (terms::value(p2) < 3.0) {
             const T delta = sqrt(terms::dot(ad, ad)) - r;
-            return eps * (a * expo((-b / rv) * r) - (0.25 * kappa) * (delta * delta * delta) * p2);
+            return eps * (a * adfn::exp((-b / rv) * r) - (0.25 * kappa) * (delta * delta * delta) * p2);
         }
         return (eps * q) * (p2 * p2);
     }
@@ -138,16 +132,9 @@ void HBond::ehbond1() { scan(true, nullptr); }
 
 void HBond::ehbond3()
 {
-    std::ofstream out(finfo ? finfo->get_zntOutname() : std::string(), std::ios::app);
-    if (!out.is_open()) {
-        scan(false, nullptr);
-        return;
-    }
-    out << "\n"
-        << "Hydrogen Bonding Terms in TKF\n"
-        << "     At1      At2          Rik     Radius  Eps        Ehb\n";
-    out << std::fixed << std::setprecision(3);
-    scan(false, &out);
+    const auto out = nbscan::open_table(finfo, "Hydrogen Bonding Terms in TKF",
+                                        "     At1      At2          Rik     Radius  Eps        Ehb");
+    scan(false, out.get());
 }
 
 void HBond::scan(bool gradient, std::ostream* out)

@@ -9,8 +9,12 @@
 #include "params/field.h"
 #include "terms/nonbond.h"
 
+#include "terms/nbtable.h"
+
 #include <cmath>
+#include <fstream>
 #include <iomanip>
+#include <memory>
 #include <ostream>
 
 namespace nbscan {

@@ -15,6 +15,7 @@
 // log file), gradient (energy, gradient and virial) and the Hessian rows of one
 // atom. They only ever add.
 
+#include <array>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -246,6 +247,20 @@ private:
     void lj_scan(NbPass pass, std::ostream* out);
     void charge_scan(NbPass pass, std::ostream* out);
     void chrgdpl_scan(NbPass pass, std::ostream* out);
+    // Adds f v to the gradient of the centre of atom k: to k by its weight and
+    // to its parent by the rest.
+    void spread_centre(std::vector<std::array<double, 3>>& g, int k, const double v[3],
+                       double f) const;
+    // Weight of atom a in the centre of atom i.
+    double centre_weight(int a, int i) const
+    {
+        return a == i ? cweight[i] : (a == cparent[i] ? 1.0 - cweight[i] : 0.0);
+    }
+    // The atoms whose centres move with atom a: a and its reduced atoms.
+    std::vector<int> centre_owners(int a) const;
+    // Adds s t to the Hessian-row entries of the atoms of the centres of i
+    // (by their weights) and subtracts it from those of j.
+    void add_centre_block(const double t[3][3], int i, int j, double s);
     std::vector<int> cparent;     // parent of a reduced atom, -1 for the others
     std::vector<double> cweight;  // weight of an atom's own position in its centre
     std::vector<double> cx, cy, cz;

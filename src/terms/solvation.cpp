@@ -8,6 +8,7 @@
 #include "terms/angles.h"
 #include "terms/bonds.h"
 #include "terms/nonbond.h"
+#include "terms/adfunc.h"
 #include "terms/termutil.h"
 
 #include <QCoreApplication>
@@ -33,23 +34,7 @@ constexpr double kMaxBorn = 1000.0;
 
 using Dual = AD<3, false>;  // a value with its derivatives along the three coordinates of one atom
 
-inline double fexp(double x) { return std::exp(x); }
-inline double fcos(double x) { return std::cos(x); }
-inline double fsin(double x) { return std::sin(x); }
 inline double fsqrt(double x) { return std::sqrt(x); }
-inline Dual fexp(const Dual& x)
-{
-    const double e = std::exp(x.v);
-    return terms::chain(x, e, e, e);
-}
-inline Dual fcos(const Dual& x)
-{
-    return terms::chain(x, std::cos(x.v), -std::sin(x.v), -std::cos(x.v));
-}
-inline Dual fsin(const Dual& x)
-{
-    return terms::chain(x, std::sin(x.v), std::cos(x.v), -std::sin(x.v));
-}
 inline Dual fsqrt(const Dual& x) { return terms::sqrt(x); }
 
 // What one pass reads: the per-atom data of the model, the charges, the
@@ -78,9 +63,9 @@ T ccf(const T& ratio, double p5, T* dccf)
         return T(1.0);
     }
     const T theta = (kPi * p5) * ratio;
-    const T t = 0.5 * (1.0 - fcos(theta));
+    const T t = 0.5 * (1.0 - adfn::cos(theta));
     if (dccf)
-        *dccf = (2.0 * kPi * p5) * (t * fsin(theta) * ratio);
+        *dccf = (2.0 * kPi * p5) * (t * adfn::sin(theta) * ratio);
     return t * t;
 }
 
@@ -173,7 +158,7 @@ T solvation_energy(const Model& m, const std::vector<V3<T>>& x, const std::vecto
             if (terms::value(r2) >= m.cut2)
                 continue;
             const T p = alpha[i] * alpha[k];
-            const T ex = fexp(-0.25 * r2 / p);
+            const T ex = adfn::exp(-0.25 * r2 / p);
             const T fgb2 = r2 + p * ex;
             const T ep = (m.f * qi * qk) / fsqrt(fgb2);
             e = e + (k == i ? 0.5 * ep : ep);
