@@ -4,6 +4,7 @@
 #include "model/atom.h"
 #include "params/field.h"
 #include "params/vdw_k.h"
+#include "perception/atomType.h"
 #include "support/fields_fixture.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +132,53 @@ TEST(LennardJones, TableListsEveryPair)
         ++lines;
     EXPECT_EQ(lines, 9);  // every intermolecular pair, the zero well depths of HW too
     EXPECT_NE(log.find("VDW:  O(  1) -  O(  4) : "), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A box of 6 x 6 x 5 water molecules 3.1 A apart (540 atoms).
+void water_box(FieldsFixture& f)
+{
+    for (int a = 0; a < 6; ++a)
+        for (int b = 0; b < 6; ++b)
+            for (int c = 0; c < 5; ++c)
+                f.add(FieldsFixture::moved("water", 3.1 * a, 3.1 * b, 3.1 * c), false);
+    f.atom->typer->type();
+}
+
+TEST(CellGrid, LargeStructuresGiveThePairSumsOfThePlainLoop)
+{
+    // From 400 atoms on the van der Waals families look for partners through
+    // a cell grid; the sums are those of the plain pair loop.
+    for (int field : {ffid::OPLSAA, ffid::MM3, ffid::TKF}) {
+        SCOPED_TRACE(field);
+        FieldsFixture f;
+        water_box(f);
+        ASSERT_TRUE(f.build(field));
+        ASSERT_GE(f.atom->get_natom(), 400);
+        auto vdw = [&] {
+            f.deriv->zero_energies();
+            f.deriv->zero_gradient();
+            if (field == ffid::OPLSAA)
+                f.nb->elj1();
+            else if (field == ffid::MM3)
+                f.nb->ebuckmm31();
+            else
+                f.nb->ebuck1();
+            return std::make_pair(f.deriv->evdw + f.deriv->e14, f.deriv->devdw);
+        };
+        const auto grid = vdw();
+        f.nb->set_cell_threshold(1 << 30);
+        const auto plain = vdw();
+        EXPECT_NEAR(grid.first, plain.first, 1e-9 * std::fabs(plain.first));
+        double worst = 0.0;
+        for (std::size_t i = 0; i < plain.second.size(); ++i)
+            for (int c = 0; c < 3; ++c)
+                worst = std::max(worst, std::fabs(grid.second[i][c] - plain.second[i][c]));
+        EXPECT_LT(worst, 1e-9);
+    }
 }
 
 }  // namespace
