@@ -317,7 +317,6 @@ void Nonbond::build_vdw_list()
         };
         if (cells) {
             cell_candidates(i, reach, cand);
-            std::sort(cand.begin(), cand.end());
             for (int j : cand)
                 visit(j);
         } else {
