@@ -52,14 +52,17 @@ def rdkit_energy_gradient(name, repeat, thresh):
     return mol.GetNumAtoms(), t_setup, (time.perf_counter() - t0) / repeat, ff.CalcEnergy()
 
 
-def rdkit_minimise(name, thresh):
+def rdkit_minimise(name, thresh, limit=1800.0):
+    """RDKit's BFGS in rounds of 500 iterations until it converges or the
+    time limit passes; returns the time, the start and the final energy."""
     mol = load(name)
     props = AllChem.MMFFGetMoleculeProperties(mol)
     ff = AllChem.MMFFGetMoleculeForceField(mol, props, nonBondedThresh=thresh,
                                            ignoreInterfragInteractions=False)
     e0 = ff.CalcEnergy()
     t0 = time.perf_counter()
-    ff.Minimize(maxIts=100000)
+    while ff.Minimize(maxIts=500) != 0 and time.perf_counter() - t0 < limit:
+        pass
     return time.perf_counter() - t0, e0, ff.CalcEnergy()
 
 

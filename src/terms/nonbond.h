@@ -153,10 +153,14 @@ public:
     Derivs* deriv;
     Finfo* finfo;
 
-    // Structures of at least this many atoms find their van der Waals partners
-    // through a cell grid instead of the plain pair loop (same pairs, same sums
-    // up to rounding).
-    void set_cell_threshold(int natoms) { cell_min_atoms = natoms; }
+    // Structures of at least this many atoms build their van der Waals pair
+    // list through a cell grid instead of the plain pair loop (same pairs, same
+    // sums up to rounding).
+    void set_cell_threshold(int natoms)
+    {
+        cell_min_atoms = natoms;
+        vdwlist.valid = false;
+    }
 
     double vdwcut = 10.0;   // van der Waals cut-off, A
     double chrgcut = 100.0; // electrostatic and solvation cut-off, A
@@ -307,4 +311,7 @@ private:
     std::vector<double> px, py, pz;     // coordinates of the scan
     std::vector<int> ptype;             // current types of the scan
     std::vector<double> gxs, gys, gzs, gx14, gy14, gz14, eacc;
+    std::vector<int> qidx;              // atoms of the charge scan
+    std::vector<double> qx, qy, qz, qq;
+    std::vector<char> quse;
 };
