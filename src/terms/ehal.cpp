@@ -9,6 +9,7 @@
 #include "params/field.h"
 #include "terms/nonbond.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iomanip>
@@ -72,85 +73,237 @@ void Nonbond::ehal3()
         << "VDW Terms - MMFF Buffered 14-7 Potential \n"
         << "       At1       At2         Rik     Radius  Eps        Evdw\n";
     out << std::fixed << std::setprecision(3);
-    hal_scan(HalMode::Table, &out);
+    hal_table(out);
 }
 
-void Nonbond::hal_scan(HalMode mode, std::ostream* out)
+void Nonbond::hal_table(std::ostream& out)
 {
     const Hal h;
     const double cut2 = vdwcut * vdwcut;
     const double v14 = field->v14scale;
     const int excl = mark_excluded();
     const int m14 = mark_14();
-    const bool grad = mode == HalMode::Gradient;
-    const bool peratom = mode != HalMode::Gradient;
-    double sum_vdw = 0.0, sum_14 = 0.0, vx = 0.0, vy = 0.0, vz = 0.0;
-
-    auto pair = [&](int i, int j, double dx, double dy, double dz, double r2) {
-        const bool is14 = skip[j] == m14;
-        const std::size_t t = tp(atom->get_type(i), atom->get_type(j));
-        const double rv = vrad[t];
-        double eps = veps[t];
-        if (is14)
-            eps /= v14;
-        const double r = std::sqrt(r2);
-        double de = 0.0;
-        const double e = hal_pair(h, r, rv, eps, (grad && r > 0.0) ? &de : nullptr);
-        if (is14)
-            sum_14 += e;
-        else
-            sum_vdw += e;
-        if (peratom) {
-            atom->set_energy(i, atom->get_energy(i) + e);
-            atom->set_energy(j, atom->get_energy(j) + e);
-        }
-        if (grad && r > 0.0) {
-            const double g = de / r;
-            const double gx = g * dx, gy = g * dy, gz = g * dz;
-            auto& dei = is14 ? deriv->de14[i] : deriv->devdw[i];
-            auto& dej = is14 ? deriv->de14[j] : deriv->devdw[j];
-            dei[0] += gx;
-            dei[1] += gy;
-            dei[2] += gz;
-            dej[0] -= gx;
-            dej[1] -= gy;
-            dej[2] -= gz;
-            vx += dx * gx;
-            vy += dy * gy;
-            vz += dz * gz;
-        }
-        if (out) {
-            *out << "VDW: ";
-            write_pair_atoms(*out, atom, i, j);
-            *out << std::setw(8) << r << std::setw(8) << rv << std::setw(8) << eps << " = "
-                 << std::setw(8) << e << "\n";
-        }
-    };
-
-    const bool cells = mode != HalMode::Table && use_cells();
-    int reach = 0;
-    if (cells) {
-        build_cells(vdwcut / 2.0);
-        reach = static_cast<int>(std::ceil(vdwcut / cell_size - 1e-12));
-    }
+    double sum_vdw = 0.0, sum_14 = 0.0;
     for (int i = 0; i + 1 < natom; ++i) {
         mark_partners(i, MARK_12_ALL | MARK_13 | MARK_14);
         const bool usei = atom->get_use(i);
         const double xi = atom->get_x(i), yi = atom->get_y(i), zi = atom->get_z(i);
-        auto visit = [&](int j) {
-            if (!usei && !atom->get_use(j))
-                return;
-            if (skip[j] == excl)
-                return;
+        for (int j = i + 1; j < natom; ++j) {
+            if ((!usei && !atom->get_use(j)) || skip[j] == excl)
+                continue;
             const double dx = xi - atom->get_x(j);
             const double dy = yi - atom->get_y(j);
             const double dz = zi - atom->get_z(j);
             const double r2 = dx * dx + dy * dy + dz * dz;
-            if (r2 < cut2)
-                pair(i, j, dx, dy, dz, r2);
+            if (r2 >= cut2)
+                continue;
+            const bool is14 = skip[j] == m14;
+            const std::size_t t = tp(atom->get_type(i), atom->get_type(j));
+            const double rv = vrad[t];
+            const double eps = is14 ? veps[t] / v14 : veps[t];
+            const double r = std::sqrt(r2);
+            const double e = hal_pair(h, r, rv, eps, nullptr);
+            (is14 ? sum_14 : sum_vdw) += e;
+            atom->set_energy(i, atom->get_energy(i) + e);
+            atom->set_energy(j, atom->get_energy(j) + e);
+            out << "VDW: ";
+            write_pair_atoms(out, atom, i, j);
+            out << std::setw(8) << r << std::setw(8) << rv << std::setw(8) << eps << " = "
+                << std::setw(8) << e << "\n";
+        }
+        clear_marks();
+    }
+    deriv->evdw += sum_vdw;
+    deriv->e14 += sum_14;
+}
+
+void Nonbond::hal_scan(HalMode mode, std::ostream* out)
+{
+    if (mode == HalMode::Table) {
+        hal_table(*out);
+        return;
+    }
+    update_vdw_list();
+    const Hal h;
+    const double cut2 = vdwcut * vdwcut;
+    const double v14 = field->v14scale;
+    const bool grad = mode == HalMode::Gradient;
+    const auto n = static_cast<std::size_t>(natom);
+    if (grad) {
+        gxs.assign(n, 0.0);
+        gys.assign(n, 0.0);
+        gzs.assign(n, 0.0);
+        gx14.assign(n, 0.0);
+        gy14.assign(n, 0.0);
+        gz14.assign(n, 0.0);
+    } else {
+        eacc.assign(n, 0.0);
+    }
+    double sums[2] = {0.0, 0.0};
+    double vx = 0.0, vy = 0.0, vz = 0.0;
+
+    // One pass over a list: `which` 0 the ordinary pairs, 1 the 1-4 pairs.
+    auto pass = [&](const std::vector<int>& first, const std::vector<int>& jl, double epsdiv,
+                    double* gx, double* gy, double* gz, double& sum) {
+        const double* x = px.data();
+        const double* y = py.data();
+        const double* z = pz.data();
+        const int* type = ptype.data();
+        const int* jj = jl.data();
+        for (int i = 0; i < natom; ++i) {
+            const int k0 = first[i], k1 = first[i + 1];
+            if (k0 == k1)
+                continue;
+            const double xi = x[i], yi = y[i], zi = z[i];
+            const std::size_t row = static_cast<std::size_t>(type[i]) * maxnbtype;
+            double gix = 0.0, giy = 0.0, giz = 0.0, ei = 0.0;
+            for (int k = k0; k < k1; ++k) {
+                const int j = jj[k];
+                const double dx = xi - x[j], dy = yi - y[j], dz = zi - z[j];
+                const double r2 = dx * dx + dy * dy + dz * dz;
+                if (r2 >= cut2)
+                    continue;
+                const std::size_t t = row + static_cast<std::size_t>(type[j]);
+                const double rv = vrad[t];
+                const double eps = veps[t] / epsdiv;
+                const double r = std::sqrt(r2);
+                const double rv7 = pow7(rv);
+                const double r7 = r2 * r2 * r2 * r;
+                const double rho = h.sm1 * rv7 + r7;
+                const double tau = h.km1 * rv + r;
+                const double itau = 1.0 / tau;
+                const double itau2 = itau * itau;
+                const double itau7 = itau2 * itau2 * itau2 * itau;
+                const double irho = 1.0 / rho;
+                const double a = eps * h.kappa7 * rv7 * itau7;
+                const double bracket = h.sigma * rv7 * irho - 2.0;
+                const double e = a * bracket;
+                sum += e;
+                if (grad) {
+                    if (r > 0.0) {
+                        const double de =
+                            -7.0 * a * (itau * bracket + h.sigma * rv7 * (r7 / r) * irho * irho);
+                        const double g = de / r;
+                        const double ax = g * dx, ay = g * dy, az = g * dz;
+                        gix += ax;
+                        giy += ay;
+                        giz += az;
+                        gx[j] -= ax;
+                        gy[j] -= ay;
+                        gz[j] -= az;
+                        vx += dx * ax;
+                        vy += dy * ay;
+                        vz += dz * az;
+                    }
+                } else {
+                    ei += e;
+                    eacc[static_cast<std::size_t>(j)] += e;
+                }
+            }
+            if (grad) {
+                gx[i] += gix;
+                gy[i] += giy;
+                gz[i] += giz;
+            } else {
+                eacc[static_cast<std::size_t>(i)] += ei;
+            }
+        }
+    };
+    pass(vdwlist.first, vdwlist.j, 1.0, gxs.data(), gys.data(), gzs.data(), sums[0]);
+    pass(vdwlist.first14, vdwlist.j14, v14, gx14.data(), gy14.data(), gz14.data(), sums[1]);
+
+    deriv->evdw += sums[0];
+    deriv->e14 += sums[1];
+    if (grad) {
+        for (int i = 0; i < natom; ++i) {
+            auto& d = deriv->devdw[i];
+            d[0] += gxs[i];
+            d[1] += gys[i];
+            d[2] += gzs[i];
+            auto& d14 = deriv->de14[i];
+            d14[0] += gx14[i];
+            d14[1] += gy14[i];
+            d14[2] += gz14[i];
+        }
+        deriv->virx += vx;
+        deriv->viry += vy;
+        deriv->virz += vz;
+    } else {
+        for (int i = 0; i < natom; ++i)
+            if (eacc[i] != 0.0)
+                atom->set_energy(i, atom->get_energy(i) + eacc[i]);
+    }
+}
+
+void Nonbond::update_vdw_list()
+{
+    const auto n = static_cast<std::size_t>(natom);
+    px.resize(n);
+    py.resize(n);
+    pz.resize(n);
+    for (int i = 0; i < natom; ++i) {
+        px[i] = atom->get_x(i);
+        py[i] = atom->get_y(i);
+        pz[i] = atom->get_z(i);
+    }
+    bool valid = vdwlist.valid && vdwlist.reach == vdwcut + skin;
+    const double half2 = 0.25 * skin * skin;
+    for (int i = 0; valid && i < natom; ++i) {
+        const double dx = px[i] - vdwlist.x0[i], dy = py[i] - vdwlist.y0[i],
+                     dz = pz[i] - vdwlist.z0[i];
+        if (dx * dx + dy * dy + dz * dz > half2 || vdwlist.use0[i] != atom->get_use(i))
+            valid = false;
+    }
+    if (!valid)
+        build_vdw_list();
+}
+
+void Nonbond::build_vdw_list()
+{
+    const auto n = static_cast<std::size_t>(natom);
+    PairList& L = vdwlist;
+    L.first.assign(n + 1, 0);
+    L.first14.assign(n + 1, 0);
+    L.j.clear();
+    L.j14.clear();
+    L.x0 = px;
+    L.y0 = py;
+    L.z0 = pz;
+    L.use0.resize(n);
+    ptype.resize(n);
+    for (int i = 0; i < natom; ++i) {
+        L.use0[i] = atom->get_use(i) ? 1 : 0;
+        ptype[i] = atom->get_type(i);
+    }
+    const double reach_cut = vdwcut + skin;
+    L.reach = reach_cut;
+    const double cut2 = reach_cut * reach_cut;
+    const int excl = mark_excluded();
+    const int m14 = mark_14();
+    const bool cells = use_cells();
+    int reach = 0;
+    if (cells) {
+        build_cells(reach_cut / 2.0);
+        reach = static_cast<int>(std::ceil(reach_cut / cell_size - 1e-12));
+    }
+    for (int i = 0; i < natom; ++i) {
+        L.first[i] = static_cast<int>(L.j.size());
+        L.first14[i] = static_cast<int>(L.j14.size());
+        if (i + 1 >= natom)
+            continue;
+        mark_partners(i, MARK_12_ALL | MARK_13 | MARK_14);
+        const bool usei = L.use0[i] != 0;
+        auto visit = [&](int j) {
+            if ((!usei && !L.use0[j]) || skip[j] == excl)
+                return;
+            const double dx = px[i] - px[j], dy = py[i] - py[j], dz = pz[i] - pz[j];
+            if (dx * dx + dy * dy + dz * dz >= cut2)
+                return;
+            (skip[j] == m14 ? L.j14 : L.j).push_back(j);
         };
         if (cells) {
             cell_candidates(i, reach, cand);
+            std::sort(cand.begin(), cand.end());
             for (int j : cand)
                 visit(j);
         } else {
@@ -159,14 +312,9 @@ void Nonbond::hal_scan(HalMode mode, std::ostream* out)
         }
         clear_marks();
     }
-
-    deriv->evdw += sum_vdw;
-    deriv->e14 += sum_14;
-    if (grad) {
-        deriv->virx += vx;
-        deriv->viry += vy;
-        deriv->virz += vz;
-    }
+    L.first[n] = static_cast<int>(L.j.size());
+    L.first14[n] = static_cast<int>(L.j14.size());
+    L.valid = true;
 }
 
 void Nonbond::ehal2(int iatom)

@@ -226,6 +226,7 @@ void Nonbond::kvdw()
     }
 
     std::fill(iNBtype.begin(), iNBtype.end(), 0);
+    vdwlist.valid = false;
 
     // Each type pair takes its values from the first atom pair (i < j, in
     // ascending order of i, then j) that carries it: for two different types

@@ -131,9 +131,28 @@ private:
     void kvdw_pair(int ifield, int i, int j);
     bool polar_hydrogen_pair(int i, int j) const;
 
-    // Pair scans of the 14-7 term over the atoms above i.
+    // Pair scans of the 14-7 term over the atoms above i: energy and
+    // gradient from the pair list, the table from the plain loop in pair order.
     enum class HalMode { Energy, Gradient, Table };
     void hal_scan(HalMode mode, std::ostream* out);
+    void hal_table(std::ostream& out);
+
+    // The van der Waals pair list: for every atom i the partners j > i that
+    // the 14-7 scan counts and that lie within vdwcut + skin, ordinary pairs
+    // and 1-4 pairs apart. It holds while no atom has moved by half the skin
+    // since it was built and no use flag or table has changed, so every pair
+    // inside the cut-off is in it; each evaluation still tests the cut-off.
+    struct PairList {
+        std::vector<int> first, j;      // pairs of atom i: j[first[i]] .. j[first[i+1]-1]
+        std::vector<int> first14, j14;  // the 1-4 pairs, same layout
+        std::vector<double> x0, y0, z0; // positions at the build
+        std::vector<char> use0;         // use flags at the build
+        double reach = 0.0;             // vdwcut + skin at the build
+        bool valid = false;
+    };
+    // Copies the coordinates into px, py, pz and rebuilds the list if needed.
+    void update_vdw_list();
+    void build_vdw_list();
     void bufcharge_scan(bool gradient, std::ostream* out);
 
     // The cell grid of the van der Waals cut-off, rebuilt from the present
@@ -171,4 +190,9 @@ private:
     double cell_size = 0.0, gx0 = 0.0, gy0 = 0.0, gz0 = 0.0;
     std::vector<int> cell_of, cell_first, cell_atoms, cell_fill;
     std::vector<int> cand;
+    PairList vdwlist;
+    double skin = 2.0;
+    std::vector<double> px, py, pz;     // coordinates of the scan
+    std::vector<int> ptype;             // current types of the scan
+    std::vector<double> gxs, gys, gzs, gx14, gy14, gz14, eacc;
 };

@@ -19,18 +19,19 @@
 struct CalcFixture : StoreFixture {
     QTemporaryDir dir;
     std::unique_ptr<Fixed> fixed = std::make_unique<Fixed>();
-    std::unique_ptr<Finfo> finfo = std::make_unique<Finfo>(atom.get(), ff.get(), params.get(), nullptr,
-                                                           nullptr, nullptr, nullptr, nullptr,
-                                                           nullptr, nullptr, nullptr, nullptr);
     std::unique_ptr<Compute> compute;
+    std::unique_ptr<Finfo> finfo;
 
     CalcFixture()
     {
-        finfo->set_zntOutname(dir.filePath("zinta.out").toStdString());
-        finfo->set_zntBakname(dir.filePath("zinta.bak").toStdString());
         compute = std::make_unique<Compute>(atom.get(), ff.get(), params.get(), fixed.get(),
                                             nullptr, nullptr);
-        compute->set_file_info(finfo.get());
+        // The hub hands itself to the driver.
+        finfo = std::make_unique<Finfo>(atom.get(), ff.get(), params.get(), compute.get(),
+                                        nullptr, fixed.get(), nullptr, nullptr, nullptr, nullptr,
+                                        nullptr, nullptr);
+        finfo->set_zntOutname(dir.filePath("zinta.out").toStdString());
+        finfo->set_zntBakname(dir.filePath("zinta.bak").toStdString());
     }
 
     // The whole log file as text ("" when there is none).

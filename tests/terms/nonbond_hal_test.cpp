@@ -261,7 +261,7 @@ TEST(NonbondHal, TableListsEveryCountedPair)
     s.finfo.set_zntOutname(s.dir.filePath("no/such/folder/zinta.out").toStdString());
     s.deriv->zero_energies();
     s.nb->ehal3();
-    EXPECT_EQ(s.deriv->evdw, e);
+    EXPECT_NEAR(s.deriv->evdw, e, 1e-15);
 }
 
 }  // namespace

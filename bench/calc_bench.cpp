@@ -1,0 +1,160 @@
+// Measures the engine on any structure file the file hub reads: for every
+// structure of the file, read through the hub, one line with its title, atom
+// count, the single-point energy of the chosen force field and the time of
+// each step; on request the five types of every atom and the energy after a
+// minimisation.
+//
+//   calc_bench FILE [--field ID] [--types] [--terms] [--minimize] [--repeat N]
+//
+// ID is 1 TKF, 3 MM3, 7 MMFF94 (default), 8 OPLS-UA, 9 OPLS-AA. The parameter
+// files are read from the folder of the executable. --repeat evaluates energy
+// and gradient N times and reports the mean time of one evaluation.
+
+#include "compute/compute.h"
+#include "compute/derivs.h"
+#include "formats/files.h"
+#include "model/atom.h"
+#include "model/fix.h"
+#include "params/field.h"
+#include "params/param.h"
+#include "params/startup.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+namespace {
+
+double seconds_since(std::chrono::steady_clock::time_point t0)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The hub's file type of a name, by the extensions of its filters.
+int type_of(const QString& path)
+{
+    const QString ext = "*." + QFileInfo(path).suffix().toLower();
+    for (int t = 1; t < 100; ++t) {
+        const QString filter = Finfo::ftype_to_filter(t);
+        if (!filter.isEmpty() && (filter.contains(ext + " ") || filter.contains(ext + ")")))
+            return t;
+    }
+    return -1;
+}
+
+int usage()
+{
+    std::cerr << "usage: calc_bench FILE [--field ID] [--types] [--terms] [--minimize] [--repeat N]\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 2)
+        return usage();
+    QString file;
+    int field = 7, repeat = 1;
+    bool types = false, minimise = false, terms = false;
+    for (int k = 1; k < argc; ++k) {
+        if (!std::strcmp(argv[k], "--field") && k + 1 < argc)
+            field = std::atoi(argv[++k]);
+        else if (!std::strcmp(argv[k], "--types"))
+            types = true;
+        else if (!std::strcmp(argv[k], "--terms"))
+            terms = true;
+        else if (!std::strcmp(argv[k], "--minimize"))
+            minimise = true;
+        else if (!std::strcmp(argv[k], "--repeat") && k + 1 < argc)
+            repeat = std::max(1, std::atoi(argv[++k]));
+        else if (argv[k][0] == '-')
+            return usage();
+        else
+            file = QString::fromLocal8Bit(argv[k]);
+    }
+    const int ftype = type_of(file);
+    if (file.isEmpty() || ftype < 0 || !QFileInfo(file).isReadable()) {
+        std::cerr << "calc_bench: cannot read " << file.toStdString() << "\n";
+        return 1;
+    }
+
+    ForceField ff;
+    Parameters params(&ff);
+    Atom atom(&params, &ff);
+    Fixed fixed;
+    Compute compute(&atom, &ff, &params, &fixed, nullptr, nullptr);
+    Finfo hub(&atom, &ff, &params, &compute, nullptr, &fixed, nullptr, nullptr, nullptr, nullptr,
+              nullptr, nullptr);
+    load_startup_parameters(&ff, &params, QCoreApplication::applicationDirPath().toStdString());
+    compute.set_output_level(false);
+
+    hub.set_read_file(QFileInfo(file).fileName(), file, ftype);
+    hub.check_numstr();
+    const int nstr = std::max(1, hub.get_numstr());
+    std::printf("# %s, field %d: title natoms E(single point) [E(minimised)] | t_read t_setup "
+                "t_energy+gradient [t_minimise] (s)\n",
+                file.toStdString().c_str(), field);
+    for (int n = 1; n <= nstr; ++n) {
+        atom.init();
+        compute.init();
+        compute.set_output_level(false);
+        auto t0 = std::chrono::steady_clock::now();
+        if (!hub.readfile(n) || atom.get_natom() == 0) {
+            std::printf("structure %d: not read\n", n);
+            continue;
+        }
+        const double t_read = seconds_since(t0);
+
+        ff.set_field_type(field);
+        params.get_parameters(field);
+        ff.set_field(field);
+        compute.check_lone_pairs(field);
+        t0 = std::chrono::steady_clock::now();
+        const bool ok = compute.setup_calculation();
+        const double t_setup = seconds_since(t0);
+        if (!ok) {
+            compute.end_calculation();
+            std::printf("%s %d set-up failed\n", atom.get_struct_title().c_str(), atom.get_natom());
+            continue;
+        }
+        t0 = std::chrono::steady_clock::now();
+        for (int r = 0; r < repeat; ++r)
+            compute.gradient();
+        const double t_grad = seconds_since(t0) / repeat;
+        const double e = compute.get_derivs()->get_total_energy();
+        if (terms) {
+            const Derivs* d = compute.get_derivs();
+            std::printf("  terms: bond %.6f angle %.6f strbnd %.6f oop %.6f torsion %.6f vdw %.6f "
+                        "(1-4 %.6f) qq %.6f\n",
+                        d->estr, d->ebend, d->estrbnd, d->eopb, d->etor, d->evdw + d->e14, d->e14,
+                        d->eu);
+        }
+
+        std::printf("%s %d %.6f", atom.get_struct_title().c_str(), atom.get_natom(), e);
+        double t_min = 0.0;
+        if (minimise) {
+            t0 = std::chrono::steady_clock::now();
+            compute.minimize();
+            t_min = seconds_since(t0);
+            std::printf(" %.6f", compute.energy());
+        }
+        std::printf(" | %.4f %.4f %.6f", t_read, t_setup, t_grad);
+        if (minimise)
+            std::printf(" %.3f", t_min);
+        std::printf("\n");
+        if (types)
+            for (int i = 0; i < atom.get_natom(); ++i)
+                std::printf("  %d %s %d %d %d %d %d\n", i + 1, atom.get_atom_symbol(i).c_str(),
+                            atom.get_tkf_type(i), atom.get_mm3_type(i), atom.get_mmff_type(i),
+                            atom.get_opls_type(i), atom.get_oplsua_type(i));
+        compute.end_calculation();
+    }
+    return 0;
+}

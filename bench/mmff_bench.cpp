@@ -1,0 +1,124 @@
+// MMFF94 engine benchmarks on the structures of bench/data (made by
+// bench/make_structures.py): energy and gradient of about 50, 500, 5,000 and
+// 20,000 atoms, with the set-up timed apart, and full minimisations of a
+// drug-sized molecule and a 2,000-atom peptide. Prints one line per case;
+// bench/rdkit_mmff.py times RDKit's MMFF94 on the same files.
+//
+//   mmff_bench [--quick]      (--quick: skip the peptide minimisation)
+
+#include "compute/compute.h"
+#include "compute/derivs.h"
+#include "formats/files.h"
+#include "model/atom.h"
+#include "model/fix.h"
+#include "params/field.h"
+#include "params/param.h"
+#include "params/startup.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+std::string data_dir()
+{
+    const std::string here = __FILE__;
+    return here.substr(0, here.find_last_of('/')) + "/data/";
+}
+
+struct Engine {
+    ForceField ff;
+    Parameters params{&ff};
+    Atom atom{&params, &ff};
+    Fixed fixed;
+    Compute compute{&atom, &ff, &params, &fixed, nullptr, nullptr};
+    Finfo hub{&atom, &ff, &params, &compute, nullptr, &fixed, nullptr, nullptr,
+              nullptr, nullptr, nullptr, nullptr};
+
+    Engine()
+    {
+        load_startup_parameters(&ff, &params, QCoreApplication::applicationDirPath().toStdString());
+        compute.set_output_level(false);
+    }
+
+    bool load(const std::string& name)
+    {
+        atom.init();
+        const QString path = QString::fromStdString(data_dir() + name);
+        hub.set_read_file(QFileInfo(path).fileName(), path, 5);
+        return hub.readfile(1) && atom.get_natom() > 0;
+    }
+
+    bool setup()
+    {
+        ff.set_field_type(7);
+        params.get_parameters(7);
+        ff.set_field(7);
+        return compute.setup_calculation();
+    }
+};
+
+void energy_gradient(Engine& e, const char* file, int repeat)
+{
+    if (!e.load(file)) {
+        std::printf("%-18s not read\n", file);
+        return;
+    }
+    auto t0 = Clock::now();
+    if (!e.setup()) {
+        std::printf("%-18s set-up failed\n", file);
+        e.compute.end_calculation();
+        return;
+    }
+    const double t_setup = since(t0);
+    e.compute.gradient();  // warm-up: first touch of every array
+    t0 = Clock::now();
+    for (int r = 0; r < repeat; ++r)
+        e.compute.gradient();
+    const double t = since(t0) / repeat;
+    std::printf("%-18s %6d atoms  setup %8.4f s  energy+gradient %10.6f s  E %.4f\n", file,
+                e.atom.get_natom(), t_setup, t, e.compute.get_derivs()->get_total_energy());
+    e.compute.end_calculation();
+}
+
+void minimisation(Engine& e, const char* file)
+{
+    if (!e.load(file) || !e.setup()) {
+        std::printf("%-18s not set up\n", file);
+        e.compute.end_calculation();
+        return;
+    }
+    const double e0 = e.compute.energy();
+    const auto t0 = Clock::now();
+    e.compute.minimize();
+    const double t = since(t0);
+    std::printf("%-18s %6d atoms  minimisation %9.3f s  E %.4f -> %.4f\n", file,
+                e.atom.get_natom(), t, e0, e.compute.energy());
+    e.compute.end_calculation();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const bool quick = argc > 1 && !std::strcmp(argv[1], "--quick");
+    Engine e;
+    energy_gradient(e, "drug_50.mol2", 2000);
+    energy_gradient(e, "box_500.mol2", 200);
+    energy_gradient(e, "box_5000.mol2", 10);
+    energy_gradient(e, "box_20000.mol2", 3);
+    minimisation(e, "drug_50.mol2");
+    if (!quick)
+        minimisation(e, "peptide_2000.mol2");
+    return 0;
+}
