@@ -82,7 +82,9 @@ void Compute::check_lone_pairs(int field)
         for (int i = 0; i < n; ++i) {
             if (atom->get_tkf_type(i) == 20)
                 return;
-            if (atom->get_tkf_type(i) == 5)
+            // Any hydrogen shows that the structure carries its hydrogens (a
+            // water molecule has no plain TKF hydrogen of type 5).
+            if (atom->get_atomnum(i) == 1)
                 hydrogen = true;
             const int z = atom->get_atomnum(i);
             if (z == 7 || z == 8 || z == 16 || z == 15)

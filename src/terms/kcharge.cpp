@@ -260,6 +260,8 @@ void Nonbond::kcharge()
         by_type();
     } else if (ifield == ffid::OPLSUA) {
         assign_gast_charge();
+    } else if (ifield == ffid::OPLSAA) {
+        compute_opls();  // environment records, then the per-type ones (kopls.cpp)
     } else {
         by_type();
     }
@@ -438,6 +440,8 @@ void Nonbond::assign_gast_charge()
         if (largest <= 0.001)
             break;
     }
+    // The OPLS-UA charges are twice the Gasteiger ones; a metal keeps the
+    // user's charge as it is, which the iteration never changes.
     for (int i = 0; i < natom; ++i)
-        atom->set_charge(i, 2.0 * q[i]);
+        atom->set_charge(i, atom->get_tkf_type(i) > 299 ? q[i] : 2.0 * q[i]);
 }

@@ -96,6 +96,19 @@ void Nonbond::get_attached()
         }
     }
 
+    // ==== 1-3 partners both ways
+    // Across a ligand bonded to a metal by a coordinate bond, the ligand's
+    // other neighbours list the metal as a 1-3 partner, but the metal, which
+    // is never the middle atom, does not list them back. The pair would then
+    // count or not depending on which of the two has the lower number, and the
+    // Hessian rows of the two atoms would disagree; the metal lists them too.
+    for (int i = 0; i < natom; ++i)
+        for (int k : i13[i])
+            if (k >= 0 && k < natom && k != i &&
+                std::find(i13[k].begin(), i13[k].end(), i) == i13[k].end())
+                i13[k].push_back(i);
+    // ==== end of 1-3 partners both ways
+
     // Exclusion partners that do not come from the lists above: the atoms of
     // every metal triple an atom stands in, and its coordination-bond partners.
     for (auto& v : metal_partners)

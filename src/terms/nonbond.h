@@ -64,6 +64,70 @@ public:
     void ebufcharge2(int iatom);
     void ebufcharge3();
 
+    // ==== TKF, MM3 and OPLS pair families, metal ligand-ligand repulsion,
+    // plain charges and charge-dipoles, OPLS-AA charges (evdw.cpp,
+    // ebuckmm3.cpp, elj.cpp, ehighcoord.cpp, echarge.cpp, echgdpl.cpp,
+    // kopls.cpp)
+
+    // 1 when ia, ib are a TKF donor hydrogen (21, 23, 24, 28) and a lone pair
+    // (20) not on the hydrogen's own atom: the pairs of the hydrogen-bond term.
+    int ishbond(int ia, int ib) const;
+    // ---- TKF Buckingham van der Waals (evdw/e14, devdw/de14)
+    void ebuck();
+    void ebuck1();
+    void ebuck2(int iatom);
+    void ebuck3();
+    // 1 when the types of ia, ib (the hydrogen first) form an MM3
+    // hydrogen-bond type pair.
+    int is_hbondmm3(int ia, int ib) const;
+    // ---- MM3 Buckingham van der Waals with hydrogen-bond pairs
+    void ebuckmm3();
+    void ebuckmm31();
+    void ebuckmm32(int iatom);
+    void ebuckmm33();
+    // ---- metal ligand-ligand repulsion over the metal triples (evdw, devdw)
+    void ehigh_coord();
+    void ehigh_coord1();
+    void ehigh_coord2(int iatom);
+    void ehigh_coord3();
+    // ---- OPLS Lennard-Jones van der Waals
+    void elj();
+    void elj1();
+    void elj2(int iatom);
+    void elj3();
+    // ---- plain charge-charge (eu, deqq)
+    void echarge();
+    void echarge1();
+    void echarge2(int iatom);
+    void echarge3();
+    // ---- charge-bond dipole (eu, deqq)
+    void echrg_dipole();
+    void echrg_dipole1();
+    void echrg_dipole2(int iatom);
+    void echrg_dipole3();
+
+    // ---- OPLS-AA charges from the bonded environment of each atom
+    void compute_opls();
+    // The environment strings of atom i in the order they are tried (before
+    // "ALL"); none for an element without them.
+    std::vector<std::string> opls_keys(int i) const;
+    // Gives atom i the charge of the first OPLS record of type itype whose
+    // environment string is `min` ("ALL": the per-type charge record); false
+    // (atom unchanged) when there is none.
+    bool get_oplsconst(int i, int itype, const std::string& min);
+    // Heavy neighbours of i (index, atomic number, bond mark 1/2/3), largest
+    // atomic number first.
+    void get_first_level(int i, int* icount, std::vector<int>& atnum, std::vector<int>& atype,
+                         std::vector<int>& multi) const;
+    // Heavy neighbours of jatm other than i, with their raw bond orders.
+    void get_second_level(int i, int jatm, int* icount, std::vector<int>& atnum,
+                          std::vector<int>& atype, std::vector<int>& amulti) const;
+    // Descending exchange sort of `array`, applying each exchange to the others.
+    static void ksortr(std::vector<int>& array, std::vector<int>& array1, std::vector<int>& array2);
+    // Lower-cases isym when atom i is a pi atom.
+    void check_pistatus(int i, std::string& isym) const;
+    // ==== end of the TKF, MM3 and OPLS families
+
     // ---- read access to lists and tables
     int get_maxnbtype() const { return maxnbtype; }
     int get_n13(int i) const { return static_cast<int>(i13[i].size()); }
@@ -154,6 +218,39 @@ private:
     void update_vdw_list();
     void build_vdw_list();
     void bufcharge_scan(bool gradient, std::ostream* out);
+
+    // ==== scans of the TKF, MM3 and OPLS families (nbscan.h)
+    enum class NbPass { Energy, Gradient, Table };
+    // Marks the hydrogen-bond partners of i excluded: among the atoms above i,
+    // or among all atoms for Hessian rows.
+    void mark_hbond_partners(int i, bool every_atom);
+    // Van der Waals centres of the Buckingham forms: a reduced atom acts from
+    // parent + rdn (atom - parent); every other atom from itself.
+    void make_centres(double rdn, bool by_atomic_number);
+    // Pairs i < j of the energy, table and gradient routines over positions
+    // px, py, pz: marks `steps` (and the TKF hydrogen-bond marks), use flags,
+    // r2 strictly below cut2 and above 0; pair(i, j, d, r2, is14).
+    template <class Pair>
+    void scan_upper(unsigned steps, bool hbond, const std::vector<double>& px,
+                    const std::vector<double>& py, const std::vector<double>& pz, double cut2,
+                    double margin, bool cells, Pair&& pair);
+    // Partners j of atom i for Hessian rows (every atom not excluded, no use
+    // test): pair(j, d, r2, is14).
+    template <class Pair>
+    void scan_row(int i, unsigned steps, bool hbond, const std::vector<double>& px,
+                  const std::vector<double>& py, const std::vector<double>& pz, double cut2,
+                  Pair&& pair);
+    void buck_scan(NbPass pass, std::ostream* out);
+    void buckmm3_scan(NbPass pass, std::ostream* out);
+    void highcoord_scan(NbPass pass, std::ostream* out);
+    void lj_scan(NbPass pass, std::ostream* out);
+    void charge_scan(NbPass pass, std::ostream* out);
+    void chrgdpl_scan(NbPass pass, std::ostream* out);
+    std::vector<int> cparent;     // parent of a reduced atom, -1 for the others
+    std::vector<double> cweight;  // weight of an atom's own position in its centre
+    std::vector<double> cx, cy, cz;
+    double centre_shift = 0.0;    // largest distance of a centre from its atom
+    // ==== end of the scans of the TKF, MM3 and OPLS families
 
     // The cell grid of the van der Waals cut-off, rebuilt from the present
     // coordinates by build_cells.

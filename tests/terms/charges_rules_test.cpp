@@ -136,7 +136,7 @@ TEST(ChargesMmff, UserChargesAreStartingValuesAndTheLaterRecordWins)
     o.build({{"Zn", 400}}, {});
     o.atom->add_user_charge(0, 2);
     o.run(8);
-    EXPECT_EQ(o.q(0), 4.0);  // OPLS-UA doubles the Gasteiger result, user charges too
+    EXPECT_EQ(o.q(0), 2.0);  // OPLS-UA doubles the Gasteiger result but not a user charge
 }
 
 TEST(ChargesTkf, BondDipolesAndPerTypeRecords)

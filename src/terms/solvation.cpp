@@ -1,0 +1,617 @@
+#include "terms/solvation.h"
+
+#include "compute/derivs.h"
+#include "formats/files.h"
+#include "model/atom.h"
+#include "model/prompt.h"
+#include "params/param.h"
+#include "terms/angles.h"
+#include "terms/bonds.h"
+#include "terms/nonbond.h"
+#include "terms/termutil.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iostream>
+
+namespace {
+
+using terms::AD;
+using terms::V3;
+
+constexpr double kCC = 332.05382372751603;
+constexpr double kPi = 3.14159265;
+constexpr double kFourPi = 12.5663706;
+constexpr double kProbe = 1.4;
+constexpr double kAsolv = 0.0049;
+// Largest Born radius: an atom whose polarisation sum is not negative (which
+// real structures never give) is treated as fully buried.
+constexpr double kMaxBorn = 1000.0;
+
+using Dual = AD<3, false>;  // a value with its derivatives along the three coordinates of one atom
+
+inline double fexp(double x) { return std::exp(x); }
+inline double fcos(double x) { return std::cos(x); }
+inline double fsin(double x) { return std::sin(x); }
+inline double fsqrt(double x) { return std::sqrt(x); }
+inline Dual fexp(const Dual& x)
+{
+    const double e = std::exp(x.v);
+    return terms::chain(x, e, e, e);
+}
+inline Dual fcos(const Dual& x)
+{
+    return terms::chain(x, std::cos(x.v), -std::sin(x.v), -std::cos(x.v));
+}
+inline Dual fsin(const Dual& x)
+{
+    return terms::chain(x, std::sin(x.v), std::cos(x.v), -std::sin(x.v));
+}
+inline Dual fsqrt(const Dual& x) { return terms::sqrt(x); }
+
+// What one pass reads: the per-atom data of the model, the charges, the
+// activity flags and the atoms that do not enter each other's Born radii.
+struct Model {
+    int n = 0;
+    const std::vector<double>* asolv;
+    const std::vector<double>* rsolv;
+    const std::vector<double>* vsolv;
+    const std::vector<double>* gpol;
+    const std::vector<std::vector<int>>* near;
+    const std::vector<char>* lp;
+    std::vector<double> q;
+    std::vector<char> use;
+    double p4 = 0.0, p5 = 0.0, f = 0.0, cut2 = 0.0;
+};
+
+// Close-contact function of the Born-radius sum at ratio = r^2 / (Ri + Rk)^2
+// and, through dccf, 2 ratio dCCF/dratio.
+template <class T>
+T ccf(const T& ratio, double p5, T* dccf)
+{
+    if (terms::value(ratio) > 1.0 / p5) {
+        if (dccf)
+            *dccf = T(0.0);
+        return T(1.0);
+    }
+    const T theta = (kPi * p5) * ratio;
+    const T t = 0.5 * (1.0 - fcos(theta));
+    if (dccf)
+        *dccf = (2.0 * kPi * p5) * (t * fsin(theta) * ratio);
+    return t * t;
+}
+
+// The atoms k entering the Born radius of i, as a callback f(k).
+template <class F>
+void born_partners(const Model& m, int i, std::vector<char>& mark, F&& f)
+{
+    for (int k : (*m.near)[i])
+        mark[k] = 1;
+    for (int k = 0; k < m.n; ++k)
+        if (k != i && !mark[k] && !(*m.lp)[k])
+            f(k);
+    for (int k : (*m.near)[i])
+        mark[k] = 0;
+}
+
+template <class T>
+T dist2(const V3<T>& a, const V3<T>& b)
+{
+    const V3<T> d = a - b;
+    return terms::dot(d, d);
+}
+
+// Born radii of every atom (0 for lone pairs); capped marks the atoms at
+// the largest radius.
+template <class T>
+void born_radii(const Model& m, const std::vector<V3<T>>& x, std::vector<T>& alpha,
+                std::vector<char>& capped)
+{
+    alpha.assign(static_cast<std::size_t>(m.n), T(0.0));
+    capped.assign(static_cast<std::size_t>(m.n), 0);
+    std::vector<char> mark(static_cast<std::size_t>(m.n), 0);
+    for (int i = 0; i < m.n; ++i) {
+        if ((*m.lp)[i])
+            continue;
+        const double ri = (*m.rsolv)[i];
+        T g((*m.gpol)[i]);
+        born_partners(m, i, mark, [&](int k) {
+            const T r2 = dist2(x[i], x[k]);
+            if (terms::value(r2) <= 0.0)
+                return;
+            const double s = ri + (*m.rsolv)[k];
+            const T c = ccf(r2 / (s * s), m.p5, static_cast<T*>(nullptr));
+            g = g + (m.p4 * (*m.vsolv)[k]) * c / (r2 * r2);
+        });
+        if (terms::value(g) < -0.5 * kCC / kMaxBorn) {
+            alpha[i] = (-0.5 * kCC) / g;
+        } else {
+            alpha[i] = T(kMaxBorn);
+            capped[i] = 1;
+        }
+    }
+}
+
+// The solvation energy at x with the Born radii alpha; with grad, its
+// gradient at fixed Born radii and dE/d(Born radius) in drb, and with chain
+// also the gradient through the Born radii.
+template <class T>
+T solvation_energy(const Model& m, const std::vector<V3<T>>& x, const std::vector<T>& alpha,
+                   const std::vector<char>& capped, std::vector<V3<T>>* grad,
+                   std::vector<T>* drb, bool chain)
+{
+    const auto n = static_cast<std::size_t>(m.n);
+    if (grad) {
+        grad->assign(n, V3<T>{T(0.0), T(0.0), T(0.0)});
+        drb->assign(n, T(0.0));
+    }
+    T e(0.0);
+    for (int i = 0; i < m.n; ++i) {
+        if ((*m.lp)[i] || terms::value(alpha[i]) == 0.0)
+            continue;
+        const double ri = (*m.rsolv)[i];
+        const double rp = ri + kProbe;
+        const T ratio = ri / alpha[i];
+        const T r3 = ratio * ratio * ratio;
+        const T es = ((*m.asolv)[i] * kFourPi * rp * rp) * (r3 * r3);
+        e = e + es;
+        if (grad)
+            (*drb)[i] = (*drb)[i] - 6.0 * es / alpha[i];
+    }
+    for (int i = 0; i < m.n; ++i) {
+        const double qi = m.q[i];
+        if (qi == 0.0 || (*m.lp)[i])
+            continue;
+        for (int k = i; k < m.n; ++k) {
+            const double qk = m.q[k];
+            if (qk == 0.0 || (*m.lp)[k] || (!m.use[i] && !m.use[k]))
+                continue;
+            const T r2 = k == i ? T(0.0) : dist2(x[i], x[k]);
+            if (terms::value(r2) >= m.cut2)
+                continue;
+            const T p = alpha[i] * alpha[k];
+            const T ex = fexp(-0.25 * r2 / p);
+            const T fgb2 = r2 + p * ex;
+            const T ep = (m.f * qi * qk) / fsqrt(fgb2);
+            e = e + (k == i ? 0.5 * ep : ep);
+            if (!grad)
+                continue;
+            const T gp = (0.5 + 0.125 * r2 / p) * (-1.0 * ep * ex) / fgb2;
+            if (k == i) {
+                (*drb)[i] = (*drb)[i] + gp * alpha[i];
+                continue;
+            }
+            const T de = -1.0 * ep * (1.0 - 0.25 * ex) / fgb2;  // dE/dr / r
+            const V3<T> d = x[i] - x[k];
+            (*grad)[i] = (*grad)[i] + terms::scale(de, d);
+            (*grad)[k] = (*grad)[k] - terms::scale(de, d);
+            (*drb)[i] = (*drb)[i] + gp * alpha[k];
+            (*drb)[k] = (*drb)[k] + gp * alpha[i];
+        }
+    }
+    if (!grad || !chain)
+        return e;
+    // Through the Born radii: d(alpha_i)/dG_i = 2 alpha_i^2 / cc.
+    std::vector<char> mark(n, 0);
+    for (int i = 0; i < m.n; ++i) {
+        if ((*m.lp)[i] || capped[i])
+            continue;
+        const double ri = (*m.rsolv)[i];
+        const T si = (2.0 / kCC) * alpha[i] * alpha[i] * (*drb)[i];
+        born_partners(m, i, mark, [&](int k) {
+            const T r2 = dist2(x[i], x[k]);
+            if (terms::value(r2) <= 0.0)
+                return;
+            const double s = ri + (*m.rsolv)[k];
+            T dc(0.0);
+            const T c = ccf(r2 / (s * s), m.p5, &dc);
+            const T d = (4.0 * c - dc) * (m.p4 * (*m.vsolv)[k]) * si / (r2 * r2 * r2);
+            const V3<T> v = x[k] - x[i];
+            (*grad)[i] = (*grad)[i] + terms::scale(d, v);
+            (*grad)[k] = (*grad)[k] - terms::scale(d, v);
+        });
+    }
+    return e;
+}
+
+}  // namespace
+
+Solvation::Solvation(Atom* a, Bonds* b, Angles* an, Nonbond* nb, Parameters* p, Derivs* d,
+                     Finfo* fi)
+    : atom(a), bonds(b), angles(an), nonbond(nb), param(p), deriv(d), finfo(fi),
+      EPSin(p ? p->get_eps_in() : 1.0), EPSsolv(p ? p->get_eps_solv() : 78.3)
+{
+}
+
+std::string Solvation::log_name() const { return finfo ? finfo->get_zntOutname() : std::string(); }
+
+bool Solvation::lone_pair(int i) const { return atom->get_tkf_type(i) == 20; }
+
+void Solvation::build_partners()
+{
+    const int n = atom->get_natom();
+    near.assign(static_cast<std::size_t>(n), {});
+    for (int i = 0; i < n; ++i) {
+        auto& v = near[i];
+        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+            const int j = atom->get_iat(i, s);
+            if (j < 0)
+                continue;
+            if (atom->get_bo(i, s) != 9)
+                v.push_back(j);
+            // Neighbours of neighbours, whatever the bond orders.
+            for (int t = 0; t < MAXNEIGHBOURS; ++t) {
+                const int k = atom->get_iat(j, t);
+                if (k >= 0 && k != i)
+                    v.push_back(k);
+            }
+        }
+        std::sort(v.begin(), v.end());
+        v.erase(std::unique(v.begin(), v.end()), v.end());
+    }
+}
+
+bool Solvation::ksolv()
+{
+    doffset = -0.09;
+    p1 = 0.073;
+    p2 = 0.921;
+    p3 = 6.211;
+    p4 = 15.236;
+    p5 = 1.254;
+    const int n = atom->get_natom();
+    const auto sz = static_cast<std::size_t>(n);
+    shct.assign(sz, 0.0);
+    asolv.assign(sz, kAsolv);
+    rsolv.assign(sz, 0.0);
+    vsolv.assign(sz, 0.0);
+    gpol.assign(sz, 0.0);
+    rborn.assign(sz, 0.0);
+    lp.assign(sz, 0);
+    for (int i = 0; i < n; ++i)
+        lp[i] = lone_pair(i);
+
+    if (!(EPSin > 0.0) || !(EPSsolv > 0.0)) {
+        prompt::information(
+            QCoreApplication::translate("Solvation", "GB/SA Solvation"),
+            QCoreApplication::translate("Solvation",
+                                        "The dielectric constants of GB/SA must be positive."));
+        return false;
+    }
+
+    // Radii.
+    for (int i = 0; i < n; ++i) {
+        const int z = atom->get_atomnum(i);
+        int nb = 0;
+        for (int s = 0; s < 4; ++s)
+            if (atom->get_iat(i, s) >= 0)
+                ++nb;
+        double r = 0.0;
+        if (z == 1) {
+            r = 1.25;
+            const int h = atom->get_iat(i, 0);
+            if (h >= 0 && atom->get_atomnum(h) == 7)
+                r = 1.15;
+            else if (h >= 0 && atom->get_atomnum(h) == 8)
+                r = 1.05;
+        } else if (lp[i]) {
+            r = 0.8;
+        } else {
+            switch (z) {
+            case 3: r = 1.432; break;
+            case 6: r = nb == 3 ? 1.875 : nb == 2 ? 1.825 : 1.9; break;
+            case 7: r = nb == 4 ? 1.625 : nb == 1 ? 1.6 : 1.7063; break;
+            case 8: r = nb == 1 ? 1.48 : 1.535; break;
+            case 9: r = 1.47; break;
+            case 10: r = 1.39; break;
+            case 11: r = 1.992; break;
+            case 12: r = 1.7; break;
+            case 14: r = 1.8; break;
+            case 15: r = 1.87; break;
+            case 16: r = 1.775; break;
+            case 17: r = 1.735; break;
+            case 18: r = 1.7; break;
+            case 19: r = 2.123; break;
+            case 20: r = 1.817; break;
+            case 35: r = 1.9; break;
+            case 36: r = 1.812; break;
+            case 37: r = 2.26; break;
+            case 53: r = 2.1; break;
+            case 54: r = 1.967; break;
+            case 55: r = 2.507; break;
+            case 56: r = 2.188; break;
+            default: break;
+            }
+        }
+        if (r == 0.0) {
+            std::cout << "Error - Atom not available for GB/SA" << std::endl;
+            prompt::information(
+                QCoreApplication::translate("Solvation", "GB/SA Solvation"),
+                QCoreApplication::translate("Solvation", "Error - Atom not available for GB/SA") +
+                    QString("\n%1 (%2)")
+                        .arg(QString::fromStdString(atom->get_atom_symbol(i)))
+                        .arg(i + 1));
+            return false;
+        }
+        rsolv[i] = r;
+    }
+
+    // Volumes: each sphere less the caps its bonded neighbours cut off.
+    for (int i = 0; i < n; ++i) {
+        if (lp[i])
+            continue;
+        const double ri = rsolv[i];
+        double v = 4.1887902 * ri * ri * ri;
+        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+            const int k = atom->get_iat(i, s);
+            if (k < 0 || lp[k])
+                continue;
+            const int b = bonds ? bonds->find_bond(i, k) : -1;
+            if (b < 0)
+                continue;  // a coordinate bond has no reference length
+            const double d = 1.01 * bonds->get_bl(b);
+            if (d <= 0.0)
+                continue;
+            const double rk = rsolv[k];
+            const double h = ri * (1.0 + (rk * rk - ri * ri - d * d) / (2.0 * ri * d));
+            v -= 1.04719755 * h * h * (3.0 * ri - h);
+        }
+        vsolv[i] = v;
+    }
+
+    // Self terms, then the bonded and 1-3 terms of the reference geometry.
+    for (int i = 0; i < n; ++i)
+        if (!lp[i])
+            gpol[i] = -0.5 * kCC / (rsolv[i] + doffset + p1);
+    if (bonds) {
+        for (int k = 0; k < bonds->get_nbnd(); ++k) {
+            const PAIR b = bonds->get_i12(k);
+            if (lp[b.ia] || lp[b.ib])
+                continue;
+            const double l = bonds->get_bl(k);
+            if (std::fabs(l) <= 0.1)
+                continue;
+            const double l4 = l * l * l * l;
+            gpol[b.ia] += p2 * vsolv[b.ib] / l4;
+            gpol[b.ib] += p2 * vsolv[b.ia] / l4;
+        }
+    }
+    if (angles && bonds) {
+        for (int k = 0; k < angles->get_nang(); ++k) {
+            const QUAD q = angles->get_i13(k);
+            const int a = q.ia, b = q.ib, c = q.ic;
+            if (a < 0 || b < 0 || c < 0 || lp[a] || lp[b] || lp[c])
+                continue;
+            double f = 1.0;
+            for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+                const int x = atom->get_iat(a, s);
+                if (x < 0)
+                    continue;
+                if (x == c)
+                    f = 0.0;
+                else if (x != b && atom->is_bond(x, c))
+                    f = 0.5;
+            }
+            const int k1 = bonds->find_bond(a, b), k2 = bonds->find_bond(b, c);
+            if (k1 < 0 || k2 < 0)
+                continue;
+            const double b1 = bonds->get_bl(k1), b2 = bonds->get_bl(k2);
+            double fc = 0.0, theta = 0.0;
+            angles->get_angle_constants(k, &fc, &theta);
+            const double r13 = b1 * b1 + b2 * b2 - 2.0 * b1 * b2 * std::cos(theta / 57.29577951308);
+            if (r13 <= 0.0)
+                continue;
+            gpol[a] += p3 * f * vsolv[c] / (r13 * r13);
+            gpol[c] += p3 * f * vsolv[a] / (r13 * r13);
+        }
+    }
+    build_partners();
+    return true;
+}
+
+namespace {
+
+Model make_model(const Atom& atom, const std::vector<double>& asolv,
+                 const std::vector<double>& rsolv, const std::vector<double>& vsolv,
+                 const std::vector<double>& gpol, const std::vector<std::vector<int>>& near,
+                 const std::vector<char>& lp, double eps_in, double eps_solv, double chrgcut)
+{
+    Model m;
+    m.n = atom.get_natom();
+    m.asolv = &asolv;
+    m.rsolv = &rsolv;
+    m.vsolv = &vsolv;
+    m.gpol = &gpol;
+    m.near = &near;
+    m.lp = &lp;
+    m.q.resize(static_cast<std::size_t>(m.n));
+    m.use.resize(static_cast<std::size_t>(m.n));
+    for (int i = 0; i < m.n; ++i) {
+        m.q[i] = atom.get_charge(i);
+        m.use[i] = atom.get_use(i);
+    }
+    m.p4 = 15.236;
+    m.p5 = 1.254;
+    m.f = -kCC * (1.0 / eps_in - 1.0 / eps_solv);
+    m.cut2 = chrgcut * chrgcut;
+    return m;
+}
+
+std::vector<V3<double>> positions(const Atom& atom)
+{
+    std::vector<V3<double>> x(static_cast<std::size_t>(atom.get_natom()));
+    for (int i = 0; i < atom.get_natom(); ++i)
+        x[i] = terms::position(&atom, i);
+    return x;
+}
+
+}  // namespace
+
+void Solvation::born()
+{
+    if (rsolv.size() != static_cast<std::size_t>(atom->get_natom()))
+        return;
+    const Model m = make_model(*atom, asolv, rsolv, vsolv, gpol, near, lp, EPSin, EPSsolv,
+                               nonbond ? nonbond->chrgcut : 100.0);
+    std::vector<char> capped;
+    born_radii(m, positions(*atom), rborn, capped);
+}
+
+void Solvation::esolv()
+{
+    if (rsolv.size() != static_cast<std::size_t>(atom->get_natom()))
+        return;
+    const Model m = make_model(*atom, asolv, rsolv, vsolv, gpol, near, lp, EPSin, EPSsolv,
+                               nonbond ? nonbond->chrgcut : 100.0);
+    const auto x = positions(*atom);
+    std::vector<char> capped;
+    born_radii(m, x, rborn, capped);
+    deriv->esolv += solvation_energy<double>(m, x, rborn, capped, nullptr, nullptr, false);
+}
+
+void Solvation::esolv1()
+{
+    const int n = atom->get_natom();
+    if (rsolv.size() != static_cast<std::size_t>(n))
+        return;
+    for (int i = 0; i < n; ++i) {
+        deriv->drb[i] = 0.0;
+        deriv->desolv[i] = {0.0, 0.0, 0.0};
+    }
+    const Model m = make_model(*atom, asolv, rsolv, vsolv, gpol, near, lp, EPSin, EPSsolv,
+                               nonbond ? nonbond->chrgcut : 100.0);
+    const auto x = positions(*atom);
+    std::vector<char> capped;
+    born_radii(m, x, rborn, capped);
+    std::vector<V3<double>> g;
+    std::vector<double> drb;
+    deriv->esolv += solvation_energy<double>(m, x, rborn, capped, &g, &drb, false);
+    for (int i = 0; i < n; ++i) {
+        deriv->drb[i] = drb[i];
+        deriv->desolv[i][0] += g[i].x;
+        deriv->desolv[i][1] += g[i].y;
+        deriv->desolv[i][2] += g[i].z;
+    }
+    born1();
+}
+
+void Solvation::born1()
+{
+    const int n = atom->get_natom();
+    if (rsolv.size() != static_cast<std::size_t>(n))
+        return;
+    std::vector<char> mark(static_cast<std::size_t>(n), 0);
+    const Model m = make_model(*atom, asolv, rsolv, vsolv, gpol, near, lp, EPSin, EPSsolv,
+                               nonbond ? nonbond->chrgcut : 100.0);
+    const auto x = positions(*atom);
+    for (int i = 0; i < n; ++i) {
+        if (lp[i] || rborn[i] >= kMaxBorn || rborn[i] == 0.0)
+            continue;
+        const double si = 2.0 * rborn[i] * rborn[i] / kCC * deriv->drb[i];
+        born_partners(m, i, mark, [&](int k) {
+            const double r2 = dist2(x[i], x[k]);
+            if (r2 <= 0.0)
+                return;
+            const double s = rsolv[i] + rsolv[k];
+            double dc = 0.0;
+            const double c = ccf(r2 / (s * s), p5, &dc);
+            const double d = (4.0 * c - dc) * p4 * vsolv[k] * si / (r2 * r2 * r2);
+            for (int j = 0; j < 3; ++j) {
+                const double v = (j == 0 ? x[k].x - x[i].x : j == 1 ? x[k].y - x[i].y
+                                                                    : x[k].z - x[i].z);
+                deriv->desolv[i][j] += d * v;
+                deriv->desolv[k][j] -= d * v;
+            }
+        });
+    }
+}
+
+void Solvation::esolv2(int i)
+{
+    // The rows of atom i are the derivatives of the whole gradient along the
+    // three coordinates of i, taken exactly by carrying them through the
+    // gradient computation.
+    const int n = atom->get_natom();
+    if (rsolv.size() != static_cast<std::size_t>(n) || i < 0 || i >= n)
+        return;
+    const Model m = make_model(*atom, asolv, rsolv, vsolv, gpol, near, lp, EPSin, EPSsolv,
+                               nonbond ? nonbond->chrgcut : 100.0);
+    std::vector<V3<Dual>> x(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        const V3<double> p = terms::position(atom, k);
+        if (k == i)
+            x[k] = {Dual::variable(p.x, 0), Dual::variable(p.y, 1), Dual::variable(p.z, 2)};
+        else
+            x[k] = {Dual(p.x), Dual(p.y), Dual(p.z)};
+    }
+    std::vector<Dual> alpha, drb;
+    std::vector<char> capped;
+    born_radii(m, x, alpha, capped);
+    std::vector<V3<Dual>> g;
+    solvation_energy(m, x, alpha, capped, &g, &drb, true);
+    Derivs::Rows* rows[3] = {&deriv->hessx, &deriv->hessy, &deriv->hessz};
+    for (int k = 0; k < n; ++k)
+        for (int a = 0; a < 3; ++a) {
+            (*rows[a])[k][0] += g[k].x.g[a];
+            (*rows[a])[k][1] += g[k].y.g[a];
+            (*rows[a])[k][2] += g[k].z.g[a];
+        }
+}
+
+void Solvation::esolv3()
+{
+    std::ofstream out(log_name(), std::ios::app);
+    const int n = atom->get_natom();
+    if (rsolv.size() != static_cast<std::size_t>(n))
+        return;
+    if (!out.is_open()) {
+        esolv();
+        return;
+    }
+    const Model m = make_model(*atom, asolv, rsolv, vsolv, gpol, near, lp, EPSin, EPSsolv,
+                               nonbond ? nonbond->chrgcut : 100.0);
+    const auto x = positions(*atom);
+    out << "\nSolvation Energy\n";
+    std::vector<char> capped;
+    born_radii(m, x, rborn, capped);
+    out << "\n Born Radii of Atoms\n";
+    for (int i = 0; i < n; i += 5) {
+        out << i << " " << rborn[i];
+        for (int j = i + 1; j < std::min(n, i + 5); ++j)
+            out << "  " << j << "  " << rborn[j];
+        out << "\n";
+    }
+    out << "\nSolvation Surface Term\n";
+    for (int i = 0; i < n; ++i) {
+        if (lp[i] || rborn[i] == 0.0)
+            continue;
+        const double ri = rsolv[i];
+        const double r6 = std::pow(ri / rborn[i], 6);
+        const double e = asolv[i] * kFourPi * (ri + kProbe) * (ri + kProbe) * r6;
+        deriv->esolv += e;
+        out << "Atom " << i << "  " << e << "\n";
+    }
+    out << "\nSolvation Polar Term  and Total Energy\n";
+    for (int i = 0; i < n; ++i) {
+        const double qi = m.q[i];
+        if (qi == 0.0 || lp[i])
+            continue;
+        double row = 0.0;
+        for (int k = i; k < n; ++k) {
+            const double qk = m.q[k];
+            if (qk == 0.0 || lp[k] || (!m.use[i] && !m.use[k]))
+                continue;
+            const double r2 = k == i ? 0.0 : dist2(x[i], x[k]);
+            if (r2 >= m.cut2)
+                continue;
+            const double p = rborn[i] * rborn[k];
+            const double e = m.f * qi * qk / std::sqrt(r2 + p * std::exp(-0.25 * r2 / p));
+            row += k == i ? 0.5 * e : e;
+        }
+        deriv->esolv += row;
+        out << "Atom  " << i << "  " << row << "  " << deriv->esolv << "\n";
+    }
+}
