@@ -1,6 +1,8 @@
 // The parameter files that ship beside the executable: each reads without a
 // skipped line, names every header keyword, keeps every key in the order the
-// look-ups build theirs, and reads back published values.
+// look-ups build theirs, and reads back published values; over the fixture
+// molecules every typed atom finds its rows, and what the bonded look-ups
+// cannot find is printed per field.
 //
 // The files are the ones copied beside the test binary (the working directory).
 
@@ -24,7 +26,17 @@
 #include "params/param.h"
 #include "params/torsion_k.h"
 #include "params/vdw_k.h"
+#include "perception/addHydrogen.h"
+#include "perception/atomType.h"
+#include "support/bonded_fixture.h"
 #include "support/recording_prompt.h"
+#include "support/testmol.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <iostream>
 
 namespace {
 
@@ -44,16 +56,22 @@ const PrmFile kFiles[] = {
     {"oplsaa.prm", "OPLSAA", 9},
 };
 
+std::vector<std::string> split(const std::string& line)
+{
+    std::istringstream s(line);
+    std::vector<std::string> f;
+    for (std::string t; s >> t;)
+        f.push_back(t);
+    return f;
+}
+
 std::vector<std::vector<std::string>> file_fields(const std::string& path)
 {
     std::vector<std::vector<std::string>> rows;
     std::ifstream in(path);
     std::string line;
     while (std::getline(in, line)) {
-        std::istringstream s(line);
-        std::vector<std::string> f;
-        for (std::string t; s >> t;)
-            f.push_back(t);
+        const std::vector<std::string> f = split(line);
         if (!f.empty() && f[0][0] != '#')
             rows.push_back(f);
     }
@@ -509,5 +527,188 @@ TEST(OplsFiles, PublishedValuesReadBack)
     EXPECT_DOUBLE_EQ(u.get_s(i), 260.0);
     EXPECT_DOUBLE_EQ(u.get_t(i), 1.526);
 }
+
+}  // namespace
+
+// -- Coverage over real molecules --------------------------------------------
+
+namespace {
+
+// The molecules of the typing and bonded-term fixtures.
+std::vector<std::pair<std::string, testmol::Mol>> coverage_molecules()
+{
+    std::vector<std::pair<std::string, testmol::Mol>> out;
+    const QString data = QStringLiteral(ZIN_TEST_DATA);
+    for (const QFileInfo& fi : QDir(data + "/perception").entryInfoList({"*.mol"}, QDir::Files,
+                                                                        QDir::Name))
+        out.emplace_back(fi.baseName().toStdString(),
+                         testmol::load_mol(fi.baseName().toStdString()));
+    for (const QFileInfo& fi :
+         QDir(data + "/terms/mmff").entryInfoList({"*.ref"}, QDir::Files, QDir::Name)) {
+        std::ifstream in(fi.filePath().toStdString());
+        std::string line;
+        while (std::getline(in, line) && line.rfind("molblock", 0) != 0) {
+        }
+        std::stringstream rest;
+        rest << in.rdbuf();
+        out.emplace_back(fi.baseName().toStdString(), testmol::parse_mol(rest.str()));
+    }
+    return out;
+}
+
+// A copy of a shipped file whose bond, angle and torsion rows carry marker
+// constants (keys unchanged), so that an assigned term shows whether a row
+// or a fallback gave it: bonds 777, angles 7.77, torsion amplitudes 7.77.
+std::string marked_copy(const std::string& name, const std::string& dir)
+{
+    static const std::set<std::string> bonds = {"bond", "bond3", "bond4", "bond5", "bonddel"};
+    static const std::set<std::string> angles = {
+        "angle",      "angle3",     "angle4",     "angle5",     "angledel1", "angledel2",
+        "angle3del1", "angle3del2", "angle4del1", "angle4del2", "piangle"};
+    static const std::set<std::string> torsions = {"torsion", "torsion4", "torsion5",
+                                                   "pitorsion"};
+    std::ifstream in(name);
+    const std::string path = dir + "/" + name;
+    std::ofstream out(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::vector<std::string> f = split(line);
+        if (f.empty() || f[0][0] == '#' || f[0] == "atom") {
+            out << line << "\n";
+            continue;
+        }
+        if (bonds.count(f[0]) && f.size() > 3)
+            f[3] = "777.0";
+        if (angles.count(f[0]) && f.size() > 4)
+            f[4] = "7.77";
+        const std::size_t o = f[0] == "torsiondel" ? 6 : (torsions.count(f[0]) ? 5 : 0);
+        for (std::size_t k = o; o && k < f.size(); k += 2)
+            f[k] = "7.77";
+        for (std::size_t k = 0; k < f.size(); ++k)
+            out << (k ? " " : "") << f[k];
+        out << "\n";
+    }
+    return path;
+}
+
+struct Missing {
+    std::map<std::string, std::set<std::string>> rows;  // term -> type keys
+    void add(const std::string& term, std::vector<int> t)
+    {
+        std::string k;
+        for (int x : t)
+            k += (k.empty() ? "" : "-") + std::to_string(x);
+        rows[term].insert(k);
+    }
+};
+
+struct CoverageCase {
+    const char* file;
+    int id;
+};
+
+void PrintTo(const CoverageCase& c, std::ostream* os) { *os << c.file; }
+
+class Coverage : public ::testing::TestWithParam<CoverageCase> {};
+
+// Every atom of the fixture molecules finds its atom and van der Waals rows;
+// every bond finds a row; the bonds, angles and torsions that fall back to
+// the estimates and defaults of their look-ups are reported per field.
+TEST_P(Coverage, FixtureMoleculesFindTheirRows)
+{
+    const int id = GetParam().id;
+    QTemporaryDir dir;
+    const std::string marked = marked_copy(GetParam().file, dir.path().toStdString());
+    RecordingPrompt prompts;
+    BondedFixture f;
+    ASSERT_EQ(f.params->readfile(marked), 1);
+    f.params->save_parameters(id);
+    f.params->get_parameters(id);
+    // Each molecule typed on its own, as the file readers type it; then all
+    // in one store, 100 Angstrom apart.
+    std::map<int, std::string> names;  // molecule number -> fixture
+    double x = 0.0;
+    for (auto [name, mol] : coverage_molecules()) {
+        StoreFixture one;
+        const int o = testmol::add_to_store(*one.atom, mol);
+        one.atom->typer->type();
+        for (auto& r : mol.atoms)
+            r.x += x;
+        x += 100.0;
+        const int start = f.add(mol, false);
+        names[f.atom->get_molecule(start)] = name;
+        for (int i = 0; i < static_cast<int>(mol.atoms.size()); ++i) {
+            const testmol::Types t = testmol::types(*one.atom, o + i);
+            f.atom->set_atomtype(start + i, t[0], t[1], t[2], t[3], t[4]);
+        }
+    }
+    if (id == ffid::OPLSUA) {
+        // The united-atom set-up: hydrogens on carbon removed, quick typing.
+        f.atom->addH->hdelete(0);
+        f.atom->typer->quick_type();
+    }
+    f.set_types(id);
+    const Atom& a = *f.atom;
+    const Atom_k& ak = *f.params->atom_k;
+    const Vdw_k& vk = *f.params->vdw_k;
+    std::set<std::string> untyped;
+    for (int i = 0; i < a.get_natom(); ++i) {
+        const int t = a.get_type(i);
+        const std::string where = names[a.get_molecule(i)] + " (" + a.get_atom_symbol(i) + ")";
+        if (t <= 0) {
+            untyped.insert(where);
+            continue;
+        }
+        const bool vdw = id == ffid::MMFF94 ? vk.find_vdw_mmff(t) : vk.find_vdw(t);
+        EXPECT_TRUE(ak.get_number(t) > 0 && vdw)
+            << where << ": type " << t << (ak.get_number(t) > 0 ? "" : ", no atom row")
+            << (vdw ? "" : ", no van der Waals row");
+    }
+    ASSERT_TRUE(f.setup(id));
+    Missing missing;
+    auto ty = [&](int i) { return a.get_type(i); };
+    for (int k = 0; k < f.bonds->get_nbnd(); ++k) {
+        const PAIR p = f.bonds->get_i12(k);
+        if (f.bonds->get_bk(k) < 700.0)
+            missing.add("bond", {ty(p.ia), ty(p.ib)});
+    }
+    for (int k = 0; k < f.angles->get_nang(); ++k) {
+        const QUAD q = f.angles->get_i13(k);
+        if (f.angles->get_acon(k) < 7.0)
+            missing.add("angle", {ty(q.ia), ty(q.ib), ty(q.ic)});
+    }
+    for (int k = 0; k < f.torsions->get_ntor(); ++k) {
+        const QUAD q = f.torsions->get_i14(k);
+        if (f.torsions->get_v1(k) == 0.0 && f.torsions->get_v2(k) == 0.0 &&
+            f.torsions->get_v3(k) == 0.0)
+            missing.add("torsion", {ty(q.ia), ty(q.ib), ty(q.ic), ty(q.id)});
+    }
+    std::cout << GetParam().file << ": " << names.size() << " molecules, "
+              << f.bonds->get_nbnd() << " bonds, " << f.angles->get_nang() << " angles, "
+              << f.torsions->get_ntor() << " torsions\n";
+    if (!untyped.empty()) {
+        std::cout << "  atoms without a type of the field (" << untyped.size() << "):";
+        for (const auto& u : untyped)
+            std::cout << " " << u;
+        std::cout << "\n";
+    }
+    for (const auto& [term, keys] : missing.rows) {
+        std::cout << "  " << term << " without a row (" << keys.size() << " type sets):";
+        for (const auto& k : keys)
+            std::cout << " " << k;
+        std::cout << "\n";
+    }
+}
+
+const CoverageCase kCoverage[] = {
+    {"tkfconst.prm", ffid::TKF},     {"mm3.prm", ffid::MM3},       {"mmff94.prm", ffid::MMFF94},
+    {"oplsaa.prm", ffid::OPLSAA},    {"oplsua.prm", ffid::OPLSUA},
+};
+
+INSTANTIATE_TEST_SUITE_P(Shipped, Coverage, ::testing::ValuesIn(kCoverage),
+                         [](const auto& info) {
+                             std::string n = info.param.file;
+                             return n.substr(0, n.find('.'));
+                         });
 
 }  // namespace

@@ -6,7 +6,10 @@ charge) and, through that type's class, for the bonded rows. Bond rows are
 written for every pair of program types of the two classes; angle and
 torsion rows under the class of each atom (the smallest program type of the
 class), which the look-ups try; wildcard torsion rows and improper torsions,
-which the look-ups match by type only, for every type of the classes."""
+which the look-ups match by type only, for every type of the classes.
+A type may list further source types whose classes fill the bond and angle
+rows its own class lacks; OPLS-UA, without classes, takes every bonded row
+by such lists (RankedConverter)."""
 
 import itertools
 import os
@@ -34,7 +37,7 @@ class Source:
                 t, sym, desc, z, mass, val = int(f[0]), f[1], f[2], int(f[3]), float(f[4]), \
                     int(f[5])
                 c = t
-            self.atom[t] = dict(cls=c, symbol=sym, desc=desc, z=z, valence=val)
+            self.atom[t] = dict(cls=c, symbol=sym, desc=desc, z=z, valence=val, mass=mass)
         self.vdw = {int(f[0]): (float(f[1]), float(f[2])) for f in common.by_keyword(rows, "vdw")}
         self.charge = {int(f[0]): float(f[1]) for f in common.by_keyword(rows, "charge")}
 
@@ -50,13 +53,17 @@ class Converter:
         self.tables = {}
         self.types = {}
         els = common.elements()
+        self.candidates = {}
         for r in common.table_rows(table):
-            t, s = int(r[0]), int(r[1])
+            t = int(r[0])
+            cands = [int(x) for x in r[1].split(",")]
+            s = cands[0]
+            self.candidates[t] = cands
             a = src.atom[s]
             sym = els[a["z"]][0]
             self.types[t] = dict(src=s, cls=a["cls"], z=a["z"], symbol=sym,
                                  valence=a["valence"], desc=r[2][:23].upper(),
-                                 weight=els[a["z"]][1])
+                                 weight=els[a["z"]][1], mass=a["mass"])
         self.inv = {}
         for t, i in sorted(self.types.items()):
             self.inv.setdefault(i["cls"], []).append(t)
@@ -79,20 +86,52 @@ class Converter:
     def of(self, c):
         return [0] if c == 0 else self.inv.get(c, [])
 
+    def by(self, types, key_of):
+        """Source key (type or class) -> [(program type, position in that
+        type's list)] over the given program types."""
+        out = {}
+        for t in sorted(types):
+            seen = []
+            for s in self.candidates[t]:
+                k = key_of(s)
+                if k not in seen:
+                    seen.append(k)
+                    out.setdefault(k, []).append((t, len(seen) - 1))
+        return out
+
+    def ranked(self, kw, maps, canon, values):
+        """Every program key of the source rows of kw, each from the row whose
+        types come earliest in the lists (smallest sum of positions, then the
+        first row of the source)."""
+        best = {}
+        for n, f in enumerate(common.by_keyword(self.src.rows, kw)):
+            k = [int(x) for x in f[:len(maps)]]
+            for combo in itertools.product(*(m.get(c, []) for m, c in zip(maps, k))):
+                key = canon(tuple(t for t, _ in combo))
+                rank = (sum(r for _, r in combo), n)
+                if key not in best or rank < best[key][0]:
+                    best[key] = (rank, combo, f)
+        rows = self.table(kw)
+        for key, (rank, combo, f) in sorted(best.items(), key=lambda kv: kv[1][0]):
+            rows.add(key, values(f, combo))
+        self.count(f"{kw} rows taken from a later listed source type",
+                   sum(1 for r, _, _ in best.values() if r[0] > 0))
+
+    def cls_of(self, s):
+        return self.src.atom[s]["cls"]
+
     def bonds(self):
-        for f in common.by_keyword(self.src.rows, "bond"):
-            for p in itertools.product(self.of(int(f[0])), self.of(int(f[1]))):
-                self.table("bond").add(classic.canon2(*p), (float(f[2]), float(f[3])))
+        m = self.by(self.types, self.cls_of)
+        self.ranked("bond", [m, m], lambda k: classic.canon2(*k),
+                    lambda f, c: (float(f[2]), float(f[3])))
 
     def angles(self):
-        for f in common.by_keyword(self.src.rows, "angle"):
-            a, b, c = (int(x) for x in f[:3])
-            if a not in self.rep or c not in self.rep:
-                continue
-            ra, rc = self.rep[a], self.rep[c]
-            for pb in self.of(b):
-                key = (ra, pb, rc) if ra <= rc else (rc, pb, ra)
-                self.table("angle").add(key, (float(f[3]), [float(f[4])] * 3))
+        """The centre by type, the ends under their classes (the types that
+        stand for a class)."""
+        reps = self.by(set(self.rep.values()), self.cls_of)
+        m = self.by(self.types, self.cls_of)
+        self.ranked("angle", [reps, m, reps], lambda k: k if k[0] <= k[2] else k[::-1],
+                    lambda f, c: (float(f[3]), [float(f[4])] * 3))
 
     def torsions(self):
         """Rows with four classes under the classes; rows open at the ends
@@ -167,6 +206,34 @@ class Converter:
         self.torsions()
         self.impropers()
         self.vdw_charges()
+
+
+class RankedConverter(Converter):
+    """OPLS-UA: the source has no classes, and bonded rows only for its
+    peptide types. Every program type lists source types (the first gives
+    its Lennard-Jones row and charge); a program key takes the source row
+    whose types come earliest in the lists (smallest sum of list positions,
+    then the first row of the source)."""
+
+    def __init__(self, field_id, src, table):
+        super().__init__(field_id, src, table)
+        for t, i in self.types.items():
+            i["tclass"] = 300 if t >= 300 else t
+            i["weight"] = i["mass"]  # a united atom weighs its hydrogens too
+        self.m = self.by([t for t in self.types if t < 300], lambda s: s)
+
+    def torsions(self):
+        self.ranked("torsion", [self.m] * 4, classic.canon_torsion,
+                    lambda f, c: classic.tinker_torsion(f[4:]))
+        self.count("torsion rows open at one end", 0)
+        self.count("torsion rows open at both ends", 0)
+
+    def impropers(self):
+        # One row per centre and set of outer types, in the source's order.
+        self.ranked("imptors", [self.m] * 4, lambda k: (tuple(sorted((k[0], k[1], k[3]))), k[2]),
+                    lambda f, c: (tuple(t for t, _ in c), classic.tinker_torsion(f[4:])))
+        rows = self.table("imptors")
+        rows.rows = {v[0]: v[1] for v in rows.rows.values()}
 
 
 def write(conv, header, provenance, path, extra_rows=None):
@@ -268,7 +335,16 @@ def convert_oplsaa(sources, out):
 
 def convert_oplsua(sources, out):
     src = Source(os.path.join(sources, "oplsua.prm"))
-    conv = Converter(8, src, "oplsua_types.tsv")
+    # A negative number in the table names an OPLS-AA type: the Lennard-Jones
+    # row and charge of an element OPLS-UA lacks (iodine).
+    aa = Source(os.path.join(sources, "oplsaa.prm"))
+    for r in common.table_rows("oplsua_types.tsv"):
+        for x in (int(v) for v in r[1].split(",")):
+            if x < 0:
+                src.atom[x] = aa.atom[-x]
+                src.vdw[x] = aa.vdw[-x]
+                src.charge[x] = aa.charge[-x]
+    conv = RankedConverter(8, src, "oplsua_types.tsv")
     conv.run()
     prov = [
         "oplsua.prm: the parameters of the OPLSUA force field.",
