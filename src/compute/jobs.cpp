@@ -63,6 +63,11 @@ void Compute::do_minimize()
             write_energy_block(kInitial);
             show_results();
             minimize();
+            // The heat of formation of TKF and MM3 follows here once it is
+            // part of the engine.
+            const int field = ffield->get_type();
+            if (field == 1 || field == 3)
+                log << "Term not available, skipped: heat of formation" << std::endl;
             total_energy = energy();
             atom->set_struct_energy(total_energy);
             write_energy_block(kFinal);

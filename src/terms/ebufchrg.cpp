@@ -57,9 +57,13 @@ void Nonbond::bufcharge_scan(bool gradient, std::ostream* out)
         steps |= MARK_COORD;
 
     // The atoms that take part, in index order, with their coordinates.
-    std::vector<int> idx;
-    std::vector<double> qx, qy, qz, qq;
-    std::vector<char> quse;
+    qidx.clear();
+    qx.clear();
+    qy.clear();
+    qz.clear();
+    qq.clear();
+    quse.clear();
+    std::vector<int>& idx = qidx;
     for (int i = 0; i < natom; ++i) {
         const double q = atom->get_charge(i);
         if (!takes_part(q))
@@ -72,9 +76,13 @@ void Nonbond::bufcharge_scan(bool gradient, std::ostream* out)
         quse.push_back(atom->get_use(i) ? 1 : 0);
     }
     const int nq = static_cast<int>(idx.size());
-    std::vector<double> eacc;
-    if (!gradient)
+    if (gradient) {
+        gxs.assign(static_cast<std::size_t>(nq), 0.0);
+        gys.assign(static_cast<std::size_t>(nq), 0.0);
+        gzs.assign(static_cast<std::size_t>(nq), 0.0);
+    } else {
         eacc.assign(static_cast<std::size_t>(nq), 0.0);
+    }
 
     double sum = 0.0, vx = 0.0, vy = 0.0, vz = 0.0;
     for (int ii = 0; ii + 1 < nq; ++ii) {
@@ -102,19 +110,20 @@ void Nonbond::bufcharge_scan(bool gradient, std::ostream* out)
             double fik = fi * qq[jj];
             if (m == m14)
                 fik *= scale14;
-            const double e = fik / rb;
+            // One division gives 1/rb and 1/r.
+            const double inv = 1.0 / (r * rb);
+            const double e = r > 0.0 ? fik * r * inv : fik / kBuffer;
             sum += e;
             if (gradient) {
                 if (r > 0.0) {
-                    const double g = -fik / (r * rb * rb);
+                    const double g = -e * inv;
                     const double gx = g * dx, gy = g * dy, gz = g * dz;
                     gix += gx;
                     giy += gy;
                     giz += gz;
-                    auto& dej = deriv->deqq[j];
-                    dej[0] -= gx;
-                    dej[1] -= gy;
-                    dej[2] -= gz;
+                    gxs[jj] -= gx;
+                    gys[jj] -= gy;
+                    gzs[jj] -= gz;
                     vx += dx * gx;
                     vy += dy * gy;
                     vz += dz * gz;
@@ -132,16 +141,21 @@ void Nonbond::bufcharge_scan(bool gradient, std::ostream* out)
         }
         clear_marks();
         if (gradient) {
-            auto& dei = deriv->deqq[i];
-            dei[0] += gix;
-            dei[1] += giy;
-            dei[2] += giz;
+            gxs[ii] += gix;
+            gys[ii] += giy;
+            gzs[ii] += giz;
         } else {
             eacc[ii] += ei;
         }
     }
     deriv->eu += sum;
     if (gradient) {
+        for (int k = 0; k < nq; ++k) {
+            auto& d = deriv->deqq[idx[k]];
+            d[0] += gxs[k];
+            d[1] += gys[k];
+            d[2] += gzs[k];
+        }
         deriv->virx += vx;
         deriv->viry += vy;
         deriv->virz += vz;

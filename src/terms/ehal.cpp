@@ -166,24 +166,38 @@ void Nonbond::hal_scan(HalMode mode, std::ostream* out)
                 const std::size_t t = row + static_cast<std::size_t>(type[j]);
                 const double rv = vrad[t];
                 const double eps = veps[t] / epsdiv;
+                if (r2 <= 0.0) {
+                    // Two atoms on one spot: the energy is finite, the
+                    // direction of the gradient is not; it is left out.
+                    const double e = hal_pair(h, 0.0, rv, eps, nullptr);
+                    sum += e;
+                    if (!grad) {
+                        ei += e;
+                        eacc[static_cast<std::size_t>(j)] += e;
+                    }
+                    continue;
+                }
                 const double r = std::sqrt(r2);
                 const double rv7 = pow7(rv);
                 const double r7 = r2 * r2 * r2 * r;
                 const double rho = h.sm1 * rv7 + r7;
                 const double tau = h.km1 * rv + r;
-                const double itau = 1.0 / tau;
+                // One division gives 1/tau, 1/rho and 1/r.
+                const double inv = 1.0 / (tau * rho * r);
+                const double itau = rho * r * inv;
+                const double irho = tau * r * inv;
+                const double ir = tau * rho * inv;
                 const double itau2 = itau * itau;
                 const double itau7 = itau2 * itau2 * itau2 * itau;
-                const double irho = 1.0 / rho;
                 const double a = eps * h.kappa7 * rv7 * itau7;
                 const double bracket = h.sigma * rv7 * irho - 2.0;
                 const double e = a * bracket;
                 sum += e;
                 if (grad) {
-                    if (r > 0.0) {
+                    {
                         const double de =
-                            -7.0 * a * (itau * bracket + h.sigma * rv7 * (r7 / r) * irho * irho);
-                        const double g = de / r;
+                            -7.0 * a * (itau * bracket + h.sigma * rv7 * (r7 * ir) * irho * irho);
+                        const double g = de * ir;
                         const double ax = g * dx, ay = g * dy, az = g * dz;
                         gix += ax;
                         giy += ay;

@@ -292,4 +292,7 @@ private:
     std::vector<double> px, py, pz;     // coordinates of the scan
     std::vector<int> ptype;             // current types of the scan
     std::vector<double> gxs, gys, gzs, gx14, gy14, gz14, eacc;
+    std::vector<int> qidx;              // atoms of the charge scan
+    std::vector<double> qx, qy, qz, qq;
+    std::vector<char> quse;
 };

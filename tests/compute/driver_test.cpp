@@ -220,3 +220,38 @@ TEST(Driver, LogThatCannotOpenStillStoresTheEnergy)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Driver, LonePairsAreRemovedForFieldsOtherThanTkf)
+{
+    Loose s({{0, 0, 0}}, 6);
+    const int lp1 = -1 + s.atom->make_typed_atom(20, 1, 0.5, 0.3, 0, "LP");
+    const int lp2 = -1 + s.atom->make_typed_atom(20, 1, -0.5, 0.3, 0, "LP");
+    s.atom->make_bond(0, lp1, 1);
+    s.atom->make_bond(0, lp2, 1);
+    ASSERT_EQ(s.atom->get_natom(), 3);
+    s.compute->check_lone_pairs(7);
+    EXPECT_EQ(s.atom->get_natom(), 1);
+    EXPECT_EQ(s.atom->get_atomnum(0), 8);
+    // Nothing to remove: nothing changes.
+    s.compute->check_lone_pairs(7);
+    EXPECT_EQ(s.atom->get_natom(), 1);
+}
+
+TEST(Driver, TypesAndClassesOfTheField)
+{
+    Loose s({{0, 0, 0}, {3.8, 0, 0}});
+    s.atom->set_mmff_type(1, 500);  // beyond the atom-type table: its own class
+    s.atom->set_tkf_type(0, 2);
+    s.compute->set_types(7);
+    EXPECT_EQ(s.atom->get_type(0), 1);
+    EXPECT_EQ(s.atom->get_type(1), 500);
+    EXPECT_EQ(s.atom->get_tclass(1), 500);
+    s.compute->set_types(1);
+    EXPECT_EQ(s.atom->get_type(0), 2);
+    s.compute->set_types(4);  // no such field: nothing changes
+    EXPECT_EQ(s.atom->get_type(0), 2);
+}
+
+}  // namespace
