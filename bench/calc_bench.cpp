@@ -5,10 +5,15 @@
 // minimisation.
 //
 //   calc_bench FILE [--field ID] [--types] [--terms] [--minimize] [--repeat N]
+//              [--charges] [--all-terms]
 //
 // ID is 1 TKF, 3 MM3, 7 MMFF94 (default), 8 OPLS-UA, 9 OPLS-AA. The parameter
 // files are read from the folder of the executable. --repeat evaluates energy
 // and gradient N times and reports the mean time of one evaluation.
+// --charges lists every atom's partial charge of the calculation, --all-terms
+// the energies of the angle-angle, stretch-torsion, improper-torsion,
+// hydrogen-bond and solvation terms too (for the reference scripts of
+// tools/fields).
 
 #include "compute/compute.h"
 #include "compute/derivs.h"
@@ -49,7 +54,8 @@ int type_of(const QString& path)
 
 int usage()
 {
-    std::cerr << "usage: calc_bench FILE [--field ID] [--types] [--terms] [--minimize] [--repeat N]\n";
+    std::cerr << "usage: calc_bench FILE [--field ID] [--types] [--terms] [--minimize] [--repeat N]"
+                 " [--charges] [--all-terms]\n";
     return 2;
 }
 
@@ -63,6 +69,7 @@ int main(int argc, char** argv)
     QString file;
     int field = 7, repeat = 1;
     bool types = false, minimise = false, terms = false;
+    bool charges = false, all_terms = false;
     for (int k = 1; k < argc; ++k) {
         if (!std::strcmp(argv[k], "--field") && k + 1 < argc)
             field = std::atoi(argv[++k]);
@@ -70,6 +77,10 @@ int main(int argc, char** argv)
             types = true;
         else if (!std::strcmp(argv[k], "--terms"))
             terms = true;
+        else if (!std::strcmp(argv[k], "--charges"))
+            charges = true;
+        else if (!std::strcmp(argv[k], "--all-terms"))
+            all_terms = true;
         else if (!std::strcmp(argv[k], "--minimize"))
             minimise = true;
         else if (!std::strcmp(argv[k], "--repeat") && k + 1 < argc)
@@ -136,6 +147,15 @@ int main(int argc, char** argv)
                         d->estr, d->ebend, d->estrbnd, d->eopb, d->etor, d->evdw + d->e14, d->e14,
                         d->eu);
         }
+        if (all_terms) {
+            const Derivs* d = compute.get_derivs();
+            std::printf("  more terms: angang %.6f strtor %.6f imptors %.6f hbond %.6f solv %.6f "
+                        "vdw14 %.6f\n",
+                        d->eangang, d->estrtor, d->eimptors, d->ehbond, d->esolv, d->e14);
+        }
+        if (charges)
+            for (int i = 0; i < atom.get_natom(); ++i)
+                std::printf("  charge %d %.8f\n", i + 1, atom.get_charge(i));
 
         std::printf("%s %d %.6f", atom.get_struct_title().c_str(), atom.get_natom(), e);
         double t_min = 0.0;

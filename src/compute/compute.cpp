@@ -15,6 +15,11 @@
 #include "terms/bonds.h"
 #include "terms/nonbond.h"
 #include "terms/torsions.h"
+// ---- terms of the other fields
+#include "compute/unitedatom.h"
+#include "terms/cbond.h"
+#include "terms/hbond.h"
+#include "terms/solvation.h"
 
 #include <fstream>
 
@@ -127,6 +132,9 @@ void Compute::set_types(int field)
 bool Compute::setup_calculation()
 {
     end_calculation();
+    // ---- OPLS-UA: the united atoms for this calculation (unitedatom.cpp)
+    if (ffield->get_type() == 8)
+        take_out_united_hydrogens();
     const int n = atom->get_natom();
     for (int i = 0; i < n; ++i)
         atom->set_use(i, true);
@@ -157,6 +165,7 @@ bool Compute::setup_calculation()
     nonbond_own = std::make_unique<Nonbond>(atom, params, ffield, deriv, bonds, angles, finfo);
     nonbond = nonbond_own.get();
     nonbond->get_attached();
+    make_field_objects();  // coordination bonds, hydrogen bonds, solvation (fieldterms.cpp)
 
     note_skipped_terms();
 
@@ -180,15 +189,17 @@ bool Compute::setup_calculation()
         angles->kimptor();
     if (ffield->get_use_dipole())
         bonds->kdipole();
+    field_parameters_before_vdw();
     if (ffield->get_use_buck() || ffield->get_use_hal() || ffield->get_use_lj())
         nonbond->kvdw();
     if (ffield->get_use_charge() || ffield->get_use_bufcharge())
         nonbond->kcharge();
-    return true;
+    return field_parameters_after_charges();
 }
 
 void Compute::end_calculation()
 {
+    end_field_objects();
     nonbond = nullptr;
     nonbond_own.reset();
     torsions = nullptr;
@@ -199,6 +210,7 @@ void Compute::end_calculation()
     bonds_own.reset();
     deriv = nullptr;
     deriv_own.reset();
+    put_back_united_hydrogens();
 }
 
 void Compute::note_skipped_terms()
@@ -207,22 +219,6 @@ void Compute::note_skipped_terms()
     // does not evaluate yet: the calculation runs without them and says so.
     std::vector<std::string> missing;
     const int field = ffield->get_type();
-    if (ffield->get_use_buck())
-        missing.push_back(field == 3 ? "MM3 Buckingham van der Waals" : "Buckingham van der Waals");
-    if (ffield->get_use_lj())
-        missing.push_back("Lennard-Jones van der Waals");
-    if (ffield->get_use_charge())
-        missing.push_back("charge-charge");
-    if (ffield->get_use_dipole())
-        missing.push_back("charge-dipole");
-    if (ffield->get_use_highcoord())
-        missing.push_back("metal high-coordination repulsion");
-    if (atom->cbonds && atom->cbonds->get_ncoord() > 0)
-        missing.push_back("coordination bonds");
-    if (ffield->get_use_gbsa())
-        missing.push_back("GB/SA solvation");
-    if (field == 1)
-        missing.push_back("hydrogen bonds");
     if (field == 1 || field == 3) {
         for (int i = 0; i < atom->get_natom(); ++i)
             if (atom->get_flags(i) & 1) {

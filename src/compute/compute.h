@@ -30,6 +30,9 @@ class Bonds;
 class Angles;
 class Torsions;
 class Nonbond;
+class HBond;
+class CBond;
+class Solvation;
 struct EnergyReport;
 
 class Compute : public QObject {
@@ -107,6 +110,9 @@ public:
     Angles* get_angles() const { return angles; }
     Torsions* get_torsions() const { return torsions; }
     Nonbond* get_nonbond() const { return nonbond; }
+    HBond* get_hbond() const { return hbond; }
+    CBond* get_cbond() const { return cbond; }
+    Solvation* get_solvation() const { return solvation; }
 
     // ---- energy, gradient and Hessian of the running calculation
     double energy();
@@ -204,6 +210,44 @@ private:
     std::unique_ptr<Angles> angles_own;
     std::unique_ptr<Torsions> torsions_own;
     std::unique_ptr<Nonbond> nonbond_own;
+
+    // ==== terms of the other fields: coordination bonds, TKF hydrogen bonds,
+    // GB/SA solvation, and the OPLS-UA united atoms (fieldterms.cpp,
+    // unitedatom.cpp)
+    enum class Pass { Energy, Gradient, Hessian, Print };
+    // The term-order positions 10 to 12 (metal ligand-ligand, hydrogen bonds
+    // of the energy pass, coordination bonds), 14 to 17 (TKF and MM3
+    // Buckingham, Lennard-Jones, hydrogen bonds of the other passes), 19
+    // (charges) and 21 to 22 (charge-dipole, solvation) of one pass; iatom
+    // is the row atom of the Hessian pass.
+    void metal_terms(Pass pass, int iatom);
+    void field_vdw_terms(Pass pass, int iatom);
+    void charge_terms(Pass pass, int iatom);
+    void late_terms(Pass pass, int iatom);
+    // The coordination-bond, hydrogen-bond and solvation objects, after the
+    // nonbonded one.
+    void make_field_objects();
+    // Their parameters: hydrogen bonds and coordination bonds before the van
+    // der Waals tables, solvation after the charges (false when GB/SA cannot
+    // treat the structure).
+    void field_parameters_before_vdw();
+    bool field_parameters_after_charges();
+    void end_field_objects();
+    // OPLS-UA: takes the plain hydrogens and lone pairs out of the store for
+    // the calculation (with the restraints, fixed atoms and user charges
+    // renumbered for it) and puts them back, on the moved heavy atoms, when
+    // it ends.
+    void take_out_united_hydrogens();
+    void put_back_united_hydrogens();
+    std::unique_ptr<CBond> cbond_own;
+    std::unique_ptr<HBond> hbond_own;
+    std::unique_ptr<Solvation> solvation_own;
+    CBond* cbond = nullptr;
+    HBond* hbond = nullptr;
+    Solvation* solvation = nullptr;
+    struct UnitedAtoms;
+    std::unique_ptr<UnitedAtoms> united;
+    // ==== end of the terms of the other fields
     Derivs* deriv = nullptr;
     Bonds* bonds = nullptr;
     Angles* angles = nullptr;

@@ -36,12 +36,16 @@ double Compute::energy()
         torsions->estrtor();
     if (f->get_use_imptor())
         angles->eimptors();
+    metal_terms(Pass::Energy, -1);
     if (f->get_use_hal())
         nonbond->ehal();
+    field_vdw_terms(Pass::Energy, -1);
     if (f->get_use_bufcharge())
         nonbond->ebufcharge();
+    charge_terms(Pass::Energy, -1);
     if (f->get_use_dipole())
         bonds->edipole();
+    late_terms(Pass::Energy, -1);
     return deriv->get_total_energy();
 }
 
@@ -70,12 +74,16 @@ void Compute::gradient()
         torsions->estrtor1();
     if (f->get_use_imptor())
         angles->eimptors1();
+    metal_terms(Pass::Gradient, -1);
     if (f->get_use_hal())
         nonbond->ehal1();
+    field_vdw_terms(Pass::Gradient, -1);
     if (f->get_use_bufcharge())
         nonbond->ebufcharge1();
+    charge_terms(Pass::Gradient, -1);
     if (f->get_use_dipole())
         bonds->edipole1();
+    late_terms(Pass::Gradient, -1);
     deriv->compute_total_gradient();
 }
 
@@ -101,12 +109,16 @@ void Compute::print_energy()
         torsions->estrtor3();
     if (f->get_use_imptor())
         angles->eimptors3();
+    metal_terms(Pass::Print, -1);
     if (f->get_use_hal())
         nonbond->ehal3();
+    field_vdw_terms(Pass::Print, -1);
     if (f->get_use_bufcharge())
         nonbond->ebufcharge3();
+    charge_terms(Pass::Print, -1);
     if (f->get_use_dipole())
         bonds->edipole3();
+    late_terms(Pass::Print, -1);
 }
 
 void Compute::hessian(std::vector<double>& h, std::vector<int>& hinit, std::vector<int>& hstop,
@@ -163,12 +175,16 @@ void Compute::hessian(std::vector<double>& h, std::vector<int>& hinit, std::vect
             torsions->estrtor2(i);
         if (f->get_use_imptor())
             angles->eimptors2(i);
+        metal_terms(Pass::Hessian, i);
         if (f->get_use_hal())
             nonbond->ehal2(i);
+        field_vdw_terms(Pass::Hessian, i);
         if (f->get_use_bufcharge())
             nonbond->ebufcharge2(i);
+        charge_terms(Pass::Hessian, i);
         if (f->get_use_dipole())
             bonds->edipole2(i);
+        late_terms(Pass::Hessian, i);
 
         const auto& hx = deriv->hessx;
         const auto& hy = deriv->hessy;

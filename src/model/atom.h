@@ -316,6 +316,32 @@ public:
     void hadd();
     // ==== end of geometry
 
+    // ==== a copy of the atoms, to take some out for a while (atom_snapshot.cpp)
+    // Every per-atom entry of the store, the user charges and the
+    // coordinate-bond list, as they were when the copy was taken.
+    struct Snapshot {
+        int natom = 0;
+        std::vector<double> x, y, z, atomwt, energy, charge, radius;
+        std::vector<std::array<int, MAXNEIGHBOURS>> iat, bo;
+        std::vector<int> atomnum, flags, type, tkf_type, mm3_type, mmff_type, opls_type,
+            oplsua_type, tclass, molecule;
+        std::vector<bool> use;
+        std::vector<std::string> atom_symbol;
+        std::vector<PAIR> user_charge;
+        std::vector<PAIR> coord;
+    };
+    Snapshot take_snapshot() const;
+    // Puts the copy back in place of the present atoms. Present atom j is the
+    // copy's atom kept[j] (kept is ascending, one entry per present atom) and
+    // brings its present coordinates, charge, energy and use flag; every
+    // other entry is the copy's. The bond lists are rebuilt. False (and
+    // nothing changed) when kept does not fit the copy.
+    bool put_snapshot(const Snapshot& s, const std::vector<int>& kept);
+    // Renumbers the user charges (old index -> new, -1 for an atom that left,
+    // whose records are dropped).
+    void renumber_user_charges(const std::vector<int>& to);
+    // ==== end of the copy of the atoms
+
     // ==== formats: the native reader restores the radius it writes
     void set_radius(int ia, double r) { radius[ia] = r; }
     // ==== end of formats

@@ -469,3 +469,63 @@ SCAN_ANGLE_DATA Fixed::get_scan_angle_data(int n) const
 {
     return in_range(scan_angle_data, n) ? scan_angle_data[n] : SCAN_ANGLE_DATA{0.0, 0.0};
 }
+
+// ==== renumbering after atoms left the store
+
+void Fixed::renumber(const std::vector<int>& to)
+{
+    auto map = [&to](int i) {
+        return (i >= 0 && i < static_cast<int>(to.size())) ? to[static_cast<std::size_t>(i)] : -1;
+    };
+    std::vector<int> atoms;
+    for (int a : fixed_atoms)
+        if (map(a) >= 0)
+            atoms.push_back(map(a));
+    fixed_atoms = atoms;
+
+    std::vector<PAIR> d;
+    std::vector<double> dl, dk;
+    for (std::size_t n = 0; n < ifxdist.size(); ++n) {
+        const PAIR p{map(ifxdist[n].ia), map(ifxdist[n].ib)};
+        if (p.ia < 0 || p.ib < 0)
+            continue;
+        d.push_back(p);
+        dl.push_back(fx_dist[n]);
+        dk.push_back(fx_bondconst[n]);
+    }
+    ifxdist = d;
+    fx_dist = dl;
+    fx_bondconst = dk;
+
+    std::vector<TRIPLE> a;
+    std::vector<double> al, ak;
+    for (std::size_t n = 0; n < ifxangle.size(); ++n) {
+        const TRIPLE t{map(ifxangle[n].ia), map(ifxangle[n].ib), map(ifxangle[n].ic)};
+        if (t.ia < 0 || t.ib < 0 || t.ic < 0)
+            continue;
+        a.push_back(t);
+        al.push_back(fx_ang[n]);
+        ak.push_back(fx_acon[n]);
+    }
+    ifxangle = a;
+    fx_ang = al;
+    fx_acon = ak;
+
+    std::vector<QUAD> t;
+    std::vector<int> cur, st, fin, step;
+    for (std::size_t n = 0; n < ifxtor.size(); ++n) {
+        const QUAD q{map(ifxtor[n].ia), map(ifxtor[n].ib), map(ifxtor[n].ic), map(ifxtor[n].id)};
+        if (q.ia < 0 || q.ib < 0 || q.ic < 0 || q.id < 0)
+            continue;
+        t.push_back(q);
+        cur.push_back(cur_angle[n]);
+        st.push_back(start_ang[n]);
+        fin.push_back(final_ang[n]);
+        step.push_back(step_ang[n]);
+    }
+    ifxtor = t;
+    cur_angle = cur;
+    start_ang = st;
+    final_ang = fin;
+    step_ang = step;
+}

@@ -125,6 +125,14 @@ public:
     SCAN_ANGLE_DATA get_scan_angle_data(int n) const;
     int get_scan_angle_npts() const { return static_cast<int>(scan_angle_data.size()); }
 
+    // ==== renumbering after atoms left the store
+    // Renumbers the live fixed atoms and distance, angle and torsion
+    // restraints by `to` (old index -> new, -1 for an atom that left the
+    // store); entries naming an atom that left, or an index outside `to`, are
+    // dropped. Temporary lists, drive points and scans stay as they are.
+    void renumber(const std::vector<int>& to);
+    // ==== end of renumbering
+
 private:
     std::vector<int> fixed_atoms;
 

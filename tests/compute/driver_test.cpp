@@ -194,8 +194,10 @@ TEST(Driver, SolvationLineOnlyWhileTheSwitchIsOn)
     s.ff->set_use_gbsa(1);
     s.compute->do_singlepoint();
     const std::string log = s.log();
-    EXPECT_NE(log.find("Term not available, skipped: GB/SA solvation\n"), std::string::npos);
-    EXPECT_NE(log.find("Strtor: 0\nSolvation: 0\n\nDielectric Const: 1\n\n"), std::string::npos);
+    EXPECT_EQ(log.find("Term not available"), std::string::npos);
+    const auto at = log.find("Strtor: 0\nSolvation: ");
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_NE(log.find("\n\nDielectric Const: 1\n\n", at), std::string::npos);
 }
 
 TEST(Driver, PrintEnergiesListsAtomsThenTables)

@@ -1,0 +1,130 @@
+// The united atoms of OPLS-UA: for the calculation the plain hydrogens (TKF
+// type 5, except those on metals) and any lone pairs leave the store and the
+// structure is retyped; when the calculation ends they come back at their
+// old numbers, each moved with its own heavy atom's surroundings, and every
+// index the user holds (restraints, fixed atoms, user charges, selections)
+// is right again.
+
+#include "compute/unitedatom.h"
+
+#include "formats/files.h"
+#include "perception/addHydrogen.h"
+#include "perception/atomType.h"
+#include "perception/rings.h"
+
+#include <Eigen/Dense>
+
+#include <fstream>
+
+namespace {
+
+// The atoms hdelete(0) takes out.
+bool leaves(const Atom::Snapshot& s, int i)
+{
+    if (s.tkf_type[i] == 20)
+        return true;
+    if (s.atomnum[i] != 1 || s.tkf_type[i] != 5)
+        return false;
+    const int nb = s.iat[i][0];
+    return !(nb >= 0 && s.tkf_type[nb] > 300);
+}
+
+}  // namespace
+
+void Compute::take_out_united_hydrogens()
+{
+    if (united || !atom->addH)
+        return;
+    auto u = std::make_unique<UnitedAtoms>();
+    u->before = atom->take_snapshot();
+    const int n = u->before.natom;
+    u->to.assign(static_cast<std::size_t>(n), -1);
+    for (int i = 0; i < n; ++i)
+        if (!leaves(u->before, i)) {
+            u->to[i] = static_cast<int>(u->kept.size());
+            u->kept.push_back(i);
+        }
+    if (static_cast<int>(u->kept.size()) == n)
+        return;  // nothing to take out
+    atom->addH->hdelete(0);
+    if (atom->get_natom() != static_cast<int>(u->kept.size())) {
+        // Cannot happen with the rule above; without a map the hydrogens
+        // could not come back, so say so rather than put them wrongly.
+        std::ofstream log(log_name(), std::ios::app);
+        if (log.is_open())
+            log << "United atoms: the hydrogens taken out cannot be put back" << std::endl;
+        return;
+    }
+    if (atom->typer)
+        atom->typer->quick_type();
+    // Ring lists name atoms by number: find them again in the new numbering.
+    if (atom->rings)
+        atom->rings->find_small_rings();
+    atom->renumber_user_charges(u->to);
+    if (fixed) {
+        u->user_fixed = fixed;
+        u->fixed = std::make_unique<Fixed>(*fixed);
+        u->fixed->renumber(u->to);
+        fixed = u->fixed.get();
+    }
+    united = std::move(u);
+}
+
+void Compute::put_back_united_hydrogens()
+{
+    if (!united)
+        return;
+    const std::unique_ptr<UnitedAtoms> u = std::move(united);
+    if (u->user_fixed)
+        fixed = u->user_fixed;
+    const Atom::Snapshot& s = u->before;
+    if (atom->get_natom() != static_cast<int>(u->kept.size()) || !atom->put_snapshot(s, u->kept))
+        return;
+
+    using Vec = Eigen::Vector3d;
+    auto old_pos = [&s](int i) { return Vec(s.x[i], s.y[i], s.z[i]); };
+    auto new_pos = [this](int i) { return Vec(atom->get_x(i), atom->get_y(i), atom->get_z(i)); };
+    const int n = s.natom;
+    for (int h = 0; h < n; ++h) {
+        if (u->to[h] >= 0)
+            continue;
+        const int p = s.iat[h][0];
+        if (p < 0 || u->to[p] < 0)
+            continue;  // a hydrogen on nothing stays where it was
+        // Its heavy atom, that atom's remaining neighbours and theirs: the
+        // surroundings whose motion the hydrogen follows.
+        std::vector<int> ref{p};
+        for (int round = 0; round < 2 && ref.size() < 4; ++round) {
+            const std::vector<int> shell = ref;
+            for (int a : shell)
+                for (int k = 0; k < MAXNEIGHBOURS && ref.size() < 4; ++k) {
+                    const int b = s.iat[a][k];
+                    if (b >= 0 && u->to[b] >= 0 && std::find(ref.begin(), ref.end(), b) == ref.end())
+                        ref.push_back(b);
+                }
+        }
+        Vec co = Vec::Zero(), cn = Vec::Zero();
+        for (int a : ref) {
+            co += old_pos(a);
+            cn += new_pos(a);
+        }
+        co /= static_cast<double>(ref.size());
+        cn /= static_cast<double>(ref.size());
+        Eigen::Matrix3d rot = Eigen::Matrix3d::Identity();
+        if (ref.size() >= 2) {
+            Eigen::Matrix3d cov = Eigen::Matrix3d::Zero();
+            for (int a : ref)
+                cov += (old_pos(a) - co) * (new_pos(a) - cn).transpose();
+            Eigen::JacobiSVD<Eigen::Matrix3d> svd(cov, Eigen::ComputeFullU | Eigen::ComputeFullV);
+            Eigen::Matrix3d d = Eigen::Matrix3d::Identity();
+            d(2, 2) = (svd.matrixV() * svd.matrixU().transpose()).determinant() < 0.0 ? -1.0 : 1.0;
+            rot = svd.matrixV() * d * svd.matrixU().transpose();
+        }
+        const Vec q = rot * (old_pos(h) - co) + cn;
+        atom->set_x(h, q.x());
+        atom->set_y(h, q.y());
+        atom->set_z(h, q.z());
+    }
+    if (atom->rings)
+        atom->rings->find_small_rings();
+}
