@@ -59,7 +59,7 @@ void AtomTyper::type()
     const int n = atom->get_natom();
     bool quick = false, full = false;
     if (n < 20) {
-        bool hasCarbon = false, bondedH = false;
+        bool hasCarbon = false, bondedH = false, unsaturatedCarbon = false;
         int nc = 0, nh = 0;
         for (int i = 0; i < n; ++i) {
             const int zi = atom->get_atomnum(i);
@@ -71,6 +71,8 @@ void AtomTyper::type()
                     if (z(nb(i, s)) == 1)
                         ++nh;
             }
+            if (zi == 6 && bos(i) <= 3)
+                unsaturatedCarbon = true;
             if (zi == 1 && nb(i, 0) != -1)
                 bondedH = true;
         }
@@ -78,7 +80,10 @@ void AtomTyper::type()
             quick = true;
         } else if (!bondedH) {
             quick = full = true;
-        } else if (nc > 1 && nh < 2 * (nc - 1)) {
+        } else if (nc > 1 && nh < 2 * (nc - 1) && unsaturatedCarbon) {
+            // Few hydrogens per carbon mean missing hydrogens only when some
+            // carbon's valence is short; benzene, pyridine or cubane carry all
+            // of theirs and are typed fully.
             quick = true;
         } else {
             full = true;

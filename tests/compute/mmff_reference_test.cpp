@@ -53,10 +53,8 @@ struct MmffCalc : CalcFixture {
         ff->set_field(7);
     }
 
-    // The molecule alone in the store, typed by the full typer. (The typing
-    // driver sends molecules with fewer than 2 (nc - 1) carbon-bound
-    // hydrogens, benzene among them, to the quick typer, whose aromatic
-    // carbons get the MMFF94 type of an olefinic carbon; see DriverTyping.)
+    // The molecule alone in the store, typed by the full typer (the driver
+    // gives the same types on this set; see DriverTyping).
     void load(const testmol::Mol& m)
     {
         atom->init();
@@ -180,12 +178,12 @@ TEST(MmffReference, SinglePointsMatchTermByTerm)
 
 TEST(MmffReference, DriverTyping)
 {
-    // The typing driver's choice of the quick typer for molecules with few
-    // carbon-bound hydrogens gives aromatic atoms non-aromatic MMFF94 types:
-    // the molecules listed differ from MMFF94 through their types alone.
+    // The typing driver (the path every reader takes) gives every molecule of
+    // the reference set the MMFF94 types of the reference, small aromatics
+    // with one hydrogen per carbon included.
     MmffCalc s;
     std::ostringstream list;
-    int quick = 0;
+    int differ = 0;
     for (const auto& r : mmffref::load("mmff_set")) {
         s.atom->init();
         testmol::add_to_store(*s.atom, r.mol);
@@ -194,13 +192,11 @@ TEST(MmffReference, DriverTyping)
         for (int i = 0; i < r.natoms; ++i)
             same = same && s.atom->get_mmff_type(i) == r.types[i];
         if (!same) {
-            ++quick;
+            ++differ;
             list << " " << r.name;
         }
     }
-    std::cout << "Typed by the driver, " << quick << " molecules get other MMFF94 types:"
-              << list.str() << "\n";
-    EXPECT_GT(quick, 0) << "the driver now types like the full typer: drop the full-typer path";
+    EXPECT_EQ(differ, 0) << "typed by the driver, these get other MMFF94 types:" << list.str();
 }
 
 }  // namespace

@@ -240,7 +240,7 @@ const Known kRetypeChanges[] = {
     // single-bond rules: (66, 69, ...) on nitrogen, (66, 7, ...) on phosphorus.
     {"nitromethane", "O", "N=1", "oxide rules, then single-bond rule 1", true},
     {"methyl_nitrate", "O", "N=1", "oxide rules, then single-bond rule 1", true},
-    {"pyridine_n_oxide", "O", "N=1", "oxide rules, then single-bond rule 1", false},
+    {"pyridine_n_oxide", "O", "N=1", "oxide rules, then single-bond rule 1", true},
     {"trimethylamine_oxide", "O", "N=1", "oxide rules, then single-bond rule 1", true},
     {"dimethyl_phosphate", "O", "P=1", "oxide rules, then single-bond rule 1", true},
     // The P=O oxygen becomes 66 only while its partner still has type 42.
@@ -273,8 +273,6 @@ TEST(TypingStability, TypingAgainGivesTheSameTypes)
             for (int i = 0; i < a.get_natom(); ++i) {
                 EXPECT_EQ(testmol::types(a, i), second[i])
                     << name << " atom " << i << ": a third typing changes the second";
-                if (path == Path::Driver && std::string(name) == "cubane")
-                    continue;  // see QuickTypingIsNotStableOnRingCarbons
                 if (known_change(name, a, i, path))
                     EXPECT_NE(first[i], second[i]) << name << " atom " << i << " listed but stable";
                 else
@@ -285,18 +283,45 @@ TEST(TypingStability, TypingAgainGivesTheSameTypes)
     }
 }
 
-// Cubane's carbons carry one hydrogen each, too few for the driver's
-// hydrogen test, so it is typed quickly; quick typing maps a four-ring carbon
-// stored as 1 to 56, and one stored as 56 keeps TKF 56 with MM3 and MMFF94 1.
+// Quick typing maps a four-ring carbon stored as 1 to 56, and one stored as
+// 56 keeps TKF 56 with MM3 and MMFF94 1: quick typing alone is not stable on
+// cubane. (The driver types complete cubane fully.)
 TEST(TypingStability, QuickTypingIsNotStableOnRingCarbons)
 {
     StoreFixture s;
     Atom& a = *s.atom;
     testmol::add_to_store(a, testmol::load_mol("cubane"));
-    a.typer->type();
+    run(a, Path::Quick);
     EXPECT_EQ(testmol::types(a, 0), (Types{56, 56, 20, 1, 2}));
-    a.typer->type();
+    run(a, Path::Quick);
     EXPECT_EQ(testmol::types(a, 0), (Types{56, 1, 1, 1, 4}));
+}
+
+// Small aromatics and cage molecules carry all their hydrogens even with one
+// hydrogen per carbon: the driver types them fully (aromatic MMFF94 types).
+TEST(TypingDriver, CompleteSmallAromaticsAreTypedFully)
+{
+    struct Case { const char* mol; const char* el; const char* nbrs; int mmff; } cases[] = {
+        {"benzene", "C", "C C H", 37},
+        {"pyridine", "N", "C C", 38},
+        {"pyridine", "C", "N C H", 37},
+        {"thiophene", "S", "C C", 44},
+        {"cubane", "C", "C C C H", 20},
+    };
+    for (const Case& c : cases) {
+        StoreFixture s;
+        Atom& a = *s.atom;
+        testmol::add_to_store(a, testmol::load_mol(c.mol));
+        a.typer->type();
+        bool seen = false;
+        for (int i = 0; i < a.get_natom(); ++i) {
+            if (!env(c.el, c.nbrs)(a, i))
+                continue;
+            seen = true;
+            EXPECT_EQ(a.get_mmff_type(i), c.mmff) << c.mol << " atom " << i;
+        }
+        EXPECT_TRUE(seen) << c.mol;
+    }
 }
 
 TEST(TypingStability, RenumberingKeepsTypes)
