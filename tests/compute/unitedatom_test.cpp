@@ -141,7 +141,7 @@ TEST(UnitedAtoms, RestraintsAndFixedAtomsFollowTheirAtoms)
     }
     ASSERT_GE(h, 0);
     s.fixed->set_fixed_atoms(o);
-    s.fixed->set_fixed_dist(ch3, o, 2.0, 50.0);  // pulls the C-C-O angle shut
+    s.fixed->set_fixed_dist(ch3, o, 2.0, 500.0);  // pulls the C-C-O angle shut
     s.fixed->set_fixed_dist(h, o, 2.4, 50.0);    // names an atom that leaves
     const double ox = s.atom->get_x(o), oy = s.atom->get_y(o), oz = s.atom->get_z(o);
     const double before = s.dist(ch3, o);
