@@ -92,6 +92,12 @@ def convert_tkf(sources, out):
     symbol_fix(types)
     conv = classic.Converter(1, types, mm2, extra_src=mm3, extra_donors=extra)
     conv.run(SLATER_ZOR)
+    # The program gives carbonyl oxygens (7) lone pairs too, which MM2 has
+    # only on ether oxygens and amine nitrogens: they take the ether oxygen's
+    # lone-pair bond.
+    bonds = conv.table("bond")
+    if (7, 20) not in bonds.rows and (6, 20) in bonds.rows:
+        bonds.add((7, 20), bonds.rows[(6, 20)])
     h = lambda k, d=None: common.header_value(mm2, k, d)
     header = dict(COMMON_HEADER)
     header.update({
