@@ -11,6 +11,7 @@
 #include "params/field.h"
 #include "terms/angles.h"
 #include "terms/nonbond.h"
+#include "terms/qqkernel.h"
 
 #include <cmath>
 #include <fstream>
@@ -83,69 +84,129 @@ void Nonbond::bufcharge_scan(bool gradient, std::ostream* out)
     } else {
         eacc.assign(static_cast<std::size_t>(nq), 0.0);
     }
+    bool all_active = true;
+    for (char u : quse)
+        all_active = all_active && u != 0;
 
     double sum = 0.0, vx = 0.0, vy = 0.0, vz = 0.0;
-    for (int ii = 0; ii + 1 < nq; ++ii) {
-        const int i = idx[ii];
-        if (i + 1 >= natom)
-            break;
-        mark_partners(i, steps);
-        const double fi = kCC * rdielc * qq[ii];
-        const bool usei = quse[ii] != 0;
-        const double xi = qx[ii], yi = qy[ii], zi = qz[ii];
-        double gix = 0.0, giy = 0.0, giz = 0.0, ei = 0.0;
-        for (int jj = ii + 1; jj < nq; ++jj) {
-            if (!usei && !quse[jj])
-                continue;
-            const int j = idx[jj];
-            const int m = skip[j];
-            if (m == excl)
-                continue;
-            const double dx = xi - qx[jj], dy = yi - qy[jj], dz = zi - qz[jj];
-            const double r2 = dx * dx + dy * dy + dz * dz;
-            if (r2 >= cut2)
-                continue;
-            const double r = std::sqrt(r2);
-            const double rb = r + kBuffer;
-            double fik = fi * qq[jj];
-            if (m == m14)
-                fik *= scale14;
-            // One division gives 1/rb and 1/r.
-            const double inv = 1.0 / (r * rb);
-            const double e = r > 0.0 ? fik * r * inv : fik / kBuffer;
-            sum += e;
-            if (gradient) {
-                if (r > 0.0) {
-                    const double g = -e * inv;
-                    const double gx = g * dx, gy = g * dy, gz = g * dz;
-                    gix += gx;
-                    giy += gy;
-                    giz += gz;
-                    gxs[jj] -= gx;
-                    gys[jj] -= gy;
-                    gzs[jj] -= gz;
-                    vx += dx * gx;
-                    vy += dy * gy;
-                    vz += dz * gz;
+    if (all_active && !out) {
+        // Every pair at full weight through the row kernel, then the marked
+        // partners corrected: excluded pairs taken out again, 1-4 pairs
+        // brought to their factor. The kernel and the corrections share their
+        // arithmetic, so a correction cancels its pair exactly.
+        qpos.assign(static_cast<std::size_t>(natom), -1);
+        for (int k = 0; k < nq; ++k)
+            qpos[idx[k]] = k;
+        for (int ii = 0; ii + 1 < nq; ++ii) {
+            const int i = idx[ii];
+            const double fi = kCC * rdielc * qq[ii];
+            qqkernel::RowSums row;
+            qqkernel::row(gradient, qx.data(), qy.data(), qz.data(), qq.data(), ii + 1, nq,
+                          qx[ii], qy[ii], qz[ii], fi, cut2, gxs.data(), gys.data(), gzs.data(),
+                          eacc.data(), row);
+            mark_partners(i, steps);
+            for (int k : touched) {
+                const int jj = qpos[k];
+                if (jj <= ii)
+                    continue;
+                const int m = skip[k];
+                const double w = m == excl ? -1.0 : m == m14 ? scale14 - 1.0 : 0.0;
+                if (w == 0.0)
+                    continue;
+                const double dx = qx[ii] - qx[jj], dy = qy[ii] - qy[jj], dz = qz[ii] - qz[jj];
+                const double r2 = dx * dx + dy * dy + dz * dz;
+                if (!(r2 < cut2))
+                    continue;
+                double g;
+                const double e = qqkernel::pair_qq(r2, fi * qq[jj], &g);
+                row.e += w * e;
+                if (gradient) {
+                    const double ax = w * (g * dx), ay = w * (g * dy), az = w * (g * dz);
+                    row.gx += ax;
+                    row.gy += ay;
+                    row.gz += az;
+                    gxs[jj] -= ax;
+                    gys[jj] -= ay;
+                    gzs[jj] -= az;
+                    row.vx += dx * ax;
+                    row.vy += dy * ay;
+                    row.vz += dz * az;
+                } else {
+                    eacc[jj] += w * e;
                 }
-            } else {
-                ei += e;
-                eacc[jj] += e;
             }
-            if (out) {
-                *out << "QQ: " << std::setw(2) << atom->get_atom_symbol(i) << "(" << std::setw(3)
-                     << i + 1 << ") - " << std::setw(2) << atom->get_atom_symbol(j) << "("
-                     << std::setw(3) << j + 1 << ") : " << std::setw(8) << qq[ii] << std::setw(8)
-                     << qq[jj] << std::setw(8) << r << " = " << std::setw(8) << e << "\n";
+            clear_marks();
+            sum += row.e;
+            if (gradient) {
+                gxs[ii] += row.gx;
+                gys[ii] += row.gy;
+                gzs[ii] += row.gz;
+                vx += row.vx;
+                vy += row.vy;
+                vz += row.vz;
+            } else {
+                // The row atom's share: its whole row (the kernel and the
+                // corrections gave the partners theirs).
+                eacc[ii] += row.e;
             }
         }
-        clear_marks();
-        if (gradient) {
-            gxs[ii] += gix;
-            gys[ii] += giy;
-            gzs[ii] += giz;
-        } else {
-            eacc[ii] += ei;
+    } else {
+        for (int ii = 0; ii + 1 < nq; ++ii) {
+            const int i = idx[ii];
+            if (i + 1 >= natom)
+                break;
+            mark_partners(i, steps);
+            const double fi = kCC * rdielc * qq[ii];
+            const bool usei = quse[ii] != 0;
+            const double xi = qx[ii], yi = qy[ii], zi = qz[ii];
+            double gix = 0.0, giy = 0.0, giz = 0.0, ei = 0.0;
+            for (int jj = ii + 1; jj < nq; ++jj) {
+                if (!usei && !quse[jj])
+                    continue;
+                const int j = idx[jj];
+                const int m = skip[j];
+                if (m == excl)
+                    continue;
+                const double dx = xi - qx[jj], dy = yi - qy[jj], dz = zi - qz[jj];
+                const double r2 = dx * dx + dy * dy + dz * dz;
+                if (!(r2 < cut2))
+                    continue;
+                double g;
+                const double e0 = qqkernel::pair_qq(r2, fi * qq[jj], &g);
+                const double w = m == m14 ? scale14 : 1.0;
+                const double e = w * e0;
+                sum += e;
+                if (gradient) {
+                    const double ax = w * (g * dx), ay = w * (g * dy), az = w * (g * dz);
+                    gix += ax;
+                    giy += ay;
+                    giz += az;
+                    gxs[jj] -= ax;
+                    gys[jj] -= ay;
+                    gzs[jj] -= az;
+                    vx += dx * ax;
+                    vy += dy * ay;
+                    vz += dz * az;
+                } else {
+                    ei += e;
+                    eacc[jj] += e;
+                }
+                if (out) {
+                    *out << "QQ: " << std::setw(2) << atom->get_atom_symbol(i) << "("
+                         << std::setw(3) << i + 1 << ") - " << std::setw(2)
+                         << atom->get_atom_symbol(j) << "(" << std::setw(3) << j + 1 << ") : "
+                         << std::setw(8) << qq[ii] << std::setw(8) << qq[jj] << std::setw(8)
+                         << std::sqrt(r2) << " = " << std::setw(8) << e << "\n";
+                }
+            }
+            clear_marks();
+            if (gradient) {
+                gxs[ii] += gix;
+                gys[ii] += giy;
+                gzs[ii] += giz;
+            } else {
+                eacc[ii] += ei;
+            }
         }
     }
     deriv->eu += sum;

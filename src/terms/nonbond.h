@@ -312,6 +312,7 @@ private:
     std::vector<int> ptype;             // current types of the scan
     std::vector<double> gxs, gys, gzs, gx14, gy14, gz14, eacc;
     std::vector<int> qidx;              // atoms of the charge scan
+    std::vector<int> qpos;              // an atom's place among them, -1 if none
     std::vector<double> qx, qy, qz, qq;
     std::vector<char> quse;
 };

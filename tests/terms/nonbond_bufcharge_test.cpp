@@ -175,3 +175,84 @@ TEST(NonbondBufcharge, TableFormat)
 }
 
 }  // namespace
+
+#include "terms/angles.h"
+#include "terms/bonds.h"
+
+namespace {
+
+TEST(NonbondBufcharge, MetalTriplesExcludeTheirLigandPairs)
+{
+    // Zn bonded to four nitrogens by ordinary bonds: the ligand pairs form
+    // metal triples, which the charge term leaves out (the 14-7 term keeps
+    // them: it takes no metal step).
+    NonbondFixture s;
+    testmol::Mol m;
+    m.atoms = {{"Zn", 0, 0, 0},      {"N", 1.2, 1.2, 1.2},  {"N", -1.2, -1.2, 1.2},
+               {"N", -1.2, 1.2, -1.2}, {"N", 1.2, -1.2, -1.2}};
+    for (int k = 1; k <= 4; ++k)
+        m.bonds.push_back({0, k, 1});
+    testmol::add_to_store(*s.atom, m);
+    s.atom->set_type(0, 350);
+    for (int k = 1; k <= 4; ++k)
+        s.atom->set_type(k, 8);
+    s.ff->set_field(7);
+    s.deriv = std::make_unique<Derivs>(5);
+    Bonds bonds(s.atom.get(), s.params.get(), s.ff.get(), s.deriv.get(), nullptr, std::string());
+    bonds.get_bonds();
+    Angles angles(s.atom.get(), s.params.get(), s.ff.get(), s.deriv.get(), &bonds, nullptr,
+                  std::string());
+    angles.get_angles();
+    ASSERT_EQ(angles.get_nmetal_ang(), 6);
+    s.nb = std::make_unique<Nonbond>(s.atom.get(), s.params.get(), s.ff.get(), s.deriv.get(),
+                                     &bonds, &angles, &s.finfo);
+    s.nb->get_attached();
+    s.atom->set_charge(0, 2.0);
+    for (int k = 1; k <= 4; ++k)
+        s.atom->set_charge(k, -0.5);
+    s.deriv->zero_energies();
+    s.deriv->zero_gradient();
+    s.nb->ebufcharge();
+    s.nb->ebufcharge1();
+    EXPECT_EQ(s.deriv->eu, 0.0);
+    EXPECT_EQ(s.deriv->deqq[1][0], 0.0);
+    s.deriv->zero_hessian_rows();
+    s.nb->ebufcharge2(1);
+    EXPECT_EQ(s.deriv->hessx[2][0], 0.0);
+}
+
+TEST(NonbondBufcharge, FixedAtomsTakeTheScalarPathToTheSameSums)
+{
+    // With one atom fixed every pair still counts (one atom of each pair
+    // moves), so the loop for structures with fixed atoms and the row kernel
+    // for fully active ones must agree.
+    NonbondFixture s;
+    const testmol::Mol m = testmol::load_mol("n_methylacetamide");
+    testmol::add_to_store(*s.atom, m);
+    testmol::Mol other = m;
+    for (auto& a : other.atoms)
+        a.x += 4.0;
+    testmol::add_to_store(*s.atom, other);
+    s.atom->typer->type();
+    for (int i = 0; i < s.atom->get_natom(); ++i)
+        s.atom->set_type(i, s.atom->get_mmff_type(i));
+    s.make(7);
+    s.ff->chgscale = 0.75;
+    for (int i = 0; i < s.atom->get_natom(); ++i)
+        s.atom->set_charge(i, 0.04 * ((i * 5) % 13) - 0.24);
+    auto run = [&] {
+        s.deriv->zero_energies();
+        s.deriv->zero_gradient();
+        s.nb->ebufcharge1();
+        return std::make_pair(s.deriv->eu, s.deriv->deqq);
+    };
+    const auto fast = run();
+    s.atom->set_use(3, false);
+    const auto slow = run();
+    EXPECT_NEAR(fast.first, slow.first, 1e-10);
+    for (int i = 0; i < s.atom->get_natom(); ++i)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(fast.second[i][c], slow.second[i][c], 1e-10);
+}
+
+}  // namespace
