@@ -57,38 +57,55 @@ Nonbond::~Nonbond() = default;
 
 void Nonbond::get_attached()
 {
+    // Per atom i, stamps mark its ordinary-bond neighbours and every atom two
+    // slots away (any bond order), so that the bond and angle tests of the
+    // list rules cost one look-up each.
+    const auto n = static_cast<std::size_t>(natom);
+    std::vector<int> bonded(n, -1), angle(n, -1);
+    auto ordinary = [this](int a, int s) { return atom->get_iat(a, s) >= 0 && atom->get_bo(a, s) != 9; };
     for (int i = 0; i < natom; ++i) {
+        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+            const int a = atom->get_iat(i, s);
+            if (a < 0)
+                continue;
+            if (atom->get_bo(i, s) != 9)
+                bonded[a] = i;
+            for (int s2 = 0; s2 < MAXNEIGHBOURS; ++s2) {
+                const int k = atom->get_iat(a, s2);
+                if (k >= 0)
+                    angle[k] = i;
+            }
+        }
+
         auto& l13 = i13[i];
         l13.clear();
         for (int s = 0; s < MAXNEIGHBOURS; ++s) {
             const int a = atom->get_iat(i, s);
-            if (a < 0 || atom->get_type(a) >= METAL_TYPE || atom->count_attachments(a) > 6 ||
-                !atom->is_bond(i, a))
+            if (!ordinary(i, s) || atom->get_type(a) >= METAL_TYPE ||
+                atom->count_attachments(a) > 6)
                 continue;
             for (int s2 = 0; s2 < MAXNEIGHBOURS; ++s2) {
                 const int k = atom->get_iat(a, s2);
-                if (k >= 0 && k != i && !atom->is_bond(i, k))
+                if (k >= 0 && k != i && bonded[k] != i)
                     l13.push_back(k);
             }
         }
-    }
 
-    for (int i = 0; i < natom; ++i) {
         auto& l14 = i14[i];
         l14.clear();
         for (int s1 = 0; s1 < MAXNEIGHBOURS; ++s1) {
             const int j = atom->get_iat(i, s1);
-            if (j < 0 || atom->get_type(j) >= METAL_TYPE || !atom->is_bond(i, j))
+            if (!ordinary(i, s1) || atom->get_type(j) >= METAL_TYPE)
                 continue;
             for (int s2 = 0; s2 < MAXNEIGHBOURS; ++s2) {
                 const int k = atom->get_iat(j, s2);
-                if (k < 0 || k == i || atom->get_type(k) >= METAL_TYPE || !atom->is_bond(j, k))
+                if (!ordinary(j, s2) || k == i || atom->get_type(k) >= METAL_TYPE)
                     continue;
                 for (int s3 = 0; s3 < MAXNEIGHBOURS; ++s3) {
                     const int l = atom->get_iat(k, s3);
-                    if (l < 0 || l == k || l == j || l == i || !atom->is_bond(k, l))
+                    if (!ordinary(k, s3) || l == k || l == j || l == i)
                         continue;
-                    if (atom->is_bond(i, l) || atom->is_angle(i, l))
+                    if (bonded[l] == i || angle[l] == i)
                         continue;
                     l14.push_back(l);
                 }

@@ -378,3 +378,83 @@ TEST(NonbondTables, Mm3HydrogenBondTypePairs)
 }
 
 }  // namespace
+
+#include "perception/atomType.h"
+#include "support/molfile_loader.h"
+
+namespace {
+
+// The partner lists as the rules state them, from the store's own bond and
+// angle tests, per atom in list order.
+std::vector<std::vector<int>> rule_13(const Atom& a)
+{
+    std::vector<std::vector<int>> out(a.get_natom());
+    for (int i = 0; i < a.get_natom(); ++i)
+        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+            const int m = a.get_iat(i, s);
+            if (m < 0 || a.get_type(m) >= 300 || a.count_attachments(m) > 6 || !a.is_bond(i, m))
+                continue;
+            for (int s2 = 0; s2 < MAXNEIGHBOURS; ++s2) {
+                const int k = a.get_iat(m, s2);
+                if (k >= 0 && k != i && !a.is_bond(i, k))
+                    out[i].push_back(k);
+            }
+        }
+    // Both ways: a metal also lists the atoms that list it across a ligand.
+    for (int i = 0; i < a.get_natom(); ++i)
+        for (std::size_t m = 0; m < out[i].size(); ++m) {
+            const int k = out[i][m];
+            if (std::find(out[k].begin(), out[k].end(), i) == out[k].end())
+                out[k].push_back(i);
+        }
+    return out;
+}
+
+std::vector<std::vector<int>> rule_14(const Atom& a)
+{
+    std::vector<std::vector<int>> out(a.get_natom());
+    for (int i = 0; i < a.get_natom(); ++i)
+        for (int s1 = 0; s1 < MAXNEIGHBOURS; ++s1) {
+            const int j = a.get_iat(i, s1);
+            if (j < 0 || a.get_type(j) >= 300 || !a.is_bond(i, j))
+                continue;
+            for (int s2 = 0; s2 < MAXNEIGHBOURS; ++s2) {
+                const int k = a.get_iat(j, s2);
+                if (k < 0 || k == i || a.get_type(k) >= 300 || !a.is_bond(j, k))
+                    continue;
+                for (int s3 = 0; s3 < MAXNEIGHBOURS; ++s3) {
+                    const int l = a.get_iat(k, s3);
+                    if (l < 0 || l == k || l == j || l == i || !a.is_bond(k, l))
+                        continue;
+                    if (!a.is_bond(i, l) && !a.is_angle(i, l))
+                        out[i].push_back(l);
+                }
+            }
+        }
+    return out;
+}
+
+TEST(NonbondLists, ListsFollowTheRulesOnRealMolecules)
+{
+    for (const char* file : {"perception/cubane.mol", "perception/naphthalene.mol",
+                             "fields/ferrocene.mol", "fields/zinc_tetraammine.mol",
+                             "perception/trimethyl_phosphate.mol"}) {
+        SCOPED_TRACE(file);
+        NbFixture s;
+        ASSERT_GE(load_molfile(*s.atom, file), 0);
+        s.atom->typer->type();
+        s.make(7);
+        const auto r13 = rule_13(*s.atom), r14 = rule_14(*s.atom);
+        for (int i = 0; i < s.atom->get_natom(); ++i) {
+            std::vector<int> l13, l14;
+            for (int k = 0; k < s.nb->get_n13(i); ++k)
+                l13.push_back(s.nb->get_i13(i, k));
+            for (int k = 0; k < s.nb->get_n14(i); ++k)
+                l14.push_back(s.nb->get_i14(i, k));
+            EXPECT_EQ(l13, r13[i]) << "1-3 list of atom " << i;
+            EXPECT_EQ(l14, r14[i]) << "1-4 list of atom " << i;
+        }
+    }
+}
+
+}  // namespace
