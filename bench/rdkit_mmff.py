@@ -91,7 +91,7 @@ def main():
     for name, repeat in EG:
         n, _, t10, _ = rdkit_energy_gradient(name, repeat, 10.0)
         t100 = float("nan")
-        if n <= 5000:
+        if n <= 6000:
             _, _, t100, _ = rdkit_energy_gradient(name, repeat, 100.0)
         p = eg.get(name, (float("nan"), float("nan")))[1]
         print("%-18s %6d %12.6f %12.6f %12.6f %9.2f %9.2f" % (name, n, p, t10, t100, t10 / p, t100 / p))
