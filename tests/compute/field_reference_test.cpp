@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <set>
@@ -128,6 +130,42 @@ TEST(FieldReference, OplsAaTermByTerm)
         if (!missing.count("torsion"))
             EXPECT_NEAR(t.torsion, ref("torsion"), 1e-6);
     }
+}
+
+double dihedral(const testmol::Mol& m, int a, int b, int c, int d)
+{
+    auto v = [&](int i, int j) {
+        return std::array<double, 3>{m.atoms[j].x - m.atoms[i].x, m.atoms[j].y - m.atoms[i].y,
+                                     m.atoms[j].z - m.atoms[i].z};
+    };
+    auto cross = [](const std::array<double, 3>& p, const std::array<double, 3>& q) {
+        return std::array<double, 3>{p[1] * q[2] - p[2] * q[1], p[2] * q[0] - p[0] * q[2],
+                                     p[0] * q[1] - p[1] * q[0]};
+    };
+    auto dot = [](const std::array<double, 3>& p, const std::array<double, 3>& q) {
+        return p[0] * q[0] + p[1] * q[1] + p[2] * q[2];
+    };
+    const auto n1 = cross(v(a, b), v(b, c));
+    const auto n2 = cross(v(b, c), v(c, d));
+    return std::acos(dot(n1, n2) / std::sqrt(dot(n1, n1) * dot(n2, n2)));
+}
+
+// The methyl rotors of dimethyl ether: no row names all four classes of
+// H-C-O-C, and two rows open at opposite ends meet it (HC-CT-OS-X and
+// X-CT-OS-CT). OPLS-AA's HC-CT-OS-CT is the plain three-fold 0.760 kcal/mol
+// (a methyl barrier near the measured 2.7 kcal/mol); the X-CT-OS-CT row has
+// the two-fold profile of C-C-O-C and would give about 6.
+TEST(FieldReference, OplsAaMethylRotorOfAnEtherIsThreeFold)
+{
+    std::vector<int> types;
+    const Terms t = single_point("dimethyl_ether", ffid::OPLSAA, &types);
+    const testmol::Mol m = read_mol("dimethyl_ether");
+    double expected = 0.0;
+    for (int h : {3, 4, 5})
+        expected += 0.5 * 0.760 * (1.0 + std::cos(3.0 * dihedral(m, h, 0, 1, 2)));
+    for (int h : {6, 7, 8})
+        expected += 0.5 * 0.760 * (1.0 + std::cos(3.0 * dihedral(m, h, 2, 1, 0)));
+    EXPECT_NEAR(t.torsion, expected, 1e-4);
 }
 
 TEST(FieldReference, Mm3TermByTerm)

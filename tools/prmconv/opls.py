@@ -152,6 +152,12 @@ class Converter:
                     k = k[::-1]
                 for p in itertools.product(self.of(k[0]), self.of(k[1]), self.of(k[2])):
                     half.append(((p[0], p[1], p[2], 0), v))
+        # A torsion that meets two rows open at opposite ends takes the first
+        # one in the file. Rows naming a hydrogen end come first: the rows
+        # open at that end carry heavy-atom profiles (X-CT-OS-CT has the
+        # strong two-fold term of C-C-O-C), which on a C-H bond would triple
+        # a methyl rotor's barrier; HC-CT-OS-CT is a plain three-fold term.
+        half.sort(key=lambda r: self.types[r[0][0]]["z"] != 1)
         rows = self.table("torsion")
         for key, v in full + half + wild:
             rows.add(key, v)
