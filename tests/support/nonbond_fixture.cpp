@@ -46,9 +46,16 @@ double NonbondFixture::gradient_error(const std::function<double()>& energy,
 }
 
 double NonbondFixture::hessian_error(const std::function<void()>& grad,
-                                     const std::function<void(int)>& rows, double h)
+                                     const std::function<void(int)>& rows, double h, bool forward)
 {
     const int n = atom->get_natom();
+    auto gradient = [&] {
+        deriv->zero_gradient();
+        grad();
+        deriv->compute_total_gradient();
+        return deriv->detotal;
+    };
+    const Derivs::Rows g0 = forward ? gradient() : Derivs::Rows{};
     double worst = 0.0;
     for (int i = 0; i < n; ++i) {
         deriv->zero_hessian_rows();
@@ -58,20 +65,14 @@ double NonbondFixture::hessian_error(const std::function<void()>& grad,
             const Derivs::Rows row = *hr[c];
             const double x0 = coord(*atom, i, c);
             set_coord(*atom, i, c, x0 + h);
-            deriv->zero_gradient();
-            grad();
-            deriv->compute_total_gradient();
-            const Derivs::Rows gp = deriv->detotal;
-            set_coord(*atom, i, c, x0 - h);
-            deriv->zero_gradient();
-            grad();
-            deriv->compute_total_gradient();
-            const Derivs::Rows gm = deriv->detotal;
+            const Derivs::Rows gp = gradient();
+            set_coord(*atom, i, c, forward ? x0 : x0 - h);
+            const Derivs::Rows gm = forward ? g0 : gradient();
             set_coord(*atom, i, c, x0);
+            const double span = forward ? h : 2 * h;
             for (int k = 0; k < n; ++k)
                 for (int d = 0; d < 3; ++d)
-                    worst = std::max(worst,
-                                     std::fabs((gp[k][d] - gm[k][d]) / (2 * h) - row[k][d]));
+                    worst = std::max(worst, std::fabs((gp[k][d] - gm[k][d]) / span - row[k][d]));
         }
     }
     return worst;

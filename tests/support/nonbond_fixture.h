@@ -43,7 +43,8 @@ struct NonbondFixture : StoreFixture {
     // the gradient arrays) and central differences of `energy`.
     double gradient_error(const std::function<double()>& energy, const std::function<void()>& grad, double h = 1e-5);
     // Largest difference between the Hessian rows of `rows` and central
-    // differences of the gradient.
+    // differences of the gradient (one-sided forward differences with
+    // `forward`, for rows that are themselves formed that way).
     double hessian_error(const std::function<void()>& grad, const std::function<void(int)>& rows,
-                         double h = 1e-5);
+                         double h = 1e-5, bool forward = false);
 };

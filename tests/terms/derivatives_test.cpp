@@ -21,7 +21,13 @@ struct Term {
     std::function<double(BondedFixture&)> energy;  // the term's energy alone
     std::function<void(BondedFixture&)> gradient;
     std::function<void(BondedFixture&, int)> rows;
-    double hess_tol;  // forward-difference rows are less exact
+    // Against central differences of the gradient. Rows formed by one-sided
+    // differences of the gradient carry that difference's error (about half
+    // the step times the third derivative), whatever the test's own step.
+    double hess_tol;
+    // The step of rows formed by one-sided differences, 0 for analytic rows:
+    // those rows must equal a one-sided difference with that step.
+    double forward_step = 0.0;
 };
 
 double energy_of(BondedFixture& f, const std::function<void()>& run)
@@ -45,11 +51,11 @@ std::vector<Term> terms_table()
         {"angle-angle", [](const ForceField& ff) { return ff.get_use_angang(); },
          [](BondedFixture& f) { return energy_of(f, [&] { f.angles->eangang(); }); },
          [](BondedFixture& f) { f.angles->eangang1(); },
-         [](BondedFixture& f, int i) { f.angles->eangang2(i); }, 2e-3},
+         [](BondedFixture& f, int i) { f.angles->eangang2(i); }, 2e-3, 1e-5},
         {"out-of-plane", [](const ForceField& ff) { return ff.get_use_opbend(); },
          [](BondedFixture& f) { return energy_of(f, [&] { f.angles->eopbend(); }); },
          [](BondedFixture& f) { f.angles->eopbend1(); },
-         [](BondedFixture& f, int i) { f.angles->eopbend2(i); }, 2e-3},
+         [](BondedFixture& f, int i) { f.angles->eopbend2(i); }, 2e-3, 1e-5},
         {"wilson", [](const ForceField& ff) { return ff.get_use_opbend_wilson(); },
          [](BondedFixture& f) { return energy_of(f, [&] { f.angles->eopbend_wilson(); }); },
          [](BondedFixture& f) { f.angles->eopbend_wilson1(); },
@@ -111,8 +117,13 @@ TEST_P(Derivatives, GradientsAndHessianRowsMatchDifferences)
         // The straight N-Pt-Cl chains of cisplatin give torsions whose normals
         // are too short for the Hessian guard (0.1) but not for the energy's
         // (0.001): there the rows leave those torsions out by design.
-        if (!(c.molecule == "cisplatin" && std::string(t.name) == "torsion"))
-            EXPECT_LT(f.hessian_error(grad, [&](int i) { t.rows(f, i); }, 1e-5), t.hess_tol);
+        auto rows = [&](int i) { t.rows(f, i); };
+        if (!(c.molecule == "cisplatin" && std::string(t.name) == "torsion")) {
+            EXPECT_LT(f.hessian_error(grad, rows, 1e-5), t.hess_tol);
+        }
+        if (t.forward_step > 0.0) {
+            EXPECT_LT(f.hessian_error(grad, rows, t.forward_step, true), 1e-6);
+        }
         ++checked;
     }
     EXPECT_GT(checked, 0);
