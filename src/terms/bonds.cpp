@@ -1,11 +1,21 @@
 #include "terms/bonds.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "model/atom.h"
 #include "params/bond_k.h"
 #include "params/keys.h"
 #include "params/param.h"
+
+namespace {
+long long atom_pair(int a, int b)
+{
+    if (a > b)
+        std::swap(a, b);
+    return (static_cast<long long>(a) << 32) | static_cast<unsigned int>(b);
+}
+}  // namespace
 
 Bonds::Bonds(Atom* a, Parameters* p, ForceField* f, Derivs* d, Fixed* fx, std::string log)
     : atom(a), param(p), field(f), deriv(d), fixed(fx), logname(std::move(log))
@@ -14,11 +24,25 @@ Bonds::Bonds(Atom* a, Parameters* p, ForceField* f, Derivs* d, Fixed* fx, std::s
 
 void Bonds::get_bonds()
 {
+    // Every pair i < j with an ordinary bond, in the order of i, then j: the
+    // higher neighbours of each atom, sorted, instead of testing all pairs.
     const int natom = atom->get_natom();
-    for (int i = 0; i < natom - 1; ++i)
-        for (int j = i + 1; j < natom; ++j)
-            if (atom->is_bond(i, j))
-                i12.push_back({i, j});
+    std::vector<int> up;
+    for (int i = 0; i < natom - 1; ++i) {
+        up.clear();
+        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+            const int j = atom->get_iat(i, s);
+            if (j > i && j < natom && atom->is_bond(i, j))
+                up.push_back(j);
+        }
+        std::sort(up.begin(), up.end());
+        up.erase(std::unique(up.begin(), up.end()), up.end());
+        for (int j : up)
+            i12.push_back({i, j});
+    }
+    bond_at.clear();
+    for (std::size_t k = 0; k < i12.size(); ++k)
+        bond_at.emplace(atom_pair(i12[k].ia, i12[k].ib), static_cast<int>(k));
     const std::size_t n = i12.size();
     idpl.resize(n, PAIR{0, 0});
     bl.resize(n, 0.0);
@@ -56,10 +80,8 @@ void Bonds::set_bmom(int k, double v)
 
 int Bonds::find_bond(int ia, int ib) const
 {
-    for (std::size_t k = 0; k < i12.size(); ++k)
-        if ((i12[k].ia == ia && i12[k].ib == ib) || (i12[k].ia == ib && i12[k].ib == ia))
-            return static_cast<int>(k);
-    return -1;
+    const auto it = bond_at.find(atom_pair(ia, ib));
+    return it == bond_at.end() ? -1 : it->second;
 }
 
 double Bonds::get_bondlength(int ia, int ib) const

@@ -14,6 +14,7 @@
 // only adds to what the driver zeroed.
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "model/zinta.h"
@@ -94,6 +95,8 @@ private:
 
     std::string logname;
     std::vector<PAIR> i12;
+    // Position of the first entry of each atom pair (lower index first).
+    std::unordered_map<long long, int> bond_at;
     std::vector<PAIR> idpl;
     std::vector<int> index;
     std::vector<double> bk;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <unordered_map>
 #include <initializer_list>
 
 #include "model/atom.h"
@@ -28,6 +29,22 @@ struct Table {
     std::function<std::string(int)> key;
     std::function<double(int)> con;
     std::function<tripleF(int)> ang;
+    // First row of each key, made on the first search: the tables hold tens
+    // of thousands of rows and every angle searches them several times.
+    mutable std::unordered_map<std::string, int> first{};
+    mutable bool indexed = false;
+
+    int first_row(const std::string& k) const
+    {
+        if (!indexed) {
+            first.reserve(static_cast<std::size_t>(n));
+            for (int i = 0; i < n; ++i)
+                first.emplace(key(i), i);
+            indexed = true;
+        }
+        const auto it = first.find(k);
+        return it == first.end() ? -1 : it->second;
+    }
 };
 
 #define ANGLE_TABLE(count, k, c, a)                                                      \
@@ -40,20 +57,20 @@ struct Table {
 // First row equal to any of the keys (rows decide); -1 when none.
 int search_together(const Table& tab, std::initializer_list<const std::string*> keys)
 {
-    for (int i = 0; i < tab.n; ++i) {
-        const std::string k = tab.key(i);
-        for (const std::string* key : keys)
-            if (k == *key)
-                return i;
+    int best = -1;
+    for (const std::string* key : keys) {
+        const int r = tab.first_row(*key);
+        if (r >= 0 && (best < 0 || r < best))
+            best = r;
     }
-    return -1;
+    return best;
 }
 
 // Each key in turn, each with a full scan; -1 when none matches.
 int search_in_turn(const Table& tab, std::initializer_list<const std::string*> keys)
 {
     for (const std::string* key : keys) {
-        const int r = search_together(tab, {key});
+        const int r = tab.first_row(*key);
         if (r >= 0)
             return r;
     }
