@@ -12,6 +12,7 @@
 #include "params/param.h"
 #include "params/torsion_k.h"
 #include "perception/atomType.h"
+#include "perception/rings.h"
 
 #include <cmath>
 #include <fstream>
@@ -25,6 +26,17 @@ int BondedFixture::add(const testmol::Mol& m, bool type)
     const int first = testmol::add_to_store(*atom, m);
     if (type)
         atom->typer->type();
+    return first;
+}
+
+int BondedFixture::add_typed(const testmol::Mol& m, const std::vector<int>& types)
+{
+    const int first = add(m, false);
+    for (std::size_t i = 0; i < types.size(); ++i) {
+        const int t = types[i];
+        atom->set_atomtype(first + static_cast<int>(i), t, t, t, t, t);
+    }
+    atom->rings->find_small_rings();
     return first;
 }
 

@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 struct BondedFixture : NonbondFixture {
     std::unique_ptr<Fixed> fixed = std::make_unique<Fixed>();
@@ -28,6 +29,9 @@ struct BondedFixture : NonbondFixture {
     // Appends the molecule and types it for every field; returns the index
     // of its first atom.
     int add(const testmol::Mol& m, bool type = true);
+    // Appends the molecule untyped, gives its atom i the type types[i] in
+    // every field and finds its rings; returns the index of its first atom.
+    int add_typed(const testmol::Mol& m, const std::vector<int>& types);
     // The molecule of tests/data/terms/<name>.mol.
     static testmol::Mol load(const std::string& name);
 

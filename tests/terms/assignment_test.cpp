@@ -22,17 +22,6 @@
 
 namespace {
 
-// A molecule with every atom given the same type in all fields.
-void typed(BondedFixture& f, const testmol::Mol& m, const std::vector<int>& types)
-{
-    const int first = f.add(m, false);
-    for (std::size_t i = 0; i < types.size(); ++i) {
-        const int t = types[i];
-        f.atom->set_atomtype(first + static_cast<int>(i), t, t, t, t, t);
-    }
-    f.atom->rings->find_small_rings();
-}
-
 int bond_of(const BondedFixture& f, int a, int b) { return f.bonds->find_bond(a, b); }
 
 TEST(BondAssignment, EstimateFromCovalentRadii)
@@ -64,8 +53,8 @@ TEST(BondAssignment, MissingParametersAreReportedAndStopTheSetup)
     RecordingPrompt rec;
     BondedFixture f;
     // H-Se-H: selenium has no estimate row, the types no table row.
-    typed(f, {{{"Se", 0, 0, 0}, {"H", 1.46, 0, 0}, {"H", 0, 1.46, 0}}, {{0, 1, 1}, {0, 2, 1}}},
-          {97, 98, 98});
+    f.add_typed({{{"Se", 0, 0, 0}, {"H", 1.46, 0, 0}, {"H", 0, 1.46, 0}}, {{0, 1, 1}, {0, 2, 1}}},
+                {97, 98, 98});
     f.clear_log();
     EXPECT_FALSE(f.setup(ffid::OPLSAA));
     ASSERT_EQ(rec.asked.size(), 1u);
@@ -93,13 +82,12 @@ TEST(BondAssignment, TablesInTheirOrder)
 TEST(BondAssignment, DelocalisedSingleBondOfButadiene)
 {
     BondedFixture f;
-    typed(f,
-          {{{"C", 0, 0, 0}, {"C", 1.34, 0, 0}, {"C", 2.1, 1.2, 0}, {"C", 3.44, 1.2, 0},
-            {"H", -0.5, 0.9, 0}, {"H", -0.5, -0.9, 0}, {"H", 1.8, -0.9, 0}, {"H", 1.6, 2.1, 0},
-            {"H", 3.9, 0.3, 0}, {"H", 3.9, 2.1, 0}},
-           {{0, 1, 2}, {1, 2, 1}, {2, 3, 2}, {0, 4, 1}, {0, 5, 1}, {1, 6, 1}, {2, 7, 1},
-            {3, 8, 1}, {3, 9, 1}}},
-          {2, 2, 2, 2, 5, 5, 5, 5, 5, 5});
+    f.add_typed({{{"C", 0, 0, 0}, {"C", 1.34, 0, 0}, {"C", 2.1, 1.2, 0}, {"C", 3.44, 1.2, 0},
+                  {"H", -0.5, 0.9, 0}, {"H", -0.5, -0.9, 0}, {"H", 1.8, -0.9, 0},
+                  {"H", 1.6, 2.1, 0}, {"H", 3.9, 0.3, 0}, {"H", 3.9, 2.1, 0}},
+                 {{0, 1, 2}, {1, 2, 1}, {2, 3, 2}, {0, 4, 1}, {0, 5, 1}, {1, 6, 1}, {2, 7, 1},
+                  {3, 8, 1}, {3, 9, 1}}},
+                {2, 2, 2, 2, 5, 5, 5, 5, 5, 5});
     f.params->bond_k->make_bond_constant("002002", 9.6, 1.34);
     f.params->bond_k->make_bonddel_constant("002002", 5.0, 1.46);
     f.params->bond_k->make_bond_constant("002005", 4.6, 1.08);
@@ -115,8 +103,8 @@ TEST(BondAssignment, DelocalisedSingleBondOfButadiene)
 TEST(BondAssignment, ClassKeyReportsGenBond)
 {
     BondedFixture f;
-    typed(f, {{{"O", 0, 0, 0}, {"H", 0.96, 0, 0}, {"H", 0, 0.96, 0}}, {{0, 1, 1}, {0, 2, 1}}},
-          {6, 21, 21});
+    f.add_typed({{{"O", 0, 0, 0}, {"H", 0.96, 0, 0}, {"H", 0, 0.96, 0}}, {{0, 1, 1}, {0, 2, 1}}},
+                {6, 21, 21});
     f.params->atom_k->make_atom_constant(6, "O", "oxygen", 8, 15.999, 2, 6, 2, 6);
     f.params->atom_k->make_atom_constant(21, "H", "hydroxyl h", 1, 1.008, 1, 5, 1, 5);
     f.params->bond_k->make_bond_constant("005006", 7.0, 0.97);
@@ -155,11 +143,10 @@ TEST(BondAssignment, Mm3ElectronegativityCorrection)
 {
     BondedFixture f;
     // H-C(H2)-O-H: the C-O bond corrected by one attached H on each side.
-    typed(f,
-          {{{"C", 0, 0, 0}, {"O", 1.43, 0, 0}, {"H", -0.4, 1.0, 0}, {"H", -0.4, -0.5, 0.9},
-            {"H", -0.4, -0.5, -0.9}, {"H", 1.75, 0.9, 0}},
-           {{0, 1, 1}, {0, 2, 1}, {0, 3, 1}, {0, 4, 1}, {1, 5, 1}}},
-          {1, 6, 5, 5, 5, 21});
+    f.add_typed({{{"C", 0, 0, 0}, {"O", 1.43, 0, 0}, {"H", -0.4, 1.0, 0}, {"H", -0.4, -0.5, 0.9},
+                  {"H", -0.4, -0.5, -0.9}, {"H", 1.75, 0.9, 0}},
+                 {{0, 1, 1}, {0, 2, 1}, {0, 3, 1}, {0, 4, 1}, {1, 5, 1}}},
+                {1, 6, 5, 5, 5, 21});
     f.params->bond_k->make_bond_constant("001006", 5.7, 1.413);
     f.params->bond_k->make_bond_constant("001005", 4.7, 1.112);
     f.params->bond_k->make_bond_constant("006021", 7.6, 0.947);
@@ -334,7 +321,7 @@ TEST(ImproperAssignment, ThreeRecordsPerCentreAndRow)
 TEST(DipoleAssignment, DirectionFromTheLowerType)
 {
     BondedFixture f;
-    typed(f, {{{"C", 0, 0, 0}, {"H", 1.09, 0, 0}}, {{0, 1, 1}}}, {6, 1});
+    f.add_typed({{{"C", 0, 0, 0}, {"H", 1.09, 0, 0}}, {{0, 1, 1}}}, {6, 1});
     f.params->bond_k->make_bond_constant("001006", 4.0, 1.1);
     f.params->bond_k->make_dipole_constant("001006", 0.6);
     f.params->bond_k->make_dipole_constant("006001", 9.9);
