@@ -52,7 +52,7 @@ T angang_energy(const V3<T>* p, double a1, double a2, double f, T* t1, T* t2)
 
 }  // namespace
 
-// Pairs count in the energy and the gradient only where both angles are bent
+// Pairs count in the energy, the table and the gradient only where both angles are bent
 // (their normals are not zero), so that the gradient never divides by zero.
 void Angles::eangang()
 {
@@ -89,7 +89,7 @@ void Angles::eangang3()
             continue;
         double prod = 0.0, rprq = 0.0;
         pair_tests(atom, at, &prod, &rprq);
-        if (!(prod > 0.01))
+        if (!(prod > 0.001 && rprq > 0.01))
             continue;
         V3<double> p[5];
         for (int k = 0; k < 5; ++k)

@@ -87,6 +87,27 @@ TEST(Degenerate, StraightAnglesAndStandingBondsStayFinite)
         f.fixed->set_fixed_dist(2, 2, 0.0, 1.0);
         ASSERT_TRUE(f.setup(field));
         EXPECT_TRUE(run_everything(f));
+        // The printing passes count the same entries as the energy passes.
+        const std::pair<void (Angles::*)(), void (Angles::*)()> passes[] = {
+            {&Angles::eangle, &Angles::eangle3},   {&Angles::eangang, &Angles::eangang3},
+            {&Angles::eopbend, &Angles::eopbend3}, {&Angles::estrbnd, &Angles::estrbnd3},
+            {&Angles::eopbend_wilson, &Angles::eopbend_wilson3},
+            {&Angles::eimptors, &Angles::eimptors3}};
+        auto same = [&](const char* name, auto* term, auto plain, auto table) {
+            SCOPED_TRACE(name);
+            f.deriv->zero_energies();
+            (term->*plain)();
+            const double e = f.deriv->get_total_energy();
+            f.deriv->zero_energies();
+            (term->*table)();
+            EXPECT_NEAR(f.deriv->get_total_energy(), e, 1e-9);
+        };
+        for (const auto& [plain, table] : passes)
+            same("angles", f.angles.get(), plain, table);
+        same("bond", f.bonds.get(), &Bonds::ebond, &Bonds::ebond3);
+        same("dipole", f.bonds.get(), &Bonds::edipole, &Bonds::edipole3);
+        same("torsion", f.torsions.get(), &Torsions::etorsion, &Torsions::etorsion3);
+        same("stretch-torsion", f.torsions.get(), &Torsions::estrtor, &Torsions::estrtor3);
     }
 }
 
