@@ -642,6 +642,11 @@ TEST_P(Coverage, FixtureMoleculesFindTheirRows)
             f.atom->set_atomtype(start + i, t[0], t[1], t[2], t[3], t[4]);
         }
     }
+    if (id == ffid::TKF) {
+        // The TKF set-up: lone pairs on the heteroatoms, whose bonds need rows.
+        f.ff->set_field(ffid::TKF);
+        f.atom->hadd();
+    }
     if (id == ffid::OPLSUA) {
         // The united-atom set-up: hydrogens on carbon removed, quick typing.
         f.atom->addH->hdelete(0);

@@ -92,12 +92,20 @@ def convert_tkf(sources, out):
     symbol_fix(types)
     conv = classic.Converter(1, types, mm2, extra_src=mm3, extra_donors=extra)
     conv.run(SLATER_ZOR)
-    # The program gives carbonyl oxygens (7) lone pairs too, which MM2 has
-    # only on ether oxygens and amine nitrogens: they take the ether oxygen's
-    # lone-pair bond.
+    # The program puts lone pairs on every oxygen, on nitrogen but the amide
+    # type, on sulfur and phosphorus and on the carbanion carbon (48); MM2
+    # has them only on ether oxygens and amine and pyridine nitrogens. The
+    # other oxygens take the ether oxygen's lone-pair bond, the rest the
+    # amine nitrogen's, so that the set-up of such a molecule finds a row.
     bonds = conv.table("bond")
-    if (7, 20) not in bonds.rows and (6, 20) in bonds.rows:
-        bonds.add((7, 20), bonds.rows[(6, 20)])
+    for t, i in sorted(types.info.items()):
+        z = i["z"]
+        if not (z in (8, 16, 15) or (z == 7 and t != 9) or t == 48):
+            continue
+        key = (min(t, 20), max(t, 20))
+        donor = (6, 20) if z == 8 else (8, 20)
+        if key not in bonds.rows and donor in bonds.rows:
+            bonds.add(key, bonds.rows[donor])
     h = lambda k, d=None: common.header_value(mm2, k, d)
     header = dict(COMMON_HEADER)
     header.update({
