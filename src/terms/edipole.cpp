@@ -39,6 +39,43 @@ bool pair_energy(const V3<T>& a, const V3<T>& b, const V3<T>& c, const V3<T>& d,
     return true;
 }
 
+// Energy and gradient (de/da, de/db, de/dc, de/dd, and de/dR for the virial)
+// of one pair in closed form; the same tests and value as pair_energy.
+bool pair_gradient(const V3<double>& a, const V3<double>& b, const V3<double>& c,
+                   const V3<double>& d, double F, double* e, V3<double> g[5])
+{
+    using terms::scale;
+    const V3<double> ri = b - a;
+    const V3<double> rk = d - c;
+    const V3<double> R = (a + scale(0.5, ri)) - (c + scale(0.5, rk));
+    const double ri2 = dot(ri, ri), rk2 = dot(rk, rk), r2 = dot(R, R);
+    if (!(ri2 > 1e-12) || !(rk2 > 1e-12) || !(r2 > 1e-12))
+        return false;
+    double den = std::sqrt(ri2 * rk2 * r2) * r2;
+    const bool raised = den < 1.0;
+    if (raised)
+        den = 1.0;
+    const double p = dot(ri, rk), pi = dot(ri, R), pk = dot(rk, R);
+    const double fd = F / den;
+    const double E = fd * (p - 3.0 * pi * pk / r2);
+    // A raised denominator is a constant: only the numerator varies.
+    const double si = raised ? 0.0 : E / ri2, sk = raised ? 0.0 : E / rk2;
+    const double sr = raised ? 0.0 : 3.0 * E / r2;
+    const double q = 3.0 * fd / r2;
+    const V3<double> dR = scale(2.0 * q * pi * pk / r2 - sr, R) + scale(-q * pk, ri) +
+                          scale(-q * pi, rk);
+    const V3<double> dri = scale(fd, rk) + scale(-q * pk, R) + scale(-si, ri);
+    const V3<double> drk = scale(fd, ri) + scale(-q * pi, R) + scale(-sk, rk);
+    const V3<double> half = scale(0.5, dR);
+    g[0] = half - dri;
+    g[1] = half + dri;
+    g[2] = scale(-1.0, half) - drk;
+    g[3] = drk - half;
+    g[4] = dR;
+    *e = E;
+    return true;
+}
+
 }  // namespace
 
 void Bonds::edipole()
@@ -105,7 +142,6 @@ void Bonds::edipole3()
 
 void Bonds::edipole1()
 {
-    using G = terms::AD<12, false>;
     const double f = 14.388 / field->dielec;
     const int n = get_nbnd();
     for (int i = 0; i < n - 1; ++i) {
@@ -120,21 +156,24 @@ void Bonds::edipole1()
             if (!atom->get_use(at[0]) && !atom->get_use(at[1]) && !atom->get_use(at[2]) &&
                 !atom->get_use(at[3]))
                 continue;
-            const auto p = terms::variables<12, false>(atom, at);
-            G e;
-            double rd = 0.0;
-            if (!pair_energy(p[0], p[1], p[2], p[3], f * bmom[i] * bmom[k], &e, &rd))
+            double e = 0.0;
+            V3<double> g[5];
+            const V3<double> pa = terms::position(atom, at[0]), pb = terms::position(atom, at[1]),
+                             pc = terms::position(atom, at[2]), pd = terms::position(atom, at[3]);
+            if (!pair_gradient(pa, pb, pc, pd, f * bmom[i] * bmom[k], &e, g))
                 continue;
-            deriv->eu += e.v;
-            terms::add_gradient(deriv->deqq, at, e);
+            deriv->eu += e;
+            for (int m = 0; m < 4; ++m) {
+                deriv->deqq[at[m]][0] += g[m].x;
+                deriv->deqq[at[m]][1] += g[m].y;
+                deriv->deqq[at[m]][2] += g[m].z;
+            }
             // R runs between the two midpoints; its gradient is that of a plus b.
-            const terms::V3<double> pa = terms::position(atom, at[0]), pb = terms::position(atom, at[1]),
-                                    pc = terms::position(atom, at[2]), pd = terms::position(atom, at[3]);
             const double R[3] = {0.5 * (pa.x + pb.x - pc.x - pd.x), 0.5 * (pa.y + pb.y - pc.y - pd.y),
                                  0.5 * (pa.z + pb.z - pc.z - pd.z)};
-            deriv->virx += R[0] * (e.g[0] + e.g[3]);
-            deriv->viry += R[1] * (e.g[1] + e.g[4]);
-            deriv->virz += R[2] * (e.g[2] + e.g[5]);
+            deriv->virx += R[0] * g[4].x;
+            deriv->viry += R[1] * g[4].y;
+            deriv->virz += R[2] * g[4].z;
         }
     }
 }
