@@ -47,6 +47,37 @@ struct Form {
         }
         return (eps * q) * (p2 * p2);
     }
+    // The same energy with its gradient for H, L, A and D in closed form.
+    double energy_gradient(const V3<double>* p, double rv, double eps, double kappa,
+                           V3<double> g[4]) const
+    {
+        const V3<double> hl = p[0] - p[1];
+        const V3<double> ad = p[2] - p[3];
+        const double r = std::sqrt(terms::dot(hl, hl));
+        const double p2 = (rv * rv) / (r * r);
+        double e, dr, ds = 0.0;
+        if (p2 < 3.0) {
+            const double s = std::sqrt(terms::dot(ad, ad));
+            const double delta = s - r;
+            const double x = std::exp((-b / rv) * r);
+            const double c = 0.25 * kappa;
+            e = eps * (a * x - c * (delta * delta * delta) * p2);
+            dr = eps * (-a * (b / rv) * x + c * 3.0 * delta * delta * p2 +
+                        c * delta * delta * delta * 2.0 * p2 / r);
+            ds = -eps * c * 3.0 * delta * delta * p2;
+            const V3<double> w = terms::scale(ds / s, ad);
+            g[2] = w;
+            g[3] = terms::scale(-1.0, w);
+        } else {
+            e = (eps * q) * (p2 * p2);
+            dr = -4.0 * e / r;
+            g[2] = g[3] = V3<double>{0.0, 0.0, 0.0};
+        }
+        const V3<double> u = terms::scale(dr / r, hl);
+        g[0] = u;
+        g[1] = terms::scale(-1.0, u);
+        return e;
+    }
 };
 
 }  // namespace
@@ -153,10 +184,13 @@ void HBond::scan(bool gradient, std::ostream* out)
         const double kappa = hdonr[k] + lpd[k];
         double e;
         if (gradient) {
-            const auto v = terms::variables<12, false>(atom, at);
-            const AD<12, false> ev = form.energy(v[0], v[1], v[2], v[3], rv[k], eps[k], kappa);
-            terms::add_gradient(deriv->dehb, at, ev);
-            e = ev.v;
+            V3<double> g[4];
+            e = form.energy_gradient(p, rv[k], eps[k], kappa, g);
+            for (int m = 0; m < 4; ++m) {
+                deriv->dehb[at[m]][0] += g[m].x;
+                deriv->dehb[at[m]][1] += g[m].y;
+                deriv->dehb[at[m]][2] += g[m].z;
+            }
         } else {
             e = form.energy(p[0], p[1], p[2], p[3], rv[k], eps[k], kappa);
             atom->set_energy(at[0], atom->get_energy(at[0]) + e);
