@@ -71,9 +71,8 @@ testmol::Mol molecule(const std::string& name)
 }
 
 enum Options : unsigned {
-    kPi = 1,           // sp2 atoms marked as pi atoms, pi-SCF switch on
-    kAromatic40 = 2,   // aromatic carbons stored with TKF type 40
-    kLonePairs = 4,    // TKF lone pairs added as the driver adds them
+    kPi = 1,          // atoms with a double or aromatic bond marked pi, pi-SCF on
+    kAromatic40 = 2,  // aromatic carbons stored with TKF type 40, which the typing keeps
 };
 
 // Reads `file` (the shipped file of the field unless given), adds the typed
@@ -97,8 +96,6 @@ void build(FieldsFixture& f, int field, const testmol::Mol& mol, unsigned opts =
         }
     }
     f.pi_calc = (opts & kPi) != 0;
-    if (opts & kLonePairs)
-        f.add_lone_pairs();
     ASSERT_TRUE(f.setup(field));
 }
 
@@ -537,11 +534,14 @@ TEST(CascadeOrder, AngleAndOutOfPlaneRowsInTableOrder)
         unsigned opts;
         int a, b, c;
         double acon, anat;
+        int index;
     } cases[] = {
+        {"three-ring: the keys open at one end before the one open at both", ffid::MM3,
+         "cyclopropane", 0, 1, 0, 2, 0.30, 55.0, 3},
         {"five-ring: the open key before the classes", ffid::MM3, "terms/cyclopentane", 0, 1, 0,
-         4, 0.50, 102.0},
-        {"pi angle: the open row first", ffid::TKF, "terms/butadiene", kPi, 0, 1, 2, 0.30, 121.0},
-        {"pi angle: the open row first", ffid::TKF, "terms/butadiene", kPi, 0, 1, 6, 0.30, 121.0},
+         4, 0.50, 102.0, 0},
+        {"pi angle: the open row first", ffid::TKF, "terms/butadiene", kPi, 0, 1, 2, 0.30, 121.0, 0},
+        {"pi angle: the open row first", ffid::TKF, "terms/butadiene", kPi, 0, 1, 6, 0.30, 121.0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -551,7 +551,7 @@ TEST(CascadeOrder, AngleAndOutOfPlaneRowsInTableOrder)
         ASSERT_GE(k, 0);
         EXPECT_DOUBLE_EQ(f.angles->get_acon(k), c.acon);
         EXPECT_DOUBLE_EQ(f.angles->get_anat(k), c.anat);
-        EXPECT_EQ(f.angles->get_index(k), 0);
+        EXPECT_EQ(f.angles->get_index(k), c.index);
     }
 
     // Butadiene's C1 (neighbours C0, C2, H6): the entries with a carbon out of
@@ -577,6 +577,31 @@ TEST(CascadeOrder, RingDipoleRowsServeBondsInNoRing)
     EXPECT_DOUBLE_EQ(f.bonds->get_bmom(k), 0.80);
     EXPECT_EQ(f.bonds->get_idpl(k).ia, 0);
     EXPECT_EQ(f.bonds->get_idpl(k).ib, 4);
+}
+
+TEST(CascadeOrder, StretchBendRowOfTheCentreClass)
+{
+    FieldsFixture f;
+    build(f, ffid::MM3, molecule("terms/butane"), 0, order_file);
+    struct Case {
+        int a, b, c;
+        bool term;
+        double k;
+    } cases[] = {{0, 1, 2, true, 0.15}, {0, 1, 7, true, 0.08}, {7, 1, 8, false, 0.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.a) + "-" + std::to_string(c.b) + "-" + std::to_string(c.c));
+        const int n = angle_of(*f.angles, c.a, c.b, c.c);
+        ASSERT_GE(n, 0);
+        int term = -1;
+        for (int e = 0; e < f.angles->get_nstrbnd(); ++e)
+            if (f.angles->get_isb(e).ia == n)
+                term = e;
+        ASSERT_EQ(term >= 0, c.term);
+        if (c.term) {
+            EXPECT_DOUBLE_EQ(f.angles->get_ksb1(term), c.k);
+            EXPECT_DOUBLE_EQ(f.angles->get_ksb2(term), c.k);
+        }
+    }
 }
 
 }  // namespace
