@@ -13,7 +13,6 @@
 #include "params/crossterm_k.h"
 #include "params/field.h"
 #include "params/param.h"
-#include "perception/rings.h"
 #include "support/fields_fixture.h"
 
 #include <cmath>
