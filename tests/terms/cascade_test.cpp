@@ -79,7 +79,8 @@ enum Options : unsigned {
 void build(FieldsFixture& f, int field, const testmol::Mol& mol, unsigned opts = 0,
            const std::string& file = "")
 {
-    ASSERT_EQ(f.params->readfile(file.empty() ? shipped_file(field) : file), 1);
+    const std::string name = file.empty() ? shipped_file(field) : file;
+    ASSERT_EQ(f.params->readfile(name), 1) << name << " is not beside the test binary";
     f.params->save_parameters(field);
     f.add(mol);
     Atom& a = *f.atom;
