@@ -70,6 +70,8 @@ void BondedFixture::set_types(int field)
 bool BondedFixture::setup(int field)
 {
     ff->set_field(field);
+    if (pi_calc)
+        ff->set_use_picalc(1);
     const int n = atom->get_natom();
     for (int i = 0; i < n; ++i)
         atom->set_use(i, true);

@@ -25,6 +25,9 @@ struct BondedFixture : NonbondFixture {
     std::unique_ptr<Bonds> bonds;
     std::unique_ptr<Angles> angles;
     std::unique_ptr<Torsions> torsions;
+    // The pi-SCF switch as the pi-system objects set it when they find marked
+    // pi atoms; setup() turns it on after choosing the field.
+    bool pi_calc = false;
 
     // Appends the molecule and types it for every field; returns the index
     // of its first atom.

@@ -139,6 +139,67 @@ TEST(BondAssignment, MetalBondsFromRadiiAndMarks)
     }
 }
 
+// The ligand rules of the metal bond, on a metal (Pt, type 378) with empty
+// tables: the length starts from the metal's covalent radius less 1.26 and
+// the force constant is 2.0, unless the ligand's own rule sets them.
+TEST(BondAssignment, MetalBondLigandRules)
+{
+    const double base = get_element_radius(78) - 1.26;
+    struct Case {
+        const char* what;
+        int field;
+        std::vector<testmol::AtomRow> atoms;  // the metal first, its ligand second
+        std::vector<int> types;
+        std::vector<testmol::BondRow> more;   // bonds beyond metal-ligand
+        int flags;
+        double length, k;
+    } cases[] = {
+        {"nitrile N on its sp carbon", ffid::TKF, {{"Pt"}, {"N", 2}, {"C", 3.2}}, {378, 10, 4},
+         {{1, 2, 3}}, 0, 1.91, 2.0},
+        {"carbonyl O on its carbon", ffid::TKF, {{"Pt"}, {"O", 2}, {"C", 3.2}}, {378, 7, 3},
+         {{1, 2, 2}}, 0, 1.70, 2.0},
+        {"type 41: a later type-37 slot overwrites a type-7 one", ffid::TKF,
+         {{"Pt"}, {"N", 2}, {"O", 3.2}, {"N", 2, 1.2}}, {378, 41, 7, 37},
+         {{1, 2, 1}, {1, 3, 1}}, 0, 1.73, 2.0},
+        {"type 41: a later type-7 slot overwrites a type-37 one", ffid::TKF,
+         {{"Pt"}, {"N", 2}, {"N", 2, 1.2}, {"O", 3.2}}, {378, 41, 37, 7},
+         {{1, 2, 1}, {1, 3, 1}}, 0, 1.67, 2.0},
+        {"low-spin metal, type-2 ligand", ffid::TKF, {{"Pt"}, {"C", 2}}, {378, 2}, {},
+         16 | 32 | 64, base - 0.15, 2.0},
+        {"square-planar metal, type-6 ligand", ffid::TKF, {{"Pt"}, {"O", 2}}, {378, 6}, {},
+         16 | 32 | 128, base - 0.1, 2.0},
+        {"saturated mark alone changes nothing", ffid::TKF, {{"Pt"}, {"O", 2}}, {378, 6}, {}, 16,
+         base, 2.0},
+        {"two metals: only the table, which has no row", ffid::TKF, {{"Pt"}, {"Pt", 2.6}},
+         {378, 378}, {}, 0, 0.0, 0.0},
+        {"MMFF94: the sum of both radii, then the metal rules", ffid::MMFF94,
+         {{"Pt"}, {"Cl", 2.3}}, {378, 12}, {}, 0,
+         get_element_radius(78) + get_element_radius(17) + base, 2.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BondedFixture f;
+        testmol::Mol m{c.atoms, {{0, 1, 1}}};
+        for (const testmol::BondRow& b : c.more)
+            m.bonds.push_back(b);
+        typed(f, m, c.types);
+        f.atom->set_flags(0, c.flags);
+        ASSERT_TRUE(f.setup(c.field));
+        const int k = bond_of(f, 0, 1);
+        ASSERT_GE(k, 0);
+        EXPECT_NEAR(f.bonds->get_bl(k), c.length, 1e-12);
+        EXPECT_DOUBLE_EQ(f.bonds->get_bk(k), c.k);
+    }
+    // Under MMFF94 a metal by its TKF type only (an MMFF94 type below 300)
+    // keeps the sum of the two radii.
+    BondedFixture f;
+    typed(f, {{{"Pt"}, {"Cl", 2.3}}, {{0, 1, 1}}}, {378, 12});
+    f.atom->set_mmff_type(0, 99);
+    ASSERT_TRUE(f.setup(ffid::MMFF94));
+    EXPECT_NEAR(f.bonds->get_bl(0), get_element_radius(78) + get_element_radius(17), 1e-12);
+    EXPECT_DOUBLE_EQ(f.bonds->get_bk(0), 2.0);
+}
+
 TEST(BondAssignment, Mm3ElectronegativityCorrection)
 {
     BondedFixture f;
@@ -194,6 +255,37 @@ TEST(AngleAssignment, DefaultsByCoordination)
     }
 }
 
+// Cisplatin's Pt-N-H angles under TKF (Pt type 359, ammine N 8, H 23): the
+// metal end enters the class key as 300 and the type key as its own type. A
+// class row gives its first angle whatever the hydrogens on the centre; an
+// exact row, listed after it, is still found first.
+TEST(AngleAssignment, MetalEndMatchesClassRowsAndKeepsItsTypeKey)
+{
+    for (bool exact : {false, true}) {
+        SCOPED_TRACE(exact ? "exact row" : "class row only");
+        BondedFixture f;
+        f.add(BondedFixture::load("cisplatin"));
+        f.set_types(ffid::TKF);
+        ASSERT_EQ(f.atom->get_type(0), 359);
+        ASSERT_EQ(f.atom->get_type(1), 8);
+        ASSERT_EQ(f.atom->get_type(5), 23);
+        f.params->angle_k->make_angle_constant(make_key(23, 8, 300), 0.3, 100.0, 90.0, 95.0);
+        if (exact)
+            f.params->angle_k->make_angle_constant(make_key(23, 8, 359), 0.4, 111.0, 0.0, 0.0);
+        ASSERT_TRUE(f.setup(ffid::TKF));
+        bool seen = false;
+        for (int k = 0; k < f.angles->get_nang(); ++k) {
+            const QUAD q = f.angles->get_i13(k);
+            if (q.ib != 1 || (q.ia != 0 && q.ic != 0))
+                continue;
+            EXPECT_DOUBLE_EQ(f.angles->get_acon(k), exact ? 0.4 : 0.3);
+            EXPECT_DOUBLE_EQ(f.angles->get_anat(k), exact ? 111.0 : 100.0);
+            seen = true;
+        }
+        EXPECT_TRUE(seen);
+    }
+}
+
 TEST(AngleAssignment, ThreeRingCorrectionAndHydrogenRule)
 {
     BondedFixture f;
@@ -213,6 +305,43 @@ TEST(AngleAssignment, ThreeRingCorrectionAndHydrogenRule)
             EXPECT_DOUBLE_EQ(f.angles->get_anat(k), 117.0 + 3.0);
         else if (!ca)
             EXPECT_DOUBLE_EQ(f.angles->get_anat(k), 115.0);
+    }
+}
+
+// Ethylene's trigonal carbons (type 2 under TKF and MMFF94): an empty
+// out-of-plane table is reported and switches the angle-to-plane term off;
+// rows that fit no centre switch it off silently; the Wilson switch of
+// MMFF94 stays on either way.
+TEST(OutOfPlaneAssignment, EmptyOrUnmatchedTableSwitchesTheTermOff)
+{
+    struct Case {
+        int field;
+        const char* row;  // the one out-of-plane row, or none
+        bool message;
+        int opbend, wilson, entries;
+    } cases[] = {
+        {ffid::TKF, nullptr, true, 0, 0, 0},
+        {ffid::MMFF94, nullptr, true, 0, 1, 0},
+        {ffid::TKF, "000099000000", false, 0, 0, 0},
+        {ffid::MMFF94, "000099000000", false, 0, 1, 0},
+        {ffid::TKF, "000002000000", false, 1, 0, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.row ? c.row : "empty") + " field " + std::to_string(c.field));
+        BondedFixture f;
+        f.add(testmol::load_mol("ethylene"));
+        if (c.row)
+            f.params->crossterm_k->make_ooplane_constant(c.row, 0.05);
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(f.setup(c.field));
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out.find(" No opbend parameters\n") != std::string::npos, c.message) << out;
+        EXPECT_EQ(f.ff->get_use_opbend(), c.opbend);
+        EXPECT_EQ(f.ff->get_use_opbend_wilson(), c.wilson);
+        int entries = 0;
+        for (int k = 0; k < f.angles->get_nang(); ++k)
+            entries += f.angles->get_angin(k);
+        EXPECT_EQ(entries, c.entries);
     }
 }
 
