@@ -182,7 +182,7 @@ TEST(BondAssignment, MetalBondLigandRules)
         testmol::Mol m{c.atoms, {{0, 1, 1}}};
         for (const testmol::BondRow& b : c.more)
             m.bonds.push_back(b);
-        typed(f, m, c.types);
+        f.add_typed(m, c.types);
         f.atom->set_flags(0, c.flags);
         ASSERT_TRUE(f.setup(c.field));
         const int k = bond_of(f, 0, 1);
@@ -193,7 +193,7 @@ TEST(BondAssignment, MetalBondLigandRules)
     // Under MMFF94 a metal by its TKF type only (an MMFF94 type below 300)
     // keeps the sum of the two radii.
     BondedFixture f;
-    typed(f, {{{"Pt"}, {"Cl", 2.3}}, {{0, 1, 1}}}, {378, 12});
+    f.add_typed({{{"Pt"}, {"Cl", 2.3}}, {{0, 1, 1}}}, {378, 12});
     f.atom->set_mmff_type(0, 99);
     ASSERT_TRUE(f.setup(ffid::MMFF94));
     EXPECT_NEAR(f.bonds->get_bl(0), get_element_radius(78) + get_element_radius(17), 1e-12);
