@@ -333,7 +333,11 @@ int Bonds::kbond()
                     bl[k] = 1.48;
             }
         }
-        if (!found) {
+        // A metal bond's class-key row is the start of the metal rules below,
+        // which scale it by the metal's radius and marks: taken here as it
+        // stands it would give every metal the same length.
+        const bool metal = ta >= 300 || tb >= 300;
+        if (!found && !metal) {
             const int j = scan(t->get_nbnd(), [t](int r) { return t->get_kb(r); }, pc);
             if (j >= 0) {
                 take(t->get_s(j), t->get_t(j), 0);
@@ -341,7 +345,7 @@ int Bonds::kbond()
                           << bl[k] << " " << bk[k] << "\n";
             }
         }
-        if (!found && (ta >= 300 || tb >= 300)) {
+        if (!found && metal) {
             double s = 0.0, l = 0.0;
             find_metalbond(ia, ib, pc, &s, &l);
             take(s, l, index[k]);

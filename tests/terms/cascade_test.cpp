@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "model/atom.h"
+#include "model/elements.h"
 #include "params/crossterm_k.h"
 #include "params/field.h"
 #include "params/param.h"
@@ -190,6 +191,48 @@ int angle_of(const Angles& an, int a, int b, int c)
             return k;
     }
     return -1;
+}
+
+// Metal bonds of cisplatin under every field: the class-300 row of the
+// ligand plus the metal's radius less 1.26, that is the sum of the two
+// covalent radii, near the crystal's Pt-N 2.03 and Pt-Cl 2.33 A; with the
+// square-planar mark a chloride comes 0.2 A closer (TKF).
+TEST(ShippedCascade, MetalBondsOfCisplatin)
+{
+    const double r_pt = get_element_radius(78);
+    // (The united-atom typing gives metals and their ligands no type.)
+    for (int field : {ffid::TKF, ffid::MM3, ffid::MMFF94, ffid::OPLSAA}) {
+        SCOPED_TRACE(field_name(field));
+        FieldsFixture f;
+        build(f, field, molecule("terms/cisplatin"));
+        const struct {
+            int ligand, z;
+            double crystal;
+        } bonds[] = {{1, 7, 2.03}, {2, 7, 2.03}, {3, 17, 2.33}, {4, 17, 2.33}};
+        for (const auto& b : bonds) {
+            const int k = f.bonds->find_bond(0, b.ligand);
+            ASSERT_GE(k, 0);
+            // MMFF94 starts from the sum of the radii and then applies the
+            // metal's radius less 1.26 as well.
+            const double shift = field == ffid::MMFF94 ? r_pt - 1.26 : 0.0;
+            EXPECT_NEAR(f.bonds->get_bl(k), r_pt + get_element_radius(b.z) + shift, 1e-6);
+            if (field != ffid::MMFF94)
+                EXPECT_NEAR(f.bonds->get_bl(k), b.crystal, 0.1);
+            EXPECT_DOUBLE_EQ(f.bonds->get_bk(k), 2.0);
+        }
+    }
+    FieldsFixture f;
+    testmol::Mol m = molecule("terms/cisplatin");
+    build(f, ffid::TKF, m);
+    FieldsFixture marked;
+    marked.params->readfile(shipped_file(ffid::TKF));
+    marked.params->save_parameters(ffid::TKF);
+    marked.add(m);
+    marked.atom->set_flags(0, marked.atom->get_flags(0) | 16 | 32 | 128);
+    ASSERT_TRUE(marked.setup(ffid::TKF));
+    const int k = f.bonds->find_bond(0, 3);
+    EXPECT_NEAR(marked.bonds->get_bl(marked.bonds->find_bond(0, 3)), f.bonds->get_bl(k) - 0.2,
+                1e-9);
 }
 
 TEST(ShippedCascade, AnglesTakeTheRowOfTheirTable)

@@ -4,6 +4,7 @@ writing the program's parameter-file format."""
 
 import math
 import os
+import re
 import shlex
 
 TABLE_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "tables")
@@ -40,6 +41,39 @@ def table_rows(name):
 def elements():
     """Z -> (symbol, standard weight)."""
     return {int(r[0]): (r[1], float(r[2])) for r in table_rows("elements.tsv")}
+
+
+# Elements a metal binds through (hydrogen, the main-group non-metals and
+# metalloids).
+LIGAND_ELEMENTS = {1, 5, 6, 7, 8, 9, 14, 15, 16, 17, 33, 34, 35, 52, 53}
+
+
+def covalent_radii():
+    """Z -> covalent radius as the program's element table holds it
+    (src/model/elements_data.cpp: {"Sym", Z, weight, radius, ...})."""
+    path = os.path.join(os.path.dirname(__file__), "..", "..", "src", "model",
+                        "elements_data.cpp")
+    out = {}
+    with open(path) as f:
+        for m in re.finditer(r'\{"[A-Za-z]+", (\d+), [-0-9.]+f, ([-0-9.]+)f', f.read()):
+            out.setdefault(int(m.group(1)), float(m.group(2)))
+    if len(out) < 100:
+        raise RuntimeError(f"{path}: element radii not found")
+    return out
+
+
+def metal_bond_rows(ligands):
+    """Bond rows keyed (class, 300) for the metal rules, which take a metal's
+    bond length as the row's length plus the metal's covalent radius less
+    1.26: the row holds the ligand's covalent radius plus 1.26, so that an
+    unmarked metal gets the sum of the two radii (MMFF94's rule). The force
+    constant is the rules' own 2.0. `ligands`: (class, atomic number) pairs."""
+    radii = covalent_radii()
+    rows = {}
+    for c, z in sorted(ligands):
+        if z in LIGAND_ELEMENTS and 0 < c < 300 and (c, 300) not in rows:
+            rows[(c, 300)] = (2.0, round(radii[z] + 1.26, 4))
+    return rows
 
 
 def metals():

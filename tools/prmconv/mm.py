@@ -85,6 +85,14 @@ def symbol_fix(t):
             i["symbol"] = els[i["z"]][0]
 
 
+def add_metal_bonds(conv, types):
+    """The class-300 rows the metal bond rules start from."""
+    bonds = conv.table("bond")
+    for key, v in common.metal_bond_rows(
+            (i["tclass"], i["z"]) for t, i in types.info.items() if t < 300).items():
+        bonds.add(key, v)
+
+
 def convert_tkf(sources, out):
     mm2 = common.read_tinker(os.path.join(sources, "mm2.prm"))
     mm3 = common.read_tinker(os.path.join(sources, "mm3.prm"))
@@ -106,6 +114,7 @@ def convert_tkf(sources, out):
         donor = (6, 20) if z == 8 else (8, 20)
         if key not in bonds.rows and donor in bonds.rows:
             bonds.add(key, bonds.rows[donor])
+    add_metal_bonds(conv, types)
     h = lambda k, d=None: common.header_value(mm2, k, d)
     header = dict(COMMON_HEADER)
     header.update({
@@ -144,6 +153,7 @@ def convert_mm3(sources, out):
     symbol_fix(types)
     conv = classic.Converter(3, types, mm3)
     conv.run({})
+    add_metal_bonds(conv, types)
     h = lambda k, d=None: common.header_value(mm3, k, d)
     header = dict(COMMON_HEADER)
     header.update({
