@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <functional>
-#include <unordered_map>
 #include <initializer_list>
 
 #include "model/atom.h"
@@ -16,6 +15,7 @@
 #include "perception/rings.h"
 #include "terms/angles.h"
 #include "terms/bonds.h"
+#include "terms/keyindex.h"
 
 namespace {
 
@@ -29,22 +29,9 @@ struct Table {
     std::function<std::string(int)> key;
     std::function<double(int)> con;
     std::function<tripleF(int)> ang;
-    // First row of each key, made on the first search: the tables hold tens
-    // of thousands of rows and every angle searches them several times.
-    mutable std::unordered_map<std::string, int> first{};
-    mutable bool indexed = false;
+    terms::KeyIndex index{};
 
-    int first_row(const std::string& k) const
-    {
-        if (!indexed) {
-            first.reserve(static_cast<std::size_t>(n));
-            for (int i = 0; i < n; ++i)
-                first.emplace(key(i), i);
-            indexed = true;
-        }
-        const auto it = first.find(k);
-        return it == first.end() ? -1 : it->second;
-    }
+    int first_row(const std::string& k) const { return index.first(n, key, k); }
 };
 
 #define ANGLE_TABLE(count, k, c, a)                                                      \

@@ -15,6 +15,7 @@
 #include "params/param.h"
 #include "perception/rings.h"
 #include "terms/bonds.h"
+#include "terms/keyindex.h"
 #include "terms/termutil.h"
 
 namespace {
@@ -264,11 +265,12 @@ int Bonds::kbond()
     const int ff = field->get_type();
     const Rings* rings = atom->rings;
 
-    auto scan = [](int n, auto key_of, const std::string& key) {
-        for (int j = 0; j < n; ++j)
-            if (key_of(j) == key)
-                return j;
-        return -1;
+    // First row of a key in each table (the same answer as a scan from the
+    // first row), by the table's count getter.
+    terms::KeyIndex pi_rows, ring3_rows, ring4_rows, ring5_rows, deloc_rows, general_rows;
+    auto scan_table = [t](const terms::KeyIndex& index, int (Bond_k::*count)() const,
+                          auto key_of, const std::string& key) {
+        return index.first((t->*count)(), key_of, key);
     };
 
     for (std::size_t k = 0; k < i12.size(); ++k) {
@@ -300,33 +302,33 @@ int Bonds::kbond()
         };
 
         if (field->get_use_picalc() && (atom->get_flags(ia) & 1) && (atom->get_flags(ib) & 1)) {
-            const int j = scan(t->get_npibond(), [t](int r) { return t->get_kbpi(r); }, pt);
+            const int j = scan_table(pi_rows, &Bond_k::get_npibond, [t](int r) { return t->get_kbpi(r); }, pt);
             if (j >= 0)
                 take(t->get_bk(j), t->get_bl(j), index[k]);
         }
         if (!found && t->get_nbnd3() > 0 && rings->is_ring31(ia) && rings->is_ring31(ib)) {
-            const int j = scan(t->get_nbnd3(), [t](int r) { return t->get_kb3(r); }, pt);
+            const int j = scan_table(ring3_rows, &Bond_k::get_nbnd3, [t](int r) { return t->get_kb3(r); }, pt);
             if (j >= 0)
                 take(t->get_s3(j), t->get_t3(j), 0);
         }
         if (!found && t->get_nbnd4() > 0 && rings->is_ring41(ia) && rings->is_ring41(ib)) {
-            const int j = scan(t->get_nbnd4(), [t](int r) { return t->get_kb4(r); }, pt);
+            const int j = scan_table(ring4_rows, &Bond_k::get_nbnd4, [t](int r) { return t->get_kb4(r); }, pt);
             if (j >= 0)
                 take(t->get_s4(j), t->get_t4(j), 0);
         }
         if (!found && t->get_nbnd5() > 0 && (rings->is_ring51(ia) || rings->is_ring51(ib))) {
-            const int j = scan(t->get_nbnd5(), [t](int r) { return t->get_kb5(r); }, pt);
+            const int j = scan_table(ring5_rows, &Bond_k::get_nbnd5, [t](int r) { return t->get_kb5(r); }, pt);
             if (j >= 0)
                 take(t->get_s5(j), t->get_t5(j), 0);
         }
         if (!found && t->get_ndeloc() > 0 && is_delocalbond(ia, ib) == 1 &&
             slot_order(atom, ia, ib) == 1) {
-            const int j = scan(t->get_ndeloc(), [t](int r) { return t->get_kbdel(r); }, pt);
+            const int j = scan_table(deloc_rows, &Bond_k::get_ndeloc, [t](int r) { return t->get_kbdel(r); }, pt);
             if (j >= 0)
                 take(t->get_sdel(j), t->get_tdel(j), 1);
         }
         if (!found) {
-            const int j = scan(t->get_nbnd(), [t](int r) { return t->get_kb(r); }, pt);
+            const int j = scan_table(general_rows, &Bond_k::get_nbnd, [t](int r) { return t->get_kb(r); }, pt);
             if (j >= 0) {
                 take(t->get_s(j), t->get_t(j), 0);
                 if (ff == ffid::TKF && ta == 2 && tb == 2 && slot_order(atom, ia, ib) == 1)
@@ -338,7 +340,7 @@ int Bonds::kbond()
         // stands it would give every metal the same length.
         const bool metal = ta >= 300 || tb >= 300;
         if (!found && !metal) {
-            const int j = scan(t->get_nbnd(), [t](int r) { return t->get_kb(r); }, pc);
+            const int j = scan_table(general_rows, &Bond_k::get_nbnd, [t](int r) { return t->get_kb(r); }, pc);
             if (j >= 0) {
                 take(t->get_s(j), t->get_t(j), 0);
                 std::cout << "gen bond " << ia << " " << ib << " " << ta << " " << tb << " "

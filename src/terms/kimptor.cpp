@@ -1,6 +1,11 @@
 // OPLS improper torsions at trigonal centres, matched by the types of the
 // centre and its three outer atoms in any order.
 
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 #include "model/atom.h"
 #include "params/crossterm_k.h"
 #include "params/keys.h"
@@ -19,6 +24,9 @@ void Angles::kimptor()
     phimp1.clear();
     phimp2.clear();
     phimp3.clear();
+    std::unordered_map<std::string, std::vector<int>> rows_of;
+    for (int j = 0; j < t->get_nimptor(); ++j)
+        rows_of[t->get_kv(j)].push_back(j);
     for (int i = 0; i < get_nang(); ++i) {
         const QUAD q = i13[i];
         if (q.id == -1)
@@ -30,7 +38,18 @@ void Angles::kimptor()
         for (int o = 0; o < 6; ++o)
             cand[o] = type_key(atom->get_type(order[o][0])) + type_key(atom->get_type(order[o][1])) +
                       tm + type_key(atom->get_type(order[o][2]));
-        for (int j = 0; j < t->get_nimptor(); ++j) {
+        // Every row whose key is one of the orders, in row order; each in the
+        // first order its key equals.
+        std::vector<int> hits;
+        for (int o = 0; o < 6; ++o) {
+            if (std::find(cand, cand + o, cand[o]) != cand + o)
+                continue;
+            const auto it = rows_of.find(cand[o]);
+            if (it != rows_of.end())
+                hits.insert(hits.end(), it->second.begin(), it->second.end());
+        }
+        std::sort(hits.begin(), hits.end());
+        for (int j : hits) {
             const std::string key = t->get_kv(j);
             for (int o = 0; o < 6; ++o) {
                 if (key != cand[o])

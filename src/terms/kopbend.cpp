@@ -2,6 +2,7 @@
 // its constant, and the extra entries of square-planar metal centres.
 
 #include <algorithm>
+#include <initializer_list>
 #include <iostream>
 
 #include "model/atom.h"
@@ -10,6 +11,7 @@
 #include "params/keys.h"
 #include "params/param.h"
 #include "terms/angles.h"
+#include "terms/keyindex.h"
 
 void Angles::kopbend()
 {
@@ -21,6 +23,8 @@ void Angles::kopbend()
         return;
     }
     bool found = false;
+    const terms::KeyIndex rows;
+    const auto key_of = [t](int j) { return t->get_iopb(j); };
     for (int i = 0; i < get_nang(); ++i) {
         angin[i] = 0;
         const QUAD q = i13[i];
@@ -37,14 +41,19 @@ void Angles::kopbend()
         }
         const std::string k2 = make_key(0, tb, td, 0);
         const std::string k3 = make_key(0, tb, 0, 0);
-        for (int j = 0; j < t->get_nopbend(); ++j) {
-            const std::string key = t->get_iopb(j);
-            if ((!k1.empty() && key == k1) || key == k2 || key == k3) {
-                copb[i] = t->get_copb(j);
-                angin[i] = 1;
-                found = true;
-                break;
-            }
+        // The first row equal to any of the three keys.
+        int row = -1;
+        for (const std::string* k : std::initializer_list<const std::string*>{&k1, &k2, &k3}) {
+            if (k->empty())
+                continue;
+            const int j = rows.first(t->get_nopbend(), key_of, *k);
+            if (j >= 0 && (row < 0 || j < row))
+                row = j;
+        }
+        if (row >= 0) {
+            copb[i] = t->get_copb(row);
+            angin[i] = 1;
+            found = true;
         }
     }
     const std::string metal_key = make_key(0, 300, 0, 0);
@@ -55,10 +64,7 @@ void Angles::kopbend()
         const int fl = atom->get_flags(i);
         if (!(fl & 32) || !(fl & 128))
             continue;
-        int row = -1;
-        for (int j = 0; j < t->get_nopbend() && row < 0; ++j)
-            if (t->get_iopb(j) == metal_key)
-                row = j;
+        const int row = rows.first(t->get_nopbend(), key_of, metal_key);
         if (row < 0)
             continue;
         const int l[4] = {atom->get_iat(i, 0), atom->get_iat(i, 1), atom->get_iat(i, 2),

@@ -14,6 +14,7 @@
 #include "params/torsion_k.h"
 #include "perception/rings.h"
 #include "terms/bonds.h"
+#include "terms/keyindex.h"
 #include "terms/torsions.h"
 
 namespace {
@@ -28,6 +29,9 @@ struct RowSet {
     int n;
     std::function<std::string(int)> key;
     std::function<Row(int)> row;
+    terms::KeyIndex index{};
+
+    int first_row(const std::string& k) const { return index.first(n, key, k); }
 };
 
 // Each key in turn with a full scan; the first row found.
@@ -36,9 +40,9 @@ int scan_in_turn(const RowSet& set, const std::vector<const std::string*>& keys)
     for (const std::string* k : keys) {
         if (k->empty())
             continue;
-        for (int j = 0; j < set.n; ++j)
-            if (set.key(j) == *k)
-                return j;
+        const int j = set.first_row(*k);
+        if (j >= 0)
+            return j;
     }
     return -1;
 }
@@ -46,13 +50,15 @@ int scan_in_turn(const RowSet& set, const std::vector<const std::string*>& keys)
 // One walk over the rows; the first row equal to any of the keys.
 int scan_rows(const RowSet& set, const std::vector<const std::string*>& keys)
 {
-    for (int j = 0; j < set.n; ++j) {
-        const std::string rk = set.key(j);
-        for (const std::string* k : keys)
-            if (!k->empty() && rk == *k)
-                return j;
+    int best = -1;
+    for (const std::string* k : keys) {
+        if (k->empty())
+            continue;
+        const int j = set.first_row(*k);
+        if (j >= 0 && (best < 0 || j < best))
+            best = j;
     }
-    return -1;
+    return best;
 }
 
 }  // namespace
