@@ -90,10 +90,8 @@ double Bonds::get_bondlength(int ia, int ib) const
     const int tb = atom->get_type(ib);
     const std::string key = ta <= tb ? make_key(ta, tb) : make_key(tb, ta);
     const Bond_k* t = param->bond_k;
-    for (int j = 0; j < t->get_nbnd(); ++j)
-        if (t->get_kb(j) == key)
-            return t->get_t(j);
-    return 1.53;
+    const int j = length_rows.first(t->get_nbnd(), [t](int r) { return t->get_kb(r); }, key);
+    return j >= 0 ? t->get_t(j) : 1.53;
 }
 
 void Bonds::get_bond_constants(int ita, int itb, double* bkout, double* blout) const

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "model/zinta.h"
+#include "terms/keyindex.h"
 
 class Atom;
 class Parameters;
@@ -95,6 +96,8 @@ private:
 
     std::string logname;
     std::vector<PAIR> i12;
+    // First general-table row of each type key, for get_bondlength.
+    terms::KeyIndex length_rows;
     // Position of the first entry of each atom pair (lower index first).
     std::unordered_map<long long, int> bond_at;
     std::vector<PAIR> idpl;
