@@ -107,6 +107,70 @@ struct MmffCalc : CalcFixture {
     }
 };
 
+// Types, charges and every term of one reference molecule; the molecules
+// beyond the 10 A van der Waals cut-off are counted into `beyond`.
+void compare_with_reference(MmffCalc& s, const mmffref::Reference& r, std::ostream& beyond,
+                            int& nbeyond)
+{
+    SCOPED_TRACE(r.name);
+    s.load(r.mol);
+    for (int i = 0; i < r.natoms; ++i)
+        ASSERT_EQ(s.atom->get_mmff_type(i), r.types[i]) << "atom " << i + 1;
+    ASSERT_TRUE(s.setup());
+
+    // Every atom has its van der Waals row and every bond its charge
+    // increment row: no parameter is missing.
+    for (int i = 0; i < r.natoms; ++i)
+        EXPECT_GT(s.params->vdw_k->get_a(s.atom->get_type(i)), 0.0) << "vdW row, atom " << i;
+    const Bonds* b = s.compute->get_bonds();
+    for (int k = 0; k < b->get_nbnd(); ++k) {
+        const int ta = s.atom->get_type(b->get_i12(k).ia), tb = s.atom->get_type(b->get_i12(k).ib);
+        const int key = std::min(ta, tb) * 1000 + std::max(ta, tb);
+        const Charge_k* c = s.params->charge_k;
+        bool found = false;
+        if (b->get_index(k) == 1)
+            for (int m = 0; m < c->get_nbndchrgdel() && !found; ++m)
+                found = c->get_btypedel(m) == key;
+        else
+            for (int m = 0; m < c->get_nbndchrg() && !found; ++m)
+                found = c->get_btype(m) == key;
+        EXPECT_TRUE(found) << "charge increment " << key;
+    }
+
+    s.compute->energy();
+    for (int i = 0; i < r.natoms; ++i)
+        EXPECT_NEAR(s.atom->get_charge(i), r.charges[i], kTol) << "charge of atom " << i + 1;
+    auto e = s.terms();
+    std::array<double, 8> d;
+    for (int k = 0; k < 8; ++k)
+        d[k] = e[k] - r.energy[k];
+
+    // Known rules first: each accounts for its difference exactly.
+    const double missing = s.threshold_pairs();
+    d[ELE] += missing;
+    d[TOTAL] += missing;
+    if (!r.within10) {
+        const double vdw_cut = d[VDW];
+        s.compute->get_nonbond()->vdwcut = 100.0;
+        s.compute->energy();
+        const double full = s.terms()[VDW] - r.energy[VDW];
+        d[VDW] = full;
+        d[TOTAL] += full - vdw_cut;
+        ++nbeyond;
+        beyond << "  " << std::left << std::setw(18) << r.name << std::right
+               << " 10 A cut-off changes the vdW energy by " << std::fixed << std::setprecision(4)
+               << vdw_cut << " kcal/mol\n";
+    }
+    if (kRingAngle.count(r.name)) {
+        EXPECT_GT(std::fabs(d[ANGLE]), kTol) << "ring-angle rule no longer differs";
+        d[TOTAL] -= d[ANGLE] + d[STRBND];
+        d[ANGLE] = d[STRBND] = 0.0;
+    }
+    for (int k = 0; k < 8; ++k)
+        EXPECT_NEAR(d[k], 0.0, kTol) << kTerm[k];
+    s.compute->end_calculation();
+}
+
 TEST(MmffReference, SinglePointsMatchTermByTerm)
 {
     MmffCalc s;
@@ -114,66 +178,22 @@ TEST(MmffReference, SinglePointsMatchTermByTerm)
     ASSERT_GE(refs.size(), 100u);
     std::ostringstream beyond;
     int nbeyond = 0;
-    for (const auto& r : refs) {
-        SCOPED_TRACE(r.name);
-        s.load(r.mol);
-        for (int i = 0; i < r.natoms; ++i)
-            ASSERT_EQ(s.atom->get_mmff_type(i), r.types[i]) << "atom " << i + 1;
-        ASSERT_TRUE(s.setup());
-
-        // Every atom has its van der Waals row and every bond its charge
-        // increment row: no parameter is missing.
-        for (int i = 0; i < r.natoms; ++i)
-            EXPECT_GT(s.params->vdw_k->get_a(s.atom->get_type(i)), 0.0) << "vdW row, atom " << i;
-        const Bonds* b = s.compute->get_bonds();
-        for (int k = 0; k < b->get_nbnd(); ++k) {
-            const int ta = s.atom->get_type(b->get_i12(k).ia), tb = s.atom->get_type(b->get_i12(k).ib);
-            const int key = std::min(ta, tb) * 1000 + std::max(ta, tb);
-            const Charge_k* c = s.params->charge_k;
-            bool found = false;
-            if (b->get_index(k) == 1)
-                for (int m = 0; m < c->get_nbndchrgdel() && !found; ++m)
-                    found = c->get_btypedel(m) == key;
-            else
-                for (int m = 0; m < c->get_nbndchrg() && !found; ++m)
-                    found = c->get_btype(m) == key;
-            EXPECT_TRUE(found) << "charge increment " << key;
-        }
-
-        s.compute->energy();
-        for (int i = 0; i < r.natoms; ++i)
-            EXPECT_NEAR(s.atom->get_charge(i), r.charges[i], kTol) << "charge of atom " << i + 1;
-        auto e = s.terms();
-        std::array<double, 8> d;
-        for (int k = 0; k < 8; ++k)
-            d[k] = e[k] - r.energy[k];
-
-        // Known rules first: each accounts for its difference exactly.
-        const double missing = s.threshold_pairs();
-        d[ELE] += missing;
-        d[TOTAL] += missing;
-        if (!r.within10) {
-            const double vdw_cut = d[VDW];
-            s.compute->get_nonbond()->vdwcut = 100.0;
-            s.compute->energy();
-            const double full = s.terms()[VDW] - r.energy[VDW];
-            d[VDW] = full;
-            d[TOTAL] += full - vdw_cut;
-            ++nbeyond;
-            beyond << "  " << std::left << std::setw(18) << r.name << std::right
-                   << " 10 A cut-off changes the vdW energy by " << std::fixed
-                   << std::setprecision(4) << vdw_cut << " kcal/mol\n";
-        }
-        if (kRingAngle.count(r.name)) {
-            EXPECT_GT(std::fabs(d[ANGLE]), kTol) << "ring-angle rule no longer differs";
-            d[TOTAL] -= d[ANGLE] + d[STRBND];
-            d[ANGLE] = d[STRBND] = 0.0;
-        }
-        for (int k = 0; k < 8; ++k)
-            EXPECT_NEAR(d[k], 0.0, kTol) << kTerm[k];
-        s.compute->end_calculation();
-    }
+    for (const auto& r : refs)
+        compare_with_reference(s, r, beyond, nbeyond);
     std::cout << "Molecules beyond 10 A: " << nbeyond << "\n" << beyond.str();
+}
+
+// A protein read from the PDB with Open Babel's hydrogens: crambin, 640 atoms,
+// every residue type of the chain, three disulfide bridges.
+TEST(MmffReference, ProteinMatchesTermByTerm)
+{
+    MmffCalc s;
+    const auto refs = mmffref::load("mmff_protein");
+    ASSERT_EQ(refs.size(), 1u);
+    std::ostringstream beyond;
+    int nbeyond = 0;
+    compare_with_reference(s, refs[0], beyond, nbeyond);
+    std::cout << beyond.str();
 }
 
 TEST(MmffReference, DriverTyping)

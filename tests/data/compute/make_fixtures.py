@@ -12,6 +12,9 @@ Writes
   mmff_min.sdf        a smaller set, distorted from the RDKit MMFF94 minimum
   mmff_min.ref        per molecule: the RDKit MMFF94 minimised energy from the
                       distorted start
+  mmff_protein.sdf    crambin (PDB 1CRN, tests/data/formats) with the hydrogens
+                      Open Babel adds (`obabel -h`), at the crystal geometry
+  mmff_protein.ref    its MMFF94 types, charges and terms, as mmff_set.ref
 
 Reference file lines (whitespace separated):
   mol <name> <natoms> <within10>
@@ -22,6 +25,8 @@ Reference file lines (whitespace separated):
 """
 import os
 import random
+import subprocess
+import tempfile
 
 from rdkit import Chem
 from rdkit.Chem import AllChem
@@ -200,5 +205,24 @@ def main():
         f.write("\n".join(min_ref) + "\n")
 
 
+def protein():
+    pdb = os.path.join(HERE, "..", "formats", "1CRN.pdb")
+    with tempfile.TemporaryDirectory() as tmp:
+        out = os.path.join(tmp, "crambin.sdf")
+        subprocess.run(["obabel", pdb, "-h", "-O", out], check=True, capture_output=True)
+        mol = Chem.MolFromMolFile(out, removeHs=False)
+    if mol is None or not AllChem.MMFFHasAllMoleculeParams(mol):
+        raise SystemExit("crambin: no MMFF94 parameters")
+    mol.SetProp("_Name", "crambin")
+    w = Chem.SDWriter(os.path.join(HERE, "mmff_protein.sdf"))
+    w.write(mol)
+    w.close()
+    with open(os.path.join(HERE, "mmff_protein.ref"), "w") as f:
+        f.write("# RDKit %s MMFF94, non-bonded threshold 100 A; crambin with Open Babel's "
+                "hydrogens; see make_fixtures.py\n" % Chem.rdBase.rdkitVersion)
+        f.write("\n".join(record(mol, "crambin")) + "\n")
+
+
 if __name__ == "__main__":
     main()
+    protein()
