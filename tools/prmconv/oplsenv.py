@@ -6,7 +6,9 @@ builds the environment strings the program's OPLSAA charge look-up builds for
 it, under every atom numbering the look-up might see (the order of ring atoms
 and of neighbours of equal atomic number follows the numbering), and gives
 each the atom's published OPLS-AA charge, under the OPLSAA type the program's
-typing rules give the atom. Needs RDKit (the Debian python3)."""
+typing rules give the atom. Residues between caps (amino acids as Ace-Xaa-NMe
+and the like) give the strings of their atoms inside a chain and keep their
+formal charge (residue_records). Needs RDKit (the Debian python3)."""
 
 import itertools
 
@@ -22,6 +24,10 @@ except ImportError:  # pragma: no cover - reported by the caller
 
 def available():
     return Chem is not None
+
+
+# Atom maps from CAP on mark the atoms of a cap of a residue.
+CAP = 1000
 
 
 def sym(a):
@@ -41,15 +47,21 @@ class Mol:
         for item in filter(None, hyd.split(",")):
             a, b = item.split(":")
             hmap[int(a)] = int(b)
+        # An atom map of CAP + type marks an atom of a cap (see records).
+        self.cap = set()
         for a in m.GetAtoms():
             if a.GetAtomMapNum():
-                self.opls[a.GetIdx()] = a.GetAtomMapNum()
+                self.opls[a.GetIdx()] = a.GetAtomMapNum() % CAP
+                if a.GetAtomMapNum() >= CAP:
+                    self.cap.add(a.GetIdx())
         for a in m.GetAtoms():
             if a.GetAtomicNum() == 1:
                 n = a.GetNeighbors()[0]
                 t = hmap.get(n.GetAtomMapNum())
                 if t:
                     self.opls[a.GetIdx()] = t
+                if n.GetIdx() in self.cap:
+                    self.cap.add(a.GetIdx())
         self.rings = [list(r) for r in m.GetRingInfo().AtomRings()]
 
     def atom(self, i):
@@ -218,6 +230,11 @@ def keys(m, i):
 
 # -- the program's OPLSAA types, for the atoms of the catalogue --------------
 
+def bos(m, i):
+    """Sum of the bond orders of atom i."""
+    return sum(m.order(i, x) for x in m.nbrs(i))
+
+
 def program_type(m, i):
     """The OPLSAA type the program's typing rules give atom i (the rules
     for the elements and environments of the catalogue)."""
@@ -249,6 +266,14 @@ def program_type(m, i):
         if za == 7:
             if sum(m.order(a, x) for x in m.nbrs(a)) == 4:
                 return 40
+            # A carbon neighbour with one double bond (amides, enamines,
+            # amidines) makes it 38 before the neighbour walk looks for C=O.
+            for y in m.heavy(a):
+                if m.z(y) == 6:
+                    others = [x for x in m.nbrs(y) if x != a]
+                    if sum(m.z(x) == 7 for x in others) <= 2 and \
+                            sum(m.order(y, x) == 2 for x in others) == 1:
+                        return 38
             for y in m.heavy(a):
                 for zz in m.heavy(y, skip=a):
                     if m.order(y, zz) == 2 and m.z(zz) in (8, 16):
@@ -264,25 +289,30 @@ def program_type(m, i):
             h = hs
             nN = [x for x in nb if m.z(x) == 7]
             mh = sum(1 for x in nN for y in m.nbrs(x) if m.z(y) == 1)
+            r6 = bool(m.rings_of(i, 6))
+            t = 7
             if h == 1 and len(nN) == 2 and mh == 1:
-                return 15
-            if h == 1 and mh == 1:
-                return 12
-            if h == 1 and len(nN) == 1:
-                return 13
-            if h == 1 and len(nN) == 2:
-                return 18
+                t = 15
+            elif h == 1 and mh == 1:
+                t = 12
+            elif h == 1 and len(nN) == 1:
+                t = 13
+            elif h == 1 and len(nN) == 2 and mh == 0:
+                t = 18
+            elif h == 0 and not nN and not r6:
+                t = 14
             ring = m.rings_of(i, 5)[0]
             p = ring.index(i)
             alpha = [ring[(p + 1) % 5], ring[(p + 4) % 5]]
             beta = [ring[(p + 2) % 5], ring[(p + 3) % 5]]
-            if any(m.z(x) in (8, 16) for x in alpha):
-                return 14
+            if any(m.z(x) in (8, 16) for x in alpha) and not r6:
+                t = 14
             if any(m.z(x) in (8, 16) for x in beta):
-                return 7 if sum(m.z(x) != 6 for x in ring) > 1 else 22
-            if h == 0 and not nN:
-                return 14
-            return 7
+                if not r6:
+                    t = 22
+                if sum(m.z(x) != 6 for x in ring) > 1:
+                    t = 7
+            return t
         if m.arom(i) and m.rings_of(i, 6):
             ring = m.rings_of(i, 6)[0]
             q = sum(m.z(x) == 7 for x in ring)
@@ -298,7 +328,22 @@ def program_type(m, i):
             return 24
         doubles = [x for x in nb if m.order(i, x) == 2]
         if len(doubles) == 1:
-            return 5 if m.z(doubles[0]) == 8 else 10
+            j = doubles[0]
+            if m.z(j) == 8:
+                return 5
+            if m.z(j) != 7 or len(nb) != 3:
+                return 10
+            # Amidinium and guanidinium carbons.
+            others = [x for x in nb if x != j]
+            if all(m.z(x) == 7 for x in others):
+                return 8
+            for x in others:
+                if m.z(x) == 7 and not any(m.order(x, y) == 2 for y in m.nbrs(x)):
+                    if bos(m, j) == 4 and bos(m, x) == 3:
+                        return 8
+                    if bos(m, j) == 3 and bos(m, x) == 3:
+                        return 9
+            return 10
         if len(doubles) == 2:
             return 24
         for x in nb:
@@ -337,8 +382,25 @@ def program_type(m, i):
             return 56
         if any(m.order(i, x) == 3 for x in nb):
             return 0
+        doubles = [x for x in nb if m.order(i, x) == 2]
+        if len(nb) == 3 and len(doubles) == 1 and not m.arom(i) and \
+                m.z(doubles[0]) in (6, 7) and not any(m.z(x) == 8 for x in nb):
+            return 57  # iminium, amidinium and guanidinium nitrogens
+        if len(nb) == 3 and not doubles and not (m.arom(i) and m.rings_of(i, 5)):
+            # The cation test: a neighbour carbon of an amidinium or
+            # guanidinium group.
+            for j in heavy:
+                if m.z(j) != 6:
+                    continue
+                ns = [x for x in m.nbrs(j) if m.z(x) == 7 and len(m.nbrs(x)) == 3]
+                dbl = [x for x in m.nbrs(j) if m.order(j, x) == 2]
+                if dbl and bos(m, dbl[0]) == 4 and (len(ns) == 3 or
+                                                   (len(ns) == 2 and m.z(dbl[0]) == 7)):
+                    return 57
         if m.arom(i) and m.rings_of(i, 5):
-            return 58 if len(nb) == 3 else 59
+            if len(nb) == 3:
+                return 56 if doubles else 58
+            return 59
         if m.arom(i) and m.rings_of(i, 6):
             return 60
         if any(m.order(i, x) == 2 for x in nb):
@@ -354,46 +416,143 @@ def program_type(m, i):
         (68 if z == 16 and hs else 69 if z == 16 else 66 if z == 15 else 0)
 
 
+def molecule_records(m, name, src_charges, seen, rows, notes):
+    """Records of a molecule without caps: every string its atoms give that
+    no earlier molecule gave, with the mean charge of those atoms."""
+    total = 0.0
+    found = {}
+    order = []
+    for a in m.m.GetAtoms():
+        i = a.GetIdx()
+        t = m.opls.get(i)
+        if t is None or t not in src_charges:
+            notes.append(f"{name}: atom {i} ({a.GetSymbol()}) has no OPLS-AA charge")
+            continue
+        q = src_charges[t]
+        total += q
+        pt = program_type(m, i)
+        if not pt:
+            continue
+        first, then = keys(m, i)
+        for k in sorted(first) + sorted(then):
+            if (pt, k) not in found:
+                order.append((pt, k))
+            found.setdefault((pt, k), []).append(q)
+    for key in order:
+        qs = found[key]
+        q = round(sum(qs) / len(qs), 5)
+        if key in seen:
+            if abs(seen[key] - q) > 1e-6:
+                notes.append(f"{name}: {key[0]} {key[1]} keeps {seen[key]} (not {q})")
+            continue
+        seen[key] = q
+        rows.append(("oplschrg", key[0], q, key[1]))
+    formal = sum(a.GetFormalCharge() for a in m.m.GetAtoms())
+    if abs(total - formal) > 1e-6:
+        notes.append(f"{name}: charges sum to {total:.4f}, formal charge {formal}")
+
+
+def residue_records(m, name, src_charges, seen, rows, notes):
+    """Records of a residue between caps (the atoms without the CAP mark), or
+    of a whole molecule marked "balanced".
+
+    The caps only give the residue's atoms the surroundings they have in a
+    chain; they give no records. A residue atom whose strings earlier
+    molecules already gave takes their charge; where that differs from its
+    own, the difference goes to the atoms next to it (or next to the group of
+    such atoms it belongs to) whose strings are new, shared equally, so that
+    the residue keeps its formal charge."""
+    res = [a.GetIdx() for a in m.m.GetAtoms() if a.GetIdx() not in m.cap]
+    q, pt, first, then = {}, {}, {}, {}
+    for i in res:
+        t = m.opls.get(i)
+        if t is None or t not in src_charges:
+            notes.append(f"{name}: atom {i} ({m.atom(i).GetSymbol()}) has no OPLS-AA charge")
+            return
+        q[i], pt[i] = src_charges[t], program_type(m, i)
+        first[i], then[i] = keys(m, i)
+        if not pt[i] or not first[i]:
+            notes.append(f"{name}: atom {i} ({m.atom(i).GetSymbol()}) builds no string")
+            return
+    # The charge each atom takes from earlier records (None: new strings).
+    taken = {}
+    for i in res:
+        old = {seen[(pt[i], k)] for k in first[i] if (pt[i], k) in seen}
+        if len(old) > 1:
+            notes.append(f"{name}: atom {i} takes {sorted(old)} by numbering")
+        taken[i] = sum(old) / len(old) if old else None
+    shift = {i: 0.0 for i in res}
+    left = {i for i in res if taken[i] is not None}
+    while left:
+        group, todo = set(), [left.pop()]
+        while todo:
+            i = todo.pop()
+            group.add(i)
+            for j in m.nbrs(i):
+                if j in left:
+                    left.discard(j)
+                    todo.append(j)
+        d = sum(q[i] - taken[i] for i in group)
+        if abs(d) < 1e-9:
+            continue
+        near = sorted({j for i in group for j in m.nbrs(i) if j in taken and taken[j] is None})
+        if not near:
+            notes.append(f"{name}: {d:+.4f} of {len(group)} atoms with earlier strings "
+                         "has no new atom to go to")
+            continue
+        for j in near:
+            shift[j] += d / len(near)
+        notes.append(f"{name}: {len(group)} atoms with earlier strings: {d:+.4f} "
+                     f"onto {'/'.join(m.atom(j).GetSymbol() for j in near)}")
+    value = {i: (taken[i] if taken[i] is not None else q[i] + shift[i]) for i in res}
+    found, order = {}, []
+    for i in res:
+        new = [k for k in sorted(first[i]) if (pt[i], k) not in seen]
+        for k in new + sorted(then[i]):
+            if (pt[i], k) not in found:
+                order.append((pt[i], k))
+            found.setdefault((pt[i], k), []).append(value[i])
+    rec = {key: round(sum(found[key]) / len(found[key]), 5) for key in order if key not in seen}
+
+    def charge(i):
+        k = (pt[i], sorted(first[i])[0])
+        return rec[k] if k in rec else seen[k]
+
+    formal = sum(m.atom(i).GetFormalCharge() for i in res)
+    # Means of atoms that share a string are rounded: an atom with strings of
+    # its own takes up what that leaves over.
+    rest = round(formal - sum(charge(i) for i in res), 5)
+    if rest:
+        for i in res:
+            own = [(pt[i], k) for k in first[i]]
+            if all(k in rec and len(found[k]) == 1 for k in own):
+                for k in own:
+                    rec[k] = round(rec[k] + rest, 5)
+                break
+    for key in order:
+        if key in rec:
+            seen[key] = rec[key]
+            rows.append(("oplschrg", key[0], rec[key], key[1]))
+    total = sum(seen[(pt[i], sorted(first[i])[0])] for i in res)
+    if abs(total - formal) > 1e-6:
+        notes.append(f"{name}: residue charges sum to {total:.4f}, formal charge {formal}")
+
+
 def records(src_charges):
     """The oplschrg rows (type, charge, environment), and notes.
 
     An environment string can stand for several atoms of one molecule (ring
     positions that a numbering cannot tell apart, neighbours the string does
     not describe): it gets their mean charge, which keeps that molecule's
-    total. Of two molecules that give one string, the earlier wins."""
+    total. Of two molecules that give one string, the earlier wins; a residue
+    between caps, or a molecule marked "balanced", makes up for it
+    (residue_records)."""
     rows, seen, notes = [], {}, []
     for r in common.table_rows("oplsaa_charge_molecules.tsv"):
-        smiles, hyd, name = r[0], (r[1] if len(r) > 1 else ""), r[-1]
+        smiles, hyd, name = r[0], r[1], r[2]
         m = Mol(smiles, hyd)
-        total = 0.0
-        found = {}
-        order = []
-        for a in m.m.GetAtoms():
-            i = a.GetIdx()
-            t = m.opls.get(i)
-            if t is None or t not in src_charges:
-                notes.append(f"{name}: atom {i} ({a.GetSymbol()}) has no OPLS-AA charge")
-                continue
-            q = src_charges[t]
-            total += q
-            pt = program_type(m, i)
-            if not pt:
-                continue
-            first, then = keys(m, i)
-            for k in sorted(first) + sorted(then):
-                if (pt, k) not in found:
-                    order.append((pt, k))
-                found.setdefault((pt, k), []).append(q)
-        for key in order:
-            qs = found[key]
-            q = round(sum(qs) / len(qs), 5)
-            if key in seen:
-                if abs(seen[key] - q) > 1e-6:
-                    notes.append(f"{name}: {key[0]} {key[1]} keeps {seen[key]} (not {q})")
-                continue
-            seen[key] = q
-            rows.append(("oplschrg", key[0], q, key[1]))
-        formal = sum(a.GetFormalCharge() for a in m.m.GetAtoms())
-        if abs(total - formal) > 1e-6:
-            notes.append(f"{name}: charges sum to {total:.4f}, formal charge {formal}")
+        if m.cap or r[3:] == ["balanced"]:
+            residue_records(m, name, src_charges, seen, rows, notes)
+        else:
+            molecule_records(m, name, src_charges, seen, rows, notes)
     return rows, notes
