@@ -137,10 +137,8 @@ TEST(OplsProtein, BackboneAtomsHaveThePublishedCharges)
             } else if (l.name == "O" && !cterm) {
                 EXPECT_NEAR(p.q[i], -0.5, 1e-9);
             } else if (l.name == "N" && !nterm && l.res != "PRO") {
-                // The N-H hydrogen shares its program type and environment
-                // with the one of a secondary amine, whose value it takes;
-                // the nitrogen makes up for it.
-                EXPECT_NEAR(p.q[i] + p.q[p.hydrogen_on(i)], -0.2, 1e-9);
+                EXPECT_NEAR(p.q[i], -0.5, 1e-9);
+                EXPECT_NEAR(p.q[p.hydrogen_on(i)], 0.3, 1e-9);
             }
         }
     }
