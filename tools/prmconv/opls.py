@@ -322,7 +322,9 @@ def convert_oplsaa(sources, out):
     src = Source(os.path.join(sources, "oplsaa.prm"))
     conv = Converter(9, src, "oplsaa_types.tsv")
     conv.run()
-    env_rows, notes = oplsenv.records(src.charge)
+    type_charges = {t: src.charge[i["src"]] for t, i in conv.types.items()
+                    if i["src"] in src.charge}
+    env_rows, notes = oplsenv.records(src.charge, type_charges)
     conv.notes = notes
     conv.count("environment charge records", len(env_rows))
     prov = [

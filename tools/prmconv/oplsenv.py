@@ -452,7 +452,7 @@ def molecule_records(m, name, src_charges, seen, rows, notes):
         notes.append(f"{name}: charges sum to {total:.4f}, formal charge {formal}")
 
 
-def residue_records(m, name, src_charges, seen, rows, notes):
+def residue_records(m, name, src_charges, seen, rows, notes, type_charges=None):
     """Records of a residue between caps (the atoms without the CAP mark), or
     of a whole molecule marked "balanced".
 
@@ -461,7 +461,10 @@ def residue_records(m, name, src_charges, seen, rows, notes):
     molecules already gave takes their charge; where that differs from its
     own, the difference goes to the atoms next to it (or next to the group of
     such atoms it belongs to) whose strings are new, shared equally, so that
-    the residue keeps its formal charge."""
+    the residue keeps its formal charge. An atom of an element that builds
+    no string (a halogen) takes the per-type charge of its type
+    (type_charges) in the same way."""
+    type_charges = type_charges or {}
     res = [a.GetIdx() for a in m.m.GetAtoms() if a.GetIdx() not in m.cap]
     q, pt, first, then = {}, {}, {}, {}
     for i in res:
@@ -471,12 +474,15 @@ def residue_records(m, name, src_charges, seen, rows, notes):
             return
         q[i], pt[i] = src_charges[t], program_type(m, i)
         first[i], then[i] = keys(m, i)
-        if not pt[i] or not first[i]:
+        if not pt[i] or (not first[i] and pt[i] not in type_charges):
             notes.append(f"{name}: atom {i} ({m.atom(i).GetSymbol()}) builds no string")
             return
     # The charge each atom takes from earlier records (None: new strings).
     taken = {}
     for i in res:
+        if not first[i]:
+            taken[i] = type_charges[pt[i]]
+            continue
         old = {seen[(pt[i], k)] for k in first[i] if (pt[i], k) in seen}
         if len(old) > 1:
             notes.append(f"{name}: atom {i} takes {sorted(old)} by numbering")
@@ -505,40 +511,84 @@ def residue_records(m, name, src_charges, seen, rows, notes):
         notes.append(f"{name}: {len(group)} atoms with earlier strings: {d:+.4f} "
                      f"onto {'/'.join(m.atom(j).GetSymbol() for j in near)}")
     value = {i: (taken[i] if taken[i] is not None else q[i] + shift[i]) for i in res}
-    found, order = {}, []
+    found, members, order = {}, {}, []
     for i in res:
         new = [k for k in sorted(first[i]) if (pt[i], k) not in seen]
         for k in new + sorted(then[i]):
             if (pt[i], k) not in found:
                 order.append((pt[i], k))
             found.setdefault((pt[i], k), []).append(value[i])
+            members.setdefault((pt[i], k), set()).add(i)
     rec = {key: round(sum(found[key]) / len(found[key]), 5) for key in order if key not in seen}
 
+    def own(i):
+        return [(pt[i], k) for k in first[i]]
+
     def charge(i):
+        if not first[i]:
+            return taken[i]
         k = (pt[i], sorted(first[i])[0])
         return rec[k] if k in rec else seen[k]
 
+    def sharing(i):
+        """The atoms that share strings with atom i, all of whose strings
+        are the residue's own (None when one of them is not)."""
+        group, todo = set(), [i]
+        while todo:
+            j = todo.pop()
+            if j in group:
+                continue
+            group.add(j)
+            if not first[j]:
+                return None
+            for k in own(j):
+                if k not in rec:
+                    return None
+                todo.extend(members[k])
+        return group
+
     formal = sum(m.atom(i).GetFormalCharge() for i in res)
-    # Means of atoms that share a string are rounded: an atom with strings of
-    # its own takes up what that leaves over.
+    # Means of atoms that share a string are rounded, and published charges
+    # need not add up: the fewest atoms that have strings of their own (an
+    # atom alone where one has) take up what that leaves over, shared
+    # equally.
     rest = round(formal - sum(charge(i) for i in res), 5)
     if rest:
-        for i in res:
-            own = [(pt[i], k) for k in first[i]]
-            if all(k in rec and len(found[k]) == 1 for k in own):
-                for k in own:
-                    rec[k] = round(rec[k] + rest, 5)
-                break
+        groups = [g for g in (sharing(i) for i in res) if g]
+        if groups:
+            group = min(groups, key=len)
+            for key in {k for j in group for k in own(j)}:
+                rec[key] = round(rec[key] + rest / len(group), 5)
+            if len(group) > 1:
+                notes.append(f"{name}: {rest:+.5f} left over goes onto "
+                             f"{'/'.join(m.atom(j).GetSymbol() for j in sorted(group))}")
     for key in order:
         if key in rec:
             seen[key] = rec[key]
             rows.append(("oplschrg", key[0], rec[key], key[1]))
-    total = sum(seen[(pt[i], sorted(first[i])[0])] for i in res)
+    total = sum(charge(i) for i in res)
     if abs(total - formal) > 1e-6:
         notes.append(f"{name}: residue charges sum to {total:.4f}, formal charge {formal}")
 
 
-def records(src_charges):
+def program_charges(m, atoms, seen, type_charges):
+    """The charges the program's look-up gives the atoms with the records in
+    seen (the per-type charge where none matches), and the atoms whose
+    charge depends on the numbering."""
+    out, loose = [], []
+    for i in atoms:
+        pt = program_type(m, i)
+        first, then = keys(m, i)
+        hits = [seen[(pt, k)] for k in first if (pt, k) in seen]
+        vals = set(hits) or {seen[(pt, k)] for k in then if (pt, k) in seen} or \
+            {type_charges.get(pt, 0.0)}
+        if len(vals) > 1 or 0 < len(hits) < len(first):
+            loose.append(i)
+        out.append(sum(vals) / len(vals))
+    return out, loose
+
+
+def records(src_charges, type_charges=None):
     """The oplschrg rows (type, charge, environment), and notes.
 
     An environment string can stand for several atoms of one molecule (ring
@@ -546,13 +596,31 @@ def records(src_charges):
     not describe): it gets their mean charge, which keeps that molecule's
     total. Of two molecules that give one string, the earlier wins; a residue
     between caps, or a molecule marked "balanced", makes up for it
-    (residue_records)."""
+    (residue_records). type_charges: the per-type charge of each program
+    type (the look-up's fallback).
+
+    At the end every molecule of the catalogue is charged as the program
+    would charge it with the rows written, and each one (the atoms of a
+    residue without its caps) that does not come out with its formal charge
+    is noted."""
+    type_charges = type_charges or {}
     rows, seen, notes = [], {}, []
+    mols = []
     for r in common.table_rows("oplsaa_charge_molecules.tsv"):
         smiles, hyd, name = r[0], r[1], r[2]
         m = Mol(smiles, hyd)
+        mols.append((name, m))
         if m.cap or r[3:] == ["balanced"]:
-            residue_records(m, name, src_charges, seen, rows, notes)
+            residue_records(m, name, src_charges, seen, rows, notes, type_charges)
         else:
             molecule_records(m, name, src_charges, seen, rows, notes)
+    for name, m in mols:
+        atoms = [a.GetIdx() for a in m.m.GetAtoms() if a.GetIdx() not in m.cap]
+        q, loose = program_charges(m, atoms, seen, type_charges)
+        formal = sum(m.atom(i).GetFormalCharge() for i in atoms)
+        if abs(sum(q) - formal) > 1e-6:
+            notes.append(f"{name}: the program's charges sum to {sum(q):+.4f}, "
+                         f"formal charge {formal}")
+        if loose:
+            notes.append(f"{name}: atoms {loose} take charges that depend on the numbering")
     return rows, notes
