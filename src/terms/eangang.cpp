@@ -89,7 +89,8 @@ void Angles::eangang3()
             continue;
         double prod = 0.0, rprq = 0.0;
         pair_tests(atom, at, &prod, &rprq);
-        if (!(prod > 0.001 && rprq > 0.01))
+        // The table's own arm threshold, with the energy's test of bent angles.
+        if (!(prod > 0.01 && rprq > 0.01))
             continue;
         V3<double> p[5];
         for (int k = 0; k < 5; ++k)

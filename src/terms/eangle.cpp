@@ -55,9 +55,13 @@ bool any_active(const Atom* atom, int a, int b, int c)
 }
 
 // The in-plane angle of entry (a, b, c, d) in degrees; false when its geometry
-// fails the test that the energy, gradient and table routines share.
+// fails the test of the energy and gradient routines, or with `table` the arm
+// test of the table. Both skip projected arms on one line, where the
+// gradient would divide by zero, so that the table never counts an angle the
+// energy leaves out.
 template <class T>
-bool inplane_angle(const V3<T>& a, const V3<T>& b, const V3<T>& c, const V3<T>& d, T* theta)
+bool inplane_angle(const V3<T>& a, const V3<T>& b, const V3<T>& c, const V3<T>& d, bool table,
+                   T* theta)
 {
     using terms::value;
     const terms::InPlane<T> g = terms::inplane(a, b, c, d);
@@ -65,9 +69,10 @@ bool inplane_angle(const V3<T>& a, const V3<T>& b, const V3<T>& c, const V3<T>& 
         return false;
     const double rap2 = value(dot(g.ap, g.ap));
     const double rcp2 = value(dot(g.cp, g.cp));
+    const double arm = table ? 0.1 : 0.01;
     const V3<double> m = cross(V3<double>{value(g.cp.x), value(g.cp.y), value(g.cp.z)},
                                V3<double>{value(g.ap.x), value(g.ap.y), value(g.ap.z)});
-    if (!(rap2 > 0.01 && rcp2 > 0.01 && std::sqrt(dot(m, m)) > 0.000001))
+    if (!(rap2 > arm && rcp2 > arm && std::sqrt(dot(m, m)) > 0.000001))
         return false;
     *theta = terms::angle_between(g.ap, g.cp);
     return true;
@@ -84,7 +89,8 @@ void Angles::eangle()
         double theta = 0.0;
         if (is_inplane(k)) {
             if (!inplane_angle(terms::position(atom, q.ia), terms::position(atom, q.ib),
-                               terms::position(atom, q.ic), terms::position(atom, q.id), &theta))
+                               terms::position(atom, q.ic), terms::position(atom, q.id), false,
+                               &theta))
                 continue;
         } else {
             const Ordinary o = ordinary(atom, q.ia, q.ib, q.ic);
@@ -132,11 +138,12 @@ void Angles::eangle3()
         const bool inp = is_inplane(k);
         if (inp) {
             if (!inplane_angle(terms::position(atom, q.ia), terms::position(atom, q.ib),
-                               terms::position(atom, q.ic), terms::position(atom, q.id), &theta))
+                               terms::position(atom, q.ic), terms::position(atom, q.id), true,
+                               &theta))
                 continue;
         } else {
             const Ordinary o = ordinary(atom, q.ia, q.ib, q.ic);
-            if (!(o.rab2 > 0.01 && o.rcb2 > 0.01))
+            if (!(o.rab2 > 0.1 && o.rcb2 > 0.1))
                 continue;
             theta = o.theta;
         }
@@ -173,7 +180,7 @@ void Angles::eangle1()
             const int at[4] = {q.ia, q.ib, q.ic, q.id};
             const auto p = terms::variables<12, false>(atom, at);
             G theta;
-            if (!inplane_angle(p[0], p[1], p[2], p[3], &theta))
+            if (!inplane_angle(p[0], p[1], p[2], p[3], false, &theta))
                 continue;
             const G e = terms::bend_energy(field, acon[k], theta - anat[k]);
             deriv->ebend += e.v;

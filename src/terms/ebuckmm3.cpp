@@ -109,11 +109,8 @@ int Nonbond::is_hbondmm3(int ia, int ib) const
     } else {
         return 0;
     }
-    const int th = atom->get_type(h), to = atom->get_type(o);
-    for (std::size_t n = 0; n < htype.size(); ++n)
-        if (htype[n] == th && otype[n] == to)
-            return 1;
-    return 0;
+    const long long key = (static_cast<long long>(atom->get_type(h)) << 16) | atom->get_type(o);
+    return hbond_types.count(key) ? 1 : 0;
 }
 
 void Nonbond::ebuckmm3() { buckmm3_scan(NbPass::Energy, nullptr); }

@@ -253,6 +253,9 @@ void Nonbond::kvdw()
                 otype.push_back(t1);
             }
         }
+        hbond_types.clear();
+        for (std::size_t n = 0; n < htype.size(); ++n)
+            hbond_types.insert((static_cast<long long>(htype[n]) << 16) | otype[n]);
     }
 
     std::fill(iNBtype.begin(), iNBtype.end(), 0);

@@ -18,6 +18,7 @@
 #include <array>
 #include <iosfwd>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class Atom;
@@ -298,6 +299,8 @@ private:
     std::vector<double> veps14;
     std::vector<int> htype;
     std::vector<int> otype;
+    // (hydrogen type << 16 | other type) of every pair above, for the pair loop.
+    std::unordered_set<long long> hbond_types;
     std::vector<double> formal_charge;
     std::vector<double> sigma_charge;
 

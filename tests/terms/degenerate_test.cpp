@@ -87,7 +87,9 @@ TEST(Degenerate, StraightAnglesAndStandingBondsStayFinite)
         f.fixed->set_fixed_dist(2, 2, 0.0, 1.0);
         ASSERT_TRUE(f.setup(field));
         EXPECT_TRUE(run_everything(f));
-        // The printing passes count the same entries as the energy passes.
+        // The printing passes count the same entries as the energy passes:
+        // degenerate angles are left out of both (the tables' own arm
+        // thresholds differ only for arms shorter than 0.32 A).
         const std::pair<void (Angles::*)(), void (Angles::*)()> passes[] = {
             {&Angles::eangle, &Angles::eangle3},   {&Angles::eangang, &Angles::eangang3},
             {&Angles::eopbend, &Angles::eopbend3}, {&Angles::estrbnd, &Angles::estrbnd3},
