@@ -90,7 +90,7 @@ double Bonds::get_bondlength(int ia, int ib) const
     const int tb = atom->get_type(ib);
     const std::string key = ta <= tb ? make_key(ta, tb) : make_key(tb, ta);
     const Bond_k* t = param->bond_k;
-    const int j = length_rows.first(t->get_nbnd(), [t](int r) { return t->get_kb(r); }, key);
+    const int j = general_rows.first(t->get_nbnd(), [t](int r) { return t->get_kb(r); }, key);
     return j >= 0 ? t->get_t(j) : 1.53;
 }
 

@@ -96,8 +96,8 @@ private:
 
     std::string logname;
     std::vector<PAIR> i12;
-    // First general-table row of each type key, for get_bondlength.
-    terms::KeyIndex length_rows;
+    // First general-table row of each key, for kbond and get_bondlength.
+    terms::KeyIndex general_rows;
     // Position of the first entry of each atom pair (lower index first).
     std::unordered_map<long long, int> bond_at;
     std::vector<PAIR> idpl;

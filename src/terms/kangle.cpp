@@ -30,8 +30,6 @@ struct Table {
     std::function<double(int)> con;
     std::function<tripleF(int)> ang;
     terms::KeyIndex index{};
-
-    int first_row(const std::string& k) const { return index.first(n, key, k); }
 };
 
 #define ANGLE_TABLE(count, k, c, a)                                                      \
@@ -41,28 +39,13 @@ struct Table {
             [t](int i) { return t->a(i); }                                               \
     }
 
+using Keys = std::initializer_list<const std::string*>;
+
 // First row equal to any of the keys (rows decide); -1 when none.
-int search_together(const Table& tab, std::initializer_list<const std::string*> keys)
-{
-    int best = -1;
-    for (const std::string* key : keys) {
-        const int r = tab.first_row(*key);
-        if (r >= 0 && (best < 0 || r < best))
-            best = r;
-    }
-    return best;
-}
+int search_together(const Table& tab, Keys keys) { return tab.index.first_of_any(tab.n, tab.key, keys); }
 
 // Each key in turn, each with a full scan; -1 when none matches.
-int search_in_turn(const Table& tab, std::initializer_list<const std::string*> keys)
-{
-    for (const std::string* key : keys) {
-        const int r = tab.first_row(*key);
-        if (r >= 0)
-            return r;
-    }
-    return -1;
-}
+int search_in_turn(const Table& tab, Keys keys) { return tab.index.first_in_turn(tab.n, tab.key, keys); }
 
 }  // namespace
 

@@ -267,7 +267,7 @@ int Bonds::kbond()
 
     // First row of a key in each table (the same answer as a scan from the
     // first row), by the table's count getter.
-    terms::KeyIndex pi_rows, ring3_rows, ring4_rows, ring5_rows, deloc_rows, general_rows;
+    terms::KeyIndex pi_rows, ring3_rows, ring4_rows, ring5_rows, deloc_rows;
     auto scan_table = [t](const terms::KeyIndex& index, int (Bond_k::*count)() const,
                           auto key_of, const std::string& key) {
         return index.first((t->*count)(), key_of, key);

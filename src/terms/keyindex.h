@@ -5,6 +5,7 @@
 // torsion of a structure looks several keys up. A look-up answers exactly
 // what a scan of the rows from the first would.
 
+#include <initializer_list>
 #include <string>
 #include <unordered_map>
 
@@ -17,6 +18,8 @@ public:
     template <class KeyOf>
     int first(int n, const KeyOf& key, const std::string& k) const
     {
+        if (k.empty())
+            return -1;  // an empty key matches no row
         if (!built) {
             rows.reserve(static_cast<std::size_t>(n > 0 ? n : 0));
             for (int j = 0; j < n; ++j)
@@ -25,6 +28,33 @@ public:
         }
         const auto it = rows.find(k);
         return it == rows.end() ? -1 : it->second;
+    }
+
+    // The first row equal to any of the keys: the rows decide, not the order
+    // of the keys.
+    template <class KeyOf, class Keys>
+    int first_of_any(int n, const KeyOf& key, const Keys& keys) const
+    {
+        int best = -1;
+        for (const std::string* k : keys) {
+            const int j = first(n, key, *k);
+            if (j >= 0 && (best < 0 || j < best))
+                best = j;
+        }
+        return best;
+    }
+
+    // Each key in turn, as a full scan of its own: the first key that finds
+    // a row decides.
+    template <class KeyOf, class Keys>
+    int first_in_turn(int n, const KeyOf& key, const Keys& keys) const
+    {
+        for (const std::string* k : keys) {
+            const int j = first(n, key, *k);
+            if (j >= 0)
+                return j;
+        }
+        return -1;
     }
 
 private:

@@ -42,14 +42,8 @@ void Angles::kopbend()
         const std::string k2 = make_key(0, tb, td, 0);
         const std::string k3 = make_key(0, tb, 0, 0);
         // The first row equal to any of the three keys.
-        int row = -1;
-        for (const std::string* k : std::initializer_list<const std::string*>{&k1, &k2, &k3}) {
-            if (k->empty())
-                continue;
-            const int j = rows.first(t->get_nopbend(), key_of, *k);
-            if (j >= 0 && (row < 0 || j < row))
-                row = j;
-        }
+        const int row = rows.first_of_any(t->get_nopbend(), key_of,
+                                          std::initializer_list<const std::string*>{&k1, &k2, &k3});
         if (row >= 0) {
             copb[i] = t->get_copb(row);
             angin[i] = 1;

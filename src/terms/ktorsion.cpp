@@ -30,35 +30,18 @@ struct RowSet {
     std::function<std::string(int)> key;
     std::function<Row(int)> row;
     terms::KeyIndex index{};
-
-    int first_row(const std::string& k) const { return index.first(n, key, k); }
 };
 
 // Each key in turn with a full scan; the first row found.
 int scan_in_turn(const RowSet& set, const std::vector<const std::string*>& keys)
 {
-    for (const std::string* k : keys) {
-        if (k->empty())
-            continue;
-        const int j = set.first_row(*k);
-        if (j >= 0)
-            return j;
-    }
-    return -1;
+    return set.index.first_in_turn(set.n, set.key, keys);
 }
 
 // One walk over the rows; the first row equal to any of the keys.
 int scan_rows(const RowSet& set, const std::vector<const std::string*>& keys)
 {
-    int best = -1;
-    for (const std::string* k : keys) {
-        if (k->empty())
-            continue;
-        const int j = set.first_row(*k);
-        if (j >= 0 && (best < 0 || j < best))
-            best = j;
-    }
-    return best;
+    return set.index.first_of_any(set.n, set.key, keys);
 }
 
 }  // namespace

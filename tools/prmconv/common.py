@@ -76,6 +76,13 @@ def metal_bond_rows(ligands):
     return rows
 
 
+def add_metal_bond_rows(bonds, ligands):
+    """Adds the rows of metal_bond_rows to a bond table (a first row of a key
+    wins)."""
+    for key, v in metal_bond_rows(ligands).items():
+        bonds.add(key, v)
+
+
 def metals():
     """Metal type -> dict(symbol, z, charge, mmff_vdw_from)."""
     out = {}

@@ -87,10 +87,8 @@ def symbol_fix(t):
 
 def add_metal_bonds(conv, types):
     """The class-300 rows the metal bond rules start from."""
-    bonds = conv.table("bond")
-    for key, v in common.metal_bond_rows(
-            (i["tclass"], i["z"]) for t, i in types.info.items() if t < 300).items():
-        bonds.add(key, v)
+    common.add_metal_bond_rows(conv.table("bond"), ((i["tclass"], i["z"])
+                                                    for t, i in types.info.items() if t < 300))
 
 
 def convert_tkf(sources, out):

@@ -209,10 +209,8 @@ class Converter:
     def run(self):
         self.bonds()
         # The class-300 rows the metal bond rules start from.
-        bonds = self.table("bond")
-        for key, v in common.metal_bond_rows(
-                (i["tclass"], i["z"]) for t, i in self.types.items() if t < 300).items():
-            bonds.add(key, v)
+        common.add_metal_bond_rows(self.table("bond"), ((i["tclass"], i["z"])
+                                                        for t, i in self.types.items() if t < 300))
         self.angles()
         self.torsions()
         self.impropers()
