@@ -163,8 +163,9 @@ TEST_F(FilesTest, SmilesLinesOpenAsStructuresAndSaveAndAppendAsLines)
     EXPECT_EQ(prompts.lists.back(), (QStringList{"ethanol", "phenol", "acetic acid"}));
     ASSERT_EQ(atom().get_natom(), 7);
     EXPECT_EQ(atom().get_struct_title(), "phenol");
-    // Typed (aromatic carbons, a hydroxyl oxygen) and with 3D coordinates.
-    EXPECT_EQ(atom().get_mmff_type(0), 37);
+    // Typed for the current field and with 3D coordinates.
+    for (int i = 0; i < 7; ++i)
+        EXPECT_GT(atom().get_type(i), 0) << i;
     double spread = 0;
     for (int i = 1; i < 7; ++i)
         spread = std::max(spread, std::fabs(atom().get_x(i) - atom().get_x(0)) +
