@@ -13,6 +13,8 @@
 // Writers return whether the file was written; a replaced file is written to a
 // temporary file beside it and renamed, so a failed save leaves the old file.
 
+#include "formats/qmprops.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -209,6 +211,8 @@ public:
     bool read_adf(const std::string& path, int n);
     bool read_cif(const std::string& path, int n);
     bool read_gaussjob(const std::string& path, gControl* job);
+    // One conformer's Gaussian output into record iconf (from 0) of a batch store.
+    void read_gausslog_batch(const std::string& path, gControl* store, int iconf);
 
     // ---- Gaussian job settings (set by the Gaussian setup, read by its writer)
     void reset_gauss_settings();
@@ -245,6 +249,8 @@ public:
     dlgOrbControl* OrbControl;
     UnitCell* unitCell;
     gControl* gaussJob;
+    // The panel values of the last read (emptied by readfile).
+    QmProperties qmProps;
 
     // Gaussian job settings.
     bool chkpt = false, p_mem = false, p_proc = false, zmat = false;
