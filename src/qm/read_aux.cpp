@@ -38,8 +38,10 @@ int count_of(const std::string& header)
 }
 
 // Fixed-width rows: k positions, a new line at every w-th; a position the
-// line has no token for stays empty but still counts.
-Block rows(std::istream& in, std::string& cur, int k, int w)
+// line has no token for stays empty but still counts. With `widen`, a first
+// line holding more than w values sets the width (MOPAC 22 writes the AO
+// atom indices 40 to a line, earlier versions 25).
+Block rows(std::istream& in, std::string& cur, int k, int w, bool widen = false)
 {
     Block b;
     b.seen = true;
@@ -51,6 +53,8 @@ Block rows(std::istream& in, std::string& cur, int k, int w)
             break;
         }
         const auto f = qmread::fields(cur);
+        if (widen && pos == 0 && static_cast<int>(f.size()) > w)
+            w = static_cast<int>(f.size());
         for (int t = 0; t < w && pos < k; ++t, ++pos)
             if (t < static_cast<int>(f.size()))
                 b.values.push_back(f[t]);
@@ -162,7 +166,7 @@ bool Finfo::read_auxfile(const std::string& path, int n)
         }
         if (contains(cur, "AO_ATOMINDEX")) {
             norbs = count_of(cur);
-            aoAtom = rows(*in, cur, norbs, 25);
+            aoAtom = rows(*in, cur, norbs, 25, true);
         }
         if (contains(cur, "ATOM_SYMTYPE"))
             aoType = rows(*in, cur, count_of(cur), 40);

@@ -121,7 +121,15 @@ struct AuxTest : QmHub {
         ASSERT_TRUE(hub->qmProps.heatFormation.has_value());
         EXPECT_DOUBLE_EQ(*hub->qmProps.heatFormation, scalar(job, "HEAT_OF_FORMATION"));
         EXPECT_DOUBLE_EQ(*hub->qmProps.dipole, scalar(job, "DIPOLE:"));
-        const auto dv = numbers(block(job, "DIP_VEC"));
+        std::vector<double> dv;
+        {
+            const size_t at = job.find("DIP_VEC");
+            const size_t eq = job.find('=', at);
+            std::istringstream w(job.substr(eq + 1, job.find('\n', eq) - eq - 1));
+            std::string t;
+            while (w >> t)
+                dv.push_back(fortran(t));
+        }
         EXPECT_DOUBLE_EQ(*hub->qmProps.dipZ, dv[2]);
         EXPECT_DOUBLE_EQ(*hub->qmProps.dipY, dv[1]);
         EXPECT_TRUE(hub->qmProps.mo);
@@ -228,8 +236,8 @@ namespace {
 std::string aux(const std::string& body) { return " START OF MOPAC FILE\n" + body + " END OF MOPAC FILE\n"; }
 
 const char* kH2 =
-    " ATOM_EL[02]=\n  H  H\n"
-    " ATOM_X_OPT:ANGSTROMS[06]=\n    0.0000    0.0000    0.0000\n    0.0000    0.0000    0.7400\n";
+    " ATOM_EL[02]=\n  O  H\n"
+    " ATOM_X_OPT:ANGSTROMS[06]=\n    0.0000    0.0000    0.0000\n    0.0000    0.0000    0.9700\n";
 
 }  // namespace
 

@@ -21,26 +21,21 @@ TEST_F(GaussLogTest, ChoosingTheOrientationBlock)
     struct Row {
         const char* file;
         int n;
-        double h2x;  // x of atom 2 relative to atom 0 in the block wanted
+        int axis;      // coordinate of atom 2 relative to atom 1 ...
+        double value;  // ... in the block wanted
     } rows[] = {
-        {"water_opt.log", 7, 0.9553}, {"water_opt.log", 1, 0.0},   // last and first
-        {"water_input.log", 2, 0.9553}, {"water_input.log", 1, 0.0},  // input orientations
-        {"water_both.log", 2, 0.9553}, {"water_both.log", 1, 0.0},
+        {"water_opt.log", 7, 1, 0.7598},   {"water_opt.log", 1, 1, 0.757017},  // last and first
+        {"water_opt.log", 4, 1, 0.758409},                                     // five-field rows
+        {"water_input.log", 2, 0, 0.9553}, {"water_input.log", 1, 1, 0.7598},  // input orientations
+        {"water_both.log", 2, 0, 0.9553},  {"water_both.log", 1, 1, 0.7598},   // standard ones only
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(r.file) + " " + std::to_string(r.n));
         clear();
         ASSERT_TRUE(read_log(r.file, r.n));
         ASSERT_EQ(atom->get_natom(), 3);
-        EXPECT_NEAR(rel(1, 0), r.h2x, 1e-6);
+        EXPECT_NEAR(rel(1, r.axis), r.value, 1e-6);
     }
-    // The five-field row layout (block 4 of the optimisation) reads like the
-    // six-field one.
-    clear();
-    ASSERT_TRUE(read_log("water_opt.log", 4));
-    const double x4 = rel(1, 0);
-    EXPECT_GT(x4, 0.0);
-    EXPECT_LT(x4, 0.9553);
 }
 
 TEST_F(GaussLogTest, WaterFrequenciesShieldingsAndExcitations)
@@ -88,8 +83,13 @@ TEST_F(GaussLogTest, LinearMoleculeLastGroupOfOneMode)
     ASSERT_EQ(vib.get_nvib(), 9);
     EXPECT_DOUBLE_EQ(vib.get_frequency(3), 2345.13);
     EXPECT_EQ(vib.get_frequency(4), 0.0);
-    EXPECT_NE(vib.get_normal_mode(3, 2), 0.0);
-    EXPECT_EQ(vib.get_normal_mode(4, 2), 0.0);
+    double moved = 0.0, rest = 0.0;
+    for (int c = 0; c < 9; ++c) {
+        moved += std::fabs(vib.get_normal_mode(3, c));
+        rest += std::fabs(vib.get_normal_mode(4, c));
+    }
+    EXPECT_GT(moved, 0.5);
+    EXPECT_EQ(rest, 0.0);
     EXPECT_FALSE(hub->qmProps.vcd);
 }
 

@@ -35,7 +35,7 @@ TEST_F(ReadersTest, MopacSixMethane)
     EXPECT_DOUBLE_EQ(vib.get_frequency(14), 42.03);
     EXPECT_NE(vib.get_normal_mode(14, 14), 0.0);
     EXPECT_TRUE(hub->qmProps.ir);
-    EXPECT_DOUBLE_EQ(atom->get_charge(0), -0.3304);
+    EXPECT_DOUBLE_EQ(atom->get_charge(0), -0.603);
     // Methane: 8 orbitals, 8 electrons, one full block.
     EXPECT_EQ(orb.get_nbasis(), 8);
     EXPECT_EQ(orb.get_nelec(), 8);
@@ -102,6 +102,10 @@ TEST_F(ReadersTest, MopacTwentyTwoOutput)
             if (line.find("CARTESIAN COORDINATES") == std::string::npos)
                 continue;
             std::vector<double> b;
+            if (line.find("FORCE CONSTANT") != std::string::npos) {
+                blocks.push_back(b);  // a force-constant table, no geometry
+                continue;
+            }
             int rows = 0;
             while (rows < 4 && std::getline(s, line)) {
                 std::istringstream w(line);
@@ -221,7 +225,7 @@ TEST_F(ReadersTest, TurbomoleCoordAndGradient)
     // A fifth field ends the block.
     clear();
     std::string t = slurp(qmdata("tm_coord"));
-    t.insert(t.find("\n", t.find("\n", t.find("$coord")) + 1), " f");
+    t.insert(t.find("\n", t.find("\n", t.find("\n", t.find("$coord")) + 1) + 1), " f");
     ASSERT_TRUE(read(file("c", t), ftype::TURBOMOLE));
     EXPECT_EQ(atom->get_natom(), 1);
 }
@@ -232,12 +236,18 @@ TEST_F(ReadersTest, TurbomoleVibrations)
     ASSERT_EQ(atom->get_natom(), 3);
     ASSERT_EQ(vib.get_nvib(), 9);
     EXPECT_DOUBLE_EQ(vib.get_frequency(0), 1394.93);
-    EXPECT_DOUBLE_EQ(vib.get_frequency(3), -4.08);  // "i4.08"
     EXPECT_DOUBLE_EQ(vib.get_frequency(8), 65.70);
     EXPECT_NEAR(vib.get_intensity(1), 12.61, 1e-9);  // the percentages
     EXPECT_DOUBLE_EQ(vib.get_normal_mode(0, 0), -0.1817);
     EXPECT_DOUBLE_EQ(vib.get_normal_mode(7, 8), vib.get_normal_mode(7, 8));
     EXPECT_TRUE(hub->qmProps.ir);
+    // An imaginary first value of a frequency row becomes negative.
+    clear();
+    std::string t = slurp(qmdata("tm_water.test"));
+    const size_t f = t.find("1394.93");
+    t.replace(f, 7, "i12.500");
+    ASSERT_TRUE(read(file("i.test", t), ftype::TURBOMOLE_VIB));
+    EXPECT_DOUBLE_EQ(vib.get_frequency(0), -12.5);
     prompts.asked.clear();
     EXPECT_FALSE(read(out("none.test"), ftype::TURBOMOLE_VIB));
     ASSERT_EQ(prompts.asked.size(), 1u);
@@ -250,11 +260,11 @@ TEST_F(ReadersTest, AdfTables)
 {
     ASSERT_TRUE(read_file("adf_water_opt.out", ftype::ADF_OUTPUT, 4));
     ASSERT_EQ(atom->get_natom(), 3);
-    EXPECT_NEAR(rel(*atom, 1, 0), 0.9553, 1e-6);
+    EXPECT_NEAR(rel(*atom, 1, 1), 0.7598, 1e-6);
     EXPECT_EQ(count_bonds(), 2);
     clear();
     ASSERT_TRUE(read_file("adf_water_opt.out", ftype::ADF_OUTPUT, 1));
-    EXPECT_NEAR(rel(*atom, 1, 0), 0.9553 * 1.03, 1e-6);
+    EXPECT_NEAR(rel(*atom, 1, 1), 0.7598 * 1.03, 1e-6);
     prompts.asked.clear();
     EXPECT_FALSE(read(file("x.out", " nothing\n"), ftype::ADF_OUTPUT));
     EXPECT_TRUE(messages_mention("No structure found in ADF file "));

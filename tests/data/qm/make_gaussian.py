@@ -164,8 +164,9 @@ write("water_opt.log", lines)
 lines = header() + orientation(water1, "Input orientation:") + scf(-76.4) + \
         orientation(water, "Input orientation:") + scf(-76.41)
 write("water_input.log", lines)
-lines = header() + orientation(water1, "Input orientation:") + orientation(water1) + scf(-76.4) + \
-        orientation(water, "Input orientation:") + orientation(water) + scf(-76.41)
+stretched = [(a[0], 1.1 * a[1], 1.1 * a[2], 1.1 * a[3]) for a in water1]
+lines = header() + orientation(stretched, "Input orientation:") + orientation(water1) + scf(-76.4) + \
+        orientation(stretched, "Input orientation:") + orientation(water) + scf(-76.41)
 write("water_both.log", lines)
 
 # Carbon dioxide: linear, four modes (groups of three and one), IR only.

@@ -225,9 +225,10 @@ save("tm_gradient", grad)
 
 atoms = h2of["atoms"]
 t = 3 * len(atoms)
-vibl = ["          atomic coordinates            atom    charge  isotop"]
+vibl = ["          atomic coordinates            atom    shells    charge  pseudo   isotop"]
 for a in atoms:
-    vibl.append("  %13.8f %13.8f %13.8f    %s      %5.3f     0" % (a[1] / B, a[2] / B, a[3] / B, SYM[a[0]].lower(), a[0]))
+    vibl.append("  %13.8f %13.8f %13.8f    %s      %d    %7.4f    0     0"
+                % (a[1] / B, a[2] / B, a[3] / B, SYM[a[0]].lower(), 3 if a[0] > 1 else 1, a[0]))
 vibl += ["", "          center of nuclear mass  :    0.0000    0.0000    0.0000", "",
          "    NORMAL MODES and VIBRATIONAL FREQUENCIES (cm**(-1))", ""]
 freqs = ["i%.2f" % abs(v) if v < 0 else "%.2f" % v for v in h2of["freq"]]
