@@ -25,21 +25,14 @@ bool Finfo::read_lammp_dump(const std::string&) { not_available("A LAMMPS dump f
 bool Finfo::read_chemdrawcdx(const std::string&, int) { not_available("ChemDraw CDX"); return false; }
 bool Finfo::read_chemdrawcdxml(const std::string&, int) { not_available("ChemDraw CDXML"); return false; }
 // ---- Gaussian (placeholder)
-bool Finfo::read_gausjob(const std::string&, int) { not_available("Gaussian input"); return false; }
 bool Finfo::read_gauslog(const std::string&, int) { not_available("Gaussian output"); return false; }
 bool Finfo::read_gausfchk(const std::string&, int) { not_available("A Gaussian checkpoint file"); return false; }
 bool Finfo::read_gauss_cube(const std::string&) { not_available("A Gaussian cube file"); return false; }
 // ---- MOPAC (placeholder)
-bool Finfo::read_mopac(const std::string&, int) { not_available("MOPAC input"); return false; }
-bool Finfo::read_arcfile(const std::string&, int) { not_available("A MOPAC archive"); return false; }
 bool Finfo::read_auxfile(const std::string&, int) { not_available("A MOPAC aux file"); return false; }
 bool Finfo::read_mopac_log(const std::string&, int) { not_available("MOPAC output"); return false; }
 // ---- GAMESS (placeholder)
-bool Finfo::read_gamess_input(const std::string&) { not_available("GAMESS input"); return false; }
 bool Finfo::read_gamess(const std::string&, int) { not_available("GAMESS output"); return false; }
-// ---- NWChem (placeholder)
-bool Finfo::read_nwchem_input(const std::string&) { not_available("NWChem input"); return false; }
-bool Finfo::read_nwchem_output(const std::string&, int) { not_available("NWChem output"); return false; }
 // ---- TURBOMOLE (placeholder)
 bool Finfo::read_turbomole(const std::string&, int) { not_available("TURBOMOLE coordinates"); return false; }
 bool Finfo::read_tm_vib(const std::string&) { not_available("TURBOMOLE vibrations"); return false; }
