@@ -214,8 +214,26 @@ public:
     // One conformer's Gaussian output into record iconf (from 0) of a batch store.
     void read_gausslog_batch(const std::string& path, gControl* store, int iconf);
 
+    // ---- quantum-chemistry inputs written from a store (src/qm). Lone pairs
+    // are never written and the store is left as it is; a structure that no
+    // z-matrix reaches is not written.
+    bool write_gauss(const std::string& path, Atom* store);
+    // Appends the Gaussian z-matrix block of the structure to the file.
+    bool gaus_zmat(const std::string& path, Atom* store);
+    bool write_mopac(const std::string& path, Atom* store, const std::string& key1,
+                     const std::string& key2, const std::string& title, bool cartesian);
+    bool write_gamess(const std::string& path, Atom* store, const QString& control,
+                      const QString& system, const QString& basis, const QString& guess,
+                      const QString& solvent, const QString& other, const QString& title);
+    bool write_nwchem(const std::string& path, Atom* store, const QString& task,
+                      const QString& basis, int method, int charge, int mult);
+
     // ---- Gaussian job settings (set by the Gaussian setup, read by its writer)
     void reset_gauss_settings();
+    void initialize_gaussian_data() { reset_gauss_settings(); }
+    void set_link1_buffer(const std::string& line) { link1Buffer.push_back(line); }
+    void set_link2_buffer(const std::string& line) { link2Buffer.push_back(line); }
+    void set_link3_buffer(const std::string& line) { link3Buffer.push_back(line); }
     void set_chkpt(bool b) { chkpt = b; }
     void set_pmem(bool b) { p_mem = b; }
     void set_pproc(bool b) { p_proc = b; }

@@ -24,19 +24,6 @@ bool Finfo::read_lammp_dump(const std::string&) { not_available("A LAMMPS dump f
 // ---- ChemDraw (placeholder)
 bool Finfo::read_chemdrawcdx(const std::string&, int) { not_available("ChemDraw CDX"); return false; }
 bool Finfo::read_chemdrawcdxml(const std::string&, int) { not_available("ChemDraw CDXML"); return false; }
-// ---- Gaussian (placeholder)
-bool Finfo::read_gausjob(const std::string&, int) { not_available("Gaussian input"); return false; }
-// ---- MOPAC (placeholder)
-bool Finfo::read_mopac(const std::string&, int) { not_available("MOPAC input"); return false; }
-bool Finfo::read_arcfile(const std::string&, int) { not_available("A MOPAC archive"); return false; }
-// ---- GAMESS (placeholder)
-bool Finfo::read_gamess_input(const std::string&) { not_available("GAMESS input"); return false; }
-// ---- NWChem (placeholder)
-bool Finfo::read_nwchem_input(const std::string&) { not_available("NWChem input"); return false; }
-bool Finfo::read_nwchem_output(const std::string&, int) { not_available("NWChem output"); return false; }
-// ---- TURBOMOLE (placeholder)
-// ---- Vibration reports (placeholder)
-// ---- ADF (placeholder)
 // ---- CIF (placeholder)
 bool Finfo::read_cif(const std::string&, int) { not_available("CIF"); return false; }
 // ---- Gaussian control files (placeholder)

@@ -74,3 +74,9 @@ NW
 (cd "$tmp" && nwchem water.nw > water.out 2>&1) || true
 cp "$tmp/water-000.xyz" nwchem_water.xyz
 rm -rf "$tmp"
+
+# Quantum-chemistry inputs written by Open Babel from the caffeine record of
+# the RDKit file, for the readers of the quantum-chemistry tests.
+for f in gzmat com mopin mopcrt gamin; do
+    obabel -isdf rdkit_molecules.sdf -f 6 -l 6 -o$f -O ../qm/obabel_caffeine.$f 2>/dev/null
+done
