@@ -1,5 +1,5 @@
 // Placeholder bodies of the readers and writers that other subsystems add to
-// the file hub (SMILES, Tinker, LAMMPS, ChemDraw, the quantum-chemistry
+// the file hub (Tinker, LAMMPS, ChemDraw, the quantum-chemistry
 // files, CIF and Gaussian control files). Each subsystem replaces its own
 // entries here with the real reader when it lands.
 #include "formats/files.h"
@@ -13,9 +13,6 @@ void Finfo::not_available(const char* what)
                         QStringLiteral("%1 cannot be read or written yet.").arg(QLatin1String(what)));
 }
 
-// ---- SMILES (placeholder)
-bool Finfo::read_smiles(const std::string&, int) { not_available("SMILES"); return false; }
-bool Finfo::write_smiles(const std::string&) { not_available("SMILES"); return false; }
 // ---- Tinker (placeholder)
 bool Finfo::read_tinker(const std::string&, int) { not_available("Tinker XYZ"); return false; }
 bool Finfo::write_tinker(const std::string&) { not_available("Tinker XYZ"); return false; }
