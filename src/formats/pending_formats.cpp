@@ -16,14 +16,6 @@ void Finfo::not_available(const char* what)
 // ---- SMILES (placeholder)
 bool Finfo::read_smiles(const std::string&, int) { not_available("SMILES"); return false; }
 bool Finfo::write_smiles(const std::string&) { not_available("SMILES"); return false; }
-// ---- Tinker (placeholder)
-bool Finfo::read_tinker(const std::string&, int) { not_available("Tinker XYZ"); return false; }
-bool Finfo::write_tinker(const std::string&) { not_available("Tinker XYZ"); return false; }
-// ---- LAMMPS (placeholder)
-bool Finfo::read_lammp_dump(const std::string&) { not_available("A LAMMPS dump file"); return false; }
-// ---- ChemDraw (placeholder)
-bool Finfo::read_chemdrawcdx(const std::string&, int) { not_available("ChemDraw CDX"); return false; }
-bool Finfo::read_chemdrawcdxml(const std::string&, int) { not_available("ChemDraw CDXML"); return false; }
 // ---- Gaussian (placeholder)
 bool Finfo::read_gausjob(const std::string&, int) { not_available("Gaussian input"); return false; }
 bool Finfo::read_gauslog(const std::string&, int) { not_available("Gaussian output"); return false; }

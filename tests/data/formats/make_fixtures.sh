@@ -74,3 +74,7 @@ NW
 (cd "$tmp" && nwchem water.nw > water.out 2>&1) || true
 cp "$tmp/water-000.xyz" nwchem_water.xyz
 rm -rf "$tmp"
+
+# Tinker XYZ files as Open Babel writes them (one block, and two blocks).
+obabel -:"Cn1cnc2c1c(=O)n(C)c(=O)n2C caffeine" --gen3d -h -otxyz -O obabel_caffeine.txyz
+(obabel -:"CCO ethanol" --gen3d -h -otxyz; obabel -:"O water" --gen3d -h -otxyz) > obabel_ethanol_water.txyz
