@@ -38,6 +38,35 @@ void MainWindow::releaseFileHub()
     finfo.reset();
 }
 
+// What the last read found for the properties panel, handed to it.
+static void hand_properties(const QmProperties& r, dlgProperties* panel)
+{
+    if (r.heatFormation)
+        panel->setHeatFormation(*r.heatFormation);
+    if (r.qmEnergy)
+        panel->setQMEnergy(*r.qmEnergy);
+    if (r.dipole)
+        panel->setDipMom(*r.dipole);
+    if (r.dipX)
+        panel->setDipX(*r.dipX);
+    if (r.dipY)
+        panel->setDipY(*r.dipY);
+    if (r.dipZ)
+        panel->setDipZ(*r.dipZ);
+    if (r.mo)
+        panel->setMO(true);
+    if (r.ir)
+        panel->setIR(true);
+    if (r.vcd)
+        panel->setVCD(true);
+    if (r.nmr)
+        panel->setNMR(true);
+    if (r.uv)
+        panel->setUV(true);
+    if (r.cube)
+        panel->setCUBE(true);
+}
+
 // ---------------------------------------------------------------- questions
 
 bool MainWindow::keepStructure(bool recent)
@@ -122,6 +151,7 @@ void MainWindow::open()
     if (!finfo->get_readfile_name(1))
         return;
     updateRecentFileActions();
+    hand_properties(finfo->qmProps, dlg_Properties);
     dlg_Properties->update();
     showPageForFileType(finfo->get_input_file_type());
 }
@@ -145,6 +175,7 @@ void MainWindow::openRecentFile()
     }
     dlg_Properties->init();
     finfo->readfile(n);
+    hand_properties(finfo->qmProps, dlg_Properties);
     dlg_Properties->update();
     showPageForFileType(type);
 }

@@ -13,6 +13,8 @@
 // Writers return whether the file was written; a replaced file is written to a
 // temporary file beside it and renamed, so a failed save leaves the old file.
 
+#include "formats/qmprops.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -216,9 +218,29 @@ public:
     bool read_adf(const std::string& path, int n);
     bool read_cif(const std::string& path, int n);
     bool read_gaussjob(const std::string& path, gControl* job);
+    // One conformer's Gaussian output into record iconf (from 0) of a batch store.
+    void read_gausslog_batch(const std::string& path, gControl* store, int iconf);
+
+    // ---- quantum-chemistry inputs written from a store (src/qm). Lone pairs
+    // are never written and the store is left as it is; a structure that no
+    // z-matrix reaches is not written.
+    bool write_gauss(const std::string& path, Atom* store);
+    // Appends the Gaussian z-matrix block of the structure to the file.
+    bool gaus_zmat(const std::string& path, Atom* store);
+    bool write_mopac(const std::string& path, Atom* store, const std::string& key1,
+                     const std::string& key2, const std::string& title, bool cartesian);
+    bool write_gamess(const std::string& path, Atom* store, const QString& control,
+                      const QString& system, const QString& basis, const QString& guess,
+                      const QString& solvent, const QString& other, const QString& title);
+    bool write_nwchem(const std::string& path, Atom* store, const QString& task,
+                      const QString& basis, int method, int charge, int mult);
 
     // ---- Gaussian job settings (set by the Gaussian setup, read by its writer)
     void reset_gauss_settings();
+    void initialize_gaussian_data() { reset_gauss_settings(); }
+    void set_link1_buffer(const std::string& line) { link1Buffer.push_back(line); }
+    void set_link2_buffer(const std::string& line) { link2Buffer.push_back(line); }
+    void set_link3_buffer(const std::string& line) { link3Buffer.push_back(line); }
     void set_chkpt(bool b) { chkpt = b; }
     void set_pmem(bool b) { p_mem = b; }
     void set_pproc(bool b) { p_proc = b; }
@@ -252,6 +274,8 @@ public:
     dlgOrbControl* OrbControl;
     UnitCell* unitCell;
     gControl* gaussJob;
+    // The panel values of the last read (emptied by readfile).
+    QmProperties qmProps;
 
     // Gaussian job settings.
     bool chkpt = false, p_mem = false, p_proc = false, zmat = false;
