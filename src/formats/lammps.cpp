@@ -21,6 +21,9 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <string_view>
+#include <type_traits>
 #include <cmath>
 #include <iostream>
 #include <sstream>
@@ -116,6 +119,49 @@ std::vector<std::string> tokens(const std::string& line)
     return tok.split();
 }
 
+// The fields of an atom line, split as the tokenizer splits (views into
+// the line, which must outlive them); the atom lines of large frames are
+// split this way for speed.
+void split_fields(const std::string& line, std::vector<std::string_view>& out)
+{
+    out.clear();
+    const std::string_view v(line);
+    size_t b = 0;
+    while (b < v.size()) {
+        b = v.find_first_not_of(DEFAULT_DELIMITER, b);
+        if (b == std::string_view::npos)
+            break;
+        size_t e = v.find_first_of(DEFAULT_DELIMITER, b);
+        if (e == std::string_view::npos)
+            e = v.size();
+        out.push_back(v.substr(b, e - b));
+        b = e;
+    }
+}
+
+// A whole field as a number.
+template <class T>
+bool whole(std::string_view w, T& value)
+{
+    if (!w.empty() && w[0] == '+')
+        w.remove_prefix(1);
+    if (w.empty())
+        return false;
+    T v{};
+    std::from_chars_result r;
+    if constexpr (std::is_floating_point_v<T>)
+        r = std::from_chars(w.data(), w.data() + w.size(), v, std::chars_format::general);
+    else
+        r = std::from_chars(w.data(), w.data() + w.size(), v);
+    if (r.ec != std::errc() || r.ptr != w.data() + w.size())
+        return false;
+    if constexpr (std::is_floating_point_v<T>)
+        if (!std::isfinite(v))
+            return false;
+    value = v;
+    return true;
+}
+
 // Reads the next frame: three lines, the atom count, lines up to the atoms
 // header, then the atom lines. The frame is taken only when it is whole:
 // the header names id, x, y and z unscaled (or xu, yu, zu) and, when
@@ -200,7 +246,7 @@ FrameRead read_frame(records::Lines& lines, bool needMass, Frame& f, std::string
     f.mass.assign(needMass ? n : 0, 0.0);
     f.row.assign(n, 0);
     std::vector<char> seen(static_cast<size_t>(n), 0);
-    Tokenizer tok;
+    std::vector<std::string_view> w;
     for (int i = 0; i < n; ++i) {
         if (!lines.next(line)) {
             why = QStringLiteral("the file ends after %1 of the %2 atoms of the frame at line %3")
@@ -209,13 +255,11 @@ FrameRead read_frame(records::Lines& lines, bool needMass, Frame& f, std::string
                       .arg(countLine);
             return FrameRead::Bad;
         }
-        tok.set(line);
-        const std::vector<std::string> w = tok.split();
+        split_fields(line, w);
         int id = 0;
         double x = 0, y = 0, z = 0, m = 0;
-        if (static_cast<int>(w.size()) < ncol || !tf::to_int(w[cid], id) ||
-            !tf::to_double(w[cx], x) || !tf::to_double(w[cy], y) || !tf::to_double(w[cz], z) ||
-            (needMass && !tf::to_double(w[cmass], m))) {
+        if (static_cast<int>(w.size()) < ncol || !whole(w[cid], id) || !whole(w[cx], x) ||
+            !whole(w[cy], y) || !whole(w[cz], z) || (needMass && !whole(w[cmass], m))) {
             why = records::at_line(lines.number(), QStringLiteral("\"%1\" is no atom line")
                                                        .arg(QString::fromStdString(tf::trim(line))));
             return FrameRead::Bad;

@@ -8,6 +8,7 @@
 #include "compute/compute.h"
 #include "compute/ui/minimWindow.h"
 #include "formats/files.h"
+#include "params/field.h"
 #include "model/atom.h"
 #include "view/ui/camera.h"
 #include "view/ui/glwidget.h"
@@ -145,6 +146,42 @@ TEST_F(FilesTest, SaveWritesTheChosenFormatAndRefusesWritersNotYetBuilt)
     w.find_action("&Save")->trigger();
     EXPECT_FALSE(QFile::exists(gjf));
     EXPECT_EQ(prompts.asked.back().title, "Save File");
+}
+
+TEST_F(FilesTest, SavingALammpsFileAsksForTheForceField)
+{
+    MainWindow& w = start();
+    openFile(fixture("caffeine.sdf"));
+    const int field = w.get_ffield()->get_type();
+    std::vector<int> types;
+    for (int i = 0; i < atom().get_natom(); ++i)
+        types.push_back(atom().get_type(i));
+    const QString lammps = "Lammps Input File (*.lammp)";
+
+    // Cancel writes nothing.
+    const QString cancelled = tmp.filePath("cancelled.lammp");
+    prompts.files.push_back(chosen(cancelled, lammps));
+    prompts.items.push_back(0);
+    w.find_action("&Save")->trigger();
+    EXPECT_EQ(prompts.asked.back().text, "What Lammps Force Field do you want to use?");
+    EXPECT_TRUE(prompts.asked.back().title.isEmpty());
+    EXPECT_FALSE(QFile::exists(cancelled));
+
+    // United Atom: the OPLS-UA layout, with the methyl groups as single atoms.
+    const QString united = tmp.filePath("united.lammp");
+    prompts.files.push_back(chosen(united, lammps));
+    prompts.items.push_back(3);
+    w.find_action("&Save")->trigger();
+    ASSERT_TRUE(QFile::exists(united));
+    const QByteArray text = contents(united);
+    EXPECT_TRUE(text.startsWith("     Lammps Descriptionn \n"));
+    EXPECT_TRUE(text.contains(" Bond Coeffs "));
+    EXPECT_FALSE(text.contains("     24 atoms "));
+    // The store, the field and the types are as they were.
+    EXPECT_EQ(atom().get_natom(), 24);
+    EXPECT_EQ(w.get_ffield()->get_type(), field);
+    for (int i = 0; i < atom().get_natom(); ++i)
+        EXPECT_EQ(atom().get_type(i), types[i]) << i;
 }
 
 TEST_F(FilesTest, SmilesLinesOpenAsStructuresAndSaveAndAppendAsLines)
