@@ -1,6 +1,6 @@
 // GAMESS and NWChem input files: the writers' layouts, NWChem's own runs of
 // what is written (read by cclib), the readers and bad input.
-#include "qm/qm_fixture.h"
+#include "qm/qm_input_fixture.h"
 
 #include <QDir>
 #include <QJsonArray>

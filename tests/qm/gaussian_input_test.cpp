@@ -1,6 +1,6 @@
 // Gaussian input files: the writer's layouts, round trips through the
 // reader, Open Babel's files and bad z-matrices.
-#include "qm/qm_fixture.h"
+#include "qm/qm_input_fixture.h"
 
 #include "formats/records.h"
 #include "qm/zmatrix.h"

@@ -1,6 +1,6 @@
 // MOPAC input files and archives: the writer's layouts, MOPAC's own runs of
 // what is written, the readers on MOPAC's and Open Babel's files, bad input.
-#include "qm/qm_fixture.h"
+#include "qm/qm_input_fixture.h"
 
 #include "formats/records.h"
 #include "qm/zmatrix.h"

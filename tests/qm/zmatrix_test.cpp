@@ -1,5 +1,5 @@
 // Z-matrix conversion and the choice of rows from the bonds.
-#include "qm/qm_fixture.h"
+#include "qm/qm_input_fixture.h"
 
 #include "formats/records.h"
 #include "qm/zmatrix.h"

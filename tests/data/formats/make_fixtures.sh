@@ -80,3 +80,7 @@ rm -rf "$tmp"
 for f in gzmat com mopin mopcrt gamin nw; do
     obabel -isdf rdkit_molecules.sdf -f 6 -l 6 -o$f -O ../qm/obabel_caffeine.$f 2>/dev/null
 done
+
+# Tinker XYZ files as Open Babel writes them (one block, and two blocks).
+obabel -:"Cn1cnc2c1c(=O)n(C)c(=O)n2C caffeine" --gen3d -h -otxyz -O obabel_caffeine.txyz
+(obabel -:"CCO ethanol" --gen3d -h -otxyz; obabel -:"O water" --gen3d -h -otxyz) > obabel_ethanol_water.txyz
