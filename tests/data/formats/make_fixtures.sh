@@ -77,7 +77,7 @@ rm -rf "$tmp"
 
 # Quantum-chemistry inputs written by Open Babel from the caffeine record of
 # the RDKit file, for the readers of the quantum-chemistry tests.
-for f in gzmat com mopin mopcrt gamin; do
+for f in gzmat com mopin mopcrt gamin nw; do
     obabel -isdf rdkit_molecules.sdf -f 6 -l 6 -o$f -O ../qm/obabel_caffeine.$f 2>/dev/null
 done
 
