@@ -9,6 +9,7 @@
 #include "compute/compute.h"
 #include "confsearch/ctkf.h"
 #include "formats/files.h"
+#include "formats/textfile.h"
 #include "model/atom.h"
 #include "model/fix.h"
 #include "model/prompt.h"
@@ -226,13 +227,23 @@ void MainWindow::get_save_filename(bool WriteFile)
     if (!WriteFile)
         return;
     switch (type) {
+    case 29: {
+        // Buttons in this order; Cancel is the one Escape gives.
+        const int answer = prompt::choice(
+            QString(), QStringLiteral("What Lammps Force Field do you want to use?"),
+            {QStringLiteral("Cancel"), QStringLiteral("ReaxFF"), QStringLiteral("OplsAA"),
+             QStringLiteral("United Atom")},
+            0);
+        if (answer >= 1 && answer <= 3)
+            finfo->write_lammps(textfile::spath(path), answer - 1);
+        return;
+    }
     case 14:
     case 11:
     case 19:
     case 43:
-    case 29:
-        // The quantum-chemistry inputs and the LAMMPS data file come with
-        // their setup dialogs and writers.
+        // The quantum-chemistry inputs come with their setup dialogs and
+        // writers.
         prompt::information(QStringLiteral("Save File"),
                             QStringLiteral("%1 files cannot be written yet; nothing was saved.")
                                 .arg(Finfo::ftype_to_filter(type)),
