@@ -172,8 +172,9 @@ TEST_F(FchkTest, EveryTruncationAndAMissingFile)
         hub->qmProps = QmProperties();
         read(file("cut.fchk", whole.substr(0, cut + 1)), ftype::GAUSS_FCHK);
         EXPECT_TRUE(atom->get_natom() == 0 || atom->get_natom() == 2);
-        if (hub->qmProps.mo)
+        if (hub->qmProps.mo) {
             EXPECT_EQ(orb.get_nshell_records(), 18);
+        }
     }
     prompts.asked.clear();
     EXPECT_FALSE(read(out("none.fchk"), ftype::GAUSS_FCHK));
