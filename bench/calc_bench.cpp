@@ -5,7 +5,7 @@
 // minimisation.
 //
 //   calc_bench FILE [--field ID] [--types] [--terms] [--minimize] [--repeat N]
-//              [--charges] [--all-terms]
+//              [--charges] [--all-terms] [--tables LOG] [--reference REF]
 //
 // ID is 1 TKF, 3 MM3, 7 MMFF94 (default), 8 OPLS-UA, 9 OPLS-AA. The parameter
 // files are read from the folder of the executable. --repeat evaluates energy
@@ -13,7 +13,12 @@
 // --charges lists every atom's partial charge of the calculation, --all-terms
 // the energies of the angle-angle, stretch-torsion, improper-torsion,
 // hydrogen-bond and solvation terms too (for the reference scripts of
-// tools/fields).
+// tools/fields). --tables LOG appends every term's table of each structure
+// (the driver's printed energy) to the file LOG. --reference REF compares
+// every structure with the entry of its title in an MMFF94 reference file of
+// tests/data/compute (lines "mol", "types", "charges", "energy" and "min") and
+// ends with the counts: MMFF94 types equal, charges within 1e-4 e, energy
+// within 1e-3 kcal/mol and, with --minimize, minimised energy within 0.01.
 
 #include "compute/compute.h"
 #include "compute/derivs.h"
@@ -29,11 +34,53 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cmath>
 #include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <vector>
 #include <iostream>
 #include <string>
 
 namespace {
+
+// One molecule of an MMFF94 reference file.
+struct RefEntry {
+    std::vector<int> types;
+    std::vector<double> charges;
+    double energy = 0.0, min = 0.0;
+    bool has_min = false;
+};
+
+std::map<std::string, RefEntry> read_reference(const std::string& path)
+{
+    std::map<std::string, RefEntry> out;
+    std::ifstream in(path);
+    RefEntry* cur = nullptr;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream ls(line);
+        std::string key;
+        if (!(ls >> key) || key[0] == '#')
+            continue;
+        if (key == "mol") {
+            std::string name;
+            ls >> name;
+            cur = &out[name];
+        } else if (cur && key == "types") {
+            for (int t; ls >> t;)
+                cur->types.push_back(t);
+        } else if (cur && key == "charges") {
+            for (double q; ls >> q;)
+                cur->charges.push_back(q);
+        } else if (cur && key == "energy") {
+            ls >> cur->energy;
+        } else if (cur && key == "min") {
+            cur->has_min = static_cast<bool>(ls >> cur->min);
+        }
+    }
+    return out;
+}
 
 double seconds_since(std::chrono::steady_clock::time_point t0)
 {
@@ -55,7 +102,7 @@ int type_of(const QString& path)
 int usage()
 {
     std::cerr << "usage: calc_bench FILE [--field ID] [--types] [--terms] [--minimize] [--repeat N]"
-                 " [--charges] [--all-terms]\n";
+                 " [--charges] [--all-terms] [--tables LOG] [--reference REF]\n";
     return 2;
 }
 
@@ -67,6 +114,7 @@ int main(int argc, char** argv)
     if (argc < 2)
         return usage();
     QString file;
+    std::string tables, reference;
     int field = 7, repeat = 1;
     bool types = false, minimise = false, terms = false;
     bool charges = false, all_terms = false;
@@ -81,6 +129,10 @@ int main(int argc, char** argv)
             charges = true;
         else if (!std::strcmp(argv[k], "--all-terms"))
             all_terms = true;
+        else if (!std::strcmp(argv[k], "--tables") && k + 1 < argc)
+            tables = argv[++k];
+        else if (!std::strcmp(argv[k], "--reference") && k + 1 < argc)
+            reference = argv[++k];
         else if (!std::strcmp(argv[k], "--minimize"))
             minimise = true;
         else if (!std::strcmp(argv[k], "--repeat") && k + 1 < argc)
@@ -105,6 +157,19 @@ int main(int argc, char** argv)
               nullptr, nullptr);
     load_startup_parameters(&ff, &params, QCoreApplication::applicationDirPath().toStdString());
     compute.set_output_level(false);
+    if (!tables.empty())
+        hub.set_zntOutname(tables);
+
+    std::map<std::string, RefEntry> refs;
+    if (!reference.empty()) {
+        refs = read_reference(reference);
+        if (refs.empty()) {
+            std::cerr << "calc_bench: no reference entries in " << reference << "\n";
+            return 1;
+        }
+    }
+    int compared = 0, same_types = 0, same_charges = 0, same_energy = 0, same_min = 0;
+    std::string differ;
 
     hub.set_read_file(QFileInfo(file).fileName(), file, ftype);
     hub.check_numstr();
@@ -140,6 +205,13 @@ int main(int argc, char** argv)
             compute.gradient();
         const double t_grad = seconds_since(t0) / repeat;
         const double e = compute.get_derivs()->get_total_energy();
+        if (!tables.empty()) {
+            {
+                std::ofstream log(tables, std::ios::app);
+                log << "\n#### " << atom.get_struct_title() << "\n";
+            }
+            compute.print_energy();
+        }
         if (terms) {
             const Derivs* d = compute.get_derivs();
             std::printf("  terms: bond %.6f angle %.6f strbnd %.6f oop %.6f torsion %.6f vdw %.6f "
@@ -158,13 +230,38 @@ int main(int argc, char** argv)
                 std::printf("  charge %d %.8f\n", i + 1, atom.get_charge(i));
 
         std::printf("%s %d %.6f", atom.get_struct_title().c_str(), atom.get_natom(), e);
+        const auto ref = refs.find(atom.get_struct_title());
+        bool agrees = true;
+        if (ref != refs.end()) {
+            const RefEntry& r = ref->second;
+            ++compared;
+            bool t = static_cast<int>(r.types.size()) == atom.get_natom();
+            bool q = static_cast<int>(r.charges.size()) == atom.get_natom();
+            for (int i = 0; i < atom.get_natom(); ++i) {
+                t = t && atom.get_mmff_type(i) == r.types[i];
+                q = q && std::fabs(atom.get_charge(i) - r.charges[i]) <= 1e-4;
+            }
+            const bool en = std::fabs(e - r.energy) <= 1e-3;
+            same_types += t;
+            same_charges += q;
+            same_energy += en;
+            agrees = t && q && en;
+        }
         double t_min = 0.0;
         if (minimise) {
             t0 = std::chrono::steady_clock::now();
             compute.minimize();
             t_min = seconds_since(t0);
-            std::printf(" %.6f", compute.energy());
+            const double emin = compute.energy();
+            std::printf(" %.6f", emin);
+            if (ref != refs.end() && ref->second.has_min) {
+                const bool m = std::fabs(emin - ref->second.min) <= 0.01;
+                same_min += m;
+                agrees = agrees && m;
+            }
         }
+        if (!agrees)
+            differ += " " + atom.get_struct_title();
         std::printf(" | %.4f %.4f %.6f", t_read, t_setup, t_grad);
         if (minimise)
             std::printf(" %.3f", t_min);
@@ -176,5 +273,14 @@ int main(int argc, char** argv)
                             atom.get_opls_type(i), atom.get_oplsua_type(i));
         compute.end_calculation();
     }
+    if (!reference.empty()) {
+        std::printf("# %d of %d structures compared: MMFF94 types %d, charges %d, energies %d",
+                    compared, nstr, same_types, same_charges, same_energy);
+        if (minimise)
+            std::printf(", minimised energies %d", same_min);
+        std::printf(" as the reference\n# differ:%s\n", differ.empty() ? " none" : differ.c_str());
+    }
+    // The hub removes its log file when it goes: the tables stay.
+    hub.set_zntOutname(std::string());
     return 0;
 }

@@ -5,13 +5,12 @@ with their ratio:
 
     /usr/bin/python3 bench/rdkit_mmff.py [build/bin/mmff_bench] [--quick]
 
-RDKit has one non-bonded threshold for van der Waals and electrostatics; the
-program cuts van der Waals pairs at 10 A and charge pairs at 100 A. RDKit is
-timed at both thresholds: at 100 A it counts more van der Waals pairs than the
-program, at 10 A fewer charge pairs, so the program's work lies between the
-two. RDKit keeps every pair within the threshold as a term of its own, and
-at 100 A the 20,000-atom box needs more memory than a machine of this kind
-has: that case is timed at 10 A only.
+RDKit has one non-bonded threshold for van der Waals and electrostatics, and
+so has the program under MMFF94: every pair within 100 A. RDKit is timed at
+that threshold and at 10 A (fewer pairs than the program counts). RDKit keeps
+every pair within the threshold as a term of its own, and at 100 A the
+20,000-atom box needs more memory than a machine of this kind has: that case
+is timed at 10 A only.
 """
 import os
 import re

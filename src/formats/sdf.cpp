@@ -378,6 +378,9 @@ bool Finfo::read_sdf(const std::string& path, int nth)
                 atom->set_mmff_type(before, mmff);
         } else {
             atom->make_atom(a.symbol, a.x, a.y, a.z);
+            const int ion = AtomTyper::mmff_ion_type(a.symbol, a.charge);
+            if (ion > 0 && atom->get_natom() > before)
+                atom->set_mmff_type(before, ion);
         }
         if (atom->get_natom() == before) {
             problems.add(QStringLiteral("atom %1 (%2) could not be made").arg(i + 1).arg(QString::fromStdString(a.symbol)));

@@ -36,6 +36,9 @@ public:
 
     // ---- conversions
     bool get_charge_type(const std::string& name, int chrg, int& tkf, int& mmff) const;
+    // The MMFF94 type of a free metal ion of that charge read from a file
+    // (Cu+ 97, Cu2+ 98, Fe2+ 87, Fe3+ 88); -1 when the charge does not decide.
+    static int mmff_ion_type(const std::string& name, int chrg);
     void tkf_to_other(int t, int& mm3, int& mmff, int& opls, int& oplsua) const;
     void mm3_to_other(const std::string& name, int& tkf, int& mmff, int& opls, int& oplsua) const;
     void mmff_to_other(const std::string& name, int m, int& tkf, int& mm3, int& opls,
@@ -105,6 +108,10 @@ private:
     void oxygen_single(int ia, Types& w);
     void oxygen_oxide(int ia, Types& w);
     void full_other(int ia, Types& w);
+    // MMFF94 types by the force field's own rules where the element branches
+    // read bond orders or charges that a file may write either way; only
+    // MMFF94 types change.
+    void mmff_published_rules();
 
     std::array<int, 10> ringbuf{};
 };

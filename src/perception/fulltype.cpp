@@ -32,6 +32,7 @@ void AtomTyper::full_type()
         }
         atom->set_atomtype(i, w.tkf, w.mm3, w.mmff, w.opls, w.oplsua);
     }
+    mmff_published_rules();
 }
 
 // ---------------------------------------------------------------- hydrogen
@@ -695,9 +696,11 @@ void AtomTyper::full_other(int ia, Types& w)
 {
     const int Z = atom->get_atomnum(ia);
     const bool coordinated = atom->cbonds && atom->cbonds->has_coord_bond(ia);
+    // A free ion keeps the MMFF94 ion type its charge in the file gave it.
+    const bool ionType = w.mmff == 97 || w.mmff == 98 || w.mmff == 87 || w.mmff == 88;
     auto metal = [&](int t, int freeMmff, bool setOpls) {
         w.tkf = w.mm3 = t;
-        w.mmff = coordinated ? t : freeMmff;
+        w.mmff = coordinated ? t : (ionType ? w.mmff : freeMmff);
         if (setOpls)
             w.opls = t;
     };

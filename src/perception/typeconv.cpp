@@ -79,6 +79,15 @@ constexpr int tkfMMFF[kPairs][2] = {
 
 }  // namespace
 
+int AtomTyper::mmff_ion_type(const std::string& name, int chrg)
+{
+    if (name == "Cu" || name == "CU")
+        return chrg == 1 ? 97 : chrg == 2 ? 98 : -1;
+    if (name == "Fe" || name == "FE")
+        return chrg == 2 ? 87 : chrg == 3 ? 88 : -1;
+    return -1;
+}
+
 bool AtomTyper::get_charge_type(const std::string& name, int chrg, int& tkf, int& mmff) const
 {
     tkf = -1;

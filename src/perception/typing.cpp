@@ -6,6 +6,8 @@
 #include "perception/aromatic.h"
 #include "perception/rings.h"
 
+#include <vector>
+
 // ---------------------------------------------------------------- store facts
 
 int AtomTyper::z(int ia) const { return ia < 0 ? 0 : atom->get_atomnum(ia); }
@@ -104,10 +106,30 @@ void AtomTyper::type()
         else
             full = true;
     }
-    if (quick)
-        quick_type();
-    if (full)
+    if (quick) {
+        // MMFF94 types always come from full typing, whatever the hydrogens:
+        // full typing runs on the structure as it is, its MMFF94 types are
+        // kept, and every other field gets the types of the quick path.
+        std::vector<Types> before(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i)
+            before[i] = {atom->get_tkf_type(i), atom->get_mm3_type(i), atom->get_mmff_type(i),
+                         atom->get_opls_type(i), atom->get_oplsua_type(i)};
         full_type();
+        std::vector<int> mmff(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            mmff[i] = atom->get_mmff_type(i);
+            const Types& w = before[i];
+            atom->set_atomtype(i, w.tkf, w.mm3, w.mmff, w.opls, w.oplsua);
+        }
+        quick_type();
+        if (full)
+            full_type();
+        for (int i = 0; i < n; ++i)
+            if (!(atom->get_flags(i) & atomflag::FIXED_TYPE))
+                atom->set_mmff_type(i, mmff[i]);
+    } else if (full) {
+        full_type();
+    }
     set_atomtypes();
 }
 

@@ -18,6 +18,22 @@ T bend_energy(const ForceField* f, double acon, const T& dt)
            (1.0 + f->cang * dt + f->qang * dt2 + f->pang * dt2 * dt + f->sang * dt2 * dt2);
 }
 
+// The MMFF94 linear bend 143.9325 ka (1 + cos theta) for the cosine of the
+// angle (143.9325 kcal/mol per mdyn A).
+template <class T>
+T linear_bend_energy(double acon, const T& cosine)
+{
+    return 143.9325 * acon * (1.0 + cosine);
+}
+
+// The cosine of the angle between u and v, limited to [-1, 1].
+template <class T>
+T cosine_between(const V3<T>& u, const V3<T>& v)
+{
+    using std::sqrt;
+    return clamp1(dot(u, v) / sqrt(dot(u, u) * dot(v, v)));
+}
+
 // The angle between u and v in degrees (cosine limited to [-1, 1]).
 template <class T>
 T angle_between(const V3<T>& u, const V3<T>& v)

@@ -42,6 +42,7 @@ void Angles::get_angles()
     angin.assign(m, 0);
     index.assign(m, 0);
     angtype.assign(m, 0);
+    linear.assign(m, 0);
     acon.assign(m, 0.0);
     anat.assign(m, 0.0);
     copb.assign(m, 0.0);

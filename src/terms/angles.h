@@ -130,12 +130,16 @@ public:
 
     // True when angle k is bent in the plane of its centre's neighbours.
     bool is_inplane(int k) const;
+    // True when angle k has an MMFF94 linear centre and bends as
+    // E = 143.9325 ka (1 + cos theta), with no stretch-bend.
+    bool is_linear(int k) const { return k < static_cast<int>(linear.size()) && linear[k] != 0; }
 
 private:
     std::string logname;
 
     std::vector<int> angin;
     std::vector<int> angtype;
+    std::vector<char> linear;
     std::vector<int> index;
     std::vector<QUAD> i13;
     std::vector<double> acon;

@@ -67,6 +67,8 @@ public:
     int kbond();
     int is_delocalbond(int ia, int ib) const;
     int is_ring_aromatic6(const int* ring) const;
+    // True when a 5- or 6-ring of aromatic atoms holds both atoms.
+    bool in_aromatic_ring(int ia, int ib) const;
     static double deltaks(double dl, double l0);
     int find_metalbond(int ia, int ib, std::string key, double* bconst, double* blen) const;
     bool guess_bond(int ia, int ib, double* flen, double* fconst) const;

@@ -97,6 +97,13 @@ void Angles::eangle()
             if (!(o.rab2 > 0.01 && o.rcb2 > 0.01))
                 continue;
             theta = o.theta;
+            if (is_linear(k)) {
+                const double e = terms::linear_bend_energy(acon[k], o.cosine);
+                deriv->ebend += e;
+                const int at[3] = {q.ia, q.ib, q.ic};
+                terms::add_atom_energy(atom, at, 3, e);
+                continue;
+            }
         }
         const double e = terms::bend_energy(field, acon[k], theta - anat[k]);
         deriv->ebend += e;
@@ -134,7 +141,7 @@ void Angles::eangle3()
         const QUAD q = i13[k];
         if (!any_active(atom, q.ia, q.ib, q.ic))
             continue;
-        double theta = 0.0;
+        double theta = 0.0, cosine = 0.0;
         const bool inp = is_inplane(k);
         if (inp) {
             if (!inplane_angle(terms::position(atom, q.ia), terms::position(atom, q.ib),
@@ -146,8 +153,10 @@ void Angles::eangle3()
             if (!(o.rab2 > 0.1 && o.rcb2 > 0.1))
                 continue;
             theta = o.theta;
+            cosine = o.cosine;
         }
-        const double e = terms::bend_energy(field, acon[k], theta - anat[k]);
+        const double e = !inp && is_linear(k) ? terms::linear_bend_energy(acon[k], cosine)
+                                              : terms::bend_energy(field, acon[k], theta - anat[k]);
         deriv->ebend += e;
         const int at[3] = {q.ia, q.ib, q.ic};
         terms::add_atom_energy(atom, at, 3, e);
@@ -197,6 +206,27 @@ void Angles::eangle1()
         const Ordinary o = ordinary(atom, q.ia, q.ib, q.ic);
         if (!(o.rab2 > 0.01 && o.rcb2 > 0.01))
             continue;
+        if (is_linear(k)) {
+            // E = K (1 + cos theta): the gradient is K times that of the
+            // cosine, finite at every angle.
+            const double kl = terms::linear_bend_energy(acon[k], 0.0);
+            const double rr = std::sqrt(o.rab2 * o.rcb2);
+            const V3<double> ga = terms::scale(kl, terms::scale(1.0 / rr, o.cb) -
+                                                       terms::scale(o.cosine / o.rab2, o.ab));
+            const V3<double> gc = terms::scale(kl, terms::scale(1.0 / rr, o.ab) -
+                                                       terms::scale(o.cosine / o.rcb2, o.cb));
+            deriv->ebend += kl * (1.0 + o.cosine);
+            const double gax[3] = {ga.x, ga.y, ga.z}, gcx[3] = {gc.x, gc.y, gc.z};
+            for (int j = 0; j < 3; ++j) {
+                dea[q.ia][j] += gax[j];
+                dea[q.ic][j] += gcx[j];
+                dea[q.ib][j] -= gax[j] + gcx[j];
+            }
+            deriv->virx += o.ab.x * ga.x + o.cb.x * gc.x;
+            deriv->viry += o.ab.y * ga.y + o.cb.y * gc.y;
+            deriv->virz += o.ab.z * ga.z + o.cb.z * gc.z;
+            continue;
+        }
         const double dt = o.theta - anat[k];
         const ForceField* f = field;
         const double dt2 = dt * dt;

@@ -80,6 +80,12 @@ void Angles::eangle2a(int iatom)
         const int pos = terms::position_in(at, 3, iatom);
         if (pos < 0)
             continue;
+        if (is_linear(k)) {
+            const auto p = terms::variables<9, true>(atom, at);
+            const HD e = terms::linear_bend_energy(acon[k], terms::cosine_between(p[0] - p[1], p[2] - p[1]));
+            terms::add_hessian_rows<9>(deriv, at, pos, e);
+            continue;
+        }
         if (!(normal_length(atom, q.ia, q.ib, q.ic) > 0.001))
             continue;
         const HD e = terms::bend_energy(field, acon[k], angle_of(atom, at) - anat[k]);

@@ -1,7 +1,7 @@
 // MMFF94 buffered charge-charge term:
 //   E = 332.0716 / dielec * qi qj / (r + 0.05)
-// over every pair of atoms whose charges exceed 0.01 e in magnitude that are not
-// 1-2 (ordinary bonds), 1-3, in one metal triple or coordination-bonded; 1-4
+// over every pair of charged atoms that are not 1-2 (ordinary bonds), 1-3, in
+// one metal triple or coordination-bonded, however small the charges; 1-4
 // pairs multiplied by the field's chg-14-scale.
 
 #include "compute/derivs.h"
@@ -20,9 +20,8 @@
 namespace {
 constexpr double kCC = 332.0716;     // kcal A / (mol e^2) of this term
 constexpr double kBuffer = 0.05;     // A added to every distance
-constexpr double kThreshold = 0.01;  // |q| at or below takes part in no pair
-
-bool takes_part(double q) { return std::fabs(q) > kThreshold; }
+// An atom without charge adds nothing to any pair and is left out.
+bool takes_part(double q) { return q != 0.0; }
 }  // namespace
 
 void Nonbond::ebufcharge() { bufcharge_scan(false, nullptr); }

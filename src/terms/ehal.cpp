@@ -142,27 +142,24 @@ void Nonbond::hal_scan(HalMode mode, std::ostream* out)
     double sums[2] = {0.0, 0.0};
     double vx = 0.0, vy = 0.0, vz = 0.0;
 
-    // One pass over a list: `which` 0 the ordinary pairs, 1 the 1-4 pairs.
-    auto pass = [&](const std::vector<int>& first, const std::vector<int>& jl, double epsdiv,
-                    double* gx, double* gy, double* gz, double& sum) {
-        const double* x = px.data();
-        const double* y = py.data();
-        const double* z = pz.data();
-        const int* type = ptype.data();
-        const int* jj = jl.data();
-        for (int i = 0; i < natom; ++i) {
-            const int k0 = first[i], k1 = first[i + 1];
-            if (k0 == k1)
-                continue;
-            const double xi = x[i], yi = y[i], zi = z[i];
-            const std::size_t row = static_cast<std::size_t>(type[i]) * maxnbtype;
-            double gix = 0.0, giy = 0.0, giz = 0.0, ei = 0.0;
-            for (int k = k0; k < k1; ++k) {
-                const int j = jj[k];
+    // The sums of one row atom over its partners.
+    struct RowSum {
+        double gx = 0.0, gy = 0.0, gz = 0.0, e = 0.0;
+    };
+    const double* x = px.data();
+    const double* y = py.data();
+    const double* z = pz.data();
+    const int* type = ptype.data();
+    // One pair (i, j), j > i, into the row sums of i and the arrays of j.
+    auto pair = [&](int i, int j, std::size_t row, double epsdiv, double* gx, double* gy,
+                    double* gz, double& sum, RowSum& rs) {
+        const double xi = x[i], yi = y[i], zi = z[i];
+        {
+            {
                 const double dx = xi - x[j], dy = yi - y[j], dz = zi - z[j];
                 const double r2 = dx * dx + dy * dy + dz * dz;
                 if (r2 >= cut2)
-                    continue;
+                    return;
                 const std::size_t t = row + static_cast<std::size_t>(type[j]);
                 const double rv = vrad[t];
                 const double eps = veps[t] / epsdiv;
@@ -172,10 +169,10 @@ void Nonbond::hal_scan(HalMode mode, std::ostream* out)
                     const double e = hal_pair(h, 0.0, rv, eps, nullptr);
                     sum += e;
                     if (!grad) {
-                        ei += e;
+                        rs.e += e;
                         eacc[static_cast<std::size_t>(j)] += e;
                     }
-                    continue;
+                    return;
                 }
                 const double r = std::sqrt(r2);
                 const double rv7 = pow7(rv);
@@ -199,9 +196,9 @@ void Nonbond::hal_scan(HalMode mode, std::ostream* out)
                             -7.0 * a * (itau * bracket + h.sigma * rv7 * (r7 * ir) * irho * irho);
                         const double g = de * ir;
                         const double ax = g * dx, ay = g * dy, az = g * dz;
-                        gix += ax;
-                        giy += ay;
-                        giz += az;
+                        rs.gx += ax;
+                        rs.gy += ay;
+                        rs.gz += az;
                         gx[j] -= ax;
                         gy[j] -= ay;
                         gz[j] -= az;
@@ -210,21 +207,62 @@ void Nonbond::hal_scan(HalMode mode, std::ostream* out)
                         vz += dz * az;
                     }
                 } else {
-                    ei += e;
+                    rs.e += e;
                     eacc[static_cast<std::size_t>(j)] += e;
                 }
             }
-            if (grad) {
-                gx[i] += gix;
-                gy[i] += giy;
-                gz[i] += giz;
-            } else {
-                eacc[static_cast<std::size_t>(i)] += ei;
-            }
         }
     };
-    pass(vdwlist.first, vdwlist.j, 1.0, gxs.data(), gys.data(), gzs.data(), sums[0]);
-    pass(vdwlist.first14, vdwlist.j14, v14, gx14.data(), gy14.data(), gz14.data(), sums[1]);
+    auto close_row = [&](int i, const RowSum& rs, double* gx, double* gy, double* gz) {
+        if (grad) {
+            gx[i] += rs.gx;
+            gy[i] += rs.gy;
+            gz[i] += rs.gz;
+        } else {
+            eacc[static_cast<std::size_t>(i)] += rs.e;
+        }
+    };
+    // One pass over a list: the ordinary pairs or the 1-4 pairs.
+    auto pass = [&](const std::vector<int>& first, const std::vector<int>& jl, double epsdiv,
+                    double* gx, double* gy, double* gz, double& sum) {
+        const int* jj = jl.data();
+        for (int i = 0; i < natom; ++i) {
+            const int k0 = first[i], k1 = first[i + 1];
+            if (k0 == k1)
+                continue;
+            const std::size_t row = static_cast<std::size_t>(type[i]) * maxnbtype;
+            RowSum rs;
+            for (int k = k0; k < k1; ++k)
+                pair(i, jj[k], row, epsdiv, gx, gy, gz, sum, rs);
+            close_row(i, rs, gx, gy, gz);
+        }
+    };
+    if (vdwlist.all_pairs) {
+        // The cut-off reaches over the whole structure: every pair straight
+        // from the partner marks, without a list.
+        const int excl = mark_excluded();
+        const int m14 = mark_14();
+        for (int i = 0; i + 1 < natom; ++i) {
+            mark_partners(i, MARK_12_ALL | MARK_13 | MARK_14);
+            const bool usei = vdwlist.use0[i] != 0;
+            const std::size_t row = static_cast<std::size_t>(type[i]) * maxnbtype;
+            RowSum rs, rs14;
+            for (int j = i + 1; j < natom; ++j) {
+                if ((!usei && !vdwlist.use0[j]) || skip[j] == excl)
+                    continue;
+                if (skip[j] == m14)
+                    pair(i, j, row, v14, gx14.data(), gy14.data(), gz14.data(), sums[1], rs14);
+                else
+                    pair(i, j, row, 1.0, gxs.data(), gys.data(), gzs.data(), sums[0], rs);
+            }
+            clear_marks();
+            close_row(i, rs, gxs.data(), gys.data(), gzs.data());
+            close_row(i, rs14, gx14.data(), gy14.data(), gz14.data());
+        }
+    } else {
+        pass(vdwlist.first, vdwlist.j, 1.0, gxs.data(), gys.data(), gzs.data(), sums[0]);
+        pass(vdwlist.first14, vdwlist.j14, v14, gx14.data(), gy14.data(), gz14.data(), sums[1]);
+    }
 
     deriv->evdw += sums[0];
     deriv->e14 += sums[1];
@@ -292,6 +330,23 @@ void Nonbond::build_vdw_list()
     const double reach_cut = vdwcut + skin;
     L.reach = reach_cut;
     const double cut2 = reach_cut * reach_cut;
+    // When the reach spans the structure's bounding box the list would hold
+    // every pair and prune none: the scan then runs from the partner marks.
+    double lo[3] = {0.0, 0.0, 0.0}, hi[3] = {0.0, 0.0, 0.0};
+    for (int i = 0; i < natom; ++i) {
+        const double p[3] = {px[i], py[i], pz[i]};
+        for (int c = 0; c < 3; ++c) {
+            lo[c] = i == 0 ? p[c] : std::min(lo[c], p[c]);
+            hi[c] = i == 0 ? p[c] : std::max(hi[c], p[c]);
+        }
+    }
+    const double ex = hi[0] - lo[0], ey = hi[1] - lo[1], ez = hi[2] - lo[2];
+    L.all_pairs = ex * ex + ey * ey + ez * ez < cut2;
+    if (L.all_pairs) {
+        L.first[n] = L.first14[n] = 0;
+        L.valid = true;
+        return;
+    }
     const int excl = mark_excluded();
     const int m14 = mark_14();
     const bool cells = use_cells();

@@ -162,6 +162,13 @@ void Angles::kangle()
                 return v.ib;
             return v.ia;
         };
+        // MMFF94 gives 3- and 4-ring angles their own angle types and takes
+        // the natural angle of the row as it stands.
+        auto ring_correction = [&]() { return mmff ? 0.0 : cycang(a, b, c); };
+        // The MMFF94 types of linear centres (sp carbon, =N= and the
+        // isonitrile or diazonium nitrogen) bend by the linear form.
+        if (mmff && i < linear.size())
+            linear[i] = ibb == 4 || ibb == 53 || ibb == 61;
         bool found = false;
         auto take = [&](const Table& tab, int row, double natural, int type) {
             acon[i] = tab.con(row);
@@ -221,7 +228,7 @@ void Angles::kangle()
         if (!found && rings->get_nring5() >= 1 && ang5.n > 0 && rings->is_ring53(a, b, c)) {
             int r = search_together(ang5, {&pt, &pt3, &pt4});
             if (r >= 0) {
-                take(ang5, r, hydrogen_rule(ang5.ang(r)) + cycang(a, b, c), 0);
+                take(ang5, r, hydrogen_rule(ang5.ang(r)) + ring_correction(), 0);
             } else {
                 r = search_in_turn(ang5, {&pt1, &pt2});
                 if (r >= 0)
@@ -242,7 +249,7 @@ void Angles::kangle()
         if (!found) {
             const int r = search_together(ang, {&pt});
             if (r >= 0)
-                take(ang, r, hydrogen_rule(ang.ang(r)) + cycang(a, b, c), 0);
+                take(ang, r, hydrogen_rule(ang.ang(r)) + ring_correction(), 0);
         }
         // 9 stepped-down keys
         if (!found) {

@@ -218,23 +218,56 @@ int Bonds::is_ring_aromatic6(const int* ring) const
     return 1;
 }
 
+bool Bonds::in_aromatic_ring(int ia, int ib) const
+{
+    const Rings* rings = atom->rings;
+    int ring[6];
+    auto aromatic_with_both = [&](int n) {
+        bool a = false, b = false;
+        for (int k = 0; k < n; ++k) {
+            if (!is_aromatic(atom, ring[k]))
+                return false;
+            a = a || ring[k] == ia;
+            b = b || ring[k] == ib;
+        }
+        return a && b;
+    };
+    for (int i = 0; i < rings->get_nring5(); ++i) {
+        rings->get_ring5(i, ring);
+        if (aromatic_with_both(5))
+            return true;
+    }
+    for (int i = 0; i < rings->get_nring6(); ++i) {
+        rings->get_ring6(i, ring);
+        if (aromatic_with_both(6))
+            return true;
+    }
+    return false;
+}
+
 int Bonds::is_delocalbond(int ia, int ib) const
 {
     const Rings* rings = atom->rings;
     const bool aa = is_aromatic(atom, ia);
     const bool ab = is_aromatic(atom, ib);
-    if (aa && ab && rings->is_ring62(ia, ib)) {
+    // MMFF94: a single bond between atoms with multiple bonds or aromatic
+    // atoms, unless it is a bond of an aromatic ring, whichever other rings
+    // hold it.
+    const bool mmff = field->get_type() == ffid::MMFF94;
+    if (mmff && aa && ab && in_aromatic_ring(ia, ib))
+        return 0;
+    if (!mmff && aa && ab && rings->is_ring62(ia, ib)) {
         int ring[6] = {-1, -1, -1, -1, -1, -1};
         rings->get_ring62(ia, ib, ring);
         if (is_ring_aromatic6(ring))
             return 0;
     }
-    const bool both37 = atom->get_type(ia) == 37 && atom->get_type(ib) == 37;
+    const bool both37 = !mmff && atom->get_type(ia) == 37 && atom->get_type(ib) == 37;
     if (both37 && rings->is_ring62(ia, ib))
         return 0;
     if (both37 && rings->is_ring52(ia, ib))
         return 0;
-    if (aa && ab && rings->is_ring52(ia, ib))
+    if (!mmff && aa && ab && rings->is_ring52(ia, ib))
         return 0;
     bool single = false;
     const int na = atom->count_attachments(ia);

@@ -8,6 +8,7 @@
 #include "params/charge_k.h"
 #include "params/field.h"
 #include "params/param.h"
+#include "perception/rings.h"
 #include "terms/bonds.h"
 #include "terms/nonbond.h"
 
@@ -278,67 +279,73 @@ void Nonbond::compute_fcharge()
     for (int i = 0; i < natom; ++i)
         formal_charge[i] = chg->get_typechrg(atom->get_type(i));
 
+    // Terminal oxygens and sulfurs (types 32 and 72) of one centre share its
+    // negative charge, counted from types and connectivity alone, however the
+    // bonds are written: n of them on carbon share -1, on phosphorus each
+    // carries -(n-1)/n, on sulfur -(n-2)/n (a sulfinate, type 73, -1/n), on
+    // chlorine -1/n and on nitrogen none.
+    auto terminal = [this](int k) {
+        const int t = atom->get_type(k);
+        return (t == 32 || t == 72) && atom->count_attachments(k) == 1;
+    };
+    for (int i = 0; i < natom; ++i) {
+        if (!terminal(i))
+            continue;
+        const int j = atom->get_iat(i, 0);
+        if (j < 0 || atom->get_type(j) > 299)
+            continue;
+        int n = 0;
+        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+            const int k = atom->get_iat(j, s);
+            if (k >= 0 && atom->get_bo(j, s) != 9 && terminal(k))
+                ++n;
+        }
+        double q = formal_charge[i];
+        switch (atom->get_atomnum(j)) {
+        case 6: q = -1.0 / n; break;
+        case 7: q = 0.0; break;
+        case 15: q = -static_cast<double>(n - 1) / n; break;
+        case 16: q = atom->get_type(j) == 73 ? -1.0 / n : (n > 2 ? -static_cast<double>(n - 2) / n : 0.0); break;
+        case 17: q = -1.0 / n; break;
+        default: break;
+        }
+        formal_charge[i] = q;
+        used[i] = 1;
+    }
+    // The anionic nitrogens of a five-ring (type 76) share -1 equally.
+    {
+        int ring[5];
+        for (int r = 0; r < atom->rings->get_nring5(); ++r) {
+            atom->rings->get_ring5(r, ring);
+            int n = 0;
+            for (int k : ring)
+                n += atom->get_type(k) == 76 ? 1 : 0;
+            if (n == 0)
+                continue;
+            for (int k : ring)
+                if (atom->get_type(k) == 76 && !used[k]) {
+                    formal_charge[k] = -1.0 / n;
+                    used[k] = 1;
+                }
+        }
+    }
+    // An sp nitrogen (type 61) bonded to a terminal nitrogen (type 42):
+    // the diazonium nitrogen carries +1.
+    for (int i = 0; i < natom; ++i) {
+        if (atom->get_type(i) != 61)
+            continue;
+        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+            const int k = atom->get_iat(i, s);
+            if (k >= 0 && atom->get_type(k) == 42 && atom->count_attachments(k) == 1)
+                formal_charge[i] = 1.0;
+        }
+    }
+
     for (int i = 0; i < natom; ++i) {
         if (used[i] || formal_charge[i] == 0.0)
             continue;
         const int ti = atom->get_type(i);
-        if (ti == 32) {
-            const int j = atom->get_iat(i, 0);
-            if (j < 0)
-                continue;
-            std::vector<int> S;
-            int ns = 0;
-            for (int s = 0; s < MAXNEIGHBOURS; ++s) {
-                const int k = atom->get_iat(j, s);
-                if (k < 0 || atom->get_bo(j, s) == 9 || atom->get_type(k) != 32)
-                    continue;
-                S.push_back(k);
-                if (atom->get_bo(j, s) == 1)
-                    ++ns;
-            }
-            const int n = static_cast<int>(S.size());
-            if (n == 0)
-                continue;
-            double share = -static_cast<double>(ns) / n;
-            if (n == 1) {
-                formal_charge[i] = atom->get_type(j) == 7 ? -1.0 : 0.0;
-            } else if (n == 2) {
-                if (atom->get_atomnum(j) == 15)
-                    share = -0.5;
-                double v = share;
-                if (atom->get_type(j) == 73)
-                    v = -0.5;
-                else if (atom->get_atomnum(j) == 7)
-                    v = 0.0;
-                for (int k : S) {
-                    formal_charge[k] = v;
-                    used[k] = 1;
-                }
-            } else if (n <= 4) {
-                for (int k : S) {
-                    formal_charge[k] = share;
-                    used[k] = 1;
-                }
-            }
-        } else if (ti == 72) {
-            const int j = atom->get_iat(i, 0);
-            if (j < 0)
-                continue;
-            std::vector<int> S;
-            for (int s = 0; s < MAXNEIGHBOURS; ++s) {
-                const int k = atom->get_iat(j, s);
-                if (k >= 0 && atom->get_bo(j, s) != 9 && atom->get_type(k) == 72)
-                    S.push_back(k);
-            }
-            if (S.size() == 1) {
-                formal_charge[i] = atom->get_atomnum(j) == 15 ? 0.0 : -1.0;
-            } else if (S.size() >= 2) {
-                for (int m = 0; m < 2; ++m) {
-                    formal_charge[S[m]] = -0.5;
-                    used[S[m]] = 1;
-                }
-            }
-        } else if (ti == 81) {
+        if (ti == 81) {
             std::vector<int> S;
             for (int s = 0; s < MAXNEIGHBOURS; ++s) {
                 const int k = atom->get_iat(i, s);

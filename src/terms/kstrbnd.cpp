@@ -104,7 +104,8 @@ void Angles::kstrbnd()
             row = find_row(ckey);
 
         if (ff == ffid::MMFF94) {
-            if (!(anat[n] < 175.0))
+            // Linear centres have no stretch-bend.
+            if (is_linear(n))
                 continue;
             if (row >= 0) {
                 const tripleF k = t->get_stbncon(row);

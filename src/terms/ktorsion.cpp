@@ -44,6 +44,20 @@ int scan_rows(const RowSet& set, const std::vector<const std::string*>& keys)
     return set.index.first_of_any(set.n, set.key, keys);
 }
 
+// Each key in turn; the first row of that key whose torsion index is `index`.
+int scan_of_index(const RowSet& set, const std::vector<const std::string*>& keys, int index)
+{
+    for (const std::string* key : keys) {
+        const int j = set.index.first(set.n, set.key, *key);
+        if (j < 0)
+            continue;
+        for (int r = j; r < set.n; ++r)
+            if (set.key(r) == *key && set.row(r).index == index)
+                return r;
+    }
+    return -1;
+}
+
 }  // namespace
 
 void Torsions::ktorsion()
@@ -79,6 +93,15 @@ void Torsions::ktorsion()
                                       {t->get_ph1(j), t->get_ph2(j), t->get_ph3(j)},
                                       0};
                        }};
+
+    // A single bond of the structure: order 1 and no bond of an aromatic
+    // ring (whose Kekule order says nothing).
+    auto single_bond = [this](int x, int y) {
+        for (int s = 0; s < MAXNEIGHBOURS; ++s)
+            if (atom->get_iat(x, s) == y)
+                return atom->get_bo(x, s) == 1 && !bonds->in_aromatic_ring(x, y);
+        return false;
+    };
 
     for (std::size_t n = 0; n < i14.size(); ++n) {
         const int a = i14[n].ia, b = i14[n].ib, c = i14[n].ic, d = i14[n].id;
@@ -159,6 +182,34 @@ void Torsions::ktorsion()
             return true;
         };
 
+        if (mmff) {
+            // The MMFF94 torsion type: 1 about a delocalised single bond, 2
+            // about a single bond of the structure next to a delocalised one;
+            // 4 in a four-ring and 5 in a five-ring holding an sp3 carbon
+            // (type 1) take precedence. Each type has its own rows.
+            int tt = 0;
+            if (nbo2 == 1)
+                tt = 1;
+            else if ((nbo1 == 1 || nbo3 == 1) && single_bond(b, c))
+                tt = 2;
+            if (atom->is_bond(a, d))
+                tt = 4;
+            else if (atom->rings->is_ring54(a, b, c, d) &&
+                     (ita == 1 || itb == 1 || itc == 1 || itd == 1))
+                tt = 5;
+            const std::vector<const std::string*> keys{&pt, &k[1], &k[2], &k[3]};
+            if (tt == 4)
+                take(ring4, scan_in_turn(ring4, keys));
+            else if (tt == 5)
+                take(ring5, scan_in_turn(ring5, keys));
+            else if (tt == 1 || tt == 2)
+                take(deloc, scan_of_index(deloc, keys, tt));
+            else
+                take(general, scan_in_turn(general, keys));
+            if (!ifound)
+                v1[n] = v2[n] = v3[n] = 0.0;
+            continue;
+        }
         // 1 pi torsion
         if (ff == ffid::TKF && (atom->get_flags(b) & 1) && (atom->get_flags(c) & 1))
             take(pitor, scan_rows(pitor, {&pt, &k[1], &k[2], &k[3], &k[4], &k[5], &k[6], &k[7],

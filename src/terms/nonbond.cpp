@@ -28,6 +28,10 @@ Nonbond::Nonbond(Atom* a, Parameters* p, ForceField* f, Derivs* d, Bonds* b, Ang
     : atom(a), bonds(b), angles(an), param(p), field(f), deriv(d), finfo(fi)
 {
     natom = atom->get_natom();
+    // The MMFF94 van der Waals term has no cut-off of its own: it uses the
+    // one non-bonded threshold of the charges.
+    if (field->get_type() == ffid::MMFF94)
+        vdwcut = chrgcut;
     const auto n = static_cast<std::size_t>(natom);
     skip.assign(n, MARK_NONE);
     touched.reserve(256);

@@ -218,6 +218,7 @@ private:
         std::vector<double> x0, y0, z0; // positions at the build
         std::vector<char> use0;         // use flags at the build
         double reach = 0.0;             // vdwcut + skin at the build
+        bool all_pairs = false;         // reach spans the structure: no list kept
         bool valid = false;
     };
     // Copies the coordinates into px, py, pz and rebuilds the list if needed.

@@ -1,6 +1,7 @@
 #include "terms/torsions.h"
 
 #include "model/atom.h"
+#include "params/field.h"
 
 Torsions::Torsions(Atom* a, Parameters* p, ForceField* f, Derivs* d, Bonds* b, Fixed* fx,
                    std::string log)
@@ -38,7 +39,10 @@ void Torsions::get_torsions()
             }
         }
     }
-    for (int x = 0; x < natom; ++x) {
+    // Pseudo-torsions across the central carbon of an allene; MMFF94 has
+    // none.
+    const bool allenes = field->get_type() != ffid::MMFF94;
+    for (int x = 0; allenes && x < natom; ++x) {
         if (atom->get_tkf_type(x) != 4 || atom->get_bo(x, 0) != 2 || atom->get_bo(x, 1) != 2)
             continue;
         const int b = atom->get_iat(x, 0), c = atom->get_iat(x, 1);

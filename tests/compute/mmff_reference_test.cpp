@@ -1,13 +1,9 @@
 // MMFF94 single points of real molecules against an independent MMFF94
-// (RDKit, fixtures made once by tests/data/compute/make_fixtures.py): atom
-// types, partial charges and every energy term at the file geometry.
-//
-// Where the program's rules knowingly differ from published MMFF94, the
-// difference is checked to be exactly what that rule makes it:
-// - the buffered charge term leaves out atoms whose charge is 0.01 e or less;
-// - the van der Waals cut-off is 10 A (the reference counts pairs to 100 A);
-// - angles from a 3- or 4-ring atom to an atom outside the ring get a raised
-//   natural angle from the bonded-term assignment (MMFF94 uses the table).
+// (RDKit, fixtures made once by tests/data/compute/make_fixtures.py and
+// make_mmff_writings.py): atom types, partial charges and every energy term at
+// the file geometry, with every pair beyond 1-3 counted whatever its charges
+// and distance (the reference's non-bonded threshold is 100 A), and the
+// natural angles of the angle rows as they stand.
 
 #include "compute/derivs.h"
 #include "model/atom.h"
@@ -29,7 +25,8 @@
 #include <cmath>
 #include <iomanip>
 #include <iostream>
-#include <set>
+#include <map>
+#include <string>
 #include <sstream>
 
 namespace {
@@ -37,9 +34,6 @@ namespace {
 enum Term { TOTAL, BOND, ANGLE, STRBND, OOP, TORSION, VDW, ELE };
 const char* const kTerm[8] = {"total", "bond", "angle", "strbnd", "oop", "torsion", "vdw", "ele"};
 constexpr double kTol = 1e-3;
-
-// Molecules whose small-ring angles take the raised natural angle.
-const std::set<std::string> kRingAngle = {"cyclopropane", "cyclobutane", "oxirane"};
 
 // One calculation under MMFF94 with the real parameter file.
 struct MmffCalc : CalcFixture {
@@ -66,6 +60,16 @@ struct MmffCalc : CalcFixture {
         atom->typer->set_atomtypes();
     }
 
+    // The molecule alone in the store, typed by the typing driver as every
+    // reader types it.
+    void load_as_read(const testmol::Mol& m)
+    {
+        atom->init();
+        fixed->init_fixed();
+        testmol::add_to_store(*atom, m);
+        atom->typer->type();
+    }
+
     bool setup()
     {
         ff->set_field_type(7);
@@ -80,37 +84,10 @@ struct MmffCalc : CalcFixture {
         return {d->total, d->estr, d->ebend, d->estrbnd, d->eopb, d->etor, d->evdw + d->e14,
                 d->eu};
     }
-
-    // The buffered charge energy of the pairs the 0.01 e threshold leaves out
-    // (one or both atoms at or below it), with the term's own exclusions.
-    double threshold_pairs() const
-    {
-        const Nonbond* nb = compute->get_nonbond();
-        const int n = atom->get_natom();
-        double e = 0.0;
-        for (int i = 0; i < n; ++i)
-            for (int j = i + 1; j < n; ++j) {
-                const double qi = atom->get_charge(i), qj = atom->get_charge(j);
-                if (qi == 0.0 || qj == 0.0 || (std::fabs(qi) > 0.01 && std::fabs(qj) > 0.01))
-                    continue;
-                bool excluded = atom->is_bond(i, j) != 0, is14 = false;
-                for (int k = 0; k < nb->get_n13(i); ++k)
-                    excluded = excluded || nb->get_i13(i, k) == j;
-                for (int k = 0; k < nb->get_n14(i); ++k)
-                    is14 = is14 || nb->get_i14(i, k) == j;
-                if (excluded)
-                    continue;
-                const double r = (atom->get_coord(i) - atom->get_coord(j)).norm();
-                e += (is14 ? ff->chgscale : 1.0) * 332.0716 * qi * qj / (r + 0.05);
-            }
-        return e;
-    }
 };
 
-// Types, charges and every term of one reference molecule; the molecules
-// beyond the 10 A van der Waals cut-off are counted into `beyond`.
-void compare_with_reference(MmffCalc& s, const mmffref::Reference& r, std::ostream& beyond,
-                            int& nbeyond)
+// Types, charges and every term of one reference molecule.
+void compare_with_reference(MmffCalc& s, const mmffref::Reference& r)
 {
     SCOPED_TRACE(r.name);
     s.load(r.mol);
@@ -140,34 +117,9 @@ void compare_with_reference(MmffCalc& s, const mmffref::Reference& r, std::ostre
     s.compute->energy();
     for (int i = 0; i < r.natoms; ++i)
         EXPECT_NEAR(s.atom->get_charge(i), r.charges[i], kTol) << "charge of atom " << i + 1;
-    auto e = s.terms();
-    std::array<double, 8> d;
+    const auto e = s.terms();
     for (int k = 0; k < 8; ++k)
-        d[k] = e[k] - r.energy[k];
-
-    // Known rules first: each accounts for its difference exactly.
-    const double missing = s.threshold_pairs();
-    d[ELE] += missing;
-    d[TOTAL] += missing;
-    if (!r.within10) {
-        const double vdw_cut = d[VDW];
-        s.compute->get_nonbond()->vdwcut = 100.0;
-        s.compute->energy();
-        const double full = s.terms()[VDW] - r.energy[VDW];
-        d[VDW] = full;
-        d[TOTAL] += full - vdw_cut;
-        ++nbeyond;
-        beyond << "  " << std::left << std::setw(18) << r.name << std::right
-               << " 10 A cut-off changes the vdW energy by " << std::fixed << std::setprecision(4)
-               << vdw_cut << " kcal/mol\n";
-    }
-    if (kRingAngle.count(r.name)) {
-        EXPECT_GT(std::fabs(d[ANGLE]), kTol) << "ring-angle rule no longer differs";
-        d[TOTAL] -= d[ANGLE] + d[STRBND];
-        d[ANGLE] = d[STRBND] = 0.0;
-    }
-    for (int k = 0; k < 8; ++k)
-        EXPECT_NEAR(d[k], 0.0, kTol) << kTerm[k];
+        EXPECT_NEAR(e[k], r.energy[k], kTol) << kTerm[k];
     s.compute->end_calculation();
 }
 
@@ -176,11 +128,8 @@ TEST(MmffReference, SinglePointsMatchTermByTerm)
     MmffCalc s;
     const auto refs = mmffref::load("mmff_set");
     ASSERT_GE(refs.size(), 100u);
-    std::ostringstream beyond;
-    int nbeyond = 0;
     for (const auto& r : refs)
-        compare_with_reference(s, r, beyond, nbeyond);
-    std::cout << "Molecules beyond 10 A: " << nbeyond << "\n" << beyond.str();
+        compare_with_reference(s, r);
 }
 
 // A protein read from the PDB with Open Babel's hydrogens: crambin, 640 atoms,
@@ -190,10 +139,7 @@ TEST(MmffReference, ProteinMatchesTermByTerm)
     MmffCalc s;
     const auto refs = mmffref::load("mmff_protein");
     ASSERT_EQ(refs.size(), 1u);
-    std::ostringstream beyond;
-    int nbeyond = 0;
-    compare_with_reference(s, refs[0], beyond, nbeyond);
-    std::cout << beyond.str();
+    compare_with_reference(s, refs[0]);
 }
 
 TEST(MmffReference, DriverTyping)
@@ -324,6 +270,192 @@ TEST(MmffReference, DipoleMomentsFromMmffCharges)
         ASSERT_GT(nto, 0);
         const Eigen::Vector3d axis = to / nto - s.atom->get_coord(from);
         EXPECT_GT(axis.normalized().dot(dir.normalized()), 0.999);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The wide set: several hundred molecules from SMILES (every MMFF94 rule the
+// small-molecule table shows, drug-like molecules, ions, zwitterions, salts),
+// each written twice at one geometry: with S=O, P=O and N=O double bonds and
+// with charge-separated single bonds (S2+ O-, S+ O-, P+ O-, N+ O-). Both
+// writings must give RDKit's MMFF94 types, charges and energy.
+
+// Molecules that still differ, with the reason.
+const std::string kEmpiricalTorsion =
+    "a torsion without a table row takes MMFF94's empirical torsion rule in the reference; "
+    "the program has no such rule and gives it zero constants";
+const std::string kRoundedRow =
+    "a bond row made by the empirical rule is rounded to three decimals in the parameter file "
+    "(S-Cl, C-S of an isothiocyanate): up to 0.005 kcal/mol";
+const std::map<std::string, std::string> kWideExceptions = {
+    {"carbon_dioxide", "no published type for the oxygens of CO2: both programs type them 32 "
+                       "(carboxylate), which gives the molecule a charge of -1, and the 4-32 "
+                       "bond has no row (the reference's empirical rule, the converter's rule "
+                       "row here)"},
+    {"thioacetate", "the reference types the oxygen 7 and still gives the sulfur -1/2, so its "
+                    "charges sum to -1/2; the program's sum to -1 (the energies agree)"},
+    {"triazolium", "the neutral ring nitrogens of a 1,2,3-triazolium get the five-ring types "
+                   "65 and 66, not 79"},
+    {"triaminoguanidine", "the NH2 of N-N=C with further hydrazino groups on the carbon is "
+                          "typed 10 (N-N=C), the reference gives 8"},
+    {"sulfonyl_fluoride", "S(VI)-F has no tabulated bond row: the converter's rule row "
+                          "(1.597 A, 5.764) against the reference's empirical rule (1.594 A, "
+                          "5.827)"},
+    {"losartan_anion", "the angle 37-37-78 next to a delocalised bond has no exact row: the "
+                       "stepped-down row's constant (0.961) against the reference's empirical "
+                       "constant (0.921)"},
+    {"penicillin_g", kEmpiricalTorsion},
+    {"penicillin_anion", kEmpiricalTorsion},
+    {"amoxicillin_zw", kEmpiricalTorsion},
+    {"donepezil", kEmpiricalTorsion},
+    {"colchicine", "the reference counts the bonds of the tropolone ring as aromatic (its own "
+                   "aromaticity model), so they have bond type 0 there; MMFF94's aromatic "
+                   "rings have five or six atoms and the program gives the ring's single "
+                   "bonds bond type 1"},
+    {"thionyl_chloride", kRoundedRow},
+    {"isothiocyanate", kRoundedRow},
+    {"azide_anion", "the reference types the end nitrogens of N3- as 8 (amine) with empirical "
+                    "bond constants; the program gives 47"},
+    {"quinoline_oxide", "written with a pentavalent N=O in the ring (S=O writing only), the "
+                        "ring is not perceived as aromatic"},
+};
+
+struct WideCount {
+    int molecules = 0, types = 0, charges = 0, energies = 0;
+};
+
+// Types, charges to 1e-4 e and the total energy to 1e-3 kcal/mol; what differs
+// goes into `why`.
+bool agrees_with_reference(MmffCalc& s, const mmffref::Reference& r, WideCount& n,
+                           std::string& why)
+{
+    s.load_as_read(r.mol);
+    ++n.molecules;
+    std::ostringstream w;
+    bool types = static_cast<int>(s.atom->get_natom()) == r.natoms;
+    for (int i = 0; types && i < r.natoms; ++i)
+        if (s.atom->get_mmff_type(i) != r.types[i]) {
+            types = false;
+            w << " type of atom " << i + 1 << " " << s.atom->get_mmff_type(i) << " (reference "
+              << r.types[i] << ")";
+        }
+    n.types += types;
+    if (!s.setup()) {
+        s.compute->end_calculation();
+        why = w.str() + " set-up failed";
+        return false;
+    }
+    s.compute->energy();
+    bool charges = true;
+    for (int i = 0; i < r.natoms; ++i)
+        if (std::fabs(s.atom->get_charge(i) - r.charges[i]) > 1e-4) {
+            if (charges)
+                w << " charge of atom " << i + 1 << " " << s.atom->get_charge(i) << " (reference "
+                  << r.charges[i] << ")";
+            charges = false;
+        }
+    n.charges += charges;
+    const auto e = s.terms();
+    const bool energy = std::fabs(e[TOTAL] - r.energy[TOTAL]) <= 1e-3;
+    n.energies += energy;
+    if (!energy)
+        for (int k = 0; k < 8; ++k)
+            if (std::fabs(e[k] - r.energy[k]) > 1e-4)
+                w << " " << kTerm[k] << " " << std::showpos << e[k] - r.energy[k]
+                  << std::noshowpos;
+    s.compute->end_calculation();
+    why = w.str();
+    return types && charges && energy;
+}
+
+class MmffWideSet : public testing::TestWithParam<const char*> {};
+
+TEST_P(MmffWideSet, EveryMoleculeMatchesTheReference)
+{
+    MmffCalc s;
+    const auto refs = mmffref::load("mmff_wide", GetParam());
+    ASSERT_GE(refs.size(), 400u);
+    WideCount n;
+    std::ostringstream still;
+    for (const auto& r : refs) {
+        std::string why;
+        const bool same = agrees_with_reference(s, r, n, why);
+        const auto known = kWideExceptions.find(r.name);
+        if (known == kWideExceptions.end())
+            EXPECT_TRUE(same) << r.name << ":" << why;
+        else if (!same)
+            still << "  " << r.name << ": " << known->second << " (" << why << " )\n";
+    }
+    std::cout << GetParam() << ": " << n.molecules << " molecules, MMFF94 types " << n.types
+              << ", charges " << n.charges << ", energies " << n.energies
+              << " as the reference\n"
+              << still.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(Writings, MmffWideSet,
+                         testing::Values("mmff_wide_so", "mmff_wide_sep"),
+                         [](const testing::TestParamInfo<const char*>& i) {
+                             return std::string(i.param).substr(10);
+                         });
+
+// Minimised from RDKit's MMFF94 minimum displaced by up to 0.04 A per
+// coordinate: the final energy within 0.01 kcal/mol of RDKit's from the same
+// start. Every fourth molecule of the wide set (calc_bench --minimize
+// --reference runs them all).
+TEST(MmffWideSet, MinimisedEnergiesMatchTheReference)
+{
+    MmffCalc s;
+    const auto refs = mmffref::load("mmff_wide_min");
+    ASSERT_GE(refs.size(), 400u);
+    int n = 0, same = 0;
+    for (std::size_t k = 0; k < refs.size(); k += 4) {
+        const mmffref::Reference& r = refs[k];
+        if (kWideExceptions.count(r.name))
+            continue;
+        SCOPED_TRACE(r.name);
+        s.load_as_read(r.mol);
+        s.compute->set_output_level(false);
+        s.compute->do_minimize();
+        ASSERT_TRUE(s.setup());
+        const double e = s.compute->energy();
+        s.compute->end_calculation();
+        ++n;
+        same += std::fabs(e - r.min_energy) <= 0.01;
+        EXPECT_NEAR(e, r.min_energy, 0.01);
+    }
+    std::cout << n << " minimisations, " << same << " within 0.01 kcal/mol of the reference\n";
+}
+
+// Each rule of the force field on the small molecules that show it: the
+// MMFF94 types and every energy term.
+TEST(MmffRules, SmallMoleculesMatchTermByTerm)
+{
+    MmffCalc s;
+    const auto rows = mmffref::read_rule_table("mmff_causes");
+    const auto mols = mmffref::read_sdf("mmff_causes");
+    ASSERT_EQ(rows.size(), mols.size());
+    ASSERT_GE(rows.size(), 50u);
+    for (std::size_t m = 0; m < rows.size(); ++m) {
+        const mmffref::RuleRow& row = rows[m];
+        SCOPED_TRACE(row.name + " (" + row.topic + ") " + row.smiles);
+        ASSERT_EQ(mols[m].title, row.name);
+        if (kWideExceptions.count(row.name)) {
+            std::cout << "  " << row.name << ": " << kWideExceptions.at(row.name) << "\n";
+            continue;
+        }
+        s.load_as_read(mols[m]);
+        ASSERT_EQ(static_cast<std::size_t>(s.atom->get_natom()), row.types.size());
+        for (int i = 0; i < s.atom->get_natom(); ++i)
+            EXPECT_EQ(s.atom->get_mmff_type(i), row.types[i]) << "atom " << i + 1;
+        ASSERT_TRUE(s.setup());
+        s.compute->energy();
+        const auto e = s.terms();
+        for (int k = 0; k < 8; ++k)
+            EXPECT_NEAR(e[k], row.energy[k], kTol) << kTerm[k];
+        s.compute->end_calculation();
     }
 }
 

@@ -159,11 +159,12 @@ TEST(FullTyping, Isonitrile)
     EXPECT_EQ(testmol::types(a, n), (Types{68, 10, 61, 0, 0}));
 
     // With the charges of the file the carbon is the negative carbon type 48
-    // (rule C3) and the nitrogen keeps the OPLSAA type of its charged type 41.
+    // (rule C3) and the nitrogen keeps the OPLSAA type of its charged type 41;
+    // MMFF94 keeps its isonitrile carbon, however the charges are written.
     StoreFixture s2;
     testmol::add_to_store(*s2.atom, testmol::load_mol("methyl_isocyanide"));
     run(*s2.atom, Path::Full);
-    EXPECT_EQ(testmol::types(*s2.atom, c), (Types{48, 0, 110, 0, 0}));
+    EXPECT_EQ(testmol::types(*s2.atom, c), (Types{48, 0, 60, 0, 0}));
     EXPECT_EQ(testmol::types(*s2.atom, n), (Types{68, 10, 61, 41, 0}));
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The MMFF94 reference fixtures of tests/data/compute (made once with RDKit by
-// make_fixtures.py there): molecules as SDF records and, per molecule, the
-// MMFF94 types, partial charges and energy terms of an independent
-// implementation.
+// make_fixtures.py and make_mmff_writings.py there): molecules as SDF records
+// and, per molecule, the MMFF94 types, partial charges and energy terms of an
+// independent implementation.
 
 #include "support/testmol.h"
 
@@ -23,7 +23,21 @@ struct Reference {
     testmol::Mol mol;
 };
 
-// Reads <stem>.sdf and <stem>.ref of tests/data/compute; throws on a bad file.
-std::vector<Reference> load(const std::string& stem);
+// Reads <stem>.sdf and <stem>.ref of tests/data/compute, or the molecules of
+// <sdf>.sdf when `sdf` is given; throws on a bad file.
+std::vector<Reference> load(const std::string& stem, const std::string& sdf = "");
+
+// The records of <stem>.sdf of tests/data/compute.
+std::vector<testmol::Mol> read_sdf(const std::string& stem);
+
+// One line of <stem>.ref from make_mmff_writings.py's table of small molecules
+// that each show one rule: name|topic|SMILES|types|total bond angle strbnd oop
+// torsion vdw ele.
+struct RuleRow {
+    std::string name, topic, smiles;
+    std::vector<int> types;
+    double energy[8] = {};
+};
+std::vector<RuleRow> read_rule_table(const std::string& stem);
 
 }  // namespace mmffref

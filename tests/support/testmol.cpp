@@ -130,6 +130,9 @@ int add_to_store(Atom& atom, const Mol& mol)
             atom.set_mmff_type(before, mmff);
         } else {
             atom.make_atom(a.symbol, a.x, a.y, a.z);
+            const int ion = AtomTyper::mmff_ion_type(a.symbol, a.charge);
+            if (ion > 0 && atom.get_natom() > before)
+                atom.set_mmff_type(before, ion);
         }
         if (atom.get_natom() == before)
             throw std::runtime_error("the store made no atom for symbol " + a.symbol);

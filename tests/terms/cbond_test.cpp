@@ -28,6 +28,7 @@ void mmff_metal_rows(FieldsFixture& f)
     v.make_vdw_mmff_constant(8, 1.15, 2.82, 3.89, 1.282, "A");
     v.make_vdw_mmff_constant(316, 0.43, 1.0, 3.89, 1.282, "-");
     v.make_vdw_mmff_constant(87, 0.45, 1.0, 3.89, 1.282, "-");
+    v.make_vdw_mmff_constant(312, 0.45, 1.0, 3.89, 1.282, "-");  // coordinated iron
     v.make_vdw_mmff_constant(2, 1.35, 2.49, 3.89, 1.282, "-");
     v.make_vdw_mmff_constant(110, 1.35, 2.49, 3.89, 1.282, "-");
     v.make_vdw_mmff_constant(5, 0.25, 0.80, 4.20, 1.209, "-");

@@ -99,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(Rules, CarboxylateLike,
                                            PairCase{"N", 45, 1, 2, 0.0},    // nitro
                                            PairCase{"P", 25, 2, 2, -0.5},   // phosphorus
                                            PairCase{"S", 73, 2, 2, -0.5},   // type 73
-                                           PairCase{"C", 41, 2, 2, 0.0}));  // no single bond
+                                           // the bond orders do not count
+                                           PairCase{"C", 41, 2, 2, -0.5}));
 
 TEST(ChargesMmff, NegativeFormalChargeIsSharedWithNeighbours)
 {

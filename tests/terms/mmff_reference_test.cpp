@@ -56,17 +56,6 @@ Reference read_reference(const std::string& name)
     return r;
 }
 
-// Where the program's rules differ from the published MMFF94 force field the
-// energy cannot agree with RDKit; each entry says which behaviour differs, and
-// the test checks that it still does.
-const std::string ring_correction =
-    "the natural angle of an exact-type general row gets the small-ring correction "
-    "(+3.0 at three-ring, +0.7 at four-ring carbons for exocyclic angles); MMFF94 has none";
-const std::map<std::string, std::map<std::string, std::string>> known_differences = {
-    {"cyclopropane", {{"Angle", ring_correction}, {"StretchBend", ring_correction}}},
-    {"cyclobutanone", {{"Angle", ring_correction}, {"StretchBend", ring_correction}}},
-};
-
 class MmffReference : public testing::TestWithParam<std::string> {};
 
 TEST_P(MmffReference, BondedEnergiesAgreeTermByTerm)
@@ -97,11 +86,6 @@ TEST_P(MmffReference, BondedEnergiesAgreeTermByTerm)
     };
     for (const auto& [term, value] : ours) {
         SCOPED_TRACE(term);
-        auto mol = known_differences.find(GetParam());
-        if (mol != known_differences.end() && mol->second.count(term)) {
-            EXPECT_GT(std::fabs(value - ref.energy.at(term)), 1e-3) << mol->second.at(term);
-            continue;
-        }
         EXPECT_NEAR(value, ref.energy.at(term), 1e-4);
     }
 }

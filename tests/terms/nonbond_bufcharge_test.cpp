@@ -65,9 +65,9 @@ TEST(NonbondBufcharge, OneFourPairIsMultipliedByTheChargeScale)
     EXPECT_NEAR(s.deriv->eu, 0.75 * kCC * -0.5 / (r + 0.05), 1e-10);
 }
 
-TEST(NonbondBufcharge, ChargesOfOneHundredthOrLessTakeNoPart)
+TEST(NonbondBufcharge, SmallChargesTakePartAndZeroAddsNothing)
 {
-    for (double q : {0.01, -0.01, 0.0}) {
+    for (double q : {0.01, -0.01, 0.001, 0.0}) {
         NonbondFixture s;
         s.atom->make_atom("C", 0, 0, 0);
         s.atom->make_atom("C", 3, 0, 0);
@@ -77,13 +77,16 @@ TEST(NonbondBufcharge, ChargesOfOneHundredthOrLessTakeNoPart)
         s.deriv->zero_energies();
         s.deriv->zero_gradient();
         s.nb->ebufcharge();
+        EXPECT_NEAR(s.deriv->eu, kCC * q / 3.05, 1e-12);
+        s.deriv->zero_energies();
         s.nb->ebufcharge1();
-        EXPECT_EQ(s.deriv->eu, 0.0);
-        EXPECT_EQ(s.deriv->deqq[0][0], 0.0);
+        EXPECT_NEAR(s.deriv->eu, kCC * q / 3.05, 1e-12);
+        // dE/dx of atom 0 (at the origin, the partner at +x): +q kCC / r_b^2.
+        EXPECT_NEAR(s.deriv->deqq[0][0], kCC * q / (3.05 * 3.05), 1e-12);
         s.deriv->zero_hessian_rows();
         s.nb->ebufcharge2(0);
-        s.nb->ebufcharge2(1);
-        EXPECT_EQ(s.deriv->hessx[0][0], 0.0);
+        EXPECT_NEAR(s.deriv->hessx[0][0], q == 0.0 ? 0.0 : 2.0 * kCC * q / (3.05 * 3.05 * 3.05),
+                    1e-12);
     }
 }
 

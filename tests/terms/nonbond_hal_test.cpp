@@ -140,6 +140,9 @@ TEST(NonbondHal, FixedPairsAddNothingAndCutOffIsStrict)
         s.atom->set_type(i, 1);
     s.add_mmff_vdw_rows();
     s.make(7);
+    // MMFF94 itself counts pairs to the charges' 100 A; the cut-off test
+    // sets 10 A.
+    s.nb->vdwcut = 10.0;
     s.nb->kvdw();
     s.deriv->zero_energies();
     s.nb->ehal();
@@ -209,6 +212,9 @@ TEST(NonbondHal, CellGridGivesThePlainLoopSums)
         s.atom->set_type(i, s.atom->get_mmff_type(i));
     s.add_mmff_vdw_rows();
     s.make(7);
+    // A cut-off shorter than the lattice, so that the list and the grid
+    // prune pairs.
+    s.nb->vdwcut = 10.0;
     s.nb->kvdw();
 
     auto run = [&](int threshold, bool grad) {
@@ -238,7 +244,8 @@ TEST(NonbondHal, TableListsEveryCountedPair)
     NonbondFixture s;
     s.atom->make_atom("C", 0, 0, 0);
     s.atom->make_atom("O", 3.5, 0, 0);
-    s.atom->make_atom("C", 30, 0, 0);
+    // Beyond the 100 A threshold of MMFF94's non-bonded pairs.
+    s.atom->make_atom("C", 130, 0, 0);
     s.atom->set_type(0, 1);
     s.atom->set_type(1, 6);
     s.atom->set_type(2, 1);

@@ -1,0 +1,119 @@
+// MMFF94 types that depend on connectivity and the neighbours' types only, so
+// that a sulfonyl written S(=O)=O or S2+(O-)2, a nitro group written N(=O)=O
+// or N+(=O)O-, an N-oxide written N=O or N+-O- and an ion whose charge the
+// store does not keep all get the force field's types.
+
+#include "perception/atomType.h"
+
+#include "model/atom.h"
+
+#include <vector>
+
+namespace {
+
+bool fixed_type(const Atom* atom, int ia) { return (atom->get_flags(ia) & atomflag::FIXED_TYPE) != 0; }
+
+}  // namespace
+
+void AtomTyper::mmff_published_rules()
+{
+    const int n = atom->get_natom();
+    // Terminal atom: one attachment.
+    auto terminal = [&](int k, int element) { return k >= 0 && z(k) == element && att(k) == 1; };
+    auto count_terminal = [&](int j, int element) {
+        int c = 0;
+        for (int s = 0; s < att(j); ++s)
+            c += terminal(nb(j, s), element) ? 1 : 0;
+        return c;
+    };
+    auto multiple = [&](int ia) {
+        for (int s = 0; s < att(ia); ++s)
+            if (bo(ia, s) >= 2 && bo(ia, s) != 9)
+                return true;
+        return false;
+    };
+    auto set = [&](int ia, int t) {
+        if (!fixed_type(atom, ia))
+            atom->set_mmff_type(ia, t);
+    };
+
+    for (int i = 0; i < n; ++i) {
+        if (is_lp(i) || is_metal(i))
+            continue;
+        const int na = att(i);
+        switch (z(i)) {
+        case 6:
+            // Isonitrile carbon: one neighbour, a nitrogen bound by a triple
+            // bond.
+            if (na == 1 && z(nb(i, 0)) == 7 && bo(i, 0) == 3)
+                set(i, 60);
+            break;
+        case 7: {
+            const int no = count_terminal(i, 8);
+            if (na == 3 && no == 2) {
+                set(i, 45);  // nitro and nitrate nitrogen
+            } else if (na >= 3 && no == 1) {
+                // N-oxides: sp3 (68), aromatic (69, kept) or with a double
+                // bond to carbon or nitrogen (67).
+                if (na == 4) {
+                    set(i, 68);
+                } else if (!aromatic(i)) {
+                    for (int s = 0; s < na; ++s) {
+                        const int j = nb(i, s);
+                        if (!terminal(j, 8) && bo(i, s) == 2 && (z(j) == 6 || z(j) == 7))
+                            set(i, 67);
+                    }
+                }
+            }
+            const int m = atom->get_mmff_type(i);
+            if (na == 3 && !aromatic(i) && !multiple(i) && (m == 8 || m == 10 || m == 40)) {
+                for (int s = 0; s < na; ++s) {
+                    const int j = nb(i, s);
+                    // Sulfonamide and phosphonamide nitrogen: the S or P
+                    // carries two or more terminal oxygens or sulfurs.
+                    if ((z(j) == 16 || z(j) == 15) &&
+                        count_terminal(j, 8) + count_terminal(j, 16) >= 2)
+                        set(i, 43);
+                    // Nitrogen on a cyano carbon.
+                    if (z(j) == 6)
+                        for (int t = 0; t < att(j); ++t)
+                            if (bo(j, t) == 3 && z(nb(j, t)) == 7)
+                                set(i, 43);
+                }
+            }
+            break;
+        }
+        case 8:
+            if (na == 1) {
+                const int j = nb(i, 0);
+                // The oxygen of a sulfoxide (one terminal oxygen on a
+                // three-connected sulfur) is O=S, 7; an oxygen on an N-oxide
+                // or nitro nitrogen is 32.
+                if (z(j) == 16 && att(j) == 3 && count_terminal(j, 8) == 1 &&
+                    count_terminal(j, 16) == 0)
+                    set(i, 7);
+                else if (z(j) == 7 && att(j) >= 3)
+                    set(i, 32);
+            }
+            break;
+        case 16:
+            // A terminal sulfur by a single bond is a thiolate sulfur.
+            if (na == 1 && bo(i, 0) == 1 && z(nb(i, 0)) != 1)
+                set(i, 72);
+            break;
+        default:
+            break;
+        }
+    }
+    // Hydrogens on nitrogen follow the nitrogen's type: on an amine
+    // nitrogen (8) 23, on a sulfonamide or cyanamide nitrogen (43) 28.
+    for (int i = 0; i < n; ++i) {
+        if (z(i) != 1 || att(i) != 1 || z(nb(i, 0)) != 7)
+            continue;
+        const int m = atom->get_mmff_type(nb(i, 0));
+        if (m == 8)
+            set(i, 23);
+        else if (m == 43)
+            set(i, 28);
+    }
+}
