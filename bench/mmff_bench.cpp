@@ -24,11 +24,11 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -37,11 +37,7 @@ using Clock = std::chrono::steady_clock;
 
 double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
-std::string data_dir()
-{
-    const std::string here = __FILE__;
-    return here.substr(0, here.find_last_of('/')) + "/data/";
-}
+std::string data_dir() { return std::string(ZIN_BENCH_DATA) + "/"; }
 
 struct Engine {
     ForceField ff;
@@ -135,9 +131,13 @@ int main(int argc, char** argv)
     if (argc > 1 && !std::strcmp(argv[1], "--memory")) {
         Engine e;
         energy_gradient(e, "box_20000.mol2", 1);
-        rusage u{};
-        getrusage(RUSAGE_SELF, &u);
-        std::printf("peak resident memory %.1f MB\n", u.ru_maxrss / 1024.0);
+        // The high-water mark of this program's own memory (the kernel's
+        // maxrss can carry a parent's over from before the exec).
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.compare(0, 6, "VmHWM:") == 0)
+                std::printf("peak resident memory %.1f MB\n", std::atof(line.c_str() + 6) / 1024.0);
         return 0;
     }
     Engine e;
