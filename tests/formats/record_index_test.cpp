@@ -212,3 +212,59 @@ TEST_F(RecordIndex, EveryMultiStructureReaderStartsAtItsRecord)
 }
 
 }  // namespace
+
+namespace {
+
+// A PDB file of several models whose connection records all follow the last
+// model: reading a model from its start still takes them.
+TEST_F(RecordIndex, PdbModelTakesTheConnectionsAfterTheLastModel)
+{
+    const std::vector<std::string> recs = split_records(slurp(file));
+    std::vector<std::string> atoms;  // the atom records of each model
+    std::string conect;
+    for (int k = 0; k < 4; ++k) {
+        // The same molecule each time, moved, as the models of one file.
+        ASSERT_NE(read_alone(recs[10], "one.sdf"), "not read");
+        for (int i = 0; i < atom->get_natom(); ++i)
+            atom->set_x(i, atom->get_x(i) + 1.5 * k);
+        const std::string single = out("single.pdb");
+        ASSERT_TRUE(write(single, ftype::PDB));
+        std::istringstream in(slurp(single));
+        std::string line, block;
+        conect.clear();
+        while (std::getline(in, line)) {
+            if (line.compare(0, 6, "CONECT") == 0)
+                conect += line + "\n";
+            else if (line.compare(0, 3, "END") != 0)
+                block += line + "\n";
+        }
+        ASSERT_FALSE(conect.empty());
+        atoms.push_back(block);
+    }
+    std::string all;
+    for (std::size_t k = 0; k < atoms.size(); ++k)
+        all += "MODEL     " + std::to_string(k + 1) + "\n" + atoms[k] + "ENDMDL\n";
+    all += conect + "END\n";
+    const std::string many = out("models.pdb");
+    spit(many, all);
+    const QString p = QString::fromStdString(many);
+    hub->set_read_file(QFileInfo(p).fileName(), p, ftype::PDB);
+    hub->check_numstr();
+    ASSERT_EQ(hub->get_numstr(), 4);
+    for (int n = 4; n >= 1; --n) {
+        SCOPED_TRACE(n);
+        // The model alone, with the same connection records after it.
+        const std::string one = out("model.pdb");
+        spit(one, "MODEL     1\n" + atoms[static_cast<std::size_t>(n - 1)] + "ENDMDL\n" + conect +
+                      "END\n");
+        clear();
+        ASSERT_TRUE(read(one, ftype::PDB, 1));
+        const std::string alone = signature(*atom);
+        clear();
+        ASSERT_TRUE(read(many, ftype::PDB, n));
+        EXPECT_EQ(signature(*atom), alone);
+    }
+    EXPECT_TRUE(prompts.asked.empty());
+}
+
+}  // namespace
