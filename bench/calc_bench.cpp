@@ -5,7 +5,7 @@
 // minimisation.
 //
 //   calc_bench FILE [--field ID] [--types] [--terms] [--minimize] [--repeat N]
-//              [--charges] [--all-terms] [--tables LOG] [--reference REF]
+//              [--charges] [--all-terms] [--tables LOG] [--reference REF] [--typing]
 //
 // ID is 1 TKF, 3 MM3, 7 MMFF94 (default), 8 OPLS-UA, 9 OPLS-AA. The parameter
 // files are read from the folder of the executable. --repeat evaluates energy
@@ -19,6 +19,9 @@
 // tests/data/compute (lines "mol", "types", "charges", "energy" and "min") and
 // ends with the counts: MMFF94 types equal, charges within 1e-4 e, energy
 // within 1e-3 kcal/mol and, with --minimize, minimised energy within 0.01.
+// --typing types every structure once more when it is done and reports that
+// time apart (the read includes one typing). The last line gives the time of
+// the whole loop over the file.
 
 #include "compute/compute.h"
 #include "compute/derivs.h"
@@ -28,6 +31,7 @@
 #include "params/field.h"
 #include "params/param.h"
 #include "params/startup.h"
+#include "perception/atomType.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -117,7 +121,8 @@ int main(int argc, char** argv)
     std::string tables, reference;
     int field = 7, repeat = 1;
     bool types = false, minimise = false, terms = false;
-    bool charges = false, all_terms = false;
+    bool charges = false, all_terms = false, typing = false;
+    double t_typing = 0.0;
     for (int k = 1; k < argc; ++k) {
         if (!std::strcmp(argv[k], "--field") && k + 1 < argc)
             field = std::atoi(argv[++k]);
@@ -133,6 +138,8 @@ int main(int argc, char** argv)
             tables = argv[++k];
         else if (!std::strcmp(argv[k], "--reference") && k + 1 < argc)
             reference = argv[++k];
+        else if (!std::strcmp(argv[k], "--typing"))
+            typing = true;
         else if (!std::strcmp(argv[k], "--minimize"))
             minimise = true;
         else if (!std::strcmp(argv[k], "--repeat") && k + 1 < argc)
@@ -177,6 +184,7 @@ int main(int argc, char** argv)
     std::printf("# %s, field %d: title natoms E(single point) [E(minimised)] | t_read t_setup "
                 "t_energy+gradient [t_minimise] (s)\n",
                 file.toStdString().c_str(), field);
+    const auto t_loop = std::chrono::steady_clock::now();
     for (int n = 1; n <= nstr; ++n) {
         atom.init();
         compute.init();
@@ -272,6 +280,11 @@ int main(int argc, char** argv)
                             atom.get_tkf_type(i), atom.get_mm3_type(i), atom.get_mmff_type(i),
                             atom.get_opls_type(i), atom.get_oplsua_type(i));
         compute.end_calculation();
+        if (typing) {
+            t0 = std::chrono::steady_clock::now();
+            atom.typer->type();
+            t_typing += seconds_since(t0);
+        }
     }
     if (!reference.empty()) {
         std::printf("# %d of %d structures compared: MMFF94 types %d, charges %d, energies %d",
@@ -282,5 +295,9 @@ int main(int argc, char** argv)
     }
     // The hub removes its log file when it goes: the tables stay.
     hub.set_zntOutname(std::string());
+    std::printf("# loop over %d structures %.4f s", nstr, seconds_since(t_loop) - t_typing);
+    if (typing)
+        std::printf(", typing again apart %.4f s", t_typing);
+    std::printf("\n");
     return 0;
 }

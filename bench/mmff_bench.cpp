@@ -5,6 +5,12 @@
 // bench/rdkit_mmff.py times RDKit's MMFF94 on the same files.
 //
 //   mmff_bench [--quick]      (--quick: skip the peptide minimisation)
+//   mmff_bench --memory       (only the 20,000-atom energy and gradient, then
+//                              the peak resident memory of the process)
+//
+// Each set-up is timed twice: the first of the run (with the parameter
+// indexes made on the way) and a second one of the same structure read again.
+// A minimisation line ends with the gradients and Hessians it evaluated.
 
 #include "compute/compute.h"
 #include "compute/derivs.h"
@@ -18,9 +24,11 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -29,11 +37,7 @@ using Clock = std::chrono::steady_clock;
 
 double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
-std::string data_dir()
-{
-    const std::string here = __FILE__;
-    return here.substr(0, here.find_last_of('/')) + "/data/";
-}
+std::string data_dir() { return std::string(ZIN_BENCH_DATA) + "/"; }
 
 struct Engine {
     ForceField ff;
@@ -85,9 +89,18 @@ void energy_gradient(Engine& e, const char* file, int repeat)
     for (int r = 0; r < repeat; ++r)
         e.compute.gradient();
     const double t = since(t0) / repeat;
-    std::printf("%-18s %6d atoms  setup %8.4f s  energy+gradient %10.6f s  E %.4f\n", file,
-                e.atom.get_natom(), t_setup, t, e.compute.get_derivs()->get_total_energy());
+    const double energy = e.compute.get_derivs()->get_total_energy();
     e.compute.end_calculation();
+    double t_again = -1.0;
+    if (e.load(file)) {
+        t0 = Clock::now();
+        if (e.setup())
+            t_again = since(t0);
+        e.compute.end_calculation();
+    }
+    std::printf("%-18s %6d atoms  setup %8.4f s  energy+gradient %10.6f s  E %.4f  setup again "
+                "%8.5f s\n",
+                file, e.atom.get_natom(), t_setup, t, energy, t_again);
 }
 
 void minimisation(Engine& e, const char* file)
@@ -98,11 +111,14 @@ void minimisation(Engine& e, const char* file)
         return;
     }
     const double e0 = e.compute.energy();
+    const long g0 = e.compute.get_gradient_count(), h0 = e.compute.get_hessian_count();
     const auto t0 = Clock::now();
     e.compute.minimize();
     const double t = since(t0);
-    std::printf("%-18s %6d atoms  minimisation %9.3f s  E %.4f -> %.4f\n", file,
-                e.atom.get_natom(), t, e0, e.compute.energy());
+    const long ng = e.compute.get_gradient_count() - g0, nh = e.compute.get_hessian_count() - h0;
+    std::printf("%-18s %6d atoms  minimisation %9.3f s  E %.4f -> %.4f  gradients %ld hessians "
+                "%ld\n",
+                file, e.atom.get_natom(), t, e0, e.compute.energy(), ng, nh);
     e.compute.end_calculation();
 }
 
@@ -112,6 +128,18 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const bool quick = argc > 1 && !std::strcmp(argv[1], "--quick");
+    if (argc > 1 && !std::strcmp(argv[1], "--memory")) {
+        Engine e;
+        energy_gradient(e, "box_20000.mol2", 1);
+        // The high-water mark of this program's own memory (the kernel's
+        // maxrss can carry a parent's over from before the exec).
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.compare(0, 6, "VmHWM:") == 0)
+                std::printf("peak resident memory %.1f MB\n", std::atof(line.c_str() + 6) / 1024.0);
+        return 0;
+    }
     Engine e;
     energy_gradient(e, "drug_50.mol2", 2000);
     energy_gradient(e, "box_500.mol2", 200);

@@ -120,6 +120,10 @@ public:
     void hessian(std::vector<double>& h, std::vector<int>& hinit, std::vector<int>& hstop,
                  std::vector<int>& hindex, std::vector<double>& hdiag);
     void print_energy();
+    // Gradients and Hessians evaluated since the driver was made (for the
+    // benchmarks' evaluation counts).
+    long get_gradient_count() const { return gradient_count; }
+    long get_hessian_count() const { return hessian_count; }
     // Appends the energy summary block headed "Initial Energy : " or
     // "Final Energy : " to the log file; nothing when it does not open.
     void write_energy_block(const std::string& heading);
@@ -165,6 +169,8 @@ signals:
     void updateScreen();
 
 private:
+    long gradient_count = 0;
+    long hessian_count = 0;
     // Work space of the preconditioners of one solve.
     struct Precond {
         std::vector<double> f_diag, f;

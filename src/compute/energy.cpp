@@ -51,6 +51,7 @@ double Compute::energy()
 
 void Compute::gradient()
 {
+    ++gradient_count;
     deriv->zero_energies();
     deriv->zero_gradient();
     for (int i = 0; i < atom->get_natom(); ++i)
@@ -124,6 +125,7 @@ void Compute::print_energy()
 void Compute::hessian(std::vector<double>& h, std::vector<int>& hinit, std::vector<int>& hstop,
                       std::vector<int>& hindex, std::vector<double>& hdiag)
 {
+    ++hessian_count;
     const int n = atom->get_natom();
     const std::size_t nc = static_cast<std::size_t>(3 * n);
     if (hinit.size() < nc)

@@ -13,6 +13,7 @@
 // Writers return whether the file was written; a replaced file is written to a
 // temporary file beside it and renamed, so a failed save leaves the old file.
 
+#include "formats/records.h"
 #include "formats/qmprops.h"
 
 #include <QObject>
@@ -143,6 +144,22 @@ public:
     bool writefile();
 
     // ---- multi-structure files
+    // Counting the structures of the read file also notes where each one
+    // starts (records::record_starts), so that reading structure n costs the
+    // same for every n. A reader opens its input with open_record instead of
+    // open_input: the stream is placed at the start of structure at.record,
+    // the last noted one not after n (structure 1 and the beginning of the
+    // file when none is noted, as for n beyond the count), with at.line lines
+    // before it; the reader passes over the remaining n - at.record
+    // structures by its own rule, exactly as it would from the beginning.
+    // The starts are noted on the first call for a file not yet counted, and
+    // noted again whenever the file's size or modification time differs from
+    // when they were noted (the count of the read file is then renewed too).
+    std::unique_ptr<std::istream> open_record(const std::string& path, int type, int n,
+                                              records::Start& at);
+    // The offsets of the lines of that file that belong to every structure
+    // though they stand outside all of them (records::record_starts).
+    const std::vector<long long>& record_loose_lines() const { return record_index.loose; }
     void check_numstr();
     void list_strnames(QStringList& names);
     int SelectStr();
@@ -321,6 +338,28 @@ private:
     // The open LAMMPS trajectory and the number of its lines read so far.
     std::unique_ptr<std::istream> lammps_movie;
     int lammps_movie_line = 0;
+
+    // Where the structures of the file last opened through open_record
+    // start, and the file's state when they were noted.
+    struct FileStamp {
+        long long size = -1, mtime = 0, ctime = 0, inode = 0;
+        bool operator==(const FileStamp& o) const
+        {
+            return size == o.size && mtime == o.mtime && ctime == o.ctime && inode == o.inode;
+        }
+    };
+    static bool stamp_of(const std::string& path, FileStamp& stamp);
+    // Notes the starts from `in` (the whole file, whose state was `stamp`);
+    // without a stream the index is emptied.
+    void note_record_starts(const std::string& path, int type, std::istream* in,
+                            const FileStamp& stamp);
+    struct RecordIndex {
+        std::string path;
+        int type = 0;
+        FileStamp stamp;
+        std::vector<records::Start> starts;
+        std::vector<long long> loose;
+    } record_index;
 };
 
 // Bonds the atoms start to finish - 1 among themselves from their distances

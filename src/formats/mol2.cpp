@@ -82,14 +82,15 @@ bool Finfo::write_mol2(const std::string& path)
 bool Finfo::read_mol2(const std::string& path, int isel_struct)
 {
     const int base = atom->get_natom();
-    auto in = open_input(path);
+    const int want = std::max(1, isel_struct);
+    records::Start at;
+    auto in = open_record(path, ftype::MOL2, want, at);
     if (!in) {
         return false;
     }
     records::Problems problems;
-    const int want = std::max(1, isel_struct);
     std::string line;
-    int lineNo = 0, seen = 0;
+    int lineNo = at.line, seen = at.record - 1;
     while (my_getline(*in, line)) {
         ++lineNo;
         if (is_molecule_line(line) && ++seen == want)

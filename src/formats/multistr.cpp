@@ -248,12 +248,19 @@ std::vector<std::string> structure_names(Finfo& hub, int type, std::istream& in,
 void Finfo::check_numstr()
 {
     number_structures = 0;
-    auto in = tf::open(tf::spath(full_read_name), false, nullptr);
+    const std::string path = tf::spath(full_read_name);
+    FileStamp stamp;
+    const bool stamped = stamp_of(path, stamp);
+    auto in = tf::open(path, false, nullptr);
     if (!in)
         return;
     int count = 0;
     structure_names(*this, read_type, *in, atom, true, count);
     number_structures = count > 0 ? count : 0;
+    // Where each structure starts, for the readers (open_record).
+    in->clear();
+    in->seekg(0);
+    note_record_starts(path, read_type, stamped && number_structures >= 2 ? in.get() : nullptr, stamp);
 }
 
 void Finfo::list_strnames(QStringList& names)

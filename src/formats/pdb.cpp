@@ -362,27 +362,60 @@ bool Finfo::write_pdb(const std::string& path)
 bool Finfo::read_pdb(const std::string& path, int isel)
 {
     const int base = atom->get_natom();
-    auto in = open_input(path);
+    if (isel < 1)
+        isel = 1;
+    records::Start at;
+    auto in = open_record(path, ftype::PDB, isel, at);
     if (!in) {
         std::cout << "Error Opening PDB file";
         return false;
     }
-    if (isel < 1)
-        isel = 1;
     records::Problems problems;
     atom->initialize_chain();
 
     std::unordered_map<int, int> serialToAtom;
     std::map<std::pair<int, int>, int> conect;  // serial pair (lower first) and multiplicity
     std::set<int> conectSerials;
-    int closedBlocks = 0;
+    auto add_conect = [&](const std::string& text) {
+        int first = 0;
+        if (!tf::to_int(tf::trim(ReadPDBChar(text, 6, 5)), first))
+            return;
+        conectSerials.insert(first);
+        for (int k = 0; k < 15; ++k) {
+            const std::string f = tf::trim(ReadPDBChar(text, 11 + 5 * k, 5));
+            if (f.empty())
+                continue;
+            int partner = 0;
+            if (!tf::to_int(f, partner) || partner == first)
+                continue;
+            conectSerials.insert(partner);
+            if (partner > first)
+                ++conect[{first, partner}];
+        }
+    };
+    int closedBlocks = at.record - 1;
     bool blockHasAtoms = false, failed = false;
     std::string line;
-    int lineNo = 0;
+    int lineNo = at.line;
     auto chosen = [&]() { return closedBlocks + 1 == isel; };
+    // Started at the chosen block: of the lines outside it only the
+    // connection records outside every block count, wherever they stand.
+    const bool atBlock = at.record >= 2;
+    if (atBlock) {
+        for (long long off : record_loose_lines()) {
+            in->clear();
+            in->seekg(off);
+            if (my_getline(*in, line))
+                add_conect(line);
+        }
+        in->clear();
+        in->seekg(at.offset);
+    }
 
     while (my_getline(*in, line)) {
         ++lineNo;
+        if (atBlock && closedBlocks == isel)
+            break;
         if (records::pdb_is_atom(line)) {
             blockHasAtoms = true;
             if (!chosen() || failed)
@@ -422,21 +455,7 @@ bool Finfo::read_pdb(const std::string& path, int isel)
             // (those after the last model of a multi-model file).
             if (blockHasAtoms && !chosen())
                 continue;
-            int first = 0;
-            if (!tf::to_int(tf::trim(ReadPDBChar(line, 6, 5)), first))
-                continue;
-            conectSerials.insert(first);
-            for (int k = 0; k < 15; ++k) {
-                const std::string f = tf::trim(ReadPDBChar(line, 11 + 5 * k, 5));
-                if (f.empty())
-                    continue;
-                int partner = 0;
-                if (!tf::to_int(f, partner) || partner == first)
-                    continue;
-                conectSerials.insert(partner);
-                if (partner > first)
-                    ++conect[{first, partner}];
-            }
+            add_conect(line);
         }
     }
     if (blockHasAtoms)

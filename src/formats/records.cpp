@@ -214,3 +214,82 @@ std::vector<PdbBlock> pdb_blocks(std::istream& in)
 }
 
 }  // namespace records
+
+namespace records {
+
+std::vector<Start> record_starts(int type, std::istream& in, std::vector<long long>* loose)
+{
+    std::vector<Start> out{Start{}};
+    std::string line;
+    int lines = 0;
+    auto here = [&]() { return static_cast<long long>(in.tellg()); };
+    auto add = [&](long long at) { out.push_back({static_cast<int>(out.size()) + 1, at, lines}); };
+    switch (type) {
+    case 1:  // the reader looks for the n-th title line
+    case 5: {
+        int titles = 0;
+        for (long long at = here(); at >= 0 && Finfo::my_getline(in, line); at = here()) {
+            const bool title = type == 1 ? textfile::first_word(line) == "{ZNT"
+                                         : line.find("@<TRIPOS>MOLECULE") != std::string::npos;
+            if (title && ++titles >= 2)
+                add(at);
+            ++lines;
+        }
+        break;
+    }
+    case 2:  // the reader passes over n - 1 "$$$$" lines
+        while (Finfo::my_getline(in, line)) {
+            ++lines;
+            if (textfile::first_word(line) == "$$$$") {
+                const long long at = here();
+                if (at < 0)
+                    break;
+                add(at);
+            }
+        }
+        break;
+    case 3: {  // the reader passes over n - 1 records by the counting rule
+        long long after = 0;  // the end of the last record passed over
+        bool first = true;
+        while (Finfo::my_getline(in, line)) {
+            if (textfile::blank(line))
+                continue;
+            int n = 0;
+            if (!leading_count(line, n))
+                break;
+            if (!first)
+                add(after);
+            first = false;
+            Finfo::my_getline(in, line);
+            for (int i = 0; i < n && Finfo::my_getline(in, line); ++i) {
+            }
+            after = here();
+            if (after < 0)
+                break;
+        }
+        break;
+    }
+    case 4: {  // a block starts at its first atom record; blocks end as pdb_blocks says
+        bool atoms = false;
+        int blocks = 0;
+        for (long long at = here(); at >= 0 && Finfo::my_getline(in, line); at = here()) {
+            if (pdb_is_atom(line)) {
+                if (!atoms && ++blocks >= 2)
+                    add(at);
+                atoms = true;
+            } else if (pdb_is_boundary(line)) {
+                atoms = false;
+            } else if (!atoms && loose && textfile::first_word(line) == "CONECT") {
+                loose->push_back(at);
+            }
+            ++lines;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return out;
+}
+
+}  // namespace records

@@ -77,8 +77,28 @@ public:
 
 private:
     std::istream& in;
-    int count = 0;
+    int count;
 };
+
+// Where a reader of a multi-structure file finds structure `record`
+// (1-based): the byte offset of the place its reader reaches once it has
+// passed over the structures before it, and the number of lines before that
+// place (for its messages).
+struct Start {
+    int record = 1;
+    long long offset = 0;
+    int line = 0;
+};
+// The starts of the structures of a file of the given type, in order, found
+// by the rule by which the type's reader passes over structures (which can
+// differ from the rule that counts them: a reader may land on an empty
+// record). Structure 1 starts at the beginning. Types without a rule give
+// nothing; their readers start at the beginning. A reader added for a new
+// multi-structure type gives its rule here and opens its input with
+// Finfo::open_record. `loose` receives the offsets of lines that belong to
+// every structure though they stand outside all of them (PDB: connection
+// records between or after the models).
+std::vector<Start> record_starts(int type, std::istream& in, std::vector<long long>* loose = nullptr);
 
 }  // namespace records
 

@@ -158,18 +158,19 @@ bool Finfo::write_sdf(const std::string& path)
 bool Finfo::read_sdf(const std::string& path, int nth)
 {
     const int base = atom->get_natom();
-    auto in = open_input(path);
+    records::Start at;
+    auto in = open_record(path, ftype::SDF, nth, at);
     if (!in) {
         return false;
     }
     records::Problems problems;
     auto fail = [&](const QString& t) { return problems.fail(path, t); };
-    records::Lines lines(*in);
+    records::Lines lines(*in, at.line);
     std::string line;
     auto next = [&](std::string& l) { return lines.next(l); };
 
-    if (nth >= 2) {
-        int seen = 0;
+    if (nth > at.record) {
+        int seen = at.record - 1;
         while (seen < nth - 1 && next(line))
             if (is_separator(line))
                 ++seen;

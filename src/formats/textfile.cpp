@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include <vector>
 
 namespace textfile {
 
@@ -147,6 +148,86 @@ std::unique_ptr<std::istream> open(const std::string& path, bool noFollow, QStri
         return nullptr;
     }
     return std::make_unique<std::istringstream>(data.toStdString());
+}
+
+namespace {
+
+// A read-only stream buffer over an open file, filled a block at a time.
+class FileBuf : public std::streambuf {
+public:
+    explicit FileBuf(std::unique_ptr<QFile> f) : file(std::move(f)), block(1 << 16) {}
+
+protected:
+    int_type underflow() override
+    {
+        if (gptr() < egptr())
+            return traits_type::to_int_type(*gptr());
+        const qint64 n = file->read(block.data(), static_cast<qint64>(block.size()));
+        if (n <= 0)
+            return traits_type::eof();
+        setg(block.data(), block.data(), block.data() + n);
+        return traits_type::to_int_type(*gptr());
+    }
+    pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode) override
+    {
+        const qint64 here = file->pos() - static_cast<qint64>(egptr() - gptr());
+        qint64 to = off;
+        if (dir == std::ios_base::cur)
+            to = here + off;
+        else if (dir == std::ios_base::end)
+            to = file->size() + off;
+        return seekpos(pos_type(to), std::ios_base::in);
+    }
+    pos_type seekpos(pos_type pos, std::ios_base::openmode) override
+    {
+        const qint64 to = static_cast<qint64>(pos);
+        if (to < 0 || !file->seek(to))
+            return pos_type(off_type(-1));
+        setg(block.data(), block.data(), block.data());
+        return pos;
+    }
+
+private:
+    std::unique_ptr<QFile> file;
+    std::vector<char> block;
+};
+
+class FileStream : public std::istream {
+public:
+    explicit FileStream(std::unique_ptr<QFile> f) : std::istream(nullptr), buf(std::move(f))
+    {
+        rdbuf(&buf);
+    }
+
+private:
+    FileBuf buf;
+};
+
+}  // namespace
+
+std::unique_ptr<std::istream> open_at(const std::string& path, long long offset, bool noFollow,
+                                      QString* why)
+{
+    const QString qp = qpath(path);
+    auto f = std::make_unique<QFile>();
+    bool ok;
+    if (noFollow) {
+        ok = !qp.isEmpty() && runtimefiles::openNoFollow(*f, qp, QIODevice::ReadOnly);
+    } else {
+        f->setFileName(qp);
+        ok = !qp.isEmpty() && QFileInfo(qp).isFile() && f->open(QIODevice::ReadOnly);
+    }
+    if (!ok) {
+        if (why)
+            *why = qp.isEmpty() ? QStringLiteral("no file name") : QStringLiteral("cannot open the file");
+        return nullptr;
+    }
+    if (offset < 0 || offset > f->size() || !f->seek(offset)) {
+        if (why)
+            *why = QStringLiteral("the file is shorter than it was");
+        return nullptr;
+    }
+    return std::make_unique<FileStream>(std::move(f));
 }
 
 bool blank(const std::string& line)

@@ -25,6 +25,11 @@ bool write(const std::string& path, const std::string& text, bool append, bool n
 // An input stream over the whole file; nullptr (and *why) when it cannot be
 // read.
 std::unique_ptr<std::istream> open(const std::string& path, bool noFollow, QString* why);
+// An input stream over the file from byte `offset` on, read in blocks as it
+// is consumed (a reader that stops early reads no further); nullptr (and
+// *why) when the file cannot be read or is shorter than the offset.
+std::unique_ptr<std::istream> open_at(const std::string& path, long long offset, bool noFollow,
+                                      QString* why);
 
 // Whether the line holds nothing but blanks.
 bool blank(const std::string& line);

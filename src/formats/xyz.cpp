@@ -31,20 +31,22 @@ bool Finfo::write_xyz(const std::string& path)
 bool Finfo::read_xyz(const std::string& path, int n)
 {
     const int offset = atom->get_natom();
-    auto in = open_input(path);
+    if (n < 1)
+        n = 1;
+    records::Start at;
+    auto in = open_record(path, ftype::XYZ, n, at);
     if (!in) {
         return false;
     }
     records::Problems problems;
-    if (n < 1)
-        n = 1;
     // Pass over the structures before the one asked for, by the same rule
     // that counts them.
-    if (n > 1) {
-        const auto before = records::xyz_records(*in, n - 1);
-        if (static_cast<int>(before.size()) < n - 1) {
+    if (n > at.record) {
+        const int pass = n - at.record;
+        const auto before = records::xyz_records(*in, pass);
+        if (static_cast<int>(before.size()) < pass) {
             problems.add(QStringLiteral("the file holds %1 structures, not %2")
-                             .arg(before.size())
+                             .arg(static_cast<int>(before.size()) + at.record - 1)
                              .arg(n));
             problems.report(path);
             return false;

@@ -170,14 +170,15 @@ bool Finfo::read_znt(const std::string& path, int n)
 {
     const int offset = atom->get_natom();
     int field = 1;
-    auto in = open_input(path);
+    records::Start at;
+    auto in = open_record(path, ftype::ZNT, n, at);
     if (!in) {
         std::cout << "error opening file: " << path << std::endl;
         return false;
     }
     records::Problems problems;
     std::string line;
-    int lineNo = 0;
+    int lineNo = at.line;
 
     // Find the record. The first record may lack its title line.
     bool haveTitle = false;
@@ -196,7 +197,7 @@ bool Finfo::read_znt(const std::string& path, int n)
             }
         }
     } else {
-        int seen = 0;
+        int seen = at.record - 1;
         while (my_getline(*in, line)) {
             ++lineNo;
             if (textfile::first_word(line) == "{ZNT" && ++seen == n) {

@@ -22,21 +22,21 @@ void Angle_k::update(std::vector<AngleRow>& rows, const std::string& k, double c
 void Angle_k::save_into(ang_def& d, bool mmff_types, bool pi) const
 {
     d = ang_def{};
-    d.angle = live.angle;
-    d.angle3 = live.angle3;
-    d.angle4 = live.angle4;
-    d.angle5 = live.angle5;
+    d.angle = live().angle;
+    d.angle3 = live().angle3;
+    d.angle4 = live().angle4;
+    d.angle5 = live().angle5;
     if (mmff_types) {
-        d.angledel = live.angledel;
-        d.angledel1 = live.angledel1;
-        d.angledel2 = live.angledel2;
-        d.angledel31 = live.angledel31;
-        d.angledel32 = live.angledel32;
-        d.angledel41 = live.angledel41;
-        d.angledel42 = live.angledel42;
+        d.angledel = live().angledel;
+        d.angledel1 = live().angledel1;
+        d.angledel2 = live().angledel2;
+        d.angledel31 = live().angledel31;
+        d.angledel32 = live().angledel32;
+        d.angledel41 = live().angledel41;
+        d.angledel42 = live().angledel42;
     }
     if (pi)
-        d.piangle = live.piangle;
+        d.piangle = live().piangle;
 }
 
 void Angle_k::save_parameters(int id)

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "params/tables.h"
+
 #include "model/zinta.h"
 
 class Angle_k {
@@ -28,186 +30,188 @@ public:
     Angle_k() = default;
 
     // Empties every live sub-table; snapshots stay.
-    void clear() { live = ang_def{}; }
+    void clear() { edit() = ang_def{}; }
+    // Changes whenever the live rows do (indexes kept beside them).
+    unsigned long stamp() const { return live_.stamp(); }
     void save_parameters(int id);
     void get_parameters(int id);
     // Every field keeps angle .. angle5; MMFF94 alone the seven MMFF94
     // sub-tables; TKF and MM3 the pi angles. A restore empties every live
     // sub-table first.
-    void copy_to_tkf() { save_into(tkf_ang_def, false, true); }
-    void copy_to_mm3() { save_into(mm3_ang_def, false, true); }
-    void copy_to_mmff() { save_into(mmff_ang_def, true, false); }
-    void copy_to_oplsaa() { save_into(oplsaa_ang_def, false, false); }
-    void copy_to_oplsua() { save_into(oplsua_ang_def, false, false); }
-    void copy_from_tkf() { live = tkf_ang_def; }
-    void copy_from_mm3() { live = mm3_ang_def; }
-    void copy_from_mmff() { live = mmff_ang_def; }
-    void copy_from_oplsaa() { live = oplsaa_ang_def; }
-    void copy_from_oplsua() { live = oplsua_ang_def; }
+    void copy_to_tkf() { save_into(tkf_ang_def, false, true); live_.forget(); }
+    void copy_to_mm3() { save_into(mm3_ang_def, false, true); live_.forget(); }
+    void copy_to_mmff() { save_into(mmff_ang_def, true, false); live_.forget(); }
+    void copy_to_oplsaa() { save_into(oplsaa_ang_def, false, false); live_.forget(); }
+    void copy_to_oplsua() { save_into(oplsua_ang_def, false, false); live_.forget(); }
+    void copy_from_tkf() { live_.restore(tkf_ang_def); }
+    void copy_from_mm3() { live_.restore(mm3_ang_def); }
+    void copy_from_mmff() { live_.restore(mmff_ang_def); }
+    void copy_from_oplsaa() { live_.restore(oplsaa_ang_def); }
+    void copy_from_oplsua() { live_.restore(oplsua_ang_def); }
 
     void make_angle_constant(const std::string& k, double con, double a1, double a2, double a3)
     {
-        append(live.angle, k, con, a1, a2, a3);
+        append(edit().angle, k, con, a1, a2, a3);
     }
-    bool find_angle(const std::string& k) const { return has(live.angle, k); }
+    bool find_angle(const std::string& k) const { return has(live().angle, k); }
     void update_angle(const std::string& k, double con, double a1, double a2, double a3)
     {
-        update(live.angle, k, con, a1, a2, a3);
+        update(edit().angle, k, con, a1, a2, a3);
     }
-    int get_nang() const { return static_cast<int>(live.angle.size()); }
-    std::string get_ktype(int i) const { return live.angle[i].key; }
-    double get_con(int i) const { return live.angle[i].con; }
-    tripleF get_ang(int i) const { return live.angle[i].ang; }
+    int get_nang() const { return static_cast<int>(live().angle.size()); }
+    std::string get_ktype(int i) const { return live().angle[i].key; }
+    double get_con(int i) const { return live().angle[i].con; }
+    tripleF get_ang(int i) const { return live().angle[i].ang; }
 
     void make_angle3_constant(const std::string& k, double con, double a1, double a2, double a3)
     {
-        append(live.angle3, k, con, a1, a2, a3);
+        append(edit().angle3, k, con, a1, a2, a3);
     }
-    bool find_angle3(const std::string& k) const { return has(live.angle3, k); }
+    bool find_angle3(const std::string& k) const { return has(live().angle3, k); }
     void update_angle3(const std::string& k, double con, double a1, double a2, double a3)
     {
-        update(live.angle3, k, con, a1, a2, a3);
+        update(edit().angle3, k, con, a1, a2, a3);
     }
-    int get_nang3() const { return static_cast<int>(live.angle3.size()); }
-    std::string get_ktype3(int i) const { return live.angle3[i].key; }
-    double get_con3(int i) const { return live.angle3[i].con; }
-    tripleF get_ang3(int i) const { return live.angle3[i].ang; }
+    int get_nang3() const { return static_cast<int>(live().angle3.size()); }
+    std::string get_ktype3(int i) const { return live().angle3[i].key; }
+    double get_con3(int i) const { return live().angle3[i].con; }
+    tripleF get_ang3(int i) const { return live().angle3[i].ang; }
 
     void make_angle4_constant(const std::string& k, double con, double a1, double a2, double a3)
     {
-        append(live.angle4, k, con, a1, a2, a3);
+        append(edit().angle4, k, con, a1, a2, a3);
     }
-    bool find_angle4(const std::string& k) const { return has(live.angle4, k); }
+    bool find_angle4(const std::string& k) const { return has(live().angle4, k); }
     void update_angle4(const std::string& k, double con, double a1, double a2, double a3)
     {
-        update(live.angle4, k, con, a1, a2, a3);
+        update(edit().angle4, k, con, a1, a2, a3);
     }
-    int get_nang4() const { return static_cast<int>(live.angle4.size()); }
-    std::string get_ktype4(int i) const { return live.angle4[i].key; }
-    double get_con4(int i) const { return live.angle4[i].con; }
-    tripleF get_ang4(int i) const { return live.angle4[i].ang; }
+    int get_nang4() const { return static_cast<int>(live().angle4.size()); }
+    std::string get_ktype4(int i) const { return live().angle4[i].key; }
+    double get_con4(int i) const { return live().angle4[i].con; }
+    tripleF get_ang4(int i) const { return live().angle4[i].ang; }
 
     void make_angle5_constant(const std::string& k, double con, double a1, double a2, double a3)
     {
-        append(live.angle5, k, con, a1, a2, a3);
+        append(edit().angle5, k, con, a1, a2, a3);
     }
-    bool find_angle5(const std::string& k) const { return has(live.angle5, k); }
+    bool find_angle5(const std::string& k) const { return has(live().angle5, k); }
     void update_angle5(const std::string& k, double con, double a1, double a2, double a3)
     {
-        update(live.angle5, k, con, a1, a2, a3);
+        update(edit().angle5, k, con, a1, a2, a3);
     }
-    int get_nang5() const { return static_cast<int>(live.angle5.size()); }
-    std::string get_ktype5(int i) const { return live.angle5[i].key; }
-    double get_con5(int i) const { return live.angle5[i].con; }
-    tripleF get_ang5(int i) const { return live.angle5[i].ang; }
+    int get_nang5() const { return static_cast<int>(live().angle5.size()); }
+    std::string get_ktype5(int i) const { return live().angle5[i].key; }
+    double get_con5(int i) const { return live().angle5[i].con; }
+    tripleF get_ang5(int i) const { return live().angle5[i].ang; }
 
     void make_angledel_constant(const std::string& k, double con, double a1, double a2, double a3)
     {
-        append(live.angledel, k, con, a1, a2, a3);
+        append(edit().angledel, k, con, a1, a2, a3);
     }
-    bool find_angledel(const std::string& k) const { return has(live.angledel, k); }
+    bool find_angledel(const std::string& k) const { return has(live().angledel, k); }
     void update_angledel(const std::string& k, double con, double a1, double a2, double a3)
     {
-        update(live.angledel, k, con, a1, a2, a3);
+        update(edit().angledel, k, con, a1, a2, a3);
     }
 
     void make_angledel1_constant(const std::string& k, double con, double a1, double a2, double a3)
     {
-        append(live.angledel1, k, con, a1, a2, a3);
+        append(edit().angledel1, k, con, a1, a2, a3);
     }
-    bool find_angledel1(const std::string& k) const { return has(live.angledel1, k); }
+    bool find_angledel1(const std::string& k) const { return has(live().angledel1, k); }
     void update_angledel1(const std::string& k, double con, double a1, double a2, double a3)
     {
-        update(live.angledel1, k, con, a1, a2, a3);
+        update(edit().angledel1, k, con, a1, a2, a3);
     }
-    int get_ndel1() const { return static_cast<int>(live.angledel1.size()); }
-    std::string get_kdel1(int i) const { return live.angledel1[i].key; }
-    double get_condel1(int i) const { return live.angledel1[i].con; }
-    tripleF get_angledel1(int i) const { return live.angledel1[i].ang; }
+    int get_ndel1() const { return static_cast<int>(live().angledel1.size()); }
+    std::string get_kdel1(int i) const { return live().angledel1[i].key; }
+    double get_condel1(int i) const { return live().angledel1[i].con; }
+    tripleF get_angledel1(int i) const { return live().angledel1[i].ang; }
 
     void make_angledel2_constant(const std::string& k, double con, double a1, double a2, double a3)
     {
-        append(live.angledel2, k, con, a1, a2, a3);
+        append(edit().angledel2, k, con, a1, a2, a3);
     }
-    bool find_angledel2(const std::string& k) const { return has(live.angledel2, k); }
+    bool find_angledel2(const std::string& k) const { return has(live().angledel2, k); }
     void update_angledel2(const std::string& k, double con, double a1, double a2, double a3)
     {
-        update(live.angledel2, k, con, a1, a2, a3);
+        update(edit().angledel2, k, con, a1, a2, a3);
     }
-    int get_ndel2() const { return static_cast<int>(live.angledel2.size()); }
-    std::string get_kdel2(int i) const { return live.angledel2[i].key; }
-    double get_condel2(int i) const { return live.angledel2[i].con; }
-    tripleF get_angledel2(int i) const { return live.angledel2[i].ang; }
+    int get_ndel2() const { return static_cast<int>(live().angledel2.size()); }
+    std::string get_kdel2(int i) const { return live().angledel2[i].key; }
+    double get_condel2(int i) const { return live().angledel2[i].con; }
+    tripleF get_angledel2(int i) const { return live().angledel2[i].ang; }
 
     void make_angledel31_constant(const std::string& k, double con, double a1, double a2, double a3)
     {
-        append(live.angledel31, k, con, a1, a2, a3);
+        append(edit().angledel31, k, con, a1, a2, a3);
     }
-    bool find_angledel31(const std::string& k) const { return has(live.angledel31, k); }
+    bool find_angledel31(const std::string& k) const { return has(live().angledel31, k); }
     void update_angledel31(const std::string& k, double con, double a1, double a2, double a3)
     {
-        update(live.angledel31, k, con, a1, a2, a3);
+        update(edit().angledel31, k, con, a1, a2, a3);
     }
-    int get_ndel31() const { return static_cast<int>(live.angledel31.size()); }
-    std::string get_kdel31(int i) const { return live.angledel31[i].key; }
-    double get_condel31(int i) const { return live.angledel31[i].con; }
-    tripleF get_angledel31(int i) const { return live.angledel31[i].ang; }
+    int get_ndel31() const { return static_cast<int>(live().angledel31.size()); }
+    std::string get_kdel31(int i) const { return live().angledel31[i].key; }
+    double get_condel31(int i) const { return live().angledel31[i].con; }
+    tripleF get_angledel31(int i) const { return live().angledel31[i].ang; }
 
     void make_angledel32_constant(const std::string& k, double con, double a1, double a2, double a3)
     {
-        append(live.angledel32, k, con, a1, a2, a3);
+        append(edit().angledel32, k, con, a1, a2, a3);
     }
-    bool find_angledel32(const std::string& k) const { return has(live.angledel32, k); }
+    bool find_angledel32(const std::string& k) const { return has(live().angledel32, k); }
     void update_angledel32(const std::string& k, double con, double a1, double a2, double a3)
     {
-        update(live.angledel32, k, con, a1, a2, a3);
+        update(edit().angledel32, k, con, a1, a2, a3);
     }
-    int get_ndel32() const { return static_cast<int>(live.angledel32.size()); }
-    std::string get_kdel32(int i) const { return live.angledel32[i].key; }
-    double get_condel32(int i) const { return live.angledel32[i].con; }
-    tripleF get_angledel32(int i) const { return live.angledel32[i].ang; }
+    int get_ndel32() const { return static_cast<int>(live().angledel32.size()); }
+    std::string get_kdel32(int i) const { return live().angledel32[i].key; }
+    double get_condel32(int i) const { return live().angledel32[i].con; }
+    tripleF get_angledel32(int i) const { return live().angledel32[i].ang; }
 
     void make_angledel41_constant(const std::string& k, double con, double a1, double a2, double a3)
     {
-        append(live.angledel41, k, con, a1, a2, a3);
+        append(edit().angledel41, k, con, a1, a2, a3);
     }
-    bool find_angledel41(const std::string& k) const { return has(live.angledel41, k); }
+    bool find_angledel41(const std::string& k) const { return has(live().angledel41, k); }
     void update_angledel41(const std::string& k, double con, double a1, double a2, double a3)
     {
-        update(live.angledel41, k, con, a1, a2, a3);
+        update(edit().angledel41, k, con, a1, a2, a3);
     }
-    int get_ndel41() const { return static_cast<int>(live.angledel41.size()); }
-    std::string get_kdel41(int i) const { return live.angledel41[i].key; }
-    double get_condel41(int i) const { return live.angledel41[i].con; }
-    tripleF get_angledel41(int i) const { return live.angledel41[i].ang; }
+    int get_ndel41() const { return static_cast<int>(live().angledel41.size()); }
+    std::string get_kdel41(int i) const { return live().angledel41[i].key; }
+    double get_condel41(int i) const { return live().angledel41[i].con; }
+    tripleF get_angledel41(int i) const { return live().angledel41[i].ang; }
 
     void make_angledel42_constant(const std::string& k, double con, double a1, double a2, double a3)
     {
-        append(live.angledel42, k, con, a1, a2, a3);
+        append(edit().angledel42, k, con, a1, a2, a3);
     }
-    bool find_angledel42(const std::string& k) const { return has(live.angledel42, k); }
+    bool find_angledel42(const std::string& k) const { return has(live().angledel42, k); }
     void update_angledel42(const std::string& k, double con, double a1, double a2, double a3)
     {
-        update(live.angledel42, k, con, a1, a2, a3);
+        update(edit().angledel42, k, con, a1, a2, a3);
     }
-    int get_ndel42() const { return static_cast<int>(live.angledel42.size()); }
-    std::string get_kdel42(int i) const { return live.angledel42[i].key; }
-    double get_condel42(int i) const { return live.angledel42[i].con; }
-    tripleF get_angledel42(int i) const { return live.angledel42[i].ang; }
+    int get_ndel42() const { return static_cast<int>(live().angledel42.size()); }
+    std::string get_kdel42(int i) const { return live().angledel42[i].key; }
+    double get_condel42(int i) const { return live().angledel42[i].con; }
+    tripleF get_angledel42(int i) const { return live().angledel42[i].ang; }
 
     void make_piangle_constant(const std::string& k, double con, double a1, double a2, double a3)
     {
-        append(live.piangle, k, con, a1, a2, a3);
+        append(edit().piangle, k, con, a1, a2, a3);
     }
-    bool find_piangle(const std::string& k) const { return has(live.piangle, k); }
+    bool find_piangle(const std::string& k) const { return has(live().piangle, k); }
     void update_piangle(const std::string& k, double con, double a1, double a2, double a3)
     {
-        update(live.piangle, k, con, a1, a2, a3);
+        update(edit().piangle, k, con, a1, a2, a3);
     }
-    int get_npiang() const { return static_cast<int>(live.piangle.size()); }
-    std::string get_kpa(int i) const { return live.piangle[i].key; }
-    double get_pacon(int i) const { return live.piangle[i].con; }
-    tripleF get_panat(int i) const { return live.piangle[i].ang; }
+    int get_npiang() const { return static_cast<int>(live().piangle.size()); }
+    std::string get_kpa(int i) const { return live().piangle[i].key; }
+    double get_pacon(int i) const { return live().piangle[i].con; }
+    tripleF get_panat(int i) const { return live().piangle[i].ang; }
 
 private:
     static void append(std::vector<AngleRow>& rows, const std::string& k, double con, double a1,
@@ -217,6 +221,8 @@ private:
                        double a2, double a3);
     void save_into(ang_def& d, bool mmff_types, bool pi) const;
 
-    ang_def live;
+    partable::Live<ang_def> live_;
+    const ang_def& live() const { return live_.get(); }
+    ang_def& edit() { return live_.edit(); }
     ang_def tkf_ang_def, mm3_ang_def, mmff_ang_def, oplsaa_ang_def, oplsua_ang_def;
 };

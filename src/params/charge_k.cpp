@@ -16,45 +16,45 @@ void Charge_k::get_parameters(int id)
     partable::restore_by_field(id, *this);
 }
 
-bool Charge_k::find_charge_constant(int type) const { return has_row(live.charge, type); }
+bool Charge_k::find_charge_constant(int type) const { return has_row(live().charge, type); }
 void Charge_k::update_charge_constant(int type, double charge)
 {
-    update_first(live.charge, {type, charge});
+    update_first(edit().charge, {type, charge});
 }
 
-bool Charge_k::find_charge_mmff(int type) const { return has_row(live.mmff, type); }
+bool Charge_k::find_charge_mmff(int type) const { return has_row(live().mmff, type); }
 void Charge_k::update_charge_mmff_constant(int type, double charge, double formchrg,
                                            double typechrg)
 {
-    update_first(live.mmff, {type, charge, formchrg, typechrg});
+    update_first(edit().mmff, {type, charge, formchrg, typechrg});
 }
 
-bool Charge_k::find_bcharge(int key) const { return has_row(live.bndchrg, key); }
+bool Charge_k::find_bcharge(int key) const { return has_row(live().bndchrg, key); }
 void Charge_k::update_bndchrg_constant(int key, double bcharge)
 {
-    update_first(live.bndchrg, {key, bcharge});
+    update_first(edit().bndchrg, {key, bcharge});
 }
 
-bool Charge_k::find_charge_deloc(int key) const { return has_row(live.bndchrgdel, key); }
+bool Charge_k::find_charge_deloc(int key) const { return has_row(live().bndchrgdel, key); }
 void Charge_k::update_charge_deloc_constant(int key, double bchargedel)
 {
-    update_first(live.bndchrgdel, {key, bchargedel});
+    update_first(edit().bndchrgdel, {key, bchargedel});
 }
 
-bool Charge_k::find_charge_opls(int type) const { return has_row(live.opls, type); }
+bool Charge_k::find_charge_opls(int type) const { return has_row(live().opls, type); }
 void Charge_k::update_charge_opls_constant(int type, double charge, const std::string& label)
 {
-    update_first(live.opls, {type, charge, label});
+    update_first(edit().opls, {type, charge, label});
 }
 
 double Charge_k::get_formchrg(int t) const
 {
-    const MmffChargeRow* r = first_row(live.mmff, t);
+    const MmffChargeRow* r = first_row(live().mmff, t);
     return r ? r->formchrg : 0.0;
 }
 
 double Charge_k::get_typechrg(int t) const
 {
-    const MmffChargeRow* r = first_row(live.mmff, t);
+    const MmffChargeRow* r = first_row(live().mmff, t);
     return r ? r->typechrg : 0.0;
 }

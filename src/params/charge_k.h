@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "params/tables.h"
+
 class Charge_k {
 public:
     struct ChargeRow {
@@ -40,75 +42,81 @@ public:
 
     Charge_k() = default;
 
-    void clear() { live = charge_def{}; }
+    void clear() { edit() = charge_def{}; }
+
+    // Changes whenever the live rows do (indexes kept beside them).
+
+    unsigned long stamp() const { return live_.stamp(); }
     void save_parameters(int id);
     void get_parameters(int id);
-    void copy_to_tkf() { tkf_charge_def = live; }
-    void copy_to_mm3() { mm3_charge_def = live; }
-    void copy_to_mmff() { mmff_charge_def = live; }
-    void copy_to_oplsaa() { oplsaa_charge_def = live; }
-    void copy_to_oplsua() { oplsua_charge_def = live; }
-    void copy_from_tkf() { live = tkf_charge_def; }
-    void copy_from_mm3() { live = mm3_charge_def; }
-    void copy_from_mmff() { live = mmff_charge_def; }
-    void copy_from_oplsaa() { live = oplsaa_charge_def; }
-    void copy_from_oplsua() { live = oplsua_charge_def; }
+    void copy_to_tkf() { tkf_charge_def = live(); live_.forget(); }
+    void copy_to_mm3() { mm3_charge_def = live(); live_.forget(); }
+    void copy_to_mmff() { mmff_charge_def = live(); live_.forget(); }
+    void copy_to_oplsaa() { oplsaa_charge_def = live(); live_.forget(); }
+    void copy_to_oplsua() { oplsua_charge_def = live(); live_.forget(); }
+    void copy_from_tkf() { live_.restore(tkf_charge_def); }
+    void copy_from_mm3() { live_.restore(mm3_charge_def); }
+    void copy_from_mmff() { live_.restore(mmff_charge_def); }
+    void copy_from_oplsaa() { live_.restore(oplsaa_charge_def); }
+    void copy_from_oplsua() { live_.restore(oplsua_charge_def); }
 
-    void make_charge_constant(int type, double charge) { live.charge.push_back({type, charge}); }
+    void make_charge_constant(int type, double charge) { edit().charge.push_back({type, charge}); }
     bool find_charge_constant(int type) const;
     void update_charge_constant(int type, double charge);
 
     void make_charge_mmff_constant(int type, double charge, double formchrg, double typechrg)
     {
-        live.mmff.push_back({type, charge, formchrg, typechrg});
+        edit().mmff.push_back({type, charge, formchrg, typechrg});
     }
     bool find_charge_mmff(int type) const;
     void update_charge_mmff_constant(int type, double charge, double formchrg, double typechrg);
 
-    void make_bndchrg_constant(int key, double bcharge) { live.bndchrg.push_back({key, bcharge}); }
+    void make_bndchrg_constant(int key, double bcharge) { edit().bndchrg.push_back({key, bcharge}); }
     bool find_bcharge(int key) const;
     void update_bndchrg_constant(int key, double bcharge);
 
     void make_charge_deloc_constant(int key, double bchargedel)
     {
-        live.bndchrgdel.push_back({key, bchargedel});
+        edit().bndchrgdel.push_back({key, bchargedel});
     }
     bool find_charge_deloc(int key) const;
     void update_charge_deloc_constant(int key, double bchargedel);
 
     void make_charge_opls_constant(int type, double charge, const std::string& label)
     {
-        live.opls.push_back({type, charge, label});
+        edit().opls.push_back({type, charge, label});
     }
     bool find_charge_opls(int type) const;
     // The first OPLS row of the type, whatever its label, gets both values.
     void update_charge_opls_constant(int type, double charge, const std::string& label);
 
-    int get_ncharge() const { return static_cast<int>(live.charge.size()); }
-    int get_type(int i) const { return live.charge[i].key; }
-    double get_charge(int i) const { return live.charge[i].charge; }
+    int get_ncharge() const { return static_cast<int>(live().charge.size()); }
+    int get_type(int i) const { return live().charge[i].key; }
+    double get_charge(int i) const { return live().charge[i].charge; }
 
-    int get_nmmffchrg() const { return static_cast<int>(live.mmff.size()); }
-    int get_type_mmff(int i) const { return live.mmff[i].key; }
-    double get_mmffchrg(int i) const { return live.mmff[i].charge; }
+    int get_nmmffchrg() const { return static_cast<int>(live().mmff.size()); }
+    int get_type_mmff(int i) const { return live().mmff[i].key; }
+    double get_mmffchrg(int i) const { return live().mmff[i].charge; }
     // Share and formal charge of the first MMFF94 row of type t; 0.0 if none.
     double get_formchrg(int t) const;
     double get_typechrg(int t) const;
 
-    int get_nbndchrg() const { return static_cast<int>(live.bndchrg.size()); }
-    int get_btype(int i) const { return live.bndchrg[i].key; }
-    double get_bcharge(int i) const { return live.bndchrg[i].bcharge; }
-    int get_nbndchrgdel() const { return static_cast<int>(live.bndchrgdel.size()); }
-    int get_btypedel(int i) const { return live.bndchrgdel[i].key; }
-    double get_bchargedel(int i) const { return live.bndchrgdel[i].bcharge; }
+    int get_nbndchrg() const { return static_cast<int>(live().bndchrg.size()); }
+    int get_btype(int i) const { return live().bndchrg[i].key; }
+    double get_bcharge(int i) const { return live().bndchrg[i].bcharge; }
+    int get_nbndchrgdel() const { return static_cast<int>(live().bndchrgdel.size()); }
+    int get_btypedel(int i) const { return live().bndchrgdel[i].key; }
+    double get_bchargedel(int i) const { return live().bndchrgdel[i].bcharge; }
 
-    int get_nchrgopls() const { return static_cast<int>(live.opls.size()); }
-    int get_typeopls(int i) const { return live.opls[i].key; }
-    double get_chrgopls(int i) const { return live.opls[i].chrgopls; }
-    std::string get_chrgstring(int i) const { return live.opls[i].chrgstring; }
+    int get_nchrgopls() const { return static_cast<int>(live().opls.size()); }
+    int get_typeopls(int i) const { return live().opls[i].key; }
+    double get_chrgopls(int i) const { return live().opls[i].chrgopls; }
+    std::string get_chrgstring(int i) const { return live().opls[i].chrgstring; }
 
 private:
-    charge_def live;
+    partable::Live<charge_def> live_;
+    const charge_def& live() const { return live_.get(); }
+    charge_def& edit() { return live_.edit(); }
     charge_def tkf_charge_def, mm3_charge_def, mmff_charge_def, oplsaa_charge_def,
         oplsua_charge_def;
 };

@@ -17,46 +17,46 @@ void Crossterm_k::get_parameters(int id)
 
 bool Crossterm_k::find_angang(int type) const
 {
-    return has_row(live.angang, type);
+    return has_row(live().angang, type);
 }
 void Crossterm_k::update_angang(int type, double f1, double f2, double f3)
 {
-    update_first(live.angang, {type, {f1, f2, f3}});
+    update_first(edit().angang, {type, {f1, f2, f3}});
 }
 
 bool Crossterm_k::find_strbnd(const std::string& k) const
 {
-    return has_row(live.strbnd, k);
+    return has_row(live().strbnd, k);
 }
 void Crossterm_k::update_strbnd(const std::string& k, double f1, double f2, double f3, int index)
 {
-    update_first(live.strbnd, {k, {f1, f2, f3}, index});
+    update_first(edit().strbnd, {k, {f1, f2, f3}, index});
 }
 
 bool Crossterm_k::find_strtor(const std::string& k) const
 {
-    return has_row(live.strtor, k);
+    return has_row(live().strtor, k);
 }
 void Crossterm_k::update_strtor(const std::string& k, double c)
 {
-    update_first(live.strtor, {k, c});
+    update_first(edit().strtor, {k, c});
 }
 
 bool Crossterm_k::find_imptor(const std::string& k) const
 {
-    return has_row(live.imptor, k);
+    return has_row(live().imptor, k);
 }
 void Crossterm_k::update_imptor(const std::string& k, double v1, int ph1, double v2, int ph2,
                                 double v3, int ph3)
 {
-    update_first(live.imptor, {k, v1, v2, v3, ph1, ph2, ph3});
+    update_first(edit().imptor, {k, v1, v2, v3, ph1, ph2, ph3});
 }
 
 bool Crossterm_k::find_opbend(const std::string& k) const
 {
-    return has_row(live.opbend, k);
+    return has_row(live().opbend, k);
 }
 void Crossterm_k::update_opbend(const std::string& k, double c)
 {
-    update_first(live.opbend, {k, c});
+    update_first(edit().opbend, {k, c});
 }

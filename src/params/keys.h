@@ -24,3 +24,65 @@ inline std::string make_key(int a, int b, int c, int d)
 }
 
 inline int pair_key(int first, int second) { return first * 1000 + second; }
+
+#include <cstdint>
+
+// A key given by its type numbers (one to four), standing for the text
+// make_key gives them: it equals a row's key exactly when that text does.
+// Numbers of 0 to 999 (those of every field) pack into one integer, so that
+// a look-up builds no text; other numbers are compared by their text.
+class PackedKey {
+public:
+    PackedKey() = default;  // no key: matches no row
+    PackedKey(int a, int b) : n(2), t{a, b, 0, 0} {}
+    PackedKey(int a, int b, int c) : n(3), t{a, b, c, 0} {}
+    PackedKey(int a, int b, int c, int d) : n(4), t{a, b, c, d} {}
+
+    bool empty() const { return n == 0; }
+    // The packed key; false when a number lies outside 0 .. 999.
+    bool code(std::uint64_t& out) const
+    {
+        std::uint64_t c = static_cast<std::uint64_t>(n) << 40;
+        for (int i = 0; i < n; ++i) {
+            if (t[i] < 0 || t[i] > 999)
+                return false;
+            c |= static_cast<std::uint64_t>(t[i]) << (10 * (3 - i));
+        }
+        out = c;
+        return true;
+    }
+    std::string text() const
+    {
+        std::string s;
+        for (int i = 0; i < n; ++i)
+            s += type_key(t[i]);
+        return s;
+    }
+
+private:
+    int n = 0;
+    int t[4] = {0, 0, 0, 0};
+};
+
+// The packed key of a key text of one to four groups of three digits (the
+// form make_key gives numbers of 0 to 999); false for any other text.
+inline bool pack_key_text(const std::string& text, std::uint64_t& out)
+{
+    const std::size_t len = text.size();
+    if (len == 0 || len > 12 || len % 3 != 0)
+        return false;
+    const int n = static_cast<int>(len / 3);
+    std::uint64_t c = static_cast<std::uint64_t>(n) << 40;
+    for (int i = 0; i < n; ++i) {
+        int v = 0;
+        for (int k = 0; k < 3; ++k) {
+            const char ch = text[static_cast<std::size_t>(3 * i + k)];
+            if (ch < '0' || ch > '9')
+                return false;
+            v = v * 10 + (ch - '0');
+        }
+        c |= static_cast<std::uint64_t>(v) << (10 * (3 - i));
+    }
+    out = c;
+    return true;
+}

@@ -4,11 +4,64 @@
 // records whose `key` member is the row's key; rows stay in the order in which
 // they were added and duplicate keys are allowed (the first row wins).
 
+#include <atomic>
 #include <vector>
 
 #include "params/field.h"
 
 namespace partable {
+
+// The live rows of a table class: read through get(), changed through edit().
+// A restore from the snapshot that the rows already are an unchanged copy of
+// copies nothing, so that making a field current for every structure of a
+// file costs nothing after the first. The stamp is new after every change
+// (unique among all tables), for indexes kept beside the rows.
+// A stamp no table state had before.
+inline unsigned long next_table_stamp()
+{
+    static std::atomic<unsigned long> counter{0};
+    return ++counter;
+}
+
+template <class D>
+class Live {
+public:
+    Live() : state(next_stamp()) {}
+    Live(const Live& o) : d(o.d), state(next_stamp()) {}
+    Live& operator=(const Live& o)
+    {
+        d = o.d;
+        from = nullptr;
+        state = next_stamp();
+        return *this;
+    }
+
+    const D& get() const { return d; }
+    D& edit()
+    {
+        from = nullptr;
+        state = next_stamp();
+        return d;
+    }
+    // The rows become a copy of `snapshot`.
+    void restore(const D& snapshot)
+    {
+        if (from == &snapshot)
+            return;
+        d = snapshot;
+        from = &snapshot;
+        state = next_stamp();
+    }
+    // A snapshot was written: the next restore copies again.
+    void forget() { from = nullptr; }
+    unsigned long stamp() const { return state; }
+
+private:
+    static unsigned long next_stamp() { return next_table_stamp(); }
+    D d;
+    const D* from = nullptr;
+    unsigned long state;
+};
 
 // The snapshot of field `id` among the five declared in the order TKF, MM3,
 // MMFF94, OPLSAA, OPLSUA; nullptr for any other id.

@@ -39,7 +39,8 @@ void Vdw_k::get_parameters(int id)
 
 void Vdw_k::copy_to_mmff()
 {
-    mmff_vdw_def = live;
+    mmff_vdw_def = live();
+    live_.forget();
     mmff_vdw_def.pair.clear();
 }
 
@@ -52,55 +53,55 @@ Vdw_k::VdwRow Vdw_k::vdw_row(int type, double rad, double eps, double lpd, doubl
 void Vdw_k::make_vdw_constant(int type, double rad, double eps, double lpd, double ihdon,
                               double ihtyp)
 {
-    live.vdw.push_back(vdw_row(type, rad, eps, lpd, ihdon, ihtyp));
+    edit().vdw.push_back(vdw_row(type, rad, eps, lpd, ihdon, ihtyp));
 }
 
 void Vdw_k::make_vdw_mmff_constant(int type, double alpha, double n, double a, double g,
                                    const std::string& da)
 {
-    live.mmff.push_back({type, alpha, n, a, g, da});
+    edit().mmff.push_back({type, alpha, n, a, g, da});
 }
 
 void Vdw_k::make_vdw_pair_constant(const std::string& key, int type1, int type2, double radius,
                                    double epsilon)
 {
-    live.pair.push_back({key, type1, type2, radius, epsilon});
+    edit().pair.push_back({key, type1, type2, radius, epsilon});
 }
 
-bool Vdw_k::find_vdw(int type) const { return has_row(live.vdw, type); }
-bool Vdw_k::find_vdw_mmff(int type) const { return has_row(live.mmff, type); }
-bool Vdw_k::find_vdwpr(const std::string& key) const { return has_row(live.pair, key); }
+bool Vdw_k::find_vdw(int type) const { return has_row(live().vdw, type); }
+bool Vdw_k::find_vdw_mmff(int type) const { return has_row(live().mmff, type); }
+bool Vdw_k::find_vdwpr(const std::string& key) const { return has_row(live().pair, key); }
 
 void Vdw_k::update_vdw(int type, double rad, double eps, double lpd, double ihdon, double ihtyp)
 {
-    update_first(live.vdw, vdw_row(type, rad, eps, lpd, ihdon, ihtyp));
+    update_first(edit().vdw, vdw_row(type, rad, eps, lpd, ihdon, ihtyp));
 }
 
 void Vdw_k::update_vdw_mmff(int type, double alpha, double n, double a, double g,
                             const std::string& da)
 {
-    update_first(live.mmff, {type, alpha, n, a, g, da});
+    update_first(edit().mmff, {type, alpha, n, a, g, da});
 }
 
 void Vdw_k::update_vdwpr(const std::string& key, int type1, int type2, double radius,
                          double epsilon)
 {
-    update_first(live.pair, {key, type1, type2, radius, epsilon});
+    update_first(edit().pair, {key, type1, type2, radius, epsilon});
 }
 
-double Vdw_k::get_rad(int type) const { return column_or(live.vdw, type, &VdwRow::rad, 0.0); }
-double Vdw_k::get_eps(int type) const { return column_or(live.vdw, type, &VdwRow::eps, 0.0); }
-int Vdw_k::get_lpd(int type) const { return column_or(live.vdw, type, &VdwRow::lpd, 0); }
-int Vdw_k::get_ihtyp(int type) const { return column_or(live.vdw, type, &VdwRow::ihtyp, 0); }
-int Vdw_k::get_ihdon(int type) const { return column_or(live.vdw, type, &VdwRow::ihdon, 0); }
+double Vdw_k::get_rad(int type) const { return column_or(live().vdw, type, &VdwRow::rad, 0.0); }
+double Vdw_k::get_eps(int type) const { return column_or(live().vdw, type, &VdwRow::eps, 0.0); }
+int Vdw_k::get_lpd(int type) const { return column_or(live().vdw, type, &VdwRow::lpd, 0); }
+int Vdw_k::get_ihtyp(int type) const { return column_or(live().vdw, type, &VdwRow::ihtyp, 0); }
+int Vdw_k::get_ihdon(int type) const { return column_or(live().vdw, type, &VdwRow::ihdon, 0); }
 double Vdw_k::get_alpha(int type) const
 {
-    return column_or(live.mmff, type, &VdwMmffRow::alpha, 0.0);
+    return column_or(live().mmff, type, &VdwMmffRow::alpha, 0.0);
 }
-double Vdw_k::get_n(int type) const { return column_or(live.mmff, type, &VdwMmffRow::n, 0.0); }
-double Vdw_k::get_a(int type) const { return column_or(live.mmff, type, &VdwMmffRow::a, 0.0); }
-double Vdw_k::get_g(int type) const { return column_or(live.mmff, type, &VdwMmffRow::g, 0.0); }
+double Vdw_k::get_n(int type) const { return column_or(live().mmff, type, &VdwMmffRow::n, 0.0); }
+double Vdw_k::get_a(int type) const { return column_or(live().mmff, type, &VdwMmffRow::a, 0.0); }
+double Vdw_k::get_g(int type) const { return column_or(live().mmff, type, &VdwMmffRow::g, 0.0); }
 std::string Vdw_k::get_da(int type) const
 {
-    return column_or(live.mmff, type, &VdwMmffRow::da, std::string());
+    return column_or(live().mmff, type, &VdwMmffRow::da, std::string());
 }

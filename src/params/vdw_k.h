@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "params/tables.h"
+
 class Vdw_k {
 public:
     struct VdwRow {
@@ -32,19 +34,23 @@ public:
 
     Vdw_k() = default;
 
-    void clear() { live = vdw_def{}; }
+    void clear() { edit() = vdw_def{}; }
+
+    // Changes whenever the live rows do (indexes kept beside them).
+
+    unsigned long stamp() const { return live_.stamp(); }
     void save_parameters(int id);
     void get_parameters(int id);
-    void copy_to_tkf() { tkf_vdw_def = live; }
-    void copy_to_mm3() { mm3_vdw_def = live; }
+    void copy_to_tkf() { tkf_vdw_def = live(); live_.forget(); }
+    void copy_to_mm3() { mm3_vdw_def = live(); live_.forget(); }
     void copy_to_mmff();
-    void copy_to_oplsaa() { oplsaa_vdw_def = live; }
-    void copy_to_oplsua() { oplsua_vdw_def = live; }
-    void copy_from_tkf() { live = tkf_vdw_def; }
-    void copy_from_mm3() { live = mm3_vdw_def; }
-    void copy_from_mmff() { live = mmff_vdw_def; }
-    void copy_from_oplsaa() { live = oplsaa_vdw_def; }
-    void copy_from_oplsua() { live = oplsua_vdw_def; }
+    void copy_to_oplsaa() { oplsaa_vdw_def = live(); live_.forget(); }
+    void copy_to_oplsua() { oplsua_vdw_def = live(); live_.forget(); }
+    void copy_from_tkf() { live_.restore(tkf_vdw_def); }
+    void copy_from_mm3() { live_.restore(mm3_vdw_def); }
+    void copy_from_mmff() { live_.restore(mmff_vdw_def); }
+    void copy_from_oplsaa() { live_.restore(oplsaa_vdw_def); }
+    void copy_from_oplsua() { live_.restore(oplsua_vdw_def); }
 
     // The last three numbers are cut to whole numbers toward zero.
     void make_vdw_constant(int type, double rad, double eps, double lpd, double ihdon,
@@ -74,19 +80,21 @@ public:
     double get_g(int type) const;
     std::string get_da(int type) const;
 
-    int get_nvdw() const { return static_cast<int>(live.vdw.size()); }
-    int get_nvdw_mmff() const { return static_cast<int>(live.mmff.size()); }
-    int get_nvdwpr() const { return static_cast<int>(live.pair.size()); }
-    std::string get_kv(int i) const { return live.pair[i].key; }
-    int get_ia1(int i) const { return live.pair[i].ia1; }
-    int get_ia2(int i) const { return live.pair[i].ia2; }
-    double get_radius(int i) const { return live.pair[i].radius; }
-    double get_epsilon(int i) const { return live.pair[i].epsilon; }
+    int get_nvdw() const { return static_cast<int>(live().vdw.size()); }
+    int get_nvdw_mmff() const { return static_cast<int>(live().mmff.size()); }
+    int get_nvdwpr() const { return static_cast<int>(live().pair.size()); }
+    std::string get_kv(int i) const { return live().pair[i].key; }
+    int get_ia1(int i) const { return live().pair[i].ia1; }
+    int get_ia2(int i) const { return live().pair[i].ia2; }
+    double get_radius(int i) const { return live().pair[i].radius; }
+    double get_epsilon(int i) const { return live().pair[i].epsilon; }
 
 private:
     static VdwRow vdw_row(int type, double rad, double eps, double lpd, double ihdon,
                           double ihtyp);
 
-    vdw_def live;
+    partable::Live<vdw_def> live_;
+    const vdw_def& live() const { return live_.get(); }
+    vdw_def& edit() { return live_.edit(); }
     vdw_def tkf_vdw_def, mm3_vdw_def, mmff_vdw_def, oplsaa_vdw_def, oplsua_vdw_def;
 };

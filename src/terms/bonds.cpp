@@ -78,6 +78,13 @@ void Bonds::set_bmom(int k, double v)
         bmom[k] = v;
 }
 
+const terms::KeyIndex& Bonds::general_rows(const Bond_k* t)
+{
+    thread_local terms::KeyIndex index;
+    index.use(t, t->stamp(), t->get_nbnd(), [t](int r) { return t->get_kb(r); });
+    return index;
+}
+
 int Bonds::find_bond(int ia, int ib) const
 {
     const auto it = bond_at.find(atom_pair(ia, ib));
@@ -88,9 +95,9 @@ double Bonds::get_bondlength(int ia, int ib) const
 {
     const int ta = atom->get_type(ia);
     const int tb = atom->get_type(ib);
-    const std::string key = ta <= tb ? make_key(ta, tb) : make_key(tb, ta);
+    const PackedKey key = ta <= tb ? PackedKey(ta, tb) : PackedKey(tb, ta);
     const Bond_k* t = param->bond_k;
-    const int j = general_rows.first(t->get_nbnd(), [t](int r) { return t->get_kb(r); }, key);
+    const int j = general_rows(t).first(key);
     return j >= 0 ? t->get_t(j) : 1.53;
 }
 

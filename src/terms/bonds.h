@@ -21,6 +21,7 @@
 #include "terms/keyindex.h"
 
 class Atom;
+class Bond_k;
 class Parameters;
 class ForceField;
 class Derivs;
@@ -99,7 +100,7 @@ private:
     std::string logname;
     std::vector<PAIR> i12;
     // First general-table row of each key, for kbond and get_bondlength.
-    terms::KeyIndex general_rows;
+    static const terms::KeyIndex& general_rows(const Bond_k* t);
     // Position of the first entry of each atom pair (lower index first).
     std::unordered_map<long long, int> bond_at;
     std::vector<PAIR> idpl;

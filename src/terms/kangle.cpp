@@ -26,26 +26,35 @@ constexpr double coor35[3] = {0.0, 0.0, -4.3};
 
 struct Table {
     int n;
-    std::function<std::string(int)> key;
     std::function<double(int)> con;
     std::function<tripleF(int)> ang;
-    terms::KeyIndex index{};
+    const terms::KeyIndex* index;
 };
 
-#define ANGLE_TABLE(count, k, c, a)                                                      \
+// The index of one of the sub-tables, kept from set-up to set-up.
+enum Slot { PI, DEL31, DEL32, ANG3, DEL41, DEL42, ANG4, ANG5, DEL1, DEL2, ANG, SLOTS };
+template <class KeyOf>
+const terms::KeyIndex* table_index(Slot slot, const Angle_k* t, int n, const KeyOf& key)
+{
+    thread_local terms::KeyIndex indexes[SLOTS];
+    indexes[slot].use(t, t->stamp(), n, key);
+    return &indexes[slot];
+}
+
+#define ANGLE_TABLE(slot, count, k, c, a)                                                \
     Table                                                                                \
     {                                                                                    \
-        t->count(), [t](int i) { return t->k(i); }, [t](int i) { return t->c(i); },      \
-            [t](int i) { return t->a(i); }                                               \
+        t->count(), [t](int i) { return t->c(i); }, [t](int i) { return t->a(i); },      \
+            table_index(slot, t, t->count(), [t](int i) { return t->k(i); })             \
     }
 
-using Keys = std::initializer_list<const std::string*>;
+using Keys = std::initializer_list<const PackedKey*>;
 
 // First row equal to any of the keys (rows decide); -1 when none.
-int search_together(const Table& tab, Keys keys) { return tab.index.first_of_any(tab.n, tab.key, keys); }
+int search_together(const Table& tab, Keys keys) { return tab.index->first_of_any(keys); }
 
 // Each key in turn, each with a full scan; -1 when none matches.
-int search_in_turn(const Table& tab, Keys keys) { return tab.index.first_in_turn(tab.n, tab.key, keys); }
+int search_in_turn(const Table& tab, Keys keys) { return tab.index->first_in_turn(keys); }
 
 }  // namespace
 
@@ -104,17 +113,17 @@ void Angles::kangle()
     const int ff = field->get_type();
     const bool mmff = ff == ffid::MMFF94;
 
-    const Table piangle = ANGLE_TABLE(get_npiang, get_kpa, get_pacon, get_panat);
-    const Table del31 = ANGLE_TABLE(get_ndel31, get_kdel31, get_condel31, get_angledel31);
-    const Table del32 = ANGLE_TABLE(get_ndel32, get_kdel32, get_condel32, get_angledel32);
-    const Table ang3 = ANGLE_TABLE(get_nang3, get_ktype3, get_con3, get_ang3);
-    const Table del41 = ANGLE_TABLE(get_ndel41, get_kdel41, get_condel41, get_angledel41);
-    const Table del42 = ANGLE_TABLE(get_ndel42, get_kdel42, get_condel42, get_angledel42);
-    const Table ang4 = ANGLE_TABLE(get_nang4, get_ktype4, get_con4, get_ang4);
-    const Table ang5 = ANGLE_TABLE(get_nang5, get_ktype5, get_con5, get_ang5);
-    const Table del1 = ANGLE_TABLE(get_ndel1, get_kdel1, get_condel1, get_angledel1);
-    const Table del2 = ANGLE_TABLE(get_ndel2, get_kdel2, get_condel2, get_angledel2);
-    const Table ang = ANGLE_TABLE(get_nang, get_ktype, get_con, get_ang);
+    const Table piangle = ANGLE_TABLE(PI, get_npiang, get_kpa, get_pacon, get_panat);
+    const Table del31 = ANGLE_TABLE(DEL31, get_ndel31, get_kdel31, get_condel31, get_angledel31);
+    const Table del32 = ANGLE_TABLE(DEL32, get_ndel32, get_kdel32, get_condel32, get_angledel32);
+    const Table ang3 = ANGLE_TABLE(ANG3, get_nang3, get_ktype3, get_con3, get_ang3);
+    const Table del41 = ANGLE_TABLE(DEL41, get_ndel41, get_kdel41, get_condel41, get_angledel41);
+    const Table del42 = ANGLE_TABLE(DEL42, get_ndel42, get_kdel42, get_condel42, get_angledel42);
+    const Table ang4 = ANGLE_TABLE(ANG4, get_nang4, get_ktype4, get_con4, get_ang4);
+    const Table ang5 = ANGLE_TABLE(ANG5, get_nang5, get_ktype5, get_con5, get_ang5);
+    const Table del1 = ANGLE_TABLE(DEL1, get_ndel1, get_kdel1, get_condel1, get_angledel1);
+    const Table del2 = ANGLE_TABLE(DEL2, get_ndel2, get_kdel2, get_condel2, get_angledel2);
+    const Table ang = ANGLE_TABLE(ANG, get_nang, get_ktype, get_con, get_ang);
 
     for (std::size_t i = 0; i < i13.size() && i < index.size(); ++i) {
         const int a = i13[i].ia, b = i13[i].ib, c = i13[i].ic;
@@ -134,18 +143,18 @@ void Angles::kangle()
             if (icc == 40)
                 icc = 2;
         }
-        auto ordered = [ibb](int x, int z) { return x <= z ? make_key(x, ibb, z) : make_key(z, ibb, x); };
-        const std::string pt = ordered(iaa, icc);
-        const std::string pt1 = ordered(cla, clc);
-        std::string pt2, pt3;
+        auto ordered = [ibb](int x, int z) { return x <= z ? PackedKey(x, ibb, z) : PackedKey(z, ibb, x); };
+        const PackedKey pt = ordered(iaa, icc);
+        const PackedKey pt1 = ordered(cla, clc);
+        PackedKey pt2, pt3;
         if (mmff) {
             pt2 = ordered(ak->get_tclass1(iaa), ak->get_tclass1(icc));
             pt3 = pt2;
         } else {
-            pt2 = make_key(0, ibb, iaa);
-            pt3 = make_key(0, ibb, icc);
+            pt2 = PackedKey(0, ibb, iaa);
+            pt3 = PackedKey(0, ibb, icc);
         }
-        const std::string pt4 = make_key(0, ibb, 0);
+        const PackedKey pt4(0, ibb, 0);
 
         auto hydrogen_rule = [&](const tripleF& v) {
             if (std::fabs(v.ib) < 1.0 && std::fabs(v.ic) < 1.0)

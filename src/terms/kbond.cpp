@@ -300,10 +300,11 @@ int Bonds::kbond()
 
     // First row of a key in each table (the same answer as a scan from the
     // first row), by the table's count getter.
-    terms::KeyIndex pi_rows, ring3_rows, ring4_rows, ring5_rows, deloc_rows;
-    auto scan_table = [t](const terms::KeyIndex& index, int (Bond_k::*count)() const,
-                          auto key_of, const std::string& key) {
-        return index.first((t->*count)(), key_of, key);
+    thread_local terms::KeyIndex pi_rows, ring3_rows, ring4_rows, ring5_rows, deloc_rows;
+    auto scan_table = [t](terms::KeyIndex& index, int (Bond_k::*count)() const, auto key_of,
+                          const PackedKey& key) {
+        index.use(t, t->stamp(), (t->*count)(), key_of);
+        return index.first(key);
     };
 
     for (std::size_t k = 0; k < i12.size(); ++k) {
@@ -324,8 +325,8 @@ int Bonds::kbond()
             if (tb == 40 && !other(ta))
                 tb = 2;
         }
-        const std::string pt = ta <= tb ? make_key(ta, tb) : make_key(tb, ta);
-        const std::string pc = ca <= cb ? make_key(ca, cb) : make_key(cb, ca);
+        const PackedKey pt = ta <= tb ? PackedKey(ta, tb) : PackedKey(tb, ta);
+        const PackedKey pc = ca <= cb ? PackedKey(ca, cb) : PackedKey(cb, ca);
         bool found = false;
         auto take = [&](double s, double l, int idx) {
             bk[k] = s;
@@ -361,7 +362,7 @@ int Bonds::kbond()
                 take(t->get_sdel(j), t->get_tdel(j), 1);
         }
         if (!found) {
-            const int j = scan_table(general_rows, &Bond_k::get_nbnd, [t](int r) { return t->get_kb(r); }, pt);
+            const int j = general_rows(t).first(pt);
             if (j >= 0) {
                 take(t->get_s(j), t->get_t(j), 0);
                 if (ff == ffid::TKF && ta == 2 && tb == 2 && slot_order(atom, ia, ib) == 1)
@@ -373,7 +374,7 @@ int Bonds::kbond()
         // stands it would give every metal the same length.
         const bool metal = ta >= 300 || tb >= 300;
         if (!found && !metal) {
-            const int j = scan_table(general_rows, &Bond_k::get_nbnd, [t](int r) { return t->get_kb(r); }, pc);
+            const int j = general_rows(t).first(pc);
             if (j >= 0) {
                 take(t->get_s(j), t->get_t(j), 0);
                 std::cout << "gen bond " << ia << " " << ib << " " << ta << " " << tb << " "
@@ -382,13 +383,13 @@ int Bonds::kbond()
         }
         if (!found && metal) {
             double s = 0.0, l = 0.0;
-            find_metalbond(ia, ib, pc, &s, &l);
+            find_metalbond(ia, ib, pc.text(), &s, &l);
             take(s, l, index[k]);
         }
         if (!found && ff == ffid::MMFF94 &&
             (atom->get_tkf_type(ia) >= 300 || atom->get_tkf_type(ib) >= 300)) {
             double s = 0.0, l = 0.0;
-            find_metalbond(ia, ib, pc, &s, &l);
+            find_metalbond(ia, ib, pc.text(), &s, &l);
             take(s, l, index[k]);
         }
         if (!found) {

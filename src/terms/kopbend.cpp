@@ -23,34 +23,34 @@ void Angles::kopbend()
         return;
     }
     bool found = false;
-    const terms::KeyIndex rows;
-    const auto key_of = [t](int j) { return t->get_iopb(j); };
+    thread_local terms::KeyIndex index;
+    index.use(t, t->stamp(), t->get_nopbend(), [t](int j) { return t->get_iopb(j); });
+    const terms::KeyIndex& rows = index;
     for (int i = 0; i < get_nang(); ++i) {
         angin[i] = 0;
         const QUAD q = i13[i];
         if (q.id == -1)
             continue;
         const int tb = atom->get_type(q.ib), td = atom->get_type(q.id);
-        std::string k1;
+        PackedKey k1;
         if (ff == ffid::MMFF94) {
             int n[3] = {atom->get_type(q.ia), atom->get_type(q.ic), td};
             std::sort(n, n + 3);
-            k1 = make_key(n[0], tb, n[1], n[2]);
+            k1 = PackedKey(n[0], tb, n[1], n[2]);
         } else if (ff == ffid::TKF || ff == ffid::MM3) {
-            k1 = make_key(0, tb, td, 0);
+            k1 = PackedKey(0, tb, td, 0);
         }
-        const std::string k2 = make_key(0, tb, td, 0);
-        const std::string k3 = make_key(0, tb, 0, 0);
+        const PackedKey k2(0, tb, td, 0);
+        const PackedKey k3(0, tb, 0, 0);
         // The first row equal to any of the three keys.
-        const int row = rows.first_of_any(t->get_nopbend(), key_of,
-                                          std::initializer_list<const std::string*>{&k1, &k2, &k3});
+        const int row = rows.first_of_any({&k1, &k2, &k3});
         if (row >= 0) {
             copb[i] = t->get_copb(row);
             angin[i] = 1;
             found = true;
         }
     }
-    const std::string metal_key = make_key(0, 300, 0, 0);
+    const PackedKey metal_key(0, 300, 0, 0);
     const int natom = atom->get_natom();
     for (int i = 0; i < natom; ++i) {
         if (atom->get_type(i) <= 299 || atom->count_attachments(i) != 4)
@@ -58,7 +58,7 @@ void Angles::kopbend()
         const int fl = atom->get_flags(i);
         if (!(fl & 32) || !(fl & 128))
             continue;
-        const int row = rows.first(t->get_nopbend(), key_of, metal_key);
+        const int row = rows.first(metal_key);
         if (row < 0)
             continue;
         const int l[4] = {atom->get_iat(i, 0), atom->get_iat(i, 1), atom->get_iat(i, 2),

@@ -12,6 +12,7 @@
 #include "params/param.h"
 #include "terms/angles.h"
 #include "terms/bonds.h"
+#include "terms/keyindex.h"
 
 namespace {
 
@@ -70,6 +71,12 @@ void Angles::kstrbnd()
     ksb2.clear();
     const Crossterm_k* t = param->crossterm_k;
     const int ff = field->get_type();
+    thread_local terms::KeyIndex rows, typed_rows;
+    const auto key_of = [t](int r) { return t->get_stbn(r); };
+    if (ff == ffid::MMFF94)
+        typed_rows.use(t, t->stamp(), t->get_nstrbnd(), key_of, [t](int r) { return t->get_stbnindex(r); });
+    else
+        rows.use(t, t->stamp(), t->get_nstrbnd(), key_of);
     for (int n = 0; n < get_nang(); ++n) {
         const int a = i13[n].ia, b = i13[n].ib, c = i13[n].ic;
         const int ta = atom->get_type(a), tb = atom->get_type(b), tc = atom->get_type(c);
@@ -79,8 +86,8 @@ void Angles::kstrbnd()
         if ((ff == ffid::MM3 || ff == ffid::MMFF94 || ff == ffid::OPLSUA || ff == ffid::OPLSAA) &&
             metal)
             continue;
-        const std::string tkey = make_key(std::min(ta, tc), tb, std::max(ta, tc));
-        const std::string ckey = make_key(0, param->atom_k->get_tclass(tb), 0);
+        const PackedKey tkey(std::min(ta, tc), tb, std::max(ta, tc));
+        const PackedKey ckey(0, param->atom_k->get_tclass(tb), 0);
         int nb1 = bonds->find_bond(a, b);
         int nb2 = bonds->find_bond(b, c);
 
@@ -93,11 +100,9 @@ void Angles::kstrbnd()
             const int first = ta > tc ? nb2 : nb1;
             sbt = strbnd_type(index[n], bonds->get_index(first) == 1);
         }
-        auto find_row = [&](const std::string& key) {
-            for (int r = 0; r < t->get_nstrbnd(); ++r)
-                if (t->get_stbn(r) == key && (ff != ffid::MMFF94 || t->get_stbnindex(r) == sbt))
-                    return r;
-            return -1;
+        // The first row of the key (of the stretch-bend type too under MMFF94).
+        auto find_row = [&](const PackedKey& key) {
+            return ff == ffid::MMFF94 ? typed_rows.first(key, sbt) : rows.first(key);
         };
         int row = find_row(tkey);
         if (row < 0)

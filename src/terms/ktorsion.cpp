@@ -27,21 +27,34 @@ struct Row {
 
 struct RowSet {
     int n;
-    std::function<std::string(int)> key;
     std::function<Row(int)> row;
-    terms::KeyIndex index{};
+    const terms::KeyIndex* index;
 };
 
-// Each key in turn with a full scan; the first row found.
-int scan_in_turn(const RowSet& set, const std::vector<const std::string*>& keys)
+// The index of one of the sub-tables, kept from set-up to set-up.
+enum Slot { GENERAL, RING4, RING5, DELOC, PITOR, SLOTS };
+template <class KeyOf>
+const terms::KeyIndex* table_index(Slot slot, const Torsion_k* t, int n, const KeyOf& key)
 {
-    return set.index.first_in_turn(set.n, set.key, keys);
+    thread_local terms::KeyIndex indexes[SLOTS];
+    indexes[slot].use(t, t->stamp(), n, key);
+    return &indexes[slot];
+}
+
+// Each key in turn with a full scan; the first row found.
+int scan_in_turn(const RowSet& set, std::initializer_list<const PackedKey*> keys)
+{
+    return set.index->first_in_turn(keys);
 }
 
 // One walk over the rows; the first row equal to any of the keys.
-int scan_rows(const RowSet& set, const std::vector<const std::string*>& keys)
+int scan_rows(const RowSet& set, std::initializer_list<const PackedKey*> keys)
 {
-    return set.index.first_of_any(set.n, set.key, keys);
+    return set.index->first_of_any(keys);
+}
+int scan_rows(const RowSet& set, const std::vector<const PackedKey*>& keys)
+{
+    return set.index->first_of_any(keys);
 }
 
 // Each key in turn; the first row of that key whose torsion index is `index`.
@@ -67,32 +80,37 @@ void Torsions::ktorsion()
     const int ff = field->get_type();
     const bool mmff = ff == ffid::MMFF94;
 
-    const RowSet general{t->get_ntor(), [t](int j) { return t->get_kv(j); }, [t](int j) {
+    const RowSet general{t->get_ntor(), [t](int j) {
                              return Row{{t->get_tv1(j), t->get_tv2(j), t->get_tv3(j)},
                                         {t->get_phase1(j), t->get_phase2(j), t->get_phase3(j)},
                                         0};
-                         }};
-    const RowSet ring4{t->get_ntor4(), [t](int j) { return t->get_kv4(j); }, [t](int j) {
+                         },
+                  table_index(GENERAL, t, t->get_ntor(), [t](int j) { return t->get_kv(j); })};
+    const RowSet ring4{t->get_ntor4(), [t](int j) {
                            return Row{{t->get_tv41(j), t->get_tv42(j), t->get_tv43(j)},
                                       {t->get_phase41(j), t->get_phase42(j), t->get_phase43(j)},
                                       0};
-                       }};
-    const RowSet ring5{t->get_ntor5(), [t](int j) { return t->get_kv5(j); }, [t](int j) {
+                       },
+                  table_index(RING4, t, t->get_ntor4(), [t](int j) { return t->get_kv4(j); })};
+    const RowSet ring5{t->get_ntor5(), [t](int j) {
                            return Row{{t->get_tv51(j), t->get_tv52(j), t->get_tv53(j)},
                                       {t->get_phase51(j), t->get_phase52(j), t->get_phase53(j)},
                                       0};
-                       }};
-    const RowSet deloc{t->get_ntordel(), [t](int j) { return t->get_kvdel(j); }, [t](int j) {
+                       },
+                  table_index(RING5, t, t->get_ntor5(), [t](int j) { return t->get_kv5(j); })};
+    const RowSet deloc{t->get_ntordel(), [t](int j) {
                            return Row{{t->get_tvdel1(j), t->get_tvdel2(j), t->get_tvdel3(j)},
                                       {t->get_phasedel1(j), t->get_phasedel2(j),
                                        t->get_phasedel3(j)},
                                       t->get_torindex(j)};
-                       }};
-    const RowSet pitor{t->get_npitor(), [t](int j) { return t->get_kvp(j); }, [t](int j) {
+                       },
+                  table_index(DELOC, t, t->get_ntordel(), [t](int j) { return t->get_kvdel(j); })};
+    const RowSet pitor{t->get_npitor(), [t](int j) {
                            return Row{{t->get_tvp1(j), t->get_tvp2(j), t->get_tvp3(j)},
                                       {t->get_ph1(j), t->get_ph2(j), t->get_ph3(j)},
                                       0};
-                       }};
+                       },
+                  table_index(PITOR, t, t->get_npitor(), [t](int j) { return t->get_kvp(j); })};
 
     // A single bond of the structure: order 1 and no bond of an aromatic
     // ring (whose Kekule order says nothing).
@@ -114,16 +132,14 @@ void Torsions::ktorsion()
             if (ita == 56 && itb == 56 && itc == 56 && itd == 56)
                 ita = itb = itc = itd = 1;
         }
-        const std::string pa = type_key(ita), pb = type_key(itb), pc = type_key(itc),
-                          pd = type_key(itd), pz = type_key(0);
+        const int pa = ita, pb = itb, pc = itc, pd = itd, pz = 0;
         const int cla = ak->get_tclass(ita), clb = ak->get_tclass(itb), clc = ak->get_tclass(itc),
                   cld = ak->get_tclass(itd);
-        const std::string pca = type_key(cla), pcb = type_key(clb), pcc = type_key(clc),
-                          pcd = type_key(cld);
+        const int pca = cla, pcb = clb, pcc = clc, pcd = cld;
 
         const bool forward = itb < itc || (itb == itc && ita < itd);
-        const std::string pt = forward ? pa + pb + pc + pd : pd + pc + pb + pa;
-        std::string k[15];  // k[1] .. k[14]
+        const PackedKey pt = forward ? PackedKey(pa, pb, pc, pd) : PackedKey(pd, pc, pb, pa);
+        PackedKey k[15];  // k[1] .. k[14]
         int nbo1 = 0, nbo2 = 0, nbo3 = 0;
         if (mmff) {
             auto bond_index = [this](int x, int y) {
@@ -134,35 +150,35 @@ void Torsions::ktorsion()
             nbo2 = bond_index(b, c);
             nbo3 = bond_index(c, d);
             if (itb < itc) {
-                k[1] = pca + pb + pc + pz;
-                k[2] = pz + pb + pc + pcd;
-                k[3] = pz + pb + pc + pz;
+                k[1] = PackedKey(pca, pb, pc, pz);
+                k[2] = PackedKey(pz, pb, pc, pcd);
+                k[3] = PackedKey(pz, pb, pc, pz);
             } else if (itb > itc) {
-                k[1] = pz + pc + pb + pca;
-                k[2] = pcd + pc + pb + pz;
-                k[3] = pz + pc + pb + pz;
+                k[1] = PackedKey(pz, pc, pb, pca);
+                k[2] = PackedKey(pcd, pc, pb, pz);
+                k[3] = PackedKey(pz, pc, pb, pz);
             } else {
-                k[1] = cla < cld ? pca + pb + pc + pz : pz + pc + pb + pca;
-                k[2] = ita < itd ? pz + pb + pc + pcd : pcd + pc + pb + pz;
-                k[3] = pz + pb + pc + pz;
+                k[1] = cla < cld ? PackedKey(pca, pb, pc, pz) : PackedKey(pz, pc, pb, pca);
+                k[2] = ita < itd ? PackedKey(pz, pb, pc, pcd) : PackedKey(pcd, pc, pb, pz);
+                k[3] = PackedKey(pz, pb, pc, pz);
             }
             k[4] = k[3];
         } else {
             const bool cforward = clb < clc || (clb == clc && cla < cld);
-            k[1] = cforward ? pca + pcb + pcc + pcd : pcd + pcc + pcb + pca;
-            k[2] = pd + pc + pb + pz;
-            k[3] = pz + pb + pc + pd;
-            k[4] = pa + pb + pc + pz;
-            k[5] = pz + pc + pb + pz;
-            k[6] = pz + pb + pc + pz;
-            k[7] = pd + pc + pz + pz;
-            k[8] = pz + pz + pc + pd;
-            k[9] = pz + pz + pb + pa;
-            k[10] = pa + pb + pz + pz;
-            k[11] = pz + pz + pc + pz;
-            k[12] = pz + pc + pz + pz;
-            k[13] = pz + pz + pb + pz;
-            k[14] = pz + pb + pz + pz;
+            k[1] = cforward ? PackedKey(pca, pcb, pcc, pcd) : PackedKey(pcd, pcc, pcb, pca);
+            k[2] = PackedKey(pd, pc, pb, pz);
+            k[3] = PackedKey(pz, pb, pc, pd);
+            k[4] = PackedKey(pa, pb, pc, pz);
+            k[5] = PackedKey(pz, pc, pb, pz);
+            k[6] = PackedKey(pz, pb, pc, pz);
+            k[7] = PackedKey(pd, pc, pz, pz);
+            k[8] = PackedKey(pz, pz, pc, pd);
+            k[9] = PackedKey(pz, pz, pb, pa);
+            k[10] = PackedKey(pa, pb, pz, pz);
+            k[11] = PackedKey(pz, pz, pc, pz);
+            k[12] = PackedKey(pz, pc, pz, pz);
+            k[13] = PackedKey(pz, pz, pb, pz);
+            k[14] = PackedKey(pz, pb, pz, pz);
         }
 
         bool ifound = false;
@@ -219,7 +235,7 @@ void Torsions::ktorsion()
             take(ring4, scan_in_turn(ring4, {&pt, &k[1], &k[2], &k[3], &k[4]}));
         // 3 delocalised (MMFF94)
         if (!ifound && mmff && (nbo1 == 1 || nbo2 == 1 || nbo3 == 1)) {
-            for (const std::string* key : std::initializer_list<const std::string*>{&pt, &k[1], &k[2], &k[3]}) {
+            for (const PackedKey* key : std::initializer_list<const PackedKey*>{&pt, &k[1], &k[2], &k[3]}) {
                 const int j = scan_in_turn(deloc, {key});
                 if (j < 0)
                     continue;
@@ -243,7 +259,7 @@ void Torsions::ktorsion()
         if (!ifound)
             general_row = take(general, scan_in_turn(general, {&pt}));
         if (!ifound) {
-            std::vector<const std::string*> keys;
+            std::vector<const PackedKey*> keys;
             for (int m = 1; m <= 14; ++m)
                 keys.push_back(&k[m]);
             general_row = take(general, scan_rows(general, keys));
