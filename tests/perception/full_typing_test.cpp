@@ -55,7 +55,7 @@ TEST(FullTyping, Hydrogen)
         {"pyrrole", "2-H (ring N with three attachments)", on("H", env("C", "C H N")),
          {5, 5, 5, 42, 21}},
         {"pyrimidine", "2-H (two ring N)", on("H", env("C", "H N N")), {5, 5, 5, 43, 21}},
-        {"acetamide", "amide N-H", on("H", env("N")), {23, 23, 28, 38, 22}},
+        {"acetamide", "amide N-H", on("H", env("N")), {28, 28, 28, 38, 22}},
         {"methylammonium", "ammonium N-H", on("H", env("N")), {24, 48, 36, 40, 22}},
         {"aniline", "aniline N-H", on("H", env("N")), {23, 23, 28, 38, 22}},
         {"methylamine", "amine N-H", on("H", env("N")), {23, 23, 23, 38, 22}},
