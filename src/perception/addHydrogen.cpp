@@ -5,6 +5,8 @@
 #include "model/atom.h"
 #include "model/elements.h"
 #include "params/atom_k.h"
+#include "params/bond_k.h"
+#include "params/keys.h"
 #include "perception/atomType.h"
 #include "params/field.h"
 #include "params/param.h"
@@ -20,6 +22,24 @@ constexpr int TKF_LONE_PAIR = 20;
 double bond_length(float a, float b)
 {
     return static_cast<double>(a + b);
+}
+
+// MM2's lone pairs stand 0.6 Angstrom from their atom.
+constexpr double LONE_PAIR_LENGTH = 0.6;
+
+// A new lone pair goes at the natural length of its bond row, so that it
+// starts without strain; MM2's length when the row is not at hand.
+double lone_pair_length(const Atom& a, int host_type)
+{
+    const Bond_k* bk = a.param ? a.param->bond_k : nullptr;
+    if (!bk)
+        return LONE_PAIR_LENGTH;
+    const std::string key = host_type <= TKF_LONE_PAIR ? make_key(host_type, TKF_LONE_PAIR)
+                                                       : make_key(TKF_LONE_PAIR, host_type);
+    for (int j = 0; j < bk->get_nbnd(); ++j)
+        if (bk->get_kb(j) == key && bk->get_t(j) > 0.0)
+            return bk->get_t(j);
+    return LONE_PAIR_LENGTH;
 }
 
 }  // namespace
@@ -91,8 +111,7 @@ void AddHydrogen::nhadd()
         if (nlp <= 0)
             continue;
         const int val = ak ? ak->get_def_tkf_valency(t) : 4;
-        const double dist =
-            static_cast<double>(static_cast<float>(get_element_radius(a.get_atomnum(i)))) + 0.01;
+        const double dist = lone_pair_length(a, t);
         for (int l = 0; l < nlp; ++l) {
             const Vec3 p = get_bond(i, val, dist);
             if ((p - a.get_coord(i)).norm() < 1e-9) {

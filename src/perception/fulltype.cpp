@@ -6,6 +6,7 @@
 // does not set keeps its stored value (or what an earlier step of the same
 // path set).
 #include "perception/atomType.h"
+#include "perception/opls_types.h"
 
 #include "model/atom.h"
 #include "model/coordbonds.h"
@@ -179,7 +180,7 @@ void AtomTyper::full_h_on_nitrogen(int n, Types& w)
         if (z(l) != 6)
             continue;
         int nN = 0, nd = 0, oxygens = 0;
-        bool positive = false;
+        bool positive = false, carbonyl = false;
         const int nl = att(l);
         for (int t = 0; t < nl; ++t) {
             const int x = nb(l, t);
@@ -189,6 +190,7 @@ void AtomTyper::full_h_on_nitrogen(int n, Types& w)
                 ++nN;
             if (bo(l, t) == 2) {
                 ++nd;
+                carbonyl = z(x) == 8 || z(x) == 16;
                 if (z(x) == 7 && bos(x) > 3) {
                     positive = true;
                     oxygens = 0;
@@ -202,7 +204,10 @@ void AtomTyper::full_h_on_nitrogen(int n, Types& w)
             }
         }
         if (nN <= 2 && nd == 1) {
-            w.set(23, 23, (positive && oxygens == 0) ? 36 : 28, 38, 22);
+            // The amide hydrogen (H-N-C=O, H-N-C=S) has its own TKF and MM3
+            // type.
+            const int h = carbonyl ? 28 : 23;
+            w.set(h, h, (positive && oxygens == 0) ? 36 : 28, 38, 22);
             return;
         }
     }
@@ -318,8 +323,10 @@ void AtomTyper::full_carbon(int ia, Types& w)
     }
     if (r3) {                                                           // C8
         w.tkf = w.mm3 = w.mmff = 22;
-        if (nd == 0)
+        if (nd == 0) {
+            w.opls = OPLSAA_CYCLOPROPANE_C;
             return;
+        }
         for (int s = 0; s < MAXNEIGHBOURS; ++s) {
             const int j = nb(ia, s);
             if (j < 0 || bo(ia, s) != 2)
@@ -333,8 +340,10 @@ void AtomTyper::full_carbon(int ia, Types& w)
     if (nt == 1) {                                                      // C9
         w.tkf = w.mm3 = w.mmff = 4;
         w.opls = 24;
+        w.oplsua = OPLSUA_SP_C;
         const int s0 = nb(ia, 0), s1 = nb(ia, 1);
         if (att(ia) == 1 && z(s0) == 7) {
+            // Isonitrile carbon: OPLS-AA has no type of its own for it.
             w.tkf = 85;
             w.mmff = 60;
             w.opls = 0;
@@ -717,7 +726,7 @@ void AtomTyper::full_other(int ia, Types& w)
         return;
     }
     case 15: {
-        w.set(25, 25, 25, 66, w.oplsua);
+        w.set(25, 25, 25, 66, OPLSUA_PHOSPHORUS);
         int k = 0;
         bool oxoBefore = false;
         for (int s = 0; s < MAXNEIGHBOURS; ++s) {

@@ -1,5 +1,6 @@
 // Full typing: nitrogen and oxygen.
 #include "perception/atomType.h"
+#include "perception/opls_types.h"
 
 #include "model/atom.h"
 #include "perception/rings.h"
@@ -57,6 +58,8 @@ void AtomTyper::full_nitrogen(int ia, Types& w)
             w.tkf = is_metal(nb(ia, 0)) ? 65 : 10;
             w.mm3 = 10;
             w.mmff = 42;
+            w.opls = OPLSAA_NITRILE_N;
+            w.oplsua = OPLSUA_NITRILE_N;
         } else if (nd == 1) {                                          // N4
             w.tkf = 37;
             w.mm3 = 37;
@@ -454,7 +457,7 @@ bool AtomTyper::nitrogen_single(int ia, Types& w)
                 if (z(nb(j, k)) == 8 && bo(j, k) == 2)
                     ++oxo;
             if (oxo == 2 || oxo == 3)
-                return done(9, 155, 43, w.opls);
+                return done(9, 155, 43, OPLSAA_SULFONAMIDE_N);
         }
     }
     // S4 to S10, each a walk over the neighbours of ia from the first slot
@@ -735,6 +738,7 @@ void AtomTyper::oxygen_single(int ia, Types& w)
         if (h == 2) {
             w.mmff = 70;
             w.opls = 51;
+            w.oplsua = OPLSUA_WATER_O;
             return;
         }
         if (h == 1) {

@@ -1,5 +1,6 @@
 // Typing driver and quick typing.
 #include "perception/atomType.h"
+#include "perception/opls_types.h"
 
 #include "model/atom.h"
 #include "params/field.h"
@@ -189,7 +190,7 @@ void AtomTyper::quick_type()
             bool stop = false;
             for (int k = 0; k < MAXNEIGHBOURS && !stop; ++k) {
                 if (s[k] == 3) {
-                    r.set(4, 4, 4, 4, 0);
+                    r.set(4, 4, 4, 4, OPLSUA_SP_C);
                     if (z(nb(i, k)) == 7)
                         r.tkf = 85;
                     stop = true;
@@ -246,7 +247,7 @@ void AtomTyper::quick_type()
                     r.mmff = 9;
                     stop = true;
                 } else if (s[k] == 3) {
-                    r.set(10, 10, 42, 0, 0);
+                    r.set(10, 10, 42, OPLSAA_NITRILE_N, OPLSUA_NITRILE_N);
                     stop = true;
                 }
             }
@@ -268,6 +269,8 @@ void AtomTyper::quick_type()
         }
         case 8: {
             r.set(T, 6, M == 0 ? 6 : M, 44, B == 3 ? 12 : 11);
+            if (filled == 2 && z(nb(i, 0)) == 1 && z(nb(i, 1)) == 1)
+                r.oplsua = OPLSUA_WATER_O;
             if (T == 46 || T == 79 || B == 3) {
                 r.tkf = 46;
                 r.mm3 = 163;
@@ -375,7 +378,7 @@ void AtomTyper::quick_type()
             break;
         }
         case 15: {
-            r.set(25, 25, 25, 66, 0);
+            r.set(25, 25, 25, 66, OPLSUA_PHOSPHORUS);
             if (T == 47) {
                 r.mmff = 47;
                 r.opls = 67;

@@ -56,10 +56,33 @@ int search_together(const Table& tab, Keys keys) { return tab.index->first_of_an
 // Each key in turn, each with a full scan; -1 when none matches.
 int search_in_turn(const Table& tab, Keys keys) { return tab.index->first_in_turn(keys); }
 
+// Types whose own rows were fitted at small-ring centres (cyclopropane,
+// cyclopropene, epoxide, cyclobutane, cyclobutene, cyclobutanone and
+// cyclopropanone carbons): their natural angles need no ring correction.
+bool small_ring_type(int field, int type)
+{
+    switch (type) {
+    case 22: case 38: case 49: return field == ffid::TKF || field == ffid::MM3;
+    case 56: case 57: case 58: case 67: return field == ffid::MM3;
+    default: return false;
+    }
+}
+
+// The OPLS fields have no ring correction of natural angles; TKF and MM3
+// correct where their rows are not those of a small-ring type.
+bool ring_corrected(int field, int centre_type)
+{
+    if (field == ffid::OPLSAA || field == ffid::OPLSUA)
+        return false;
+    return !small_ring_type(field, centre_type);
+}
+
 }  // namespace
 
 double Angles::cycang(int ia, int ib, int ic) const
 {
+    if (!ring_corrected(field->get_type(), atom->get_type(ib)))
+        return 0.0;
     const Rings* r = atom->rings;
     const int ab3 = r->get_num_ring_size2(ia, ib, 3);
     const int ab4 = r->get_num_ring_size2(ia, ib, 4);

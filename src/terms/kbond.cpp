@@ -107,6 +107,21 @@ bool has_multiple_bond(const Atom* atom, int ia)
 
 bool is_aromatic(const Atom* atom, int ia) { return (atom->get_flags(ia) & 4) != 0; }
 
+// Both atoms aromatic and the bond in an aromatic ring.
+bool aromatic_ring_bond(const Bonds& bonds, const Atom* atom, int ia, int ib)
+{
+    const Rings* rings = atom->rings;
+    if (!is_aromatic(atom, ia) || !is_aromatic(atom, ib))
+        return false;
+    if (rings->is_ring62(ia, ib)) {
+        int ring[6] = {-1, -1, -1, -1, -1, -1};
+        rings->get_ring62(ia, ib, ring);
+        if (bonds.is_ring_aromatic6(ring))
+            return true;
+    }
+    return rings->is_ring52(ia, ib);
+}
+
 }  // namespace
 
 int Bonds::find_metalbond(int ia, int ib, std::string key, double* bconst, double* blen) const
@@ -365,8 +380,20 @@ int Bonds::kbond()
             const int j = general_rows(t).first(pt);
             if (j >= 0) {
                 take(t->get_s(j), t->get_t(j), 0);
-                if (ff == ffid::TKF && ta == 2 && tb == 2 && slot_order(atom, ia, ib) == 1)
-                    bl[k] = 1.48;
+                if (ff == ffid::TKF && ta == 2 && tb == 2) {
+                    // An aromatic ring's bonds all take the aromatic row,
+                    // whichever Kekule structure the file holds; a plain
+                    // single bond between sp2 carbons is lengthened.
+                    const int ja = aromatic_ring_bond(*this, atom, ia, ib)
+                                       ? scan_table(general_rows, &Bond_k::get_nbnd,
+                                                    [t](int r) { return t->get_kb(r); },
+                                                    make_key(40, 40))
+                                       : -1;
+                    if (ja >= 0)
+                        take(t->get_s(ja), t->get_t(ja), 0);
+                    else if (slot_order(atom, ia, ib) == 1)
+                        bl[k] = 1.48;
+                }
             }
         }
         // A metal bond's class-key row is the start of the metal rules below,

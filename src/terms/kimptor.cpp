@@ -1,5 +1,5 @@
 // OPLS improper torsions at trigonal centres, matched by the types of the
-// centre and its three outer atoms in any order.
+// centre and its three outer atoms in any order; each centre once.
 
 #include <algorithm>
 #include <string>
@@ -27,10 +27,14 @@ void Angles::kimptor()
     std::unordered_map<std::string, std::vector<int>> rows_of;
     for (int j = 0; j < t->get_nimptor(); ++j)
         rows_of[t->get_kv(j)].push_back(j);
+    // The angle list holds each trigonal centre once per angle; its
+    // impropers are taken once, at its first angle.
+    std::vector<char> done(atom->get_natom(), 0);
     for (int i = 0; i < get_nang(); ++i) {
         const QUAD q = i13[i];
-        if (q.id == -1)
+        if (q.id == -1 || done[q.ib])
             continue;
+        done[q.ib] = 1;
         const int m = q.ib, x = q.ia, y = q.ic, z = q.id;
         const std::string tm = type_key(atom->get_type(m));
         const int order[6][3] = {{x, y, z}, {x, z, y}, {y, x, z}, {y, z, x}, {z, x, y}, {z, y, x}};

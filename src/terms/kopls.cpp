@@ -18,6 +18,8 @@
 #include "terms/nonbond.h"
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -120,6 +122,30 @@ bool Nonbond::get_oplsconst(int i, int itype, const std::string& min)
     return false;
 }
 
+namespace {
+
+// Environment charges come from the molecules that define each environment;
+// a molecule whose atoms take them from several can miss its formal charge
+// by a few hundredths. Its total is brought to the nearest whole charge, the
+// difference shared equally by its atoms.
+void keep_formal_charges(Atom& atom, int natom)
+{
+    std::map<int, std::pair<double, int>> total;  // molecule -> (sum, atoms)
+    for (int i = 0; i < natom; ++i) {
+        auto& m = total[atom.get_molecule(i)];
+        m.first += atom.get_charge(i);
+        ++m.second;
+    }
+    for (int i = 0; i < natom; ++i) {
+        const auto& m = total[atom.get_molecule(i)];
+        const double excess = m.first - std::round(m.first);
+        if (excess != 0.0)
+            atom.set_charge(i, atom.get_charge(i) - excess / m.second);
+    }
+}
+
+}  // namespace
+
 void Nonbond::compute_opls()
 {
     for (int i = 0; i < natom; ++i) {
@@ -133,6 +159,7 @@ void Nonbond::compute_opls()
         if (!found)
             get_oplsconst(i, t, "ALL");
     }
+    keep_formal_charges(*atom, natom);
 }
 
 std::vector<std::string> Nonbond::opls_keys(int i) const

@@ -151,20 +151,24 @@ double dihedral(const testmol::Mol& m, int a, int b, int c, int d)
 }
 
 // The methyl rotors of dimethyl ether: no row names all four classes of
-// H-C-O-C, and two rows open at opposite ends meet it (HC-CT-OS-X and
-// X-CT-OS-CT). OPLS-AA's HC-CT-OS-CT is the plain three-fold 0.760 kcal/mol
-// (a methyl barrier near the measured 2.7 kcal/mol); the X-CT-OS-CT row has
-// the two-fold profile of C-C-O-C and would give about 6.
-TEST(FieldReference, OplsAaMethylRotorOfAnEtherIsThreeFold)
+// H-C-O-C, and two rows open at opposite ends meet it (X-CT-OS-CT and
+// HC-CT-OS-X). Tinker's look-up on the published OPLS-AA set takes
+// X-CT-OS-CT, the first of the two in the file (V1 -0.521, V2 -2.018,
+// V3 1.996); the shipped file keeps that order.
+TEST(FieldReference, OplsAaMethylRotorOfAnEtherTakesThePublishedRow)
 {
     std::vector<int> types;
     const Terms t = single_point("dimethyl_ether", ffid::OPLSAA, &types);
     const testmol::Mol m = read_mol("dimethyl_ether");
+    auto row = [](double phi) {
+        return 0.5 * (-0.521 * (1.0 + std::cos(phi)) - 2.018 * (1.0 - std::cos(2.0 * phi)) +
+                      1.996 * (1.0 + std::cos(3.0 * phi)));
+    };
     double expected = 0.0;
     for (int h : {3, 4, 5})
-        expected += 0.5 * 0.760 * (1.0 + std::cos(3.0 * dihedral(m, h, 0, 1, 2)));
+        expected += row(dihedral(m, h, 0, 1, 2));
     for (int h : {6, 7, 8})
-        expected += 0.5 * 0.760 * (1.0 + std::cos(3.0 * dihedral(m, h, 2, 1, 0)));
+        expected += row(dihedral(m, h, 2, 1, 0));
     EXPECT_NEAR(t.torsion, expected, 1e-4);
 }
 

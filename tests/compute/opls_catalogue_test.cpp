@@ -28,18 +28,16 @@
 
 namespace {
 
-// Molecules the environment strings cannot give their formal charge, with
-// the net charge they get.
+// Molecules that may miss their formal charge, with the net charge they get:
+// none since each molecule's total is brought to a whole charge (imidazole,
+// whose ring strings are all the histidines', took +0.03 before).
 struct Exception {
     const char* name;
     double net;
     const char* why;
 };
 
-const Exception kExceptions[] = {
-    {"imidazole", 0.03, "every ring string is a histidine's, and the histidines come first"},
-    {"acetonitrile", 0.56, "the typing gives the nitrile nitrogen type 0, which has no charge"},
-};
+const std::vector<Exception> kExceptions = {};
 
 // Fixtures of other folders of tests/data that are catalogue molecules.
 struct Fixtures {

@@ -609,26 +609,37 @@ struct CoverageCase {
 
 void PrintTo(const CoverageCase& c, std::ostream* os) { *os << c.file; }
 
-class Coverage : public ::testing::TestWithParam<CoverageCase> {};
+struct CoverageReport {
+    std::set<std::string> untyped;  // "molecule (symbol)"
+    Missing missing;
+};
 
-// Every atom of the fixture molecules finds its atom and van der Waals rows;
-// every bond finds a row; the bonds, angles and torsions that fall back to
-// the estimates and defaults of their look-ups are reported per field.
-TEST_P(Coverage, FixtureMoleculesFindTheirRows)
+// Types each molecule on its own, as the file readers type it, sets up the
+// bonded terms of all of them under the field with the marked copy of its
+// file, and collects the atoms without a type and the terms that fell back
+// to the estimates and defaults of their look-ups. Every typed atom must find
+// its atom and van der Waals rows and every bond a row.
+CoverageReport cover(const CoverageCase& c,
+                     const std::vector<std::pair<std::string, testmol::Mol>>& molecules,
+                     std::ostream& out)
 {
-    const int id = GetParam().id;
+    const int id = c.id;
+    CoverageReport report;
     QTemporaryDir dir;
-    const std::string marked = marked_copy(GetParam().file, dir.path().toStdString());
+    const std::string marked = marked_copy(c.file, dir.path().toStdString());
     RecordingPrompt prompts;
     BondedFixture f;
-    ASSERT_EQ(f.params->readfile(marked), 1);
+    if (f.params->readfile(marked) != 1) {
+        ADD_FAILURE() << "cannot read " << marked;
+        return report;
+    }
     f.params->save_parameters(id);
     f.params->get_parameters(id);
     // Each molecule typed on its own, as the file readers type it; then all
     // in one store, 100 Angstrom apart.
     std::map<int, std::string> names;  // molecule number -> fixture
     double x = 0.0;
-    for (auto [name, mol] : coverage_molecules()) {
+    for (auto [name, mol] : molecules) {
         StoreFixture one;
         const int o = testmol::add_to_store(*one.atom, mol);
         one.atom->typer->type();
@@ -656,12 +667,11 @@ TEST_P(Coverage, FixtureMoleculesFindTheirRows)
     const Atom& a = *f.atom;
     const Atom_k& ak = *f.params->atom_k;
     const Vdw_k& vk = *f.params->vdw_k;
-    std::set<std::string> untyped;
     for (int i = 0; i < a.get_natom(); ++i) {
         const int t = a.get_type(i);
         const std::string where = names[a.get_molecule(i)] + " (" + a.get_atom_symbol(i) + ")";
         if (t <= 0) {
-            untyped.insert(where);
+            report.untyped.insert(where);
             continue;
         }
         const bool vdw = id == ffid::MMFF94 ? vk.find_vdw_mmff(t) : vk.find_vdw(t);
@@ -669,8 +679,11 @@ TEST_P(Coverage, FixtureMoleculesFindTheirRows)
             << where << ": type " << t << (ak.get_number(t) > 0 ? "" : ", no atom row")
             << (vdw ? "" : ", no van der Waals row");
     }
-    ASSERT_TRUE(f.setup(id));
-    Missing missing;
+    if (!f.setup(id)) {
+        ADD_FAILURE() << "the set-up of the bonded terms failed";
+        return report;
+    }
+    Missing& missing = report.missing;
     auto ty = [&](int i) { return a.get_type(i); };
     for (int k = 0; k < f.bonds->get_nbnd(); ++k) {
         const PAIR p = f.bonds->get_i12(k);
@@ -688,21 +701,31 @@ TEST_P(Coverage, FixtureMoleculesFindTheirRows)
             f.torsions->get_v3(k) == 0.0)
             missing.add("torsion", {ty(q.ia), ty(q.ib), ty(q.ic), ty(q.id)});
     }
-    std::cout << GetParam().file << ": " << names.size() << " molecules, "
-              << f.bonds->get_nbnd() << " bonds, " << f.angles->get_nang() << " angles, "
-              << f.torsions->get_ntor() << " torsions\n";
-    if (!untyped.empty()) {
-        std::cout << "  atoms without a type of the field (" << untyped.size() << "):";
-        for (const auto& u : untyped)
-            std::cout << " " << u;
-        std::cout << "\n";
+    out << c.file << ": " << names.size() << " molecules, " << f.bonds->get_nbnd() << " bonds, "
+        << f.angles->get_nang() << " angles, " << f.torsions->get_ntor() << " torsions\n";
+    if (!report.untyped.empty()) {
+        out << "  atoms without a type of the field (" << report.untyped.size() << "):";
+        for (const auto& u : report.untyped)
+            out << " " << u;
+        out << "\n";
     }
     for (const auto& [term, keys] : missing.rows) {
-        std::cout << "  " << term << " without a row (" << keys.size() << " type sets):";
+        out << "  " << term << " without a row (" << keys.size() << " type sets):";
         for (const auto& k : keys)
-            std::cout << " " << k;
-        std::cout << "\n";
+            out << " " << k;
+        out << "\n";
     }
+    return report;
+}
+
+class Coverage : public ::testing::TestWithParam<CoverageCase> {};
+
+// Every atom of the fixture molecules finds its atom and van der Waals rows;
+// every bond finds a row; the bonds, angles and torsions that fall back to
+// the estimates and defaults of their look-ups are reported per field.
+TEST_P(Coverage, FixtureMoleculesFindTheirRows)
+{
+    cover(GetParam(), coverage_molecules(), std::cout);
 }
 
 const CoverageCase kCoverage[] = {
@@ -713,6 +736,75 @@ const CoverageCase kCoverage[] = {
 INSTANTIATE_TEST_SUITE_P(Shipped, Coverage, ::testing::ValuesIn(kCoverage),
                          [](const auto& info) {
                              std::string n = info.param.file;
+                             return n.substr(0, n.find('.'));
+                         });
+
+// The 28 small molecules of the Tinker comparison (tests/data/fields/tinker)
+// and the drug-like molecules of tests/data/fields/druglike.sdf (RDKit,
+// make_druglike.py beside it).
+std::vector<std::pair<std::string, testmol::Mol>> common_molecules()
+{
+    std::vector<std::pair<std::string, testmol::Mol>> out;
+    const QString data = QStringLiteral(ZIN_TEST_DATA) + "/fields";
+    auto text_of = [](const QString& path) {
+        std::ifstream in(path.toStdString());
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    };
+    for (const QFileInfo& fi :
+         QDir(data + "/tinker").entryInfoList({"*.sdf"}, QDir::Files, QDir::Name))
+        out.emplace_back(fi.baseName().toStdString(), testmol::parse_mol(text_of(fi.filePath())));
+    const std::string all = text_of(data + "/druglike.sdf");
+    std::size_t at = 0;
+    while (at < all.size()) {
+        const std::size_t end = all.find("$$$$", at);
+        const std::string record = all.substr(at, end == std::string::npos ? end : end - at);
+        if (record.find("M  END") == std::string::npos)
+            break;
+        const testmol::Mol m = testmol::parse_mol(record);
+        out.emplace_back(record.substr(0, record.find('\n')), m);
+        if (end == std::string::npos)
+            break;
+        at = all.find('\n', end) + 1;
+    }
+    return out;
+}
+
+struct CommonCase {
+    CoverageCase field;
+};
+
+void PrintTo(const CommonCase& c, std::ostream* os) { *os << c.field.file; }
+
+class CommonMolecules : public ::testing::TestWithParam<CommonCase> {};
+
+// Every atom of these molecules gets a type of each field with its atom and
+// van der Waals rows, and every bond a row; the bonds, angles and torsions
+// that fall back to the look-ups' class, wildcard and default rules are
+// listed per field (the drug-like molecules still meet many under TKF, MM3,
+// OPLS-AA and OPLS-UA).
+TEST_P(CommonMolecules, EveryAtomTypedFallbacksListed)
+{
+    const auto molecules = common_molecules();
+    ASSERT_GE(molecules.size(), 128u);
+    std::ostringstream log;
+    const CoverageReport r = cover(GetParam().field, molecules, log);
+    std::cout << log.str();
+    EXPECT_TRUE(r.untyped.empty()) << log.str();
+}
+
+const CommonCase kCommon[] = {
+    {{"tkfconst.prm", ffid::TKF}},
+    {{"mm3.prm", ffid::MM3}},
+    {{"mmff94.prm", ffid::MMFF94}},
+    {{"oplsaa.prm", ffid::OPLSAA}},
+    {{"oplsua.prm", ffid::OPLSUA}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Shipped, CommonMolecules, ::testing::ValuesIn(kCommon),
+                         [](const auto& info) {
+                             std::string n = info.param.field.file;
                              return n.substr(0, n.find('.'));
                          });
 

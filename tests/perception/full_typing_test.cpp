@@ -55,7 +55,7 @@ TEST(FullTyping, Hydrogen)
         {"pyrrole", "2-H (ring N with three attachments)", on("H", env("C", "C H N")),
          {5, 5, 5, 42, 21}},
         {"pyrimidine", "2-H (two ring N)", on("H", env("C", "H N N")), {5, 5, 5, 43, 21}},
-        {"acetamide", "amide N-H", on("H", env("N")), {23, 23, 28, 38, 22}},
+        {"acetamide", "amide N-H", on("H", env("N")), {28, 28, 28, 38, 22}},
         {"methylammonium", "ammonium N-H", on("H", env("N")), {24, 48, 36, 40, 22}},
         {"aniline", "aniline N-H", on("H", env("N")), {23, 23, 28, 38, 22}},
         {"methylamine", "amine N-H", on("H", env("N")), {23, 23, 23, 38, 22}},
@@ -101,11 +101,11 @@ TEST(FullTyping, CarbonRings)
         {"imidazolium", "C2", env("C", "H N N"), {2, 2, 80, 7, 5}},
         // Alpha to the sulfur: OPLSAA 14 (five-ring step 6) over 13.
         {"thiazole", "C2", env("C", "H N S"), {2, 2, 63, 14, 5}},
-        {"cyclopropane", "C", env("C"), {22, 22, 22, 0, 0}},
+        {"cyclopropane", "C", env("C"), {22, 22, 22, 28, 0}},
         {"cyclopropanone", "C=O", env("C", "C C O"), {3, 67, 3, 0, 0}},
-        {"cyclopropanone", "CH2", env("C", "C C H H"), {22, 22, 22, 0, 0}},
+        {"cyclopropanone", "CH2", env("C", "C C H H"), {22, 22, 22, 28, 0}},
         {"cyclopropene", "C=C", env("C", "C=2 C H"), {2, 38, 2, 0, 0}},
-        {"oxirane", "C", env("C"), {22, 22, 22, 0, 0}},
+        {"oxirane", "C", env("C"), {22, 22, 22, 28, 0}},
         {"cyclobutane", "C", env("C"), {56, 56, 20, 1, 2}},
         {"cyclobutanone", "C=O", env("C", "C C O"), {3, 58, 3, 5, 8}},
         {"methylenecyclobutane", "ring C=", env("C", "C C C=2"), {57, 57, 30, 10, 5}},
@@ -124,9 +124,9 @@ TEST(FullTyping, CarbonChains)
         {"ethylene", "C", env("C"), {2, 2, 2, 10, 5}},
         {"allene", "central C", env("C", "C=2 C=2"), {4, 68, 4, 0, 7}},
         {"allene", "end C", env("C", "C=2 H H"), {2, 2, 2, 10, 5}},
-        {"acetylene", "C", env("C"), {4, 4, 4, 24, 0}},
+        {"acetylene", "C", env("C"), {4, 4, 4, 24, 28}},
         {"propyne", "CH3 next to the triple bond", env("C", "C H H H"), {1, 1, 1, 25, 2}},
-        {"acetonitrile", "nitrile C", env("C", "C N"), {4, 4, 4, 24, 0}},
+        {"acetonitrile", "nitrile C", env("C", "C N"), {4, 4, 4, 24, 28}},
         {"acetone", "C=O", env("C", "C C O"), {3, 3, 3, 5, 8}},
         {"acetaldehyde", "C=O", env("C", "C H O"), {3, 3, 3, 5, 8}},
         {"acetate", "carboxylate C", env("C", "C O O"), {3, 3, 41, 5, 8}},
@@ -155,7 +155,7 @@ TEST(FullTyping, Isonitrile)
     run(a, Path::Full);
     const int c = picked(a, env("C", "N"))[0];
     const int n = picked(a, env("N"))[0];
-    EXPECT_EQ(testmol::types(a, c), (Types{85, 4, 60, 0, 0}));
+    EXPECT_EQ(testmol::types(a, c), (Types{85, 4, 60, 0, 28}));
     EXPECT_EQ(testmol::types(a, n), (Types{68, 10, 61, 0, 0}));
 
     // With the charges of the file the carbon is the negative carbon type 48
@@ -171,7 +171,7 @@ TEST(FullTyping, Isonitrile)
 TEST(FullTyping, Nitrogen)
 {
     check({
-        {"acetonitrile", "nitrile N", env("N"), {10, 10, 42, 0, 0}},
+        {"acetonitrile", "nitrile N", env("N"), {10, 10, 42, 70, 29}},
         {"methyl_azide", "terminal N (charged -1)", env("N", "N=2"), {37, 37, 47, 0, 0}},
         {"methyl_azide", "central N (charged +1)", env("N", "N=2 N=2"), {37, 46, 53, 41, 0}},
         {"methyl_azide", "N bound to carbon", env("N", "C N"), {37, 37, 9, 57, 0}},
@@ -195,7 +195,7 @@ TEST(FullTyping, Nitrogen)
         {"pyridine_n_oxide", "N (rule T3)", env("N"), {41, 143, 69, 41, 0}},
         {"acetamide", "amide N", env("N"), {9, 9, 10, 55, 0}},
         {"n_methylacetamide", "amide N", env("N"), {9, 9, 10, 55, 0}},
-        {"methanesulfonamide", "sulfonamide N", env("N"), {9, 155, 43, 0, 0}},
+        {"methanesulfonamide", "sulfonamide N", env("N"), {9, 155, 43, 71, 0}},
         {"aniline", "aniline N", env("N"), {9, 8, 40, 54, 0}},
         {"methylamine", "amine N", env("N"), {8, 8, 8, 53, 0}},
         {"trimethylamine", "amine N", env("N"), {8, 8, 8, 53, 0}},
@@ -224,7 +224,7 @@ TEST(FullTyping, Oxygen)
         {"dimethyl_sulfone", "O", env("O"), {7, 7, 32, 50, 0}},
         {"methanesulfonamide", "O", env("O"), {7, 7, 32, 50, 0}},
         {"dimethyl_sulfoxide", "O", env("O"), {7, 7, 7, 49, 0}},
-        {"water", "O", env("O"), {6, 6, 70, 51, 0}},
+        {"water", "O", env("O"), {6, 6, 70, 51, 16}},
         {"methanol", "O", env("O"), {6, 6, 6, 44, 0}},
         {"phenol", "O", env("O"), {6, 41, 6, 44, 0}},
         {"acetic_acid", "hydroxyl O (carbon in slot 0)", env("O", "C H"), {6, 75, 6, 46, 0}},
@@ -272,9 +272,9 @@ TEST(FullTyping, BoronPhosphorusSulfurHalogens)
     check({
         {"trimethylborane", "B", env("B"), {26, 26, 105, 0, 0}},
         {"tetramethylborate", "B", env("B"), {27, 27, 106, 0, 0}},
-        {"trimethylphosphine", "P", env("P"), {25, 25, 26, 66, 0}},
-        {"trimethyl_phosphate", "P", env("P"), {25, 153, 25, 66, 0}},
-        {"dimethyl_phosphate", "P", env("P"), {25, 153, 25, 66, 0}},
+        {"trimethylphosphine", "P", env("P"), {25, 25, 26, 66, 30}},
+        {"trimethyl_phosphate", "P", env("P"), {25, 153, 25, 66, 30}},
+        {"dimethyl_phosphate", "P", env("P"), {25, 153, 25, 66, 30}},
         {"methanethiol", "thiol S", env("S"), {15, 15, 15, 68, 0}},
         {"dimethyl_sulfide", "S", env("S"), {15, 15, 15, 69, 0}},
         {"thiophene", "S", env("S"), {15, 42, 44, 69, 0}},
@@ -326,12 +326,12 @@ TEST(FullTyping, InlineElementCases)
         {"AlCl3 Al", {{{"Al"}, {"Cl", 2.1}, {"Cl", -2.1}, {"Cl", 0, 2.1}}, {{0, 1, 1}, {0, 2, 1}, {0, 3, 1}}},
          0, {44, 0, 112, 0, 0}},
         {"phosphaalkene P", {{{"P"}, {"C", 1.7}, {"C", -1.8}}, {{0, 1, 2}, {0, 2, 1}}}, 0,
-         {67, 25, 75, 67, 0}},
+         {67, 25, 75, 67, 30}},
         {"PF5 P",
          {{{"P"}, {"F", 1.6}, {"F", -1.6}, {"F", 0, 1.6}, {"F", 0, -1.6}, {"F", 0, 0, 1.6}},
           {{0, 1, 1}, {0, 2, 1}, {0, 3, 1}, {0, 4, 1}, {0, 5, 1}}},
          0,
-         {47, 60, 25, 67, 0}},
+         {47, 60, 25, 67, 30}},
         {"free sodium", {{{"Na"}}, {}}, 0, {303, 303, 93, 0, 0}},
         {"free iron", {{{"Fe"}}, {}}, 0, {312, 312, 87, 312, 0}},
         {"free zinc", {{{"Zn"}}, {}}, 0, {316, 316, 95, 0, 0}},
@@ -346,7 +346,7 @@ TEST(FullTyping, InlineElementCases)
          {{{"Na"}, {"O", 2.3}, {"H", 2.9, 0.8}, {"H", 2.9, -0.8}},
           {{1, 2, 1}, {1, 3, 1}, {0, 1, 9}}},
          1,
-         {6, 6, 70, 51, 0}},
+         {6, 6, 70, 51, 16}},
         {"helium keeps its types", {{{"He"}}, {}}, 0, {0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {

@@ -53,8 +53,8 @@ TEST(QuickTyping, EdgeCases)
         {"propene methyl", propene_skeleton(), 2, {1, 1, 1, 1, 1}},
         {"ketene carbon, C=O first", ketene_o_first, 0, {4, 4, 4, 4, 0}},
         {"ketene carbon, C=C first", ketene_c_first, 0, {4, 4, 4, 4, 0}},
-        {"nitrile carbon", nitrile, 0, {85, 4, 4, 4, 0}},
-        {"nitrile nitrogen", nitrile, 1, {10, 10, 42, 0, 0}},
+        {"nitrile carbon", nitrile, 0, {85, 4, 4, 4, 28}},
+        {"nitrile nitrogen", nitrile, 1, {10, 10, 42, 70, 29}},
         {"cyclopropane carbon", cyclopropane, 0, {22, 22, 22, 28, 2}},
         {"nitro oxygen bound by a single bond", nitro, 2, {42, 6, 32, 44, 11}},
         {"nitro oxygen bound by a double bond", nitro, 1, {7, 7, 7, 49, 13}},
@@ -140,7 +140,7 @@ TEST(TypingDriver, ChoosesQuickOrFull)
     EXPECT_EQ(carbon_oplsua(one), 1) << "nh 1: quick";
 
     EXPECT_EQ(typed_atom(testmol::load_mol("water"), 0, Path::Driver),
-              (Types{6, 6, 70, 51, 0}))
+              (Types{6, 6, 70, 51, 16}))
         << "bonded hydrogens, no carbon: full alone";
 
     // No hydrogen and no carbon: quick then full. Quick typing clears a

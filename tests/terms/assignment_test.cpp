@@ -286,7 +286,8 @@ TEST(AngleAssignment, MetalEndMatchesClassRowsAndKeepsItsTypeKey)
     }
 }
 
-TEST(AngleAssignment, ThreeRingCorrectionAndHydrogenRule)
+// OPLS natural angles carry no small-ring correction.
+TEST(AngleAssignment, ThreeRingAngleUnderOplsAndHydrogenRule)
 {
     BondedFixture f;
     f.add(testmol::load_mol("cyclopropane"));
@@ -302,7 +303,7 @@ TEST(AngleAssignment, ThreeRingCorrectionAndHydrogenRule)
         const QUAD q = f.angles->get_i13(k);
         const bool ca = f.atom->get_atomnum(q.ia) == 6, cc = f.atom->get_atomnum(q.ic) == 6;
         if (ca != cc)  // exocyclic C-C-H
-            EXPECT_DOUBLE_EQ(f.angles->get_anat(k), 117.0 + 3.0);
+            EXPECT_DOUBLE_EQ(f.angles->get_anat(k), 117.0);
         else if (!ca)
             EXPECT_DOUBLE_EQ(f.angles->get_anat(k), 115.0);
     }
@@ -435,7 +436,9 @@ TEST(TorsionAssignment, AlleneOverrideAndNoStretchTorsion)
     EXPECT_TRUE(std::isfinite(f.deriv->estrtor));
 }
 
-TEST(ImproperAssignment, ThreeRecordsPerCentreAndRow)
+// Each trigonal centre is visited once, though the angle list holds it once
+// per angle.
+TEST(ImproperAssignment, OneRecordPerCentreAndRow)
 {
     BondedFixture f;
     f.add(testmol::load_mol("acetone"));
@@ -444,7 +447,7 @@ TEST(ImproperAssignment, ThreeRecordsPerCentreAndRow)
     int at_carbonyl = 0;
     for (int k = 0; k < f.angles->get_nimptors(); ++k)
         at_carbonyl += f.angles->get_iiprop(k).ia == 1;
-    EXPECT_EQ(at_carbonyl, 3);
+    EXPECT_EQ(at_carbonyl, 1);
 }
 
 TEST(DipoleAssignment, DirectionFromTheLowerType)

@@ -256,8 +256,9 @@ TEST(ShippedCascade, AnglesTakeTheRowOfTheirTable)
         // Exocyclic angles from exact general rows: the angle for the one
         // other hydrogen on the centre plus the ring correction.
         {ffid::TKF, "cyclobutane", 1, 0, 4, "angle 5 56 56", nullptr, 1, 0.7, 0},
-        {ffid::TKF, "cyclopropane", 1, 0, 3, "angle 5 22 22", nullptr, 1, 3.0, 0},
-        {ffid::MM3, "cyclopropane", 1, 0, 3, "angle 5 22 22", nullptr, 1, 3.0, 0},
+        // Cyclopropane's own rows need no correction.
+        {ffid::TKF, "cyclopropane", 1, 0, 3, "angle 5 22 22", nullptr, 1, 0.0, 0},
+        {ffid::MM3, "cyclopropane", 1, 0, 3, "angle 5 22 22", nullptr, 1, 0.0, 0},
         // OPLS-AA writes its rows with the ends as classes: the alkene
         // hydrogens (type 30, class 29) take the class row.
         {ffid::OPLSAA, "ethylene", 2, 0, 3, "angle 29 10 29", nullptr, 0, 0.0, 0},

@@ -163,9 +163,14 @@ TEST(OplsCharges, ARecordMatchesOnlyItsOwnTypeAndExactString)
             c.make_charge_opls_constant(25, 0.7, "CC(#N)");
         f.params->save_parameters(ffid::OPLSAA);
         EXPECT_TRUE(f.build(ffid::OPLSAA, false, true));
+        // The look-up itself (the molecule's charges are brought to its
+        // formal charge afterwards).
         for (int i = 0; i < f.atom->get_natom(); ++i)
-            if (f.atom->get_atomnum(i) == 6 && f.nb->opls_keys(i).front() == "CC(#N)")
+            if (f.atom->get_atomnum(i) == 6 && f.nb->opls_keys(i).front() == "CC(#N)") {
+                f.atom->set_charge(i, 0.0);
+                f.nb->get_oplsconst(i, f.atom->get_type(i), "CC(#N)");
                 return f.atom->get_charge(i);
+            }
         return -99.0;
     };
     EXPECT_DOUBLE_EQ(methyl(false), 0.0);

@@ -153,11 +153,9 @@ class Converter:
                 for p in itertools.product(self.of(k[0]), self.of(k[1]), self.of(k[2])):
                     half.append(((p[0], p[1], p[2], 0), v))
         # A torsion that meets two rows open at opposite ends takes the first
-        # one in the file. Rows naming a hydrogen end come first: the rows
-        # open at that end carry heavy-atom profiles (X-CT-OS-CT has the
-        # strong two-fold term of C-C-O-C), which on a C-H bond would triple
-        # a methyl rotor's barrier; HC-CT-OS-CT is a plain three-fold term.
-        half.sort(key=lambda r: self.types[r[0][0]]["z"] != 1)
+        # one in the file; they stay in the source's order, which is the
+        # row the source's own types select (H-C-O-C of an ether takes
+        # X-CT-OS-CT, written before HC-CT-OS-X).
         rows = self.table("torsion")
         for key, v in full + half + wild:
             rows.add(key, v)
@@ -229,7 +227,19 @@ class RankedConverter(Converter):
         for t, i in self.types.items():
             i["tclass"] = 300 if t >= 300 else t
             i["weight"] = i["mass"]  # a united atom weighs its hydrogens too
-        self.m = self.by([t for t in self.types if t < 300], lambda s: s)
+        # A listed OPLS-AA type (negative) stands in the rows by its OPLS-AA
+        # class (see fallback_key).
+        self.m = self.by([t for t in self.types if t < 300],
+                         lambda s: s if s > 0 else fallback_key(src.atom[s]["cls"]))
+
+    def bonds(self):
+        self.ranked("bond", [self.m] * 2, lambda k: classic.canon2(*k),
+                    lambda f, c: (float(f[2]), float(f[3])))
+
+    def angles(self):
+        """Every type is its own class: the ends by type, like the centre."""
+        self.ranked("angle", [self.m] * 3, lambda k: k if k[0] <= k[2] else k[::-1],
+                    lambda f, c: (float(f[3]), [float(f[4])] * 3))
 
     def torsions(self):
         self.ranked("torsion", [self.m] * 4, classic.canon_torsion,
@@ -344,17 +354,50 @@ def convert_oplsaa(sources, out):
     return conv, counts, path
 
 
+# OPLS-AA classes in united-atom rows: a key of its own below every type.
+FALLBACK_BASE = 100000
+
+
+def fallback_key(aa_class):
+    return -(FALLBACK_BASE + aa_class)
+
+
+def fallback_rows(aa, ua_torsionunit):
+    """OPLS-AA's bond, angle and torsion rows keyed by fallback_key of their
+    classes (rows with a wildcard left out), after the united-atom rows, so
+    that they fill only what no combination of united-atom types gives; the
+    torsion amplitudes rescaled to the united-atom torsion unit."""
+    scale = float(aa.header("torsionunit")) / ua_torsionunit
+    out = []
+    for kw, n in (("bond", 2), ("angle", 3), ("torsion", 4)):
+        for f in common.by_keyword(aa.rows, kw):
+            k = [int(x) for x in f[:n]]
+            if 0 in k:
+                continue
+            vals = list(f[n:])
+            if kw == "torsion":
+                vals = [common.num(float(v) * scale) if i % 3 == 0 else v
+                        for i, v in enumerate(vals)]
+            out.append([kw] + [str(fallback_key(c)) for c in k] + vals)
+    return out
+
+
 def convert_oplsua(sources, out):
     src = Source(os.path.join(sources, "oplsua.prm"))
     # A negative number in the table names an OPLS-AA type: the Lennard-Jones
-    # row and charge of an element OPLS-UA lacks (iodine).
+    # row and charge of an element OPLS-UA lacks (iodine), and through its
+    # OPLS-AA class the bonded rows the united-atom set has for none of the
+    # listed types (halogens, the carbons bound to them).
     aa = Source(os.path.join(sources, "oplsaa.prm"))
     for r in common.table_rows("oplsua_types.tsv"):
         for x in (int(v) for v in r[1].split(",")):
             if x < 0:
                 src.atom[x] = aa.atom[-x]
-                src.vdw[x] = aa.vdw[-x]
-                src.charge[x] = aa.charge[-x]
+                if -x in aa.vdw:
+                    src.vdw[x] = aa.vdw[-x]
+                if -x in aa.charge:
+                    src.charge[x] = aa.charge[-x]
+    src.rows = src.rows + fallback_rows(aa, float(src.header("torsionunit")))
     conv = RankedConverter(8, src, "oplsua_types.tsv")
     conv.run()
     prov = [

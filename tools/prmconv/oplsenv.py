@@ -381,7 +381,12 @@ def program_type(m, i):
         if sum(m.order(i, x) for x in nb) == 4 and len(nb) == 4:
             return 56
         if any(m.order(i, x) == 3 for x in nb):
-            return 0
+            return 70
+        if not m.arom(i) and any(
+                m.z(x) in (15, 16) and
+                sum(m.z(y) == 8 and m.order(x, y) == 2 for y in m.nbrs(x)) in (2, 3)
+                for x in heavy):
+            return 71  # sulfonamide nitrogen
         doubles = [x for x in nb if m.order(i, x) == 2]
         if len(nb) == 3 and len(doubles) == 1 and not m.arom(i) and \
                 m.z(doubles[0]) in (6, 7) and not any(m.z(x) == 8 for x in nb):

@@ -1,0 +1,180 @@
+#!/usr/bin/python3
+"""Regenerates druglike.sdf, the drug-like molecules of the parameter
+coverage test: well-known drugs and drug-like building blocks written as
+SMILES below, with hydrogens, embedded by RDKit (fixed seed) and relaxed
+with its MMFF94.
+
+    /usr/bin/python3 tests/data/fields/make_druglike.py
+"""
+import os
+
+from rdkit import Chem
+from rdkit.Chem import AllChem
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+MOLECULES = [
+    ("aspirin", "CC(=O)Oc1ccccc1C(=O)O"),
+    ("paracetamol", "CC(=O)Nc1ccc(O)cc1"),
+    ("ibuprofen", "CC(C)Cc1ccc(cc1)C(C)C(=O)O"),
+    ("naproxen", "COc1ccc2cc(ccc2c1)C(C)C(=O)O"),
+    ("caffeine", "Cn1cnc2c1c(=O)n(C)c(=O)n2C"),
+    ("theophylline", "Cn1c2nc[nH]c2c(=O)n(C)c1=O"),
+    ("nicotine", "CN1CCCC1c1cccnc1"),
+    ("lidocaine", "CCN(CC)CC(=O)Nc1c(C)cccc1C"),
+    ("procaine", "CCN(CC)CCOC(=O)c1ccc(N)cc1"),
+    ("benzocaine", "CCOC(=O)c1ccc(N)cc1"),
+    ("diazepam", "CN1C(=O)CN=C(c2ccccc2)c2cc(Cl)ccc21"),
+    ("phenytoin", "O=C1NC(=O)C(c2ccccc2)(c2ccccc2)N1"),
+    ("carbamazepine", "NC(=O)N1c2ccccc2C=Cc2ccccc21"),
+    ("fluoxetine", "CNCCC(Oc1ccc(cc1)C(F)(F)F)c1ccccc1"),
+    ("sertraline", "CNC1CCC(c2ccc(Cl)c(Cl)c2)c2ccccc21"),
+    ("haloperidol", "OC1(CCN(CCCC(=O)c2ccc(F)cc2)CC1)c1ccc(Cl)cc1"),
+    ("chlorpromazine", "CN(C)CCCN1c2ccccc2Sc2ccc(Cl)cc21"),
+    ("imipramine", "CN(C)CCCN1c2ccccc2CCc2ccccc21"),
+    ("amitriptyline", "CN(C)CCC=C1c2ccccc2CCc2ccccc21"),
+    ("metformin", "CN(C)C(=N)NC(=N)N"),
+    ("atenolol", "CC(C)NCC(O)COc1ccc(CC(N)=O)cc1"),
+    ("propranolol", "CC(C)NCC(O)COc1cccc2ccccc12"),
+    ("metoprolol", "COCCc1ccc(OCC(O)CNC(C)C)cc1"),
+    ("salbutamol", "CC(C)(C)NCC(O)c1ccc(O)c(CO)c1"),
+    ("ephedrine", "CNC(C)C(O)c1ccccc1"),
+    ("amphetamine", "CC(N)Cc1ccccc1"),
+    ("dopamine", "NCCc1ccc(O)c(O)c1"),
+    ("serotonin", "NCCc1c[nH]c2ccc(O)cc12"),
+    ("melatonin", "COc1ccc2[nH]cc(CCNC(C)=O)c2c1"),
+    ("tryptophan", "NC(Cc1c[nH]c2ccccc12)C(=O)O"),
+    ("histamine", "NCCc1c[nH]cn1"),
+    ("cimetidine", "CN=C(NC#N)NCCSCc1nc[nH]c1C"),
+    ("ranitidine", "CNC(=C[N+](=O)[O-])NCCSCc1ccc(CN(C)C)o1"),
+    ("omeprazole", "COc1ccc2[nH]c(nc2c1)S(=O)Cc1ncc(C)c(OC)c1C"),
+    ("sulfamethoxazole", "Cc1cc(NS(=O)(=O)c2ccc(N)cc2)no1"),
+    ("sulfanilamide", "Nc1ccc(cc1)S(N)(=O)=O"),
+    ("hydrochlorothiazide", "NS(=O)(=O)c1cc2c(cc1Cl)NCNS2(=O)=O"),
+    ("furosemide", "NS(=O)(=O)c1cc(C(=O)O)c(NCc2ccco2)cc1Cl"),
+    ("acetazolamide", "CC(=O)Nc1nnc(s1)S(N)(=O)=O"),
+    ("trimethoprim", "COc1cc(Cc2cnc(N)nc2N)cc(OC)c1OC"),
+    ("isoniazid", "NNC(=O)c1ccncc1"),
+    ("pyrazinamide", "NC(=O)c1cnccn1"),
+    ("metronidazole", "Cc1ncc([N+](=O)[O-])n1CCO"),
+    ("chloramphenicol", "OCC(NC(=O)C(Cl)Cl)C(O)c1ccc(cc1)[N+](=O)[O-]"),
+    ("nitrofurantoin", "O=C1CN(N=Cc2ccc(o2)[N+](=O)[O-])C(=O)N1"),
+    ("ciprofloxacin", "OC(=O)c1cn(C2CC2)c2cc(N3CCNCC3)c(F)cc2c1=O"),
+    ("fluconazole", "OC(Cn1cncn1)(Cn1cncn1)c1ccc(F)cc1F"),
+    ("clotrimazole", "Clc1ccccc1C(c1ccccc1)(c1ccccc1)n1ccnc1"),
+    ("warfarin", "CC(=O)CC(c1ccccc1)c1c(O)c2ccccc2oc1=O"),
+    ("coumarin", "O=c1ccc2ccccc2o1"),
+    ("captopril", "CC(CS)C(=O)N1CCCC1C(=O)O"),
+    ("enalaprilat", "OC(=O)C(CCc1ccccc1)NC(C)C(=O)N1CCCC1C(=O)O"),
+    ("nifedipine", "COC(=O)C1=C(C)NC(C)=C(C(=O)OC)C1c1ccccc1[N+](=O)[O-]"),
+    ("verapamil_core", "COc1ccc(CCN(C)CCCC(C#N)(C(C)C)c2ccc(OC)c(OC)c2)cc1OC"),
+    ("diltiazem_core", "COc1ccc(cc1)C1Sc2ccccc2N(CCN(C)C)C(=O)C1OC(C)=O"),
+    ("clonidine", "Clc1cccc(Cl)c1NC1=NCCN1"),
+    ("phenobarbital", "CCC1(c2ccccc2)C(=O)NC(=O)NC1=O"),
+    ("valproic_acid", "CCCC(CCC)C(=O)O"),
+    ("gabapentin", "NCC1(CC(=O)O)CCCCC1"),
+    ("baclofen", "NCC(CC(=O)O)c1ccc(Cl)cc1"),
+    ("levodopa", "NC(Cc1ccc(O)c(O)c1)C(=O)O"),
+    ("adrenaline", "CNCC(O)c1ccc(O)c(O)c1"),
+    ("tamoxifen", "CCC(=C(c1ccccc1)c1ccc(OCCN(C)C)cc1)c1ccccc1"),
+    ("estradiol", "CC12CCC3c4ccc(O)cc4CCC3C1CCC2O"),
+    ("testosterone", "CC12CCC3C(CCC4=CC(=O)CCC34C)C1CCC2O"),
+    ("progesterone", "CC(=O)C1CCC2C3CCC4=CC(=O)CCC4(C)C3CCC12C"),
+    ("cholesterol_core", "CC(C)CCCC(C)C1CCC2C3CC=C4CC(O)CCC4(C)C3CCC12C"),
+    ("menthol", "CC(C)C1CCC(C)CC1O"),
+    ("camphor", "CC1(C)C2CCC1(C)C(=O)C2"),
+    ("thymol", "Cc1ccc(C(C)C)c(O)c1"),
+    ("vanillin", "COc1cc(C=O)ccc1O"),
+    ("eugenol", "COc1cc(CC=C)ccc1O"),
+    ("cinnamaldehyde", "O=CC=Cc1ccccc1"),
+    ("benzophenone", "O=C(c1ccccc1)c1ccccc1"),
+    ("acetanilide", "CC(=O)Nc1ccccc1"),
+    ("phenacetin", "CCOc1ccc(NC(C)=O)cc1"),
+    ("mephenesin", "Cc1ccccc1OCC(O)CO"),
+    ("guaifenesin", "COc1ccccc1OCC(O)CO"),
+    ("chlorzoxazone", "O=c1[nH]c2cc(Cl)ccc2o1"),
+    ("zonisamide", "NS(=O)(=O)Cc1noc2ccccc12"),
+    ("topiramate_core", "CC1(C)OC2COC3(COS(N)(=O)=O)OC(C)(C)OC3C2O1"),
+    ("pregabalin", "CC(C)CC(CN)CC(=O)O"),
+    ("memantine", "CC12CC3CC(C)(C1)CC(N)(C3)C2"),
+    ("amantadine", "NC12CC3CC(CC(C3)C1)C2"),
+    ("rimantadine", "CC(N)C12CC3CC(CC(C3)C1)C2"),
+    ("bupropion", "CC(NC(C)(C)C)C(=O)c1cccc(Cl)c1"),
+    ("venlafaxine", "COc1ccc(cc1)C(CN(C)C)C1(O)CCCCC1"),
+    ("tramadol", "COc1cccc(c1)C1(O)CCCCC1CN(C)C"),
+    ("pethidine", "CCOC(=O)C1(CCN(C)CC1)c1ccccc1"),
+    ("methadone", "CCC(=O)C(CC(C)N(C)C)(c1ccccc1)c1ccccc1"),
+    ("diphenhydramine", "CN(C)CCOC(c1ccccc1)c1ccccc1"),
+    ("chlorphenamine", "CN(C)CCC(c1ccc(Cl)cc1)c1ccccn1"),
+    ("loratadine_core", "CCOC(=O)N1CCC(=C2c3ccc(Cl)cc3CCc3cccnc32)CC1"),
+    ("cetirizine_core", "OC(=O)COCCN1CCN(CC1)C(c1ccccc1)c1ccc(Cl)cc1"),
+    ("mianserin", "CN1CCN2C(C1)c1ccccc1Cc1ccccc21"),
+    ("nortriptyline", "CNCCC=C1c2ccccc2CCc2ccccc21"),
+    ("zolpidem", "CN(C)C(=O)Cc1c(nc2ccc(C)cn12)c1ccc(C)cc1"),
+    ("buspirone_core", "O=C1CC2(CCCC2)CC(=O)N1CCCCN1CCN(CC1)c1ncccn1"),
+    ("ondansetron", "Cc1nccn1CC1CCc2c(C1=O)c1ccccc1n2C"),
+    ("metoclopramide", "CCN(CC)CCNC(=O)c1cc(Cl)c(N)cc1OC"),
+    ("domperidone_core", "O=C1Nc2ccccc2N1C1CCN(CCCN2C(=O)Nc3ccccc32)CC1"),
+    ("allopurinol", "O=c1[nH]cnc2[nH]ncc12"),
+    ("probenecid", "CCCN(CCC)S(=O)(=O)c1ccc(cc1)C(=O)O"),
+    ("indomethacin", "COc1ccc2n(C(=O)c3ccc(Cl)cc3)c(C)c(CC(=O)O)c2c1"),
+    ("diclofenac", "OC(=O)Cc1ccccc1Nc1c(Cl)cccc1Cl"),
+    ("ketoprofen", "CC(C(=O)O)c1cccc(c1)C(=O)c1ccccc1"),
+    ("piroxicam", "CN1C(C(=O)Nc2ccccn2)=C(O)c2ccccc2S1(=O)=O"),
+    ("celecoxib", "Cc1ccc(cc1)-c1cc(nn1-c1ccc(cc1)S(N)(=O)=O)C(F)(F)F"),
+    ("thalidomide", "O=C1CCC(N2C(=O)c3ccccc3C2=O)C(=O)N1"),
+    ("dapsone", "Nc1ccc(cc1)S(=O)(=O)c1ccc(N)cc1"),
+    ("mesna_acid", "OS(=O)(=O)CCS"),
+    ("dimethyl_sulfoxide", "CS(C)=O"),
+    ("methionine", "CSCCC(N)C(=O)O"),
+    ("cysteine", "NC(CS)C(=O)O"),
+    ("glutamine", "NC(CCC(N)=O)C(=O)O"),
+    ("proline", "OC(=O)C1CCCN1"),
+    ("penicillamine", "CC(C)(S)C(N)C(=O)O"),
+    ("tetrahydrofuran", "C1CCOC1"),
+    ("morpholine", "C1COCCN1"),
+    ("piperazine", "C1CNCCN1"),
+    ("thiophene_ester", "CCOC(=O)c1cccs1"),
+    ("benzonitrile", "N#Cc1ccccc1"),
+    ("phenylacetylene", "C#Cc1ccccc1"),
+    ("ethynylestradiol_core", "CC12CCC3c4ccc(O)cc4CCC3C1CCC2(O)C#C"),
+    ("cyclopropylamine_amide", "O=C(NC1CC1)c1ccccc1"),
+    ("tranylcypromine", "NC1CC1c1ccccc1"),
+    ("cyclobutanol", "OC1CCC1"),
+    ("nitrobenzene", "O=[N+]([O-])c1ccccc1"),
+    ("bromobenzamide", "NC(=O)c1ccc(Br)cc1"),
+    ("iodophenol", "Oc1ccc(I)cc1"),
+    ("trifluoroethanol", "OCC(F)(F)F"),
+    ("chloroform", "ClC(Cl)Cl"),
+    ("glycerol", "OCC(O)CO"),
+    ("urea", "NC(N)=O"),
+    ("n_methylformamide", "CNC=O"),
+    ("dimethylformamide", "CN(C)C=O"),
+    ("acrylamide", "C=CC(N)=O"),
+    ("methyl_acrylate", "C=CC(=O)OC"),
+    ("pyridine_n_methyl_amide", "CNC(=O)c1cccnc1"),
+    ("quinoline", "c1ccc2ncccc2c1"),
+    ("indole", "c1ccc2[nH]ccc2c1"),
+    ("benzimidazole", "c1ccc2[nH]cnc2c1"),
+    ("benzofuran", "c1ccc2occc2c1"),
+    ("benzothiophene", "c1ccc2sccc2c1"),
+    ("pyrimidinone", "O=c1cccc[nH]1"),
+]
+
+
+def main():
+    w = Chem.SDWriter(os.path.join(HERE, "druglike.sdf"))
+    for name, smi in MOLECULES:
+        m = Chem.AddHs(Chem.MolFromSmiles(smi))
+        if AllChem.EmbedMolecule(m, randomSeed=11) != 0:
+            raise SystemExit("cannot embed " + name)
+        AllChem.MMFFOptimizeMolecule(m, maxIters=2000)
+        Chem.Kekulize(m, clearAromaticFlags=True)
+        m.SetProp("_Name", name)
+        w.write(m, confId=0)
+    w.close()
+    print(len(MOLECULES), "molecules")
+
+
+if __name__ == "__main__":
+    main()
