@@ -76,6 +76,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
 
     connect(finfo.get(), &Finfo::updateReadFile, this, &MainWindow::updateRecentFileActions);
     connect(compute.get(), &Compute::updateScreen, this, &MainWindow::updateGlWidget);
+    connect(glWidget, &GLWidget::structureEdited, this, &MainWindow::refreshPanels);
     Compute* driver = compute.get();
     outputWindow->set_energy_source([driver](EnergyReport& r) { return driver->energy_report(r); });
 
@@ -178,6 +179,17 @@ void MainWindow::set_active_tool(int index)
     // brings its timer with it.
     if (index <= 0 || index > 17)
         return;
+    // Only the page shown claims room: the dock, and with it the window, does
+    // not widen to the widest page ever visited.
+    for (int k = 0; k < toolLayout->count(); ++k) {
+        QWidget* page = toolLayout->widget(k);
+        if (!page)
+            continue;
+        if (!page->property("ownSizePolicy").isValid())
+            page->setProperty("ownSizePolicy", QVariant::fromValue(page->sizePolicy()));
+        page->setSizePolicy(k == index ? page->property("ownSizePolicy").value<QSizePolicy>()
+                                       : QSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored));
+    }
     toolLayout->setCurrentIndex(index);
     current_tool = index;
 }
@@ -231,6 +243,8 @@ void MainWindow::runJob(Job job)
 {
     setBusy(true);
     outputWindow->clear_stop();
+    // Each job's lines stand alone on the output page.
+    outputWindow->clearMinimWindow();
     job();
     setBusy(false);
     if (closeAfterJob) {
@@ -247,6 +261,7 @@ void MainWindow::passResultsToProperties()
     dlg_Properties->setDipX(compute->get_xdipole());
     dlg_Properties->setDipY(compute->get_ydipole());
     dlg_Properties->setDipZ(compute->get_zdipole());
+    dlg_Properties->update();
 }
 
 void MainWindow::minimize_driver()
