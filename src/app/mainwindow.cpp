@@ -169,6 +169,12 @@ void MainWindow::createTools()
     for (QWidget* page : pages)
         toolLayout->addWidget(page);
     addDockWidget(Qt::RightDockWidgetArea, toolDock);
+    // The dock is as wide as its widest panel from the start; the pages take
+    // its width, so changing page never widens the window.
+    int widest = 0;
+    for (QWidget* page : pages)
+        widest = std::max(widest, page->minimumSizeHint().width());
+    toolWidget->setMinimumWidth(std::max(widest, dlg_Properties->sizeHint().width()));
     current_tool = 2;
     toolLayout->setCurrentIndex(0);
 }
@@ -187,8 +193,9 @@ void MainWindow::set_active_tool(int index)
             continue;
         if (!page->property("ownSizePolicy").isValid())
             page->setProperty("ownSizePolicy", QVariant::fromValue(page->sizePolicy()));
-        page->setSizePolicy(k == index ? page->property("ownSizePolicy").value<QSizePolicy>()
-                                       : QSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored));
+        QSizePolicy own = page->property("ownSizePolicy").value<QSizePolicy>();
+        own.setHorizontalPolicy(QSizePolicy::Ignored);
+        page->setSizePolicy(k == index ? own : QSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored));
     }
     toolLayout->setCurrentIndex(index);
     current_tool = index;
