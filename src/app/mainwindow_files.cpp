@@ -9,6 +9,7 @@
 #include "compute/compute.h"
 #include "confsearch/ctkf.h"
 #include "formats/files.h"
+#include "formats/textfile.h"
 #include "model/atom.h"
 #include "model/fix.h"
 #include "model/prompt.h"
@@ -35,6 +36,35 @@ void MainWindow::releaseFileHub()
 {
     // The hub's end removes the log and backup files.
     finfo.reset();
+}
+
+// What the last read found for the properties panel, handed to it.
+static void hand_properties(const QmProperties& r, dlgProperties* panel)
+{
+    if (r.heatFormation)
+        panel->setHeatFormation(*r.heatFormation);
+    if (r.qmEnergy)
+        panel->setQMEnergy(*r.qmEnergy);
+    if (r.dipole)
+        panel->setDipMom(*r.dipole);
+    if (r.dipX)
+        panel->setDipX(*r.dipX);
+    if (r.dipY)
+        panel->setDipY(*r.dipY);
+    if (r.dipZ)
+        panel->setDipZ(*r.dipZ);
+    if (r.mo)
+        panel->setMO(true);
+    if (r.ir)
+        panel->setIR(true);
+    if (r.vcd)
+        panel->setVCD(true);
+    if (r.nmr)
+        panel->setNMR(true);
+    if (r.uv)
+        panel->setUV(true);
+    if (r.cube)
+        panel->setCUBE(true);
 }
 
 // ---------------------------------------------------------------- questions
@@ -131,6 +161,7 @@ void MainWindow::open()
     if (!finfo->get_readfile_name(1))
         return;
     updateRecentFileActions();
+    hand_properties(finfo->qmProps, dlg_Properties);
     dlg_Properties->update();
     showPageForFileType(finfo->get_input_file_type());
 }
@@ -154,6 +185,7 @@ void MainWindow::openRecentFile()
     }
     dlg_Properties->init();
     finfo->readfile(n);
+    hand_properties(finfo->qmProps, dlg_Properties);
     dlg_Properties->update();
     showPageForFileType(type);
 }
@@ -218,13 +250,23 @@ bool MainWindow::saveStructureAs()
         return false;
     finfo->set_write_file(QFileInfo(path).fileName(), path, type);
     switch (type) {
+    case 29: {
+        // Buttons in this order; Cancel is the one Escape gives.
+        const int answer = prompt::choice(
+            QString(), QStringLiteral("What Lammps Force Field do you want to use?"),
+            {QStringLiteral("Cancel"), QStringLiteral("ReaxFF"), QStringLiteral("OplsAA"),
+             QStringLiteral("United Atom")},
+            0);
+        if (answer >= 1 && answer <= 3)
+            finfo->write_lammps(textfile::spath(path), answer - 1);
+        return;
+    }
     case 14:
     case 11:
     case 19:
     case 43:
-    case 29:
-        // The quantum-chemistry inputs and the LAMMPS data file come with
-        // their setup dialogs and writers.
+        // The quantum-chemistry inputs come with their setup dialogs and
+        // writers.
         prompt::information(QStringLiteral("Save File"),
                             QStringLiteral("%1 files cannot be written yet; nothing was saved.")
                                 .arg(Finfo::ftype_to_filter(type)),

@@ -243,6 +243,7 @@ bool Finfo::read_by_type(int type, const std::string& path, int n)
 bool Finfo::readfile(int n)
 {
     const int before = atom->get_natom();
+    qmProps = QmProperties();
     atom->increment_molecule();
     const bool ok = read_by_type(read_type, textfile::spath(full_read_name), n);
     // Nothing new: the structures on screen stay exactly as they were.

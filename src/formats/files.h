@@ -13,6 +13,8 @@
 // Writers return whether the file was written; a replaced file is written to a
 // temporary file beside it and renamed, so a failed save leaves the old file.
 
+#include "formats/qmprops.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -195,6 +197,13 @@ public:
     bool read_tinker(const std::string& path, int n);
     bool write_tinker(const std::string& path);
     bool read_lammp_dump(const std::string& path);
+    // A LAMMPS data file of the store: mode 0 atoms and charges only (for
+    // ReaxFF), 1 the OPLS-AA terms, 2 the OPLS-UA terms; always a new file.
+    bool write_lammps(const std::string& path, int mode);
+    // The frames of a LAMMPS dump, one per call: mode -1 opens the file, 0
+    // moves the store's atoms to the next frame and bonds them again, 1
+    // closes it. 1 on success, else 0 with the reason in *message.
+    int read_lammp_movie(const std::string& path, int mode, QString* message = nullptr);
     bool read_chemdrawcdx(const std::string& path, int n);
     bool read_chemdrawcdxml(const std::string& path, int n);
     bool read_gausjob(const std::string& path, int n);
@@ -215,9 +224,29 @@ public:
     bool read_adf(const std::string& path, int n);
     bool read_cif(const std::string& path, int n);
     bool read_gaussjob(const std::string& path, gControl* job);
+    // One conformer's Gaussian output into record iconf (from 0) of a batch store.
+    void read_gausslog_batch(const std::string& path, gControl* store, int iconf);
+
+    // ---- quantum-chemistry inputs written from a store (src/qm). Lone pairs
+    // are never written and the store is left as it is; a structure that no
+    // z-matrix reaches is not written.
+    bool write_gauss(const std::string& path, Atom* store);
+    // Appends the Gaussian z-matrix block of the structure to the file.
+    bool gaus_zmat(const std::string& path, Atom* store);
+    bool write_mopac(const std::string& path, Atom* store, const std::string& key1,
+                     const std::string& key2, const std::string& title, bool cartesian);
+    bool write_gamess(const std::string& path, Atom* store, const QString& control,
+                      const QString& system, const QString& basis, const QString& guess,
+                      const QString& solvent, const QString& other, const QString& title);
+    bool write_nwchem(const std::string& path, Atom* store, const QString& task,
+                      const QString& basis, int method, int charge, int mult);
 
     // ---- Gaussian job settings (set by the Gaussian setup, read by its writer)
     void reset_gauss_settings();
+    void initialize_gaussian_data() { reset_gauss_settings(); }
+    void set_link1_buffer(const std::string& line) { link1Buffer.push_back(line); }
+    void set_link2_buffer(const std::string& line) { link2Buffer.push_back(line); }
+    void set_link3_buffer(const std::string& line) { link3Buffer.push_back(line); }
     void set_chkpt(bool b) { chkpt = b; }
     void set_pmem(bool b) { p_mem = b; }
     void set_pproc(bool b) { p_proc = b; }
@@ -251,6 +280,8 @@ public:
     dlgOrbControl* OrbControl;
     UnitCell* unitCell;
     gControl* gaussJob;
+    // The panel values of the last read (emptied by readfile).
+    QmProperties qmProps;
 
     // Gaussian job settings.
     bool chkpt = false, p_mem = false, p_proc = false, zmat = false;
@@ -268,6 +299,8 @@ private:
     // Writes a formatted record, appending when the switch is on; a failure
     // is reported (for the backup once, until a backup is written again).
     bool save_text(const std::string& path, const std::string& text);
+    // The same, always replacing the file.
+    bool save_new_text(const std::string& path, const std::string& text);
     // The whole file as a stream; nullptr after saying why it cannot be read.
     std::unique_ptr<std::istream> open_input(const std::string& path);
     // The log and backup files are never reached through a symbolic link.
@@ -291,4 +324,12 @@ private:
     QStringList recentFiles;
     QStringList recentFileTypes;
     bool backup_warned = false;
+    // The open LAMMPS trajectory and the number of its lines read so far.
+    std::unique_ptr<std::istream> lammps_movie;
+    int lammps_movie_line = 0;
 };
+
+// Bonds the atoms start to finish - 1 among themselves from their distances
+// (single bonds within the covalent radii plus 0.2 A); every bond these
+// atoms had before is taken away first.
+void quick_bonds(Atom* atom, int start, int finish);

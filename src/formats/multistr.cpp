@@ -195,19 +195,12 @@ std::vector<std::string> structure_names(Finfo& hub, int type, std::istream& in,
         break;
     }
     case 25: {
+        const auto blocks = records::tinker_blocks(in);
+        count = static_cast<int>(blocks.size());
         int k = 0;
-        while (Finfo::my_getline(in, line)) {
-            int n = 0;
-            if (!leading_positive(line, n))
-                continue;
-            ++count;
-            if (!countOnly) {
-                const std::string w = second_word(line);
-                names.push_back(w.empty() ? generated(k++) : w);
-            }
-            for (int i = 0; i < n && Finfo::my_getline(in, line); ++i) {
-            }
-        }
+        if (!countOnly)
+            for (const auto& b : blocks)
+                names.push_back(b.title.empty() ? generated(k++) : b.title);
         break;
     }
     case 28:

@@ -1,6 +1,5 @@
-// Placeholder bodies of the readers and writers that other subsystems add to
-// the file hub (SMILES, Tinker, LAMMPS, ChemDraw, the quantum-chemistry
-// files, CIF and Gaussian control files). Each subsystem replaces its own
+// Placeholder bodies of the readers that other subsystems add to the file
+// hub (CIF and Gaussian control files). Each subsystem replaces its own
 // entries here with the real reader when it lands.
 #include "formats/files.h"
 
@@ -13,40 +12,6 @@ void Finfo::not_available(const char* what)
                         QStringLiteral("%1 cannot be read or written yet.").arg(QLatin1String(what)));
 }
 
-// ---- SMILES (placeholder)
-bool Finfo::read_smiles(const std::string&, int) { not_available("SMILES"); return false; }
-bool Finfo::write_smiles(const std::string&) { not_available("SMILES"); return false; }
-// ---- Tinker (placeholder)
-bool Finfo::read_tinker(const std::string&, int) { not_available("Tinker XYZ"); return false; }
-bool Finfo::write_tinker(const std::string&) { not_available("Tinker XYZ"); return false; }
-// ---- LAMMPS (placeholder)
-bool Finfo::read_lammp_dump(const std::string&) { not_available("A LAMMPS dump file"); return false; }
-// ---- ChemDraw (placeholder)
-bool Finfo::read_chemdrawcdx(const std::string&, int) { not_available("ChemDraw CDX"); return false; }
-bool Finfo::read_chemdrawcdxml(const std::string&, int) { not_available("ChemDraw CDXML"); return false; }
-// ---- Gaussian (placeholder)
-bool Finfo::read_gausjob(const std::string&, int) { not_available("Gaussian input"); return false; }
-bool Finfo::read_gauslog(const std::string&, int) { not_available("Gaussian output"); return false; }
-bool Finfo::read_gausfchk(const std::string&, int) { not_available("A Gaussian checkpoint file"); return false; }
-bool Finfo::read_gauss_cube(const std::string&) { not_available("A Gaussian cube file"); return false; }
-// ---- MOPAC (placeholder)
-bool Finfo::read_mopac(const std::string&, int) { not_available("MOPAC input"); return false; }
-bool Finfo::read_arcfile(const std::string&, int) { not_available("A MOPAC archive"); return false; }
-bool Finfo::read_auxfile(const std::string&, int) { not_available("A MOPAC aux file"); return false; }
-bool Finfo::read_mopac_log(const std::string&, int) { not_available("MOPAC output"); return false; }
-// ---- GAMESS (placeholder)
-bool Finfo::read_gamess_input(const std::string&) { not_available("GAMESS input"); return false; }
-bool Finfo::read_gamess(const std::string&, int) { not_available("GAMESS output"); return false; }
-// ---- NWChem (placeholder)
-bool Finfo::read_nwchem_input(const std::string&) { not_available("NWChem input"); return false; }
-bool Finfo::read_nwchem_output(const std::string&, int) { not_available("NWChem output"); return false; }
-// ---- TURBOMOLE (placeholder)
-bool Finfo::read_turbomole(const std::string&, int) { not_available("TURBOMOLE coordinates"); return false; }
-bool Finfo::read_tm_vib(const std::string&) { not_available("TURBOMOLE vibrations"); return false; }
-// ---- Vibration reports (placeholder)
-bool Finfo::read_vib(const std::string&) { not_available("A vibration file"); return false; }
-// ---- ADF (placeholder)
-bool Finfo::read_adf(const std::string&, int) { not_available("ADF output"); return false; }
 // ---- CIF (placeholder)
 bool Finfo::read_cif(const std::string&, int) { not_available("CIF"); return false; }
 // ---- Gaussian control files (placeholder)

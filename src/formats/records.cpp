@@ -16,6 +16,19 @@ bool is_lone_pair(const Atom& atom, int i)
     return atom.get_tkf_type(i) == 20 || atom.get_atomnum(i) == 104;
 }
 
+int formal_charge(const Atom& atom, int i)
+{
+    const double q = atom.get_charge(i);
+    if (q >= 1.0 || q <= -1.0)
+        return static_cast<int>(q);  // toward zero
+    switch (atom.get_tkf_type(i)) {
+    case 41: case 30: return 1;
+    case 42: case 48: return -1;
+    case 66: return atom.get_bo(i, 0) == 1 ? -1 : 0;
+    default: return 0;
+    }
+}
+
 Numbering number_atoms(const Atom& atom, bool keepLonePairs)
 {
     Numbering n;

@@ -23,6 +23,10 @@ struct Numbering {
     }
 };
 bool is_lone_pair(const Atom& atom, int i);
+// The formal charge a writer gives an atom: its partial charge when that is
+// at least one electron (toward zero), else the charge of its charged TKF
+// type (41 and 30 positive; 42, 48 and a singly bonded 66 negative).
+int formal_charge(const Atom& atom, int i);
 Numbering number_atoms(const Atom& atom, bool keepLonePairs);
 
 // x, y and z of a store atom in fixed columns of `width`; false (and the
@@ -66,7 +70,8 @@ QString at_line(int lineNumber, const QString& text);
 // The lines of an input, any line end, counted.
 class Lines {
 public:
-    explicit Lines(std::istream& in) : in(in) {}
+    // `before` lines of the input were read already.
+    explicit Lines(std::istream& in, int before = 0) : in(in), count(before) {}
     bool next(std::string& line);
     int number() const { return count; }
 
@@ -98,4 +103,20 @@ struct PdbBlock {
 std::vector<PdbBlock> pdb_blocks(std::istream& in);
 bool pdb_is_atom(const std::string& line);
 bool pdb_is_boundary(const std::string& line);
+}  // namespace records
+
+namespace records {
+// The blocks of a Tinker XYZ file, by the one rule that counting, naming and
+// reading share: a block is a line whose first word is a positive atom
+// count (the rest of the line is the title), an optional periodic-box line
+// of six numbers, and that many atom lines; any other line between blocks
+// is passed over.
+struct TinkerBlock {
+    int line;  // the 1-based line number of the count line
+    int count;
+    std::string title;
+    bool box;  // a box line follows the count line
+};
+std::vector<TinkerBlock> tinker_blocks(std::istream& in, int stopAfter = -1);
+bool tinker_box_line(const std::string& line);
 }  // namespace records

@@ -28,24 +28,17 @@ struct ChargeCode {
     int code, entry;
 };
 
-ChargeCode charge_code(double q, int tkf, int firstOrder)
+// The charge column code and the M  CHG entry of an atom.
+ChargeCode charge_code(const Atom& atom, int i)
 {
-    const int whole = static_cast<int>(q);  // toward zero
-    if (q >= 2.0)
-        return {std::max(0, 4 - whole), whole};
-    if (q >= 1.0)
-        return {3, whole};
-    if (q <= -1.0)
-        return {whole >= -3 ? 4 - whole : 0, whole};  // -1 5, -2 6, -3 7
-    if (tkf == 41 || tkf == 30)
+    const int q = records::formal_charge(atom, i);
+    if (q >= 2)
+        return {std::max(0, 4 - q), q};
+    if (q == 1)
         return {3, 1};
-    if (tkf == 42 || tkf == 48)
-        return {5, -1};
-    if (tkf == 29)
-        return {4, whole};
-    if (tkf == 66 && firstOrder == 1)
-        return {5, -1};
-    return {0, whole};
+    if (q < 0)
+        return {q >= -3 ? 4 - q : 0, q};
+    return {atom.get_tkf_type(i) == 29 ? 4 : 0, 0};
 }
 
 int metal_code(int flags)
@@ -103,8 +96,7 @@ bool Finfo::write_sdf(const std::string& path)
             return false;
         std::string sym = get_element_name(atom->get_atomnum(i));
         sym.resize(2, ' ');
-        const ChargeCode cc =
-            charge_code(atom->get_charge(i), atom->get_tkf_type(i), atom->get_bo(i, 0));
+        const ChargeCode cc = charge_code(*atom, i);
         if (cc.entry != 0)
             charges.emplace_back(num.of(i), cc.entry);
         out << xyz << ' ' << sym << "  0" << tf::right(cc.code, 3) << "  0  0  0  0 \n";

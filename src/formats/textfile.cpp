@@ -224,6 +224,34 @@ std::string general6(double value)
     return std::string(buf, r.ptr);
 }
 
+std::string general(double value, int digits)
+{
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, digits);
+    return std::string(buf, r.ptr);
+}
+
+std::string general_point(double value, int digits)
+{
+    if (!std::isfinite(value))
+        return general(value, digits);
+    // The exponent of the value as rounded to `digits` digits decides the
+    // notation, as in printf.
+    char buf[400];
+    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific,
+                           digits - 1);
+    const std::string sci(buf, r.ptr);
+    const int exponent = std::atoi(sci.c_str() + sci.find('e') + 1);
+    if (exponent < -4 || exponent >= digits)
+        return sci;
+    r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed,
+                      digits - 1 - exponent);
+    std::string s(buf, r.ptr);
+    if (s.find('.') == std::string::npos)
+        s += '.';
+    return s;
+}
+
 std::string pad_left(std::string s, int width)
 {
     if (static_cast<int>(s.size()) < width)

@@ -53,6 +53,10 @@ std::string right(long value, int width);
 // digits (the stream default); both independent of the process locale.
 std::string fixed_plain(double value, int decimals);
 std::string general6(double value);
+// The shortest form with `digits` significant digits (printf's %.*g), and the
+// same with the decimal point and trailing zeros always shown (%#.*g).
+std::string general(double value, int digits);
+std::string general_point(double value, int digits);
 
 }  // namespace textfile
 

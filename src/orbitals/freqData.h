@@ -1,13 +1,87 @@
 #pragma once
-// The normal-mode store (placeholder: the file hub only keeps a pointer).
+// The vibrational and spectroscopic results of the current structure: the
+// normal-mode frequencies (cm^-1) and displacement vectors, IR intensities,
+// VCD rotational strengths, per-atom NMR values and UV excitations. Fillers
+// call set_nvib, then the allocations, then the values; values are stored as
+// the filler supplies them.
+
+#include <string>
+#include <vector>
 
 class Atom;
 
 class FreqData {
 public:
-    FreqData() = default;
-    explicit FreqData(Atom* a) : atom(a) {}
-    // Empties the spectra; no vibrations.
-    void initFreqData() {}
-    Atom* atom = nullptr;
+    explicit FreqData(Atom* a = nullptr) : atom(a) {}
+
+    // No vibrations, no spectra (the mode rows stay unreachable until the
+    // next allocation).
+    void initFreqData();
+
+    // The first store atom the modes belong to (0 unless a file was read in
+    // addition to a structure kept on screen); components count from it.
+    void set_first_atom(int i) { first_atom = i; }
+    int get_first_atom() const { return first_atom; }
+    // The mode-vector length; a length other than 3 x the atoms the modes
+    // belong to (from the first atom to the end of the store) is reported
+    // and kept.
+    void set_nvib(int n);
+    int get_nvib_length() const { return nvib; }
+    // The number of stored frequencies.
+    int get_nvib() const { return static_cast<int>(frequencies.size()); }
+
+    void allocate_frequency(int n);
+    // n rows of n zeros when n is the mode length, or that many when n is its
+    // square; any other count is reported and changes nothing.
+    void allocate_normal_modes(int n);
+    // Sizes and zeroes both the intensities and the rotational strengths.
+    void allocate_intensity(int n);
+    void allocate_rot_strength(int n);
+
+    void set_frequency(int i, double f) { frequencies[i] = f; }
+    double get_frequency(int i) const { return frequencies[i]; }
+    void set_normal_mode(int i, int j, double v) { normal_modes[i][j] = v; }
+    double get_normal_mode(int i, int j) const { return normal_modes[i][j]; }
+    void set_intensity(int i, double v) { intensity[i] = v; }
+    double get_intensity(int i) const { return intensity[i]; }
+    void set_rot_strength(int i, double v) { rot_strength[i] = v; }
+    double get_rot_strength(int i) const { return rot_strength[i]; }
+    int get_nintensity() const { return static_cast<int>(intensity.size()); }
+    int get_nmode_rows() const { return static_cast<int>(normal_modes.size()); }
+
+    void set_nmr_shift(double v) { nmrShift.push_back(v); }
+    double get_nmr_shift(int i) const;
+    int get_num_nmr() const { return static_cast<int>(nmrShift.size()); }
+    // Empties the NMR values, or the UV excitations, before a file brings new ones.
+    void clear_nmr() { nmrShift.clear(); }
+    void clear_uv()
+    {
+        uvFreq.clear();
+        osc_strength.clear();
+    }
+
+    void set_uvFreq(double wavelength, double osc);
+    double get_uvFreq(int i) const;
+    double get_osc_strength(int i) const;
+    int get_nuvFreq() const { return static_cast<int>(uvFreq.size()); }
+
+    bool ir_available() const { return !frequencies.empty(); }
+    bool vcd_available() const { return !rot_strength.empty(); }
+    bool nmr_available() const { return !nmrShift.empty(); }
+    bool uv_available() const { return !uvFreq.empty(); }
+
+    std::string get_job_name() const;
+
+    Atom* atom;
+
+private:
+    int nvib = 0;
+    int first_atom = 0;
+    std::vector<double> frequencies;
+    std::vector<std::vector<double>> normal_modes;
+    std::vector<double> intensity;
+    std::vector<double> rot_strength;
+    std::vector<double> nmrShift;
+    std::vector<double> uvFreq;
+    std::vector<double> osc_strength;
 };

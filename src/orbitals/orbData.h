@@ -1,13 +1,218 @@
 #pragma once
-// The orbital store (placeholder: the file hub only keeps a pointer).
+// The orbital store of the structure on screen: the basis of the last
+// quantum-chemistry result read (Cartesian Gaussian records, Slater records or
+// per-atom semi-empirical exponents), the orbital energies and coefficients,
+// the electron counts, the kind and spin switches, and one value grid with its
+// origin and spacing. The readers fill it; the evaluators fill its grid.
+//
+// Indices are 0-based. Grid lengths are in Å; basis exponents in bohr units.
+
+#include <string>
+#include <vector>
 
 class Atom;
 
 class OrbData {
 public:
-    OrbData() = default;
-    explicit OrbData(Atom* a) : atom(a) {}
-    // Resets the counts and flags of the store.
-    void clear() {}
-    Atom* atom = nullptr;
+    // One Gaussian basis function: a contraction of primitives times an
+    // angular polynomial of up to three Cartesian terms (a Cartesian function
+    // has one term of weight 1; a real solid harmonic has up to three).
+    static constexpr int MAXPRIM = 20;
+    static constexpr int MAXTERM = 3;
+    struct SHELL {
+        int iatom = -1;    // carrying atom; -1 marks an unfilled record
+        int nprim = 0;     // primitives, at most MAXPRIM
+        int ix = 0, iy = 0, iz = 0;  // powers of the first term
+        int mocoeff = -1;  // row of coef holding the function's coefficients
+        double expon[MAXPRIM] = {};  // bohr^-2
+        double coeff[MAXPRIM] = {};  // contraction coefficients as read
+        double nGTO[MAXPRIM] = {};   // coefficient times the primitive's normalisation
+        int nterm = 1;
+        int tx[MAXTERM] = {}, ty[MAXTERM] = {}, tz[MAXTERM] = {};
+        double tw[MAXTERM] = {1.0, 0.0, 0.0};
+    };
+    // One Slater atomic orbital.
+    struct SLATTER {
+        int iatom = 0;
+        int a = 0, b = 0, c = 0;  // powers of x, y, z; -2 marks the two non-product d functions
+        int d = 0;                // extra power of r: n - l - 1
+        double zeta = 0.0;        // bohr^-1
+        double coef = 0.0;        // basis index, held as a floating value
+    };
+
+    explicit OrbData(Atom* inA = nullptr);
+    ~OrbData();
+    OrbData(const OrbData&) = delete;
+    OrbData& operator=(const OrbData&) = delete;
+
+    // Back to the constructed counts and switches (no Slater records held,
+    // complete-orbital mark set); vectors and the grid keep their contents.
+    void clear();
+
+    // ---- counts
+    void set_norb(int n) { norb = nbasis = n; }
+    int get_norb() const { return norb; }
+    void set_nbasis(int n) { nbasis = norb = n; }
+    int get_nbasis() const { return nbasis; }
+    void set_nindependent(int n);
+    int get_nindependent() const { return nindependent; }
+    void set_nelec(int n) { nelec = n; }
+    int get_nelec() const { return nelec; }
+    void set_naelec(int n) { naelecs = n; }
+    int get_naelec() const { return naelecs; }
+    void set_nbelec(int n) { nbelecs = n; }
+    int get_nbelec() const { return nbelecs; }
+    void set_nshell(int n) { nshell = n; }
+    int get_nshell() const { return nshell; }
+    void set_nprim(int n) { nprim = n; }
+    int get_nprim() const { return nprim; }
+    void set_MO(int i) { currentMO = i; }
+    int get_MO() const { return currentMO; }
+    int get_nslater() const { return nslater; }
+
+    // ---- switches
+    void set_Density(bool b) { Density = b; }
+    bool get_Density() const { return Density; }
+    void set_abinitio(bool b) { abInitio = b; }
+    bool get_abinitio() const { return abInitio; }
+    void set_completeMO(bool b) { completeMO = b; }
+    bool get_completeMO() const { return completeMO; }
+    void set_aspin(bool b) { aspin = b; }
+    bool get_aspin() const { return aspin != 0; }
+    void set_bspin(bool b) { bspin = b; }
+    bool get_bspin() const { return bspin != 0; }
+    void set_spinden(bool b) { spinden = b; }
+    bool get_spinden() const { return spinden != 0; }
+    void set_core(bool b) { core = b; }
+    bool get_core() const { return core != 0; }
+    void set_BspinData(bool b) { BspinData = b; }
+    bool get_BspinData() const { return BspinData != 0; }
+
+    // ---- grid geometry
+    void set_xinc(double v) { xinc = v; }
+    void set_yinc(double v) { yinc = v; }
+    void set_zinc(double v) { zinc = v; }
+    double get_xinc() const { return xinc; }
+    double get_yinc() const { return yinc; }
+    double get_zinc() const { return zinc; }
+    void set_xori(double v) { xori = v; }
+    void set_yori(double v) { yori = v; }
+    void set_zori(double v) { zori = v; }
+    double get_xori() const { return xori; }
+    double get_yori() const { return yori; }
+    double get_zori() const { return zori; }
+    void set_limits(int ix, int iy, int iz)
+    {
+        iside = ix;
+        jside = iy;
+        kside = iz;
+    }
+    void get_limits(int* ix, int* iy, int* iz) const
+    {
+        *ix = iside;
+        *iy = jside;
+        *iz = kside;
+    }
+    double get_minval() const { return minval; }
+    double get_maxval() const { return maxval; }
+
+    // ---- allocation (from the counts already set)
+    void allocate_tmptype();
+    void allocate_tmpatom();
+    void allocate_tmpprim();
+    void allocate_tmpexpon();
+    void allocate_tmpcoeff();
+    void allocate_tmpcoeff_p();
+    void allocate_mo_energy();
+    void allocate_mo_coef();
+    void allocate_mo_acoef();
+    void allocate_mo_bcoef();
+    void allocate_mopac_data(int nat);
+    void allocate_slater(int n);
+    void allocate_gshell(int size);
+    void allocate_array();
+
+    // ---- elements (no index checks except set_coef)
+    void set_tmptype(int ia, int f1) { tmptype[ia] = f1; }
+    void set_tmpatom(int ia, int f1) { tmpatom[ia] = f1; }
+    void set_tmpprim(int ia, int f1) { tmpprim[ia] = f1; }
+    void set_tmpexpon(int ia, double f1) { tmpexpon[ia] = f1; }
+    void set_tmpcoeff(int ia, double f1) { tmpcoeff[ia] = f1; }
+    void set_tmpcoeff_p(int ia, double f1) { tmpcoeff_p[ia] = f1; }
+    int get_tmptype(int ia) const { return tmptype[ia]; }
+    void set_energy(int ia, double e) { energy[ia] = e; }
+    double get_energy(int ia) const { return energy[ia]; }
+    void set_coef(int i, int j, double c);
+    double get_coef(int i, int j) const { return coef[i][j]; }
+    void set_acoef(int i, int j, double c) { a_coef[i][j] = c; }
+    double get_acoef(int i, int j) const { return a_coef[i][j]; }
+    void set_bcoef(int i, int j, double c) { b_coef[i][j] = c; }
+    double get_bcoef(int i, int j) const { return b_coef[i][j]; }
+    void copy_coef_to_acoef();
+    void set_zeta_s(int ia, double v) { zs[ia] = v; }
+    void set_zeta_p(int ia, double v) { zp[ia] = v; }
+    double get_zs(int ia) const { return zs[ia]; }
+    double get_zp(int ia) const { return zp[ia]; }
+    void addSlater(int ia, int pqn, int type, double expon, int mo);
+    // The s and p Slater exponents of element Z for method 1 MNDO, 2 AM1 or
+    // 3 PM3; 0 for an element or method without data.
+    static void get_mndodata(int method, int Z, double* zs, double* zp);
+    const SLATTER& get_slater(int i) const { return slater[i]; }
+
+    // ---- Gaussian basis construction
+    // The shell types the construction turns into records (s, p, sp, and
+    // Cartesian and spherical d and f).
+    static bool known_shell_type(int type);
+    // Records a formatted-checkpoint shell of the given type produces (0 for
+    // an unknown type).
+    static int functions_of_type(int type);
+    // Turns the formatted-checkpoint temporaries into records, one per basis
+    // function in file order; when beta coefficients were read, copies the
+    // alpha coefficients into the alpha table.
+    void process_gaussian_data();
+    // Appends the records of one GAMESS shell ("S", "P", "L", "D", "F") at
+    // the fill position; any other letter appends nothing.
+    void add_gshell(int curAtom, std::string sType, std::vector<double> Xpoen,
+                    std::vector<double> Xcoef, std::vector<double> Xcoef_p, int iMo);
+    int get_nshell_records() const { return static_cast<int>(shell.size()); }
+    const SHELL& get_shell(int i) const { return shell[i]; }
+    // The value of one basis function at a displacement (bohr) from its atom.
+    static double shell_value(const SHELL& s, double dx, double dy, double dz);
+
+    // ---- grid
+    void set_array(int i, int j, int k, double val);
+    double get_array(int i, int j, int k) const;
+    void evaluate_array();
+
+private:
+    Atom* atom;
+
+    int iside = 0, jside = 0, kside = 0;
+    int old_iside = 0, old_jside = 0, old_kside = 0;
+    double xinc = 1.0, yinc = 1.0, zinc = 1.0;
+    double xori = 0.0, yori = 0.0, zori = 0.0;
+    std::vector<std::vector<std::vector<double>>> array;
+    double maxval = 0.0, minval = 0.0;
+
+    bool abInitio = false;
+    bool Density = false;
+    bool completeMO = true;
+    int currentMO = 0;
+
+    int norb = 0, nbasis = 0, nindependent = 0;
+    int nelec = 0, naelecs = 0, nbelecs = 0;
+    int nshell = 0, nprim = 0;
+    int nslater = 0;
+    int sCount = 0;
+
+    int core = 1, aspin = 0, bspin = 0, spinden = 0;
+    int BspinData = 0;
+
+    std::vector<double> energy;
+    std::vector<std::vector<double>> coef, a_coef, b_coef;
+    std::vector<double> zs, zp, zd;
+    std::vector<SHELL> shell;
+    std::vector<SLATTER> slater;
+    std::vector<int> tmptype, tmpatom, tmpprim;
+    std::vector<double> tmpexpon, tmpcoeff, tmpcoeff_p;
 };

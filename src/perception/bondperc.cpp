@@ -2,6 +2,7 @@
 
 #include "model/atom.h"
 #include "model/elements.h"
+#include "perception/nearpairs.h"
 #include "perception/rings.h"
 
 #include <algorithm>
@@ -17,50 +18,6 @@ constexpr double TOL_METAL = 0.05;
 bool is_cnops(int z)
 {
     return z == 6 || z == 7 || z == 8 || z == 15 || z == 16;
-}
-
-// Visits every pair i < j of atoms in [istart, ifinish) that could lie within
-// bonding distance, i ascending and then j ascending, as a sweep over all pairs
-// would; the pairs left out are those whose distance exceeds `cutoff`.
-template <typename F>
-void for_near_pairs(const Atom& a, int istart, int ifinish, double cutoff, F&& visit)
-{
-    const double cell = std::max(cutoff, 0.5);
-    auto key = [](long long cx, long long cy, long long cz) {
-        return ((cx & 0x1fffff) << 42) | ((cy & 0x1fffff) << 21) | (cz & 0x1fffff);
-    };
-    auto cell_of = [&](int i, long long& cx, long long& cy, long long& cz) {
-        cx = static_cast<long long>(std::floor(a.get_x(i) / cell));
-        cy = static_cast<long long>(std::floor(a.get_y(i) / cell));
-        cz = static_cast<long long>(std::floor(a.get_z(i) / cell));
-    };
-    std::unordered_map<long long, std::vector<int>> grid;
-    grid.reserve(static_cast<size_t>(ifinish - istart));
-    for (int i = istart; i < ifinish; ++i) {
-        long long cx, cy, cz;
-        cell_of(i, cx, cy, cz);
-        grid[key(cx, cy, cz)].push_back(i);  // ascending within each cell
-    }
-    std::vector<int> cand;
-    for (int i = istart; i < ifinish; ++i) {
-        long long cx, cy, cz;
-        cell_of(i, cx, cy, cz);
-        cand.clear();
-        for (long long dx = -1; dx <= 1; ++dx)
-            for (long long dy = -1; dy <= 1; ++dy)
-                for (long long dz = -1; dz <= 1; ++dz) {
-                    auto it = grid.find(key(cx + dx, cy + dy, cz + dz));
-                    if (it == grid.end())
-                        continue;
-                    const auto& v = it->second;
-                    for (auto p = std::upper_bound(v.begin(), v.end(), i); p != v.end(); ++p)
-                        cand.push_back(*p);
-                }
-        std::sort(cand.begin(), cand.end());
-        cand.erase(std::unique(cand.begin(), cand.end()), cand.end());
-        for (int j : cand)
-            visit(i, j);
-    }
 }
 
 // The neighbours of ia by ordinary bonds (not coordinate bonds), ascending.
@@ -97,7 +54,7 @@ void Atom::mopaco(int istart, int ifinish)
     double rmax = 0.0;
     for (int i = istart; i < ifinish; ++i)
         rmax = std::max(rmax, get_element_radius(atomnum[i]));
-    for_near_pairs(*this, istart, ifinish, 2.0 * rmax + TOL, [this](int i, int j) {
+    perception::for_near_pairs(*this, istart, ifinish, 2.0 * rmax + TOL, [this](int i, int j) {
         const double tol = tkf_type[i] >= 300 ? TOL_METAL : TOL;
         const double limit = get_element_radius(atomnum[i]) + get_element_radius(atomnum[j]) + tol;
         if (distjm(i, j) <= limit && !is_bond(i, j))

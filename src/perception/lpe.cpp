@@ -232,8 +232,10 @@ void lpe::set_bounds()
     // Torsions.
     for (int i = 0; i < n; ++i)
         for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+            // Every torsion is met from both of its ends, so that a double
+            // bond's record holds whatever the numbers of its outer atoms.
             const int j = atom->get_iat(i, s);
-            if (j <= i || j >= n)
+            if (j < 0 || j >= n)
                 continue;
             for (int t = 0; t < MAXNEIGHBOURS; ++t) {
                 const int k = atom->get_iat(j, t);

@@ -22,6 +22,7 @@ public:
     std::deque<int> buttons;                // answers of message/question (default: Ok)
     std::deque<prompt::FileChoice> files;   // answers of open/save (default: rejected)
     std::deque<int> items;                  // answers of chooseItem (default: -1)
+    std::vector<QStringList> lists;         // the items each chooseItem offered
 
     int message(prompt::Icon, const QString& title, const QString& text, int, int) override
     {
@@ -45,9 +46,11 @@ public:
         asked.push_back({"save", title, dir, filters});
         return next(files, prompt::FileChoice{});
     }
-    int chooseItem(const QString& title, const QString& label, const QStringList&, int) override
+    int chooseItem(const QString& title, const QString& label, const QStringList& offered,
+                   int) override
     {
         asked.push_back({"choose", title, label});
+        lists.push_back(offered);
         return next(items, -1);
     }
 

@@ -22,6 +22,9 @@
 #include <QStackedLayout>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 QString fixture(const char* name) { return QString(ZIN_TEST_DATA) + "/app/" + name; }
@@ -152,6 +155,42 @@ TEST_F(FilesTest, SaveWritesTheChosenFormatAndRefusesWritersNotYetBuilt)
     w.find_action("&Save")->trigger();
     EXPECT_FALSE(QFile::exists(gjf));
     EXPECT_EQ(prompts.asked.back().title, "Save File");
+}
+
+TEST_F(FilesTest, SmilesLinesOpenAsStructuresAndSaveAndAppendAsLines)
+{
+    MainWindow& w = start();
+    const QString in = tmp.filePath("three.smi");
+    {
+        QFile f(in);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("CCO ethanol\nc1ccccc1O phenol\nCC(=O)O acetic acid\n");
+    }
+    prompts.items.push_back(1);  // the second line
+    prompts.files.push_back(chosen(in, "Smiles (*.smi)"));
+    w.find_action("&Open...")->trigger();
+    ASSERT_FALSE(prompts.lists.empty());
+    EXPECT_EQ(prompts.lists.back(), (QStringList{"ethanol", "phenol", "acetic acid"}));
+    ASSERT_EQ(atom().get_natom(), 7);
+    EXPECT_EQ(atom().get_struct_title(), "phenol");
+    // Typed (aromatic carbons, a hydroxyl oxygen) and with 3D coordinates.
+    EXPECT_EQ(atom().get_mmff_type(0), 37);
+    double spread = 0;
+    for (int i = 1; i < 7; ++i)
+        spread = std::max(spread, std::fabs(atom().get_x(i) - atom().get_x(0)) +
+                                      std::fabs(atom().get_y(i) - atom().get_y(0)));
+    EXPECT_GT(spread, 1.0);
+    w.get_glwidget()->repaint();
+
+    const QString out = tmp.filePath("saved.smi");
+    prompts.files.push_back(chosen(out, "Smiles (*.smi)"));
+    w.find_action("&Save")->trigger();
+    ASSERT_TRUE(QFile::exists(out));
+    EXPECT_EQ(contents(out), "OC1=CC=CC=C1 phenol\n");
+    prompts.files.push_back(chosen(out, "Smiles (*.smi)"));
+    prompts.items.push_back(2);  // Append
+    w.find_action("&Save")->trigger();
+    EXPECT_EQ(contents(out), "OC1=CC=CC=C1 phenol\nOC1=CC=CC=C1 phenol\n");
 }
 
 TEST_F(FilesTest, BackupWrittenAndReadBack)

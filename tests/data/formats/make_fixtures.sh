@@ -74,3 +74,13 @@ NW
 (cd "$tmp" && nwchem water.nw > water.out 2>&1) || true
 cp "$tmp/water-000.xyz" nwchem_water.xyz
 rm -rf "$tmp"
+
+# Quantum-chemistry inputs written by Open Babel from the caffeine record of
+# the RDKit file, for the readers of the quantum-chemistry tests.
+for f in gzmat com mopin mopcrt gamin; do
+    obabel -isdf rdkit_molecules.sdf -f 6 -l 6 -o$f -O ../qm/obabel_caffeine.$f 2>/dev/null
+done
+
+# Tinker XYZ files as Open Babel writes them (one block, and two blocks).
+obabel -:"Cn1cnc2c1c(=O)n(C)c(=O)n2C caffeine" --gen3d -h -otxyz -O obabel_caffeine.txyz
+(obabel -:"CCO ethanol" --gen3d -h -otxyz; obabel -:"O water" --gen3d -h -otxyz) > obabel_ethanol_water.txyz

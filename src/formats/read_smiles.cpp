@@ -1,0 +1,994 @@
+#include "formats/read_smiles.h"
+
+#include "formats/files.h"
+#include "formats/kekule.h"
+#include "formats/records.h"
+#include "model/atom.h"
+
+#include <Eigen/Geometry>
+#include "model/elements.h"
+#include "perception/atomType.h"
+#include "perception/lpe.h"
+#include "perception/rings.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <iostream>
+#include <map>
+
+namespace {
+
+constexpr int MAXBRANCH = 200;
+constexpr int PENDING = -9999;  // a neighbour place kept for a ring partner
+
+bool is_title_break(char c) { return c == ' ' || c == '\t'; }
+
+// Line n (from 1) of the input; false when the input has fewer lines.
+bool smiles_line(std::istream& in, int n, std::string& line)
+{
+    for (int k = 1; k <= n; ++k)
+        if (!Finfo::my_getline(in, line))
+            return false;
+    return true;
+}
+
+QString ring_atoms_line(const Atom& a, const int* r, int size)
+{
+    QString s = QStringLiteral("Ring atoms ");
+    for (int k = 0; k < size; ++k)
+        s += QString::fromStdString(a.get_atom_symbol(r[k])) + QLatin1Char(' ');
+    return s.trimmed();
+}
+
+// Whether a pi atom still lacks the double bond a Kekulé structure gives it
+// (no double bond yet and room for one).
+bool lacks_double(const Atom& a, int i, int q)
+{
+    for (int s = 0; s < MAXNEIGHBOURS; ++s)
+        if (a.get_iat(i, s) >= 0 && a.get_bo(i, s) == 2)
+            return false;
+    const int z = a.get_atomnum(i);
+    const int room = a.count_bond_order(i) + 1;
+    if (z == 6 && q == 0)
+        return room <= 4;
+    if (z == 7 && q == 1)
+        return room <= 4;
+    if ((z == 8 || z == 16 || z == 34) && q == 1)
+        return room <= 3;
+    return false;
+}
+
+// Whether an atom has more bonds than its element and charge allow.
+bool overfull(const Atom& a, int i, int q)
+{
+    const int sum = a.count_bond_order(i);
+    switch (a.get_atomnum(i)) {
+    case 6: return sum > (q == 0 ? 4 : 3);
+    case 7: case 15: return sum > 3 + q;
+    case 8: return sum > 2 + q;
+    default: return false;
+    }
+}
+
+// Whether the bond u-v lies in a ring (v is reached from u without it).
+bool ring_bond(const Atom& a, int u, int v)
+{
+    const int n = a.get_natom();
+    std::vector<char> seen(n, 0);
+    std::vector<int> stack{u};
+    seen[u] = 1;
+    while (!stack.empty()) {
+        const int w = stack.back();
+        stack.pop_back();
+        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+            const int x = a.get_iat(w, s);
+            if (x < 0 || seen[x] || (w == u && x == v))
+                continue;
+            if (x == v)
+                return true;
+            seen[x] = 1;
+            stack.push_back(x);
+        }
+    }
+    return false;
+}
+
+// The pair of neighbours the embedder exchanges when a centre comes out
+// wrong, by their attachment counts in the order given (its own rule).
+std::pair<int, int> exchanged_pair(const int c[4])
+{
+    int t = 0;
+    for (int i = 0; i < 4; ++i)
+        t += c[i] == 1 ? 1 : 0;
+    auto first_of = [&](std::initializer_list<int> order, int want, int fallback) {
+        for (int i : order)
+            if (c[i] == want)
+                return i;
+        return fallback;
+    };
+    if (t >= 2) {
+        if (c[0] == 1)
+            return {0, first_of({1, 2, 3}, 1, 1)};
+        if (c[1] == 1)
+            return {1, first_of({2, 3}, 1, 2)};
+        return {2, 3};
+    }
+    if (t == 1) {
+        if (c[0] == 1)
+            return {0, first_of({1, 2, 3}, 2, 1)};
+        if (c[1] == 1)
+            return {1, first_of({0, 2, 3}, 2, 0)};
+        if (c[2] == 1)
+            return {2, first_of({1, 0, 3}, 2, 1)};
+        return {3, first_of({1, 2, 0}, 2, 1)};
+    }
+    if (c[0] == 2)
+        return {0, 1};
+    if (c[1] == 2)
+        return {1, 2};
+    if (c[2] == 2)
+        return {2, 3};
+    if (c[3] == 2)
+        return {3, 1};
+    return {0, 1};
+}
+
+// The four neighbours of a centre reordered (and the sense kept by the
+// parity of the reordering) so that the embedder, when the centre comes out
+// wrong, exchanges the two neighbours whose exchange least tangles the
+// structure: end atoms first, then atoms outside rings.
+void steer_exchange(const Atom& a, int centre, QUAD& q, int& sense)
+{
+    const int in[4] = {q.ia, q.ib, q.ic, q.id};
+    int cost[4], att[4];
+    for (int i = 0; i < 4; ++i) {
+        att[i] = a.count_attachments(in[i]);
+        cost[i] = att[i] == 1 ? 0 : (ring_bond(a, centre, in[i]) ? 3 : 1);
+    }
+    int perm[4] = {0, 1, 2, 3};
+    int best[4] = {0, 1, 2, 3};
+    int bestCost = 1 << 20;
+    do {
+        int c[4];
+        for (int i = 0; i < 4; ++i)
+            c[i] = att[perm[i]];
+        const auto [x, y] = exchanged_pair(c);
+        const int cst = cost[perm[x]] + cost[perm[y]];
+        if (cst < bestCost) {
+            bestCost = cst;
+            std::copy(perm, perm + 4, best);
+        }
+    } while (std::next_permutation(perm, perm + 4));
+    int inversions = 0;
+    for (int i = 0; i < 4; ++i)
+        for (int j = i + 1; j < 4; ++j)
+            inversions += best[i] > best[j] ? 1 : 0;
+    if (inversions % 2 == 1)
+        sense = -sense;
+    q = QUAD{in[best[0]], in[best[1]], in[best[2]], in[best[3]]};
+}
+
+}  // namespace
+
+int ReadSmiles::check_smiles(const std::string& smiles, int* nstruct)
+{
+    if (smiles.empty())
+        return 0;
+    *nstruct = static_cast<int>(std::count(smiles.begin(), smiles.end(), '.'));
+    bool bracket = false;
+    for (char c : smiles) {
+        if (c == '[')
+            bracket = true;
+        else if (c == ']')
+            bracket = false;
+        else if (!bracket && (c == 'C' || c == 'c'))
+            return 1;
+    }
+    return 0;
+}
+
+ReadSmiles::~ReadSmiles() = default;
+
+ReadSmiles::ReadSmiles(Atom* inA, Parameters* inP, const std::string& line)
+    : atom(inA), param(inP)
+{
+    size_t cut = 0;
+    while (cut < line.size() && !is_title_break(line[cut]))
+        ++cut;
+    const std::string smiles = line.substr(0, cut);
+    const std::string title = cut < line.size() ? line.substr(cut + 1) : std::string();
+    int ndot = 0;
+    if (smiles.empty()) {
+        note(line.empty() ? QStringLiteral("The line is empty: there is no SMILES to read.")
+                          : QStringLiteral("The line starts with a blank: there is no SMILES "
+                                           "before the title."));
+        return;
+    }
+    if (check_smiles(smiles, &ndot) == 0) {
+        note(QStringLiteral("Inorganic structure"));
+        return;
+    }
+    if (ndot >= 10) {
+        note(QStringLiteral("Too many separate structures, skipping structure"));
+        return;
+    }
+    std::vector<std::string> fragments;
+    size_t start = 0;
+    for (;;) {
+        const size_t dot = smiles.find('.', start);
+        const std::string f = smiles.substr(start, dot == std::string::npos ? std::string::npos
+                                                                            : dot - start);
+        if (!f.empty())
+            fragments.push_back(f);
+        if (dot == std::string::npos)
+            break;
+        start = dot + 1;
+    }
+    const int base = atom->get_natom();
+    int next = base;
+    for (const std::string& f : fragments) {
+        if (!read_fragment(f, next))
+            return;
+        next += tmpmolecule.back().natom;
+    }
+
+    // Every fragment was read: add them to the store.
+    const bool several = ndot > 0;
+    double xmax = 0.0;
+    bool added = false;
+    for (const TMPMOLE& m : tmpmolecule) {
+        double shift = 0.0;
+        if (several) {
+            double xmin = 100.0;
+            for (double v : m.x)
+                xmin = std::min(xmin, v);
+            shift = std::fabs((added ? xmax : 0.0) - xmin) + 2.0;
+        }
+        const int first = atom->get_natom();
+        for (int j = 0; j < m.natom; ++j) {
+            atom->make_atom(m.name[j], m.x[j] + shift, m.y[j], m.z[j]);
+            const int ia = first + j;
+            atom->set_charge(ia, m.charge[j]);
+            if (!several) {
+                atom->set_flags(ia, m.flags[j] & atomflag::PI);
+                atom->set_atomtype(ia, m.tkf[j], m.mm3[j], m.mmff[j], m.opls[j], m.oplsua[j]);
+                atom->set_type(ia, m.itype[j]);
+            }
+            if (!added || atom->get_x(ia) > xmax)
+                xmax = atom->get_x(ia);
+            added = true;
+        }
+        for (int j = 0; j < m.natom; ++j)
+            for (size_t k = 0; k < m.iat[j].size(); ++k)
+                if (m.iat[j][k] > j)
+                    atom->make_bond(first + j, first + m.iat[j][k], m.ibo[j][k]);
+    }
+    if (!title.empty())
+        atom->set_struct_title(title);
+    read = true;
+}
+
+void ReadSmiles::note(const QString& text)
+{
+    if (std::find(notes.begin(), notes.end(), text) == notes.end())
+        notes.push_back(text);
+}
+
+bool ReadSmiles::fail(const QString& text)
+{
+    note(text);
+    return false;
+}
+
+bool ReadSmiles::read_fragment(const std::string& text, int firstIndex)
+{
+    first = firstIndex;
+    work = std::make_unique<Atom>(atom->param, atom->ffield);
+    work->init();
+    if (!parse_smiles(text))
+        return false;
+    if (work->get_natom() == 0)
+        return fail(QStringLiteral("\"%1\" holds no atoms.").arg(QString::fromStdString(text)));
+    kekule_pass();
+    work->typer->quick_type();
+    if (work->get_natom() > 1)
+        build_coord(firstIndex);
+    save_molecule();
+    return true;
+}
+
+// ---------------------------------------------------------------- parsing
+
+void ReadSmiles::bond_to_last(int ia)
+{
+    if (lastatom >= 0)
+        make_chain_bond(lastatom, ia, bondtype, slash);
+    bondtype = 0;
+    slash = 0;
+}
+
+void ReadSmiles::make_chain_bond(int from, int to, int bo, int mark)
+{
+    work->make_bond(from, to, (bo == 0 || bo == 4) ? 1 : bo);
+    order[from].push_back(to);
+    order[to].push_back(from);
+    if (mark != 0)
+        marked.push_back({from, to, mark});
+}
+
+bool ReadSmiles::add_atom(const std::string& symbol, bool aromatic, double charge)
+{
+    const int before = work->get_natom();
+    if (work->make_atom(symbol, 0.0, 0.0, 0.0) == before)
+        return fail(QStringLiteral("\"%1\" is not an element symbol.")
+                        .arg(QString::fromStdString(symbol)));
+    order.emplace_back();
+    formal.push_back(static_cast<int>(charge));
+    if (aromatic)
+        work->set_flags(before, atomflag::PI);
+    if (charge != 0.0)
+        work->set_charge(before, charge);
+    bond_to_last(before);
+    lastatom = before;
+    return true;
+}
+
+bool ReadSmiles::parse_smiles(const std::string& text)
+{
+    lastatom = -1;
+    bondtype = 0;
+    slash = 0;
+    ring_atoms.clear();
+    order.clear();
+    centres.clear();
+    senses.clear();
+    marked.clear();
+    formal.clear();
+    chiral.clear();
+    istereo.clear();
+    std::vector<int> branch_pt;
+    const QString qtext = QString::fromStdString(text);
+
+    size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '[') {
+            const size_t close = text.find(']', i + 1);
+            if (close == std::string::npos)
+                return fail(QStringLiteral("\"%1\": a \"[\" without \"]\".").arg(qtext));
+            if (!process_atom(text.substr(i + 1, close - i - 1)))
+                return false;
+            i = close + 1;
+            continue;
+        }
+        if (c == '(') {
+            if (lastatom < 0)
+                return fail(QStringLiteral("Error parsing branches. Abort!!"));
+            branch_pt.push_back(lastatom);
+            if (static_cast<int>(branch_pt.size()) > MAXBRANCH)
+                return fail(QStringLiteral("Too many branches in Smiles. Ending Routine"));
+            ++i;
+            continue;
+        }
+        if (c == ')') {
+            if (branch_pt.empty())
+                return fail(QStringLiteral("Error parsing branches. Abort!!"));
+            lastatom = branch_pt.back();
+            branch_pt.pop_back();
+            bondtype = 0;
+            slash = 0;
+            ++i;
+            continue;
+        }
+        if (c == '-' || c == '=' || c == '#' || c == ':') {
+            bondtype = c == '-' ? 1 : c == '=' ? 2 : c == '#' ? 3 : 4;
+            if (c == '-')
+                slash = 0;
+            ++i;
+            continue;
+        }
+        if (c == '/' || c == '\\') {
+            slash = c == '/' ? 1 : -1;
+            bondtype = 1;
+            ++i;
+            continue;
+        }
+        if (std::isdigit(static_cast<unsigned char>(c)) || c == '%') {
+            int rno = 0;
+            if (c == '%') {
+                if (i + 2 >= text.size() || !std::isdigit(static_cast<unsigned char>(text[i + 1]))
+                    || !std::isdigit(static_cast<unsigned char>(text[i + 2])))
+                    return fail(QStringLiteral("\"%1\": a \"%\" needs two digits after it.").arg(qtext));
+                rno = (text[i + 1] - '0') * 10 + (text[i + 2] - '0');
+                i += 3;
+            } else {
+                rno = c - '0';
+                ++i;
+            }
+            if (lastatom < 0)
+                return fail(QStringLiteral("\"%1\": ring closure %2 before any atom.").arg(qtext).arg(rno));
+            auto open = std::find_if(ring_atoms.begin(), ring_atoms.end(),
+                                     [&](const RINGDATA& r) { return r.rno == rno; });
+            if (open != ring_atoms.end()) {
+                const int partner = open->ratom;
+                if (partner == lastatom || work->bond_order(partner, lastatom) != 0)
+                    return fail(QStringLiteral("\"%1\": ring closure %2 joins atoms that are "
+                                               "already bonded.").arg(qtext).arg(rno));
+                const int bo = bondtype != 0 ? bondtype : open->order;
+                work->make_bond(partner, lastatom, (bo == 0 || bo == 4) ? 1 : bo);
+                order[partner][open->slot] = lastatom;
+                order[lastatom].push_back(partner);
+                if (slash != 0)
+                    marked.push_back({lastatom, partner, slash});
+                else if (open->mark != 0)
+                    marked.push_back({partner, lastatom, open->mark});
+                ring_atoms.erase(open);
+            } else {
+                ring_atoms.push_back({rno, lastatom, bondtype, slash,
+                                      static_cast<int>(order[lastatom].size())});
+                order[lastatom].push_back(PENDING);
+            }
+            bondtype = 0;
+            slash = 0;
+            continue;
+        }
+        if (std::isalpha(static_cast<unsigned char>(c))) {
+            std::string sym(1, c);
+            bool aromatic = false;
+            if ((c == 'C' && i + 1 < text.size() && text[i + 1] == 'l')
+                || (c == 'B' && i + 1 < text.size() && text[i + 1] == 'r')) {
+                sym += text[i + 1];
+                ++i;
+            } else if (std::islower(static_cast<unsigned char>(c))) {
+                aromatic = c == 'c' || c == 'n' || c == 'o' || c == 's';
+                sym[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            }
+            ++i;
+            if (!add_atom(sym, aromatic, 0.0))
+                return false;
+            continue;
+        }
+        return fail(QStringLiteral("\"%1\": the character \"%2\" at place %3 is not SMILES.")
+                        .arg(qtext, QString(QLatin1Char(c)))
+                        .arg(i + 1));
+    }
+    if (!ring_atoms.empty()) {
+        QStringList open;
+        for (const RINGDATA& r : ring_atoms) {
+            open << QString::number(r.rno);
+            // The kept place is given up: no bond is made.
+            auto& o = order[r.ratom];
+            o.erase(o.begin() + r.slot);
+            for (RINGDATA& s : ring_atoms)
+                if (s.ratom == r.ratom && s.slot > r.slot)
+                    --s.slot;
+        }
+        note(QStringLiteral("\"%1\": ring closure %2 is never closed; it makes no bond.")
+                 .arg(qtext, open.join(QStringLiteral(", "))));
+    }
+
+    // Tetrahedral centres: the four neighbours in written order.
+    for (size_t k = 0; k < centres.size(); ++k) {
+        const int c = centres[k];
+        const std::vector<int>& o = order[c];
+        if (o.size() != 4) {
+            note(QStringLiteral("The @ mark of atom %1 (%2) is not used: the atom has %3 "
+                                "neighbours, not four.")
+                     .arg(first + c + 1)
+                     .arg(QString::fromStdString(work->get_atom_symbol(c)))
+                     .arg(o.size()));
+            continue;
+        }
+        chiral.push_back({c, senses[k], QUAD{o[0], o[1], o[2], o[3]}});
+    }
+    // Double bonds: one marked single bond on each end.
+    auto mark_from = [&](int end, int other, int& nbr) {
+        for (const Marked& m : marked) {
+            if (m.from == end && m.to != other) {
+                nbr = m.to;
+                return m.mark;
+            }
+            if (m.to == end && m.from != other) {
+                nbr = m.from;
+                return -m.mark;
+            }
+        }
+        return 0;
+    };
+    if (!marked.empty()) {
+        const int n = work->get_natom();
+        for (int a = 0; a < n; ++a)
+            for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+                const int b = work->get_iat(a, s);
+                if (b <= a || work->get_bo(a, s) != 2)
+                    continue;
+                int na = -1, nb = -1;
+                const int va = mark_from(a, b, na);
+                const int vb = mark_from(b, a, nb);
+                if (va != 0 && vb != 0)
+                    istereo.push_back({na, a, b, nb, va == vb ? 2 : 3});
+            }
+    }
+    return true;
+}
+
+bool ReadSmiles::process_atom(const std::string& stemp)
+{
+    const QString qtext = QStringLiteral("[%1]").arg(QString::fromStdString(stemp));
+    auto bad = [&]() { return fail(QStringLiteral("The bracket atom %1 cannot be read.").arg(qtext)); };
+    size_t i = 0;
+    while (i < stemp.size() && std::isdigit(static_cast<unsigned char>(stemp[i])))
+        ++i;  // an isotope: the store keeps none
+    if (i >= stemp.size() || !std::isalpha(static_cast<unsigned char>(stemp[i])))
+        return bad();
+    std::string sym(1, stemp[i++]);
+    bool aromatic = false;
+    if (i < stemp.size() && std::islower(static_cast<unsigned char>(stemp[i]))) {
+        const std::string two = sym + stemp[i];
+        std::string probe = two;
+        probe[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(probe[0])));
+        int z = 0, t = 0;
+        double w = 0.0;
+        if (get_element_data(probe, z, w, t)) {
+            aromatic = std::islower(static_cast<unsigned char>(two[0]));
+            sym = probe;
+            ++i;
+        }
+    }
+    {
+        std::string probe = sym;
+        probe[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(probe[0])));
+        int z = 0, t = 0;
+        double w = 0.0;
+        if (!get_element_data(probe, z, w, t)) {
+            std::string shown = sym;
+            if (i < stemp.size() && std::islower(static_cast<unsigned char>(stemp[i])))
+                shown += stemp[i];
+            return fail(QStringLiteral("\"%1\" is not an element symbol.")
+                            .arg(QString::fromStdString(shown)));
+        }
+    }
+    if (sym.size() == 1 && std::islower(static_cast<unsigned char>(sym[0]))) {
+        aromatic = true;
+        sym[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sym[0])));
+        if (sym == "C")
+            std::cout << "problem char c" << std::endl;
+    }
+    int sense = 0;
+    if (i < stemp.size() && stemp[i] == '@') {
+        sense = -1;
+        ++i;
+        if (i < stemp.size() && stemp[i] == '@') {
+            sense = 1;
+            ++i;
+        }
+    }
+    // Attached atoms: hydrogens (or another element) with their count.
+    std::string attached;
+    int nattached = 0;
+    if (i < stemp.size() && std::isupper(static_cast<unsigned char>(stemp[i]))) {
+        attached = std::string(1, stemp[i++]);
+        if (i < stemp.size() && std::islower(static_cast<unsigned char>(stemp[i])))
+            attached += stemp[i++];
+        nattached = 1;
+        if (i < stemp.size() && std::isdigit(static_cast<unsigned char>(stemp[i]))) {
+            nattached = 0;
+            while (i < stemp.size() && std::isdigit(static_cast<unsigned char>(stemp[i])))
+                nattached = nattached * 10 + (stemp[i++] - '0');
+        }
+    }
+    int charge = 0;
+    if (i < stemp.size() && (stemp[i] == '+' || stemp[i] == '-')) {
+        const char sign = stemp[i++];
+        int size = 1;
+        if (i < stemp.size() && std::isdigit(static_cast<unsigned char>(stemp[i]))) {
+            size = 0;
+            while (i < stemp.size() && std::isdigit(static_cast<unsigned char>(stemp[i])))
+                size = size * 10 + (stemp[i++] - '0');
+        } else {
+            while (i < stemp.size() && stemp[i] == sign) {
+                ++size;
+                ++i;
+            }
+        }
+        charge = sign == '+' ? size : -size;
+    }
+    if (i < stemp.size() && stemp[i] == ':') {  // atom class: not kept
+        ++i;
+        while (i < stemp.size() && std::isdigit(static_cast<unsigned char>(stemp[i])))
+            ++i;
+    }
+    if (i != stemp.size())
+        return bad();
+    if (nattached > 8)
+        return bad();
+
+    if (!add_atom(sym, aromatic, charge))
+        return false;
+    const int ia = lastatom;
+    for (int k = 0; k < nattached; ++k) {
+        const int before = work->get_natom();
+        if (work->make_atom(attached, 0.0, 0.0, 0.0) == before)
+            return fail(QStringLiteral("\"%1\" is not an element symbol.")
+                            .arg(QString::fromStdString(attached)));
+        order.emplace_back();
+        formal.push_back(0);
+        work->make_bond(ia, before, 1);
+        order[ia].push_back(before);
+        order[before].push_back(ia);
+    }
+    if (sense != 0) {
+        centres.push_back(ia);
+        senses.push_back(sense);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- Kekulé bonds
+
+void ReadSmiles::kekule_pass()
+{
+    Atom& a = *work;
+    const int n = a.get_natom();
+    bool anyPi = false;
+    for (int i = 0; i < n; ++i)
+        anyPi = anyPi || (a.get_flags(i) & atomflag::PI);
+    if (!anyPi)
+        return;
+    auto pi = [&](int i) { return (a.get_flags(i) & atomflag::PI) != 0; };
+    auto ndouble = [&](int i) {
+        int c = 0;
+        for (int s = 0; s < MAXNEIGHBOURS; ++s)
+            if (a.get_iat(i, s) >= 0 && a.get_bo(i, s) == 2)
+                ++c;
+        return c;
+    };
+    a.rings->find_small_rings();
+    for (int i = 0; i < n; ++i)
+        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+            const int j = a.get_iat(i, s);
+            if (j > i && a.get_bo(i, s) == 2 && pi(i) && pi(j))
+                a.delete_bond(i, j);
+        }
+
+    // Six-rings.
+    for (int r = 0; r < a.rings->get_nring6(); ++r) {
+        int ring[6];
+        a.rings->get_ring6(r, ring);
+        int nd[6];
+        bool dbl[6];
+        int first = -1;
+        for (int k = 0; k < 6; ++k) {
+            nd[k] = ndouble(ring[k]);
+            dbl[k] = a.bond_order(ring[k], ring[(k + 1) % 6]) == 2;
+            if (dbl[k] && first < 0)
+                first = k;
+        }
+        auto allowed = [&](int p, int q) {
+            return pi(p) && pi(q) && !(a.get_atomnum(p) == 8 && a.get_atomnum(q) == 8);
+        };
+        if (first < 0) {
+            const int pairs[6][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {0, 5}};
+            for (const auto& p : pairs) {
+                const int u = ring[p[0]], v = ring[p[1]];
+                if (allowed(u, v) && a.is_bond(u, v) && ndouble(u) == 0 && ndouble(v) == 0)
+                    a.make_bond(u, v, 1);
+            }
+        } else {
+            for (int p = first % 2; p < 6; p += 2) {
+                const int q = (p + 1) % 6;
+                const int u = ring[p], v = ring[q];
+                if (a.bond_order(u, v) == 1 && nd[p] == 0 && nd[q] == 0 && allowed(u, v))
+                    a.make_bond(u, v, 1);
+            }
+        }
+    }
+
+    // Five-rings. Messages are kept with their ring and shown only when the
+    // ring system stays without a complete structure.
+    struct RingNote {
+        int atom;
+        QString text;
+    };
+    std::vector<RingNote> ringNotes;
+    std::vector<int> blocked;  // atoms of rings the pass refuses
+    for (int r = 0; r < a.rings->get_nring5(); ++r) {
+        int ring[5];
+        a.rings->get_ring5(r, ring);
+        bool all = true;
+        int nc = 0, nn = 0, no = 0, ns = 0;
+        for (int k = 0; k < 5; ++k) {
+            all = all && pi(ring[k]);
+            switch (a.get_atomnum(ring[k])) {
+            case 6: ++nc; break;
+            case 7: ++nn; break;
+            case 8: ++no; break;
+            case 16: ++ns; break;
+            default: break;
+            }
+        }
+        if (!all)
+            continue;
+        auto in_ring = [&](int j) { return std::find(ring, ring + 5, j) != ring + 5; };
+        int X = -1;
+        if (no == 1 && ns == 0) {
+            for (int k = 0; k < 5; ++k)
+                if (a.get_atomnum(ring[k]) == 8)
+                    X = ring[k];
+        } else if (no > 1) {
+            ringNotes.push_back({ring[0], QStringLiteral("Error - Can not have more than one oxygen "
+                                                         "in an aromatic five membered ring \n")
+                                              + ring_atoms_line(a, ring, 5)});
+            blocked.push_back(ring[0]);
+            break;
+        } else if (ns == 1 && no == 0) {
+            for (int k = 0; k < 5; ++k)
+                if (a.get_atomnum(ring[k]) == 16)
+                    X = ring[k];
+        } else if (ns > 1) {
+            ringNotes.push_back({ring[0], QStringLiteral("Error - Can not have more than one sulfur "
+                                                         "in an aromatic five membered ring \n")
+                                              + ring_atoms_line(a, ring, 5)});
+            blocked.push_back(ring[0]);
+            break;
+        } else if (nn == 0 || (no == 1 && ns == 1)) {
+            ringNotes.push_back({ring[0], QStringLiteral("all carbon 5 aromatic = fulvenes and "
+                                                         "cyclopentadienyl anions \n")
+                                              + ring_atoms_line(a, ring, 5)});
+            break;
+        } else {
+            for (int k = 0; k < 5 && X < 0; ++k)
+                if (a.get_atomnum(ring[k]) == 7 && a.count_attachments(ring[k]) == 3)
+                    X = ring[k];
+            if (X < 0) {
+                ringNotes.push_back({ring[0], QStringLiteral("Three coordinate nitrogen not found - Error ")});
+                blocked.push_back(ring[0]);
+                break;
+            }
+        }
+        int a1 = -1, a2 = -1;
+        if (a.get_atomnum(X) == 8) {
+            if (a.count_attachments(X) != 2) {
+                ringNotes.push_back({X, QStringLiteral("Error - oxygen does not have two attachments %1 5 ring aromatic test ").arg(X)});
+                continue;
+            }
+            a1 = a.get_iat(X, 0);
+            a2 = a.get_iat(X, 1);
+        } else {
+            for (int k = 0; k < 5; ++k)
+                if (ring[k] != X && a.is_bond(X, ring[k])) {
+                    if (a1 < 0)
+                        a1 = ring[k];
+                    else if (a2 < 0)
+                        a2 = ring[k];
+                }
+            if (a2 < 0) {
+                ringNotes.push_back({X, a.get_atomnum(X) == 16
+                    ? QStringLiteral("Error - sulfur does not have two attachments %1 5 ring aromatic test ").arg(X)
+                    : QStringLiteral("error finding atoms attached to nitrogen %1 in five ring aromatic test ").arg(X)});
+                continue;
+            }
+        }
+        if (!in_ring(a1) || !in_ring(a2))
+            continue;
+        auto other = [&](int at) {
+            for (int k = 0; k < 5; ++k)
+                if (ring[k] != X && ring[k] != at && a.is_bond(at, ring[k]))
+                    return ring[k];
+            return -1;
+        };
+        const int b1 = other(a1), b2 = other(a2);
+        auto fits = [&](int p, int q) {
+            const int zp = a.get_atomnum(p), zq = a.get_atomnum(q);
+            auto room = [&](int i, int lim) {
+                return a.count_attachments(i) <= lim && a.count_bond_order(i) <= lim;
+            };
+            if (zp == 6 && zq == 6)
+                return room(p, 3) && room(q, 3);
+            if (zp == 6 && zq == 7)
+                return room(p, 3) && room(q, 2);
+            if (zp == 7 && zq == 6)
+                return room(p, 2) && room(q, 3);
+            if (zp == 7 && zq == 7)
+                return room(p, 2) && room(q, 2);
+            return false;
+        };
+        for (auto [p, q] : {std::pair<int, int>{a1, b1}, std::pair<int, int>{a2, b2}})
+            if (p >= 0 && q >= 0 && a.bond_order(p, q) == 1 && fits(p, q))
+                a.make_bond(p, q, 1);
+    }
+
+    // Ring systems of pi atoms: components over ring bonds between pi atoms.
+    std::vector<std::pair<int, int>> rbonds;
+    for (int i = 0; i < n; ++i)
+        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+            const int j = a.get_iat(i, s);
+            if (j > i && pi(i) && pi(j) && a.get_bo(i, s) != 9 && ring_bond(a, i, j))
+                rbonds.emplace_back(i, j);
+        }
+    std::vector<int> sys(n, -1);
+    int nsys = 0;
+    for (const auto& b0 : rbonds) {
+        const int i0 = b0.first;
+        if (sys[i0] >= 0)
+            continue;
+        std::vector<int> stack{i0};
+        sys[i0] = nsys;
+        while (!stack.empty()) {
+            const int w = stack.back();
+            stack.pop_back();
+            for (const auto& [p, q] : rbonds) {
+                const int x = p == w ? q : q == w ? p : -1;
+                if (x >= 0 && sys[x] < 0) {
+                    sys[x] = nsys;
+                    stack.push_back(x);
+                }
+            }
+        }
+        ++nsys;
+    }
+    auto incomplete = [&](int k) {
+        for (int i = 0; i < n; ++i)
+            if (sys[i] == k && (lacks_double(a, i, formal[i]) || overfull(a, i, formal[i])))
+                return true;
+        return false;
+    };
+    std::vector<char> refused(nsys, 0);
+    for (int b : blocked)
+        if (sys[b] >= 0)
+            refused[sys[b]] = 1;
+    for (int k = 0; k < nsys; ++k) {
+        if (refused[k] || !incomplete(k))
+            continue;
+        std::vector<kekule::AromaticBond> bonds;
+        for (const auto& [i, j] : rbonds)
+            if (sys[i] == k) {
+                if (a.bond_order(i, j) == 2)
+                    a.delete_bond(i, j);
+                bonds.push_back({i, j});
+            }
+        kekule::assign(a, bonds, formal);
+    }
+    for (const RingNote& r : ringNotes) {
+        const int k = r.atom >= 0 ? sys[r.atom] : -1;
+        if (k < 0 || refused[k] || incomplete(k)) {
+            std::cout << r.text.toStdString() << std::endl;
+            note(r.text);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- coordinates
+
+void ReadSmiles::build_coord(int firstIndex)
+{
+    std::vector<int> c, sense;
+    std::vector<QUAD> q;
+    for (const Chiral& r : chiral) {
+        // The embedder names a centre it cannot meet by this number.
+        c.push_back(firstIndex + r.centre + 1);
+        QUAD quad = r.nbr;
+        int s = r.sense;
+        steer_exchange(*work, r.centre, quad, s);
+        sense.push_back(s);
+        q.push_back(quad);
+    }
+    auto wrong_double_bonds = [&]() {
+        std::vector<int> wrong;
+        for (size_t k = 0; k < istereo.size(); ++k) {
+            const STEREO& s = istereo[k];
+            const double d = std::fabs(work->dihdrl(s.ia, s.ib, s.ic, s.id));
+            if ((s.stereo == 2) != (d < 90.0))
+                wrong.push_back(static_cast<int>(k));
+        }
+        return wrong;
+    };
+    // A centre as other programs see it: the last three neighbours in
+    // written order turn clockwise (@@) or anticlockwise (@) seen from the
+    // first, measured from the centre.
+    auto wrong_centres = [&]() {
+        std::vector<int> wrong;
+        for (const Chiral& r : chiral) {
+            const Atom::Vec3 c0 = work->get_coord(r.centre);
+            const int n[4] = {r.nbr.ia, r.nbr.ib, r.nbr.ic, r.nbr.id};
+            auto v = [&](int i) -> Atom::Vec3 { return work->get_coord(n[i]) - c0; };
+            // Seen from each neighbour in turn (the others in an order of
+            // the same parity), so that a flattened centre does not pass.
+            const int view[4][3] = {{1, 2, 3}, {0, 3, 2}, {3, 0, 1}, {2, 1, 0}};
+            bool ok = true;
+            for (const auto& t : view)
+                ok = ok && v(t[0]).dot(v(t[1]).cross(v(t[2]))) * r.sense > 0.0;
+            if (!ok)
+                wrong.push_back(r.centre);
+        }
+        return wrong;
+    };
+    // The embedder meets the double-bond records by distances and the
+    // centres by the dihedral of their neighbours only: a start that leaves
+    // one the other way round is embedded again.
+    constexpr int kTries = 10;
+    std::vector<int> wrong, wrongCentres;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        lpe embed(work.get(), param);
+        if (!c.empty())
+            embed.set_chirality(static_cast<int>(c.size()), c, sense, q);
+        if (!istereo.empty())
+            embed.set_db_stereochemistry(istereo);
+        embed.do_lpe();
+        wrong = wrong_double_bonds();
+        wrongCentres = wrong_centres();
+        // A centre the embedder could not meet has been named by it.
+        if (!embed.unmet_centres().empty()) {
+            wrongCentres.clear();
+            break;
+        }
+        if (wrong.empty() && wrongCentres.empty())
+            break;
+    }
+    if (!wrongCentres.empty()) {
+        QStringList list;
+        for (int k : wrongCentres)
+            list << QString::number(firstIndex + k + 1);
+        note(QStringLiteral("The wanted chirality could not be reached at atom(s) %1.")
+                 .arg(list.join(QStringLiteral(", "))));
+    }
+    for (int k : wrong) {
+        const STEREO& s = istereo[k];
+        note(QStringLiteral("The double bond between atoms %1 and %2 could not be given its "
+                            "%3 configuration.")
+                 .arg(firstIndex + s.ib + 1)
+                 .arg(firstIndex + s.ic + 1)
+                 .arg(s.stereo == 2 ? QStringLiteral("cis") : QStringLiteral("trans")));
+    }
+}
+
+void ReadSmiles::save_molecule()
+{
+    const Atom& a = *work;
+    TMPMOLE m;
+    m.natom = a.get_natom();
+    for (int j = 0; j < m.natom; ++j) {
+        m.name.push_back(a.get_atom_symbol(j));
+        m.itype.push_back(a.get_type(j));
+        m.tkf.push_back(a.get_tkf_type(j));
+        m.mm3.push_back(a.get_mm3_type(j));
+        m.mmff.push_back(a.get_mmff_type(j));
+        m.opls.push_back(a.get_opls_type(j));
+        m.oplsua.push_back(a.get_oplsua_type(j));
+        m.flags.push_back(a.get_flags(j));
+        m.x.push_back(a.get_x(j));
+        m.y.push_back(a.get_y(j));
+        m.z.push_back(a.get_z(j));
+        m.charge.push_back(a.get_charge(j));
+        std::vector<int> iat, ibo;
+        for (int s = 0; s < MAXNEIGHBOURS; ++s)
+            if (a.get_iat(j, s) >= 0) {
+                iat.push_back(a.get_iat(j, s));
+                ibo.push_back(a.get_bo(j, s));
+            }
+        m.iat.push_back(iat);
+        m.ibo.push_back(ibo);
+    }
+    tmpmolecule.push_back(std::move(m));
+}
+
+// ---------------------------------------------------------------- the hub
+
+bool Finfo::read_smiles(const std::string& path, int n)
+{
+    auto in = open_input(path);
+    if (!in)
+        return false;
+    records::Problems problems;
+    std::string line;
+    if (n < 1 || !smiles_line(*in, n, line))
+        return problems.fail(path, QStringLiteral("the file has no line %1").arg(n));
+    ReadSmiles reader(atom, params, line);
+    for (const QString& m : reader.messages())
+        problems.add(records::at_line(n, m));
+    problems.report(path);
+    return reader.ok();
+}

@@ -1,0 +1,578 @@
+#include "formats/write_smiles.h"
+
+#include "formats/files.h"
+#include "formats/records.h"
+#include "formats/textfile.h"
+#include "model/atom.h"
+
+#include <Eigen/Geometry>
+#include "model/elements.h"
+#include "params/atom_k.h"
+#include "params/param.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <iostream>
+#include <map>
+#include <set>
+
+namespace {
+
+// Elements written without brackets, with the valences a reader fills with
+// implicit hydrogens.
+const std::vector<int>* organic_valences(int z)
+{
+    static const std::map<int, std::vector<int>> table = {
+        {5, {3}}, {6, {4}}, {7, {3, 5}}, {8, {2}}, {15, {3, 5}},
+        {16, {2, 4, 6}}, {9, {1}}, {17, {1}}, {35, {1}}, {53, {1}},
+    };
+    auto it = table.find(z);
+    return it == table.end() ? nullptr : &it->second;
+}
+
+std::string ring_number(int n)
+{
+    return n < 10 ? std::to_string(n) : "%" + std::to_string(n);
+}
+
+}  // namespace
+
+WriteSmiles::WriteSmiles(std::vector<int> inUse, Atom* inA, Parameters* inP)
+    : atom(inA), params(inP), use(std::move(inUse))
+{
+}
+
+void WriteSmiles::neighbours()
+{
+    const int n = atom->get_natom();
+    nbr.assign(n, {});
+    nhyd.assign(n, 0);
+    for (int i = 0; i < n; ++i) {
+        if (!use[i])
+            continue;
+        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+            const int j = atom->get_iat(i, s);
+            if (j < 0 || j >= n)
+                continue;
+            if (use[j])
+                nbr[i].push_back({j, atom->get_bo(i, s)});
+            else if (atom->get_atomnum(j) == 1 && atom->get_bo(i, s) != 9)
+                ++nhyd[i];
+        }
+    }
+}
+
+int WriteSmiles::formal_charge(int ia) const
+{
+    const int q = records::formal_charge(*atom, ia);
+    if (q != 0)
+        return q;
+    // The other charged TKF types the readers give.
+    switch (atom->get_tkf_type(ia)) {
+    case 46: return 1;
+    case 77: case 81: case 82: case 83: case 84: return -1;
+    default: return 0;
+    }
+}
+
+// Dense ranks of `r` refined by the neighbours' ranks and bond orders until
+// no class splits; returns the number of classes.
+int WriteSmiles::refine(std::vector<int>& r) const
+{
+    const int n = atom->get_natom();
+    std::vector<int> in;
+    for (int i = 0; i < n; ++i)
+        if (use[i])
+            in.push_back(i);
+    int classes = 0;
+    {
+        std::set<int> distinct;
+        for (int i : in)
+            distinct.insert(r[i]);
+        classes = static_cast<int>(distinct.size());
+    }
+    for (;;) {
+        std::vector<std::vector<int>> key(n);
+        for (int i : in) {
+            key[i].reserve(nbr[i].size());
+            for (const Nbr& b : nbr[i])
+                key[i].push_back(r[b.atom] * 16 + std::min(b.order, 15));
+            std::sort(key[i].begin(), key[i].end());
+        }
+        std::vector<int> sorted = in;
+        std::sort(sorted.begin(), sorted.end(), [&](int a, int b) {
+            if (r[a] != r[b])
+                return r[a] < r[b];
+            return key[a] < key[b];
+        });
+        std::vector<int> next(n, 0);
+        int k = 0;
+        for (size_t p = 0; p < sorted.size(); ++p) {
+            const int i = sorted[p];
+            if (p == 0 || r[i] != r[sorted[p - 1]] || key[i] != key[sorted[p - 1]])
+                ++k;
+            next[i] = k;
+        }
+        r.swap(next);
+        if (k == classes)
+            return k;
+        classes = k;
+    }
+}
+
+void WriteSmiles::canonical_ranks()
+{
+    const int n = atom->get_natom();
+    std::vector<long long> inv(n, 0);
+    int nuse = 0;
+    for (int i = 0; i < n; ++i) {
+        if (!use[i])
+            continue;
+        ++nuse;
+        const long long h = static_cast<long long>(nbr[i].size());
+        const long long k = nhyd[i];
+        const long long z = atom->get_atomnum(i);
+        const long long L = params && params->atom_k ? params->atom_k->get_ligands(atom->get_type(i)) : -1;
+        const long long v = 100000 * h + 10000 * (h - k) + 100 * z + (L - h + k);
+        inv[i] = v * 16 + (formal_charge(i) + 8);
+    }
+    std::vector<long long> values;
+    for (int i = 0; i < n; ++i)
+        if (use[i])
+            values.push_back(inv[i]);
+    std::sort(values.begin(), values.end());
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+    rank.assign(n, 0);
+    for (int i = 0; i < n; ++i)
+        if (use[i])
+            rank[i] = static_cast<int>(std::lower_bound(values.begin(), values.end(), inv[i]) -
+                                       values.begin()) + 1;
+    int classes = refine(rank);
+    symclass = rank;
+    while (classes < nuse) {
+        // The lowest rank that two atoms share: its lowest-numbered atom goes first.
+        std::vector<int> count(static_cast<size_t>(nuse) + 2, 0);
+        for (int i = 0; i < n; ++i)
+            if (use[i])
+                ++count[rank[i]];
+        int t = 1;
+        while (count[t] < 2)
+            ++t;
+        int first = -1;
+        for (int i = 0; i < n; ++i) {
+            if (!use[i])
+                continue;
+            const bool pick = first < 0 && rank[i] == t;
+            if (pick)
+                first = i;
+            rank[i] = pick ? 2 * rank[i] - 1 : 2 * rank[i];
+        }
+        // Dense again.
+        std::vector<int> v;
+        for (int i = 0; i < n; ++i)
+            if (use[i])
+                v.push_back(rank[i]);
+        std::sort(v.begin(), v.end());
+        v.erase(std::unique(v.begin(), v.end()), v.end());
+        for (int i = 0; i < n; ++i)
+            if (use[i])
+                rank[i] = static_cast<int>(std::lower_bound(v.begin(), v.end(), rank[i]) - v.begin()) + 1;
+        classes = refine(rank);
+    }
+}
+
+bool WriteSmiles::walk(std::string& why)
+{
+    const int n = atom->get_natom();
+    neworder.assign(n, -1);
+    atomdata.clear();
+    std::vector<int> parent(n, -1);
+    auto order_of = [&](int a, int b) {
+        for (const Nbr& x : nbr[a])
+            if (x.atom == b)
+                return x.order;
+        return 0;
+    };
+    // Whether `target` can be reached from `from` through unvisited atoms
+    // without passing `block`.
+    std::vector<int> seen(n, 0);
+    int stamp = 0;
+    auto reach = [&](int from, int target, int block) {
+        ++stamp;
+        std::vector<int> stack{from};
+        seen[from] = stamp;
+        while (!stack.empty()) {
+            const int w = stack.back();
+            stack.pop_back();
+            if (w == target)
+                return true;
+            for (const Nbr& x : nbr[w])
+                if (x.atom != block && neworder[x.atom] < 0 && seen[x.atom] != stamp) {
+                    seen[x.atom] = stamp;
+                    stack.push_back(x.atom);
+                }
+        }
+        return false;
+    };
+    auto visit = [&](int a, int from) {
+        neworder[a] = static_cast<int>(atomdata.size());
+        smi_atom s;
+        s.num = a;
+        s.parent = from;
+        atomdata.push_back(s);
+        parent[a] = from;
+    };
+    for (;;) {
+        int start = -1;
+        for (int i = 0; i < n; ++i)
+            if (use[i] && neworder[i] < 0 && (start < 0 || rank[i] < rank[start]))
+                start = i;
+        if (start < 0)
+            break;
+        visit(start, -1);
+        std::vector<int> stack{start};
+        while (!stack.empty()) {
+            const int u = stack.back();
+            std::vector<int> open;
+            for (const Nbr& x : nbr[u])
+                if (neworder[x.atom] < 0)
+                    open.push_back(x.atom);
+            if (open.empty()) {
+                stack.pop_back();
+                continue;
+            }
+            std::sort(open.begin(), open.end(), [&](int a, int b) { return rank[a] < rank[b]; });
+            int next = open[0];
+            // A ring is walked along its double or triple bond, so that it
+            // closes on a single bond.
+            if (order_of(u, next) == 1)
+                for (size_t k = 1; k < open.size(); ++k) {
+                    const int o = order_of(u, open[k]);
+                    if ((o == 2 || o == 3) && reach(next, open[k], u)) {
+                        next = open[k];
+                        break;
+                    }
+                }
+            atomdata[neworder[u]].children.push_back(next);
+            visit(next, u);
+            stack.push_back(next);
+        }
+    }
+    int nuse = 0;
+    for (int i = 0; i < n; ++i)
+        nuse += use[i] ? 1 : 0;
+    if (static_cast<int>(atomdata.size()) != nuse) {
+        std::cout << " creat error " << std::endl;
+        why = " creat error ";
+        return false;
+    }
+    // Ring closures: every bond that is not a walk step.
+    for (smi_atom& s : atomdata) {
+        const int u = s.num;
+        for (const Nbr& x : nbr[u]) {
+            const int v = x.atom;
+            if (parent[v] == u || parent[u] == v)
+                continue;
+            s.ring.push_back(v);
+        }
+        const int pu = neworder[u];
+        std::sort(s.ring.begin(), s.ring.end(), [&](int a, int b) {
+            const bool ca = neworder[a] < pu, cb = neworder[b] < pu;  // closes here
+            if (ca != cb)
+                return ca;
+            return neworder[a] < neworder[b];
+        });
+    }
+    return true;
+}
+
+void WriteSmiles::double_bond_marks()
+{
+    const int n = atom->get_natom();
+    marks.assign(n, {});
+    auto get = [&](int a, int b) {
+        const int lo = std::min(a, b), hi = std::max(a, b);
+        for (const auto& [k, m] : marks[lo])
+            if (k == hi)
+                return lo == a ? m : -m;
+        return 0;
+    };
+    auto set = [&](int a, int b, int m) {
+        const int lo = std::min(a, b), hi = std::max(a, b);
+        marks[lo].push_back({hi, lo == a ? m : -m});
+    };
+    // A mark is kept as written from the double-bond atom towards its
+    // substituent: F/C=C/F has -1 at the first carbon, +1 at the second.
+    auto tree = [&](int x, int y) {
+        return atomdata[neworder[y]].parent == x || atomdata[neworder[x]].parent == y;
+    };
+    // Whether a and b lie in a ring of at most seven atoms through another path.
+    auto small_ring = [&](int a, int b) {
+        std::vector<int> dist(n, -1);
+        std::deque<int> q{a};
+        dist[a] = 0;
+        while (!q.empty()) {
+            const int w = q.front();
+            q.pop_front();
+            if (dist[w] >= 6)
+                continue;
+            for (const Nbr& x : nbr[w]) {
+                if ((w == a && x.atom == b) || dist[x.atom] >= 0)
+                    continue;
+                if (x.atom == b)
+                    return true;
+                dist[x.atom] = dist[w] + 1;
+                q.push_back(x.atom);
+            }
+        }
+        return false;
+    };
+    for (int a = 0; a < n; ++a) {
+        if (!use[a])
+            continue;
+        for (const Nbr& db : nbr[a]) {
+            const int b = db.atom;
+            if (b <= a || db.order != 2)
+                continue;
+            auto subs = [&](int end, int other) {
+                std::vector<int> s;
+                for (const Nbr& x : nbr[end])
+                    if (x.atom != other && x.order == 1)
+                        s.push_back(x.atom);
+                return s;
+            };
+            const std::vector<int> sa = subs(a, b), sb = subs(b, a);
+            if (sa.empty() || sb.empty() || small_ring(a, b))
+                continue;
+            // An end with two equal substituents makes no isomers.
+            if ((sa.size() == 2 && symclass[sa[0]] == symclass[sa[1]]) ||
+                (sb.size() == 2 && symclass[sb[0]] == symclass[sb[1]]))
+                continue;
+            auto reference = [&](int end, const std::vector<int>& s) {
+                for (int x : s)
+                    if (get(end, x) != 0)
+                        return x;
+                int best = -1;
+                for (int x : s)
+                    if (best < 0 || (tree(end, x) && !tree(end, best))
+                        || (tree(end, x) == tree(end, best) && rank[x] < rank[best]))
+                        best = x;
+                return best;
+            };
+            const int ra = reference(a, sa), rb = reference(b, sb);
+            const bool cis = std::fabs(atom->dihdrl(ra, a, b, rb)) < 90.0;
+            const int va = get(a, ra);
+            const int vb = get(b, rb);
+            if (va != 0 && vb != 0)
+                continue;
+            if (va != 0)
+                set(b, rb, cis ? va : -va);
+            else if (vb != 0)
+                set(a, ra, cis ? vb : -vb);
+            else {
+                set(a, ra, 1);
+                set(b, rb, cis ? 1 : -1);
+            }
+        }
+    }
+}
+
+int WriteSmiles::bond_mark(int from, int to) const
+{
+    const int lo = std::min(from, to), hi = std::max(from, to);
+    for (const auto& [k, m] : marks[lo])
+        if (k == hi)
+            return lo == from ? m : -m;
+    return 0;
+}
+
+std::string WriteSmiles::atom_text(int p) const
+{
+    const smi_atom& s = atomdata[p];
+    const int ia = s.num;
+    const int z = atom->get_atomnum(ia);
+    const std::string sym = get_element_name(z);
+    const int k = nhyd[ia];
+    const int q = formal_charge(ia);
+
+    // Tetrahedral mark: four attachments, at most one hydrogen.
+    std::string chir;
+    int heavy = 0;
+    bool coord = false;
+    for (const Nbr& x : nbr[ia]) {
+        if (x.order == 9)
+            coord = true;
+        else
+            ++heavy;
+    }
+    if (!coord && heavy + k == 4 && k <= 1) {
+        std::vector<int> o;
+        if (s.parent >= 0)
+            o.push_back(s.parent);
+        const bool withH = k == 1;
+        for (int r : s.ring)
+            o.push_back(r);
+        for (int c : s.children)
+            o.push_back(c);
+        if (withH) {
+            int h = -1;
+            for (int t = 0; t < MAXNEIGHBOURS && h < 0; ++t) {
+                const int j = atom->get_iat(ia, t);
+                if (j >= 0 && !use[j] && atom->get_atomnum(j) == 1 && atom->get_bo(ia, t) != 9)
+                    h = j;
+            }
+            o.insert(o.begin() + (s.parent >= 0 ? 1 : 0), h);
+        }
+        if (o.size() == 4 && std::find(o.begin(), o.end(), -1) == o.end()) {
+            // Seen from the first neighbour, the other three turn clockwise
+            // (@@) or anticlockwise (@) about the centre.
+            const Atom::Vec3 c = atom->get_coord(ia);
+            const Atom::Vec3 a = atom->get_coord(o[1]) - c;
+            const Atom::Vec3 b = atom->get_coord(o[2]) - c;
+            const Atom::Vec3 d = atom->get_coord(o[3]) - c;
+            chir = a.dot(b.cross(d)) > 0.0 ? "@@" : "@";
+        }
+    }
+
+    bool plain = chir.empty() && q == 0;
+    if (plain) {
+        const std::vector<int>* val = organic_valences(z);
+        if (!val) {
+            plain = false;
+        } else if (k > 0) {
+            int sum = 0;
+            for (const Nbr& x : nbr[ia])
+                sum += x.order == 9 ? 0 : x.order;
+            int implicit = 0;
+            for (int v : *val)
+                if (v >= sum) {
+                    implicit = v - sum;
+                    break;
+                }
+            plain = implicit == k;
+        }
+    }
+    if (plain)
+        return sym;
+    std::string t = "[" + sym + chir;
+    if (k > 0)
+        t += "H" + (k > 1 ? std::to_string(k) : std::string());
+    if (q != 0)
+        t += (q > 0 ? "+" : "-") + (std::abs(q) > 1 ? std::to_string(std::abs(q)) : std::string());
+    return t + "]";
+}
+
+int WriteSmiles::new_smiles(std::string& out, std::string& why)
+{
+    out.clear();
+    neighbours();
+    canonical_ranks();
+    if (!walk(why))
+        return 0;
+    double_bond_marks();
+
+    auto order_of = [&](int a, int b) {
+        for (const Nbr& x : nbr[a])
+            if (x.atom == b)
+                return x.order;
+        return 0;
+    };
+    auto bond_text = [&](int from, int to) {
+        const int o = order_of(from, to);
+        if (o == 2)
+            return std::string("=");
+        if (o == 3)
+            return std::string("#");
+        if (o == 1) {
+            const int m = bond_mark(from, to);
+            if (m > 0)
+                return std::string("/");
+            if (m < 0)
+                return std::string("\\");
+        }
+        return std::string();
+    };
+
+    std::vector<int> inUse;   // ring numbers held open
+    std::map<std::pair<int, int>, int> number;
+    struct Frame {
+        int p;
+        size_t k;
+        bool paren;
+    };
+    std::vector<Frame> stack;
+    auto enter = [&](int p, bool paren) {
+        const smi_atom& s = atomdata[p];
+        out += atom_text(p);
+        std::vector<int> released;
+        for (int r : s.ring) {
+            const auto key = std::make_pair(std::min(s.num, r), std::max(s.num, r));
+            if (neworder[r] < p) {
+                const int num = number[key];
+                out += ring_number(num);
+                released.push_back(num);
+            } else {
+                int num = 1;
+                while (std::find(inUse.begin(), inUse.end(), num) != inUse.end())
+                    ++num;
+                inUse.push_back(num);
+                number[key] = num;
+                out += bond_text(s.num, r) + ring_number(num);
+            }
+        }
+        for (int num : released)
+            inUse.erase(std::find(inUse.begin(), inUse.end(), num));
+        stack.push_back({p, 0, paren});
+    };
+    for (int p = 0; p < static_cast<int>(atomdata.size()); ++p) {
+        if (atomdata[p].parent >= 0)
+            continue;
+        if (p > 0)
+            out += '.';
+        enter(p, false);
+        while (!stack.empty()) {
+            Frame& f = stack.back();
+            const std::vector<int>& ch = atomdata[f.p].children;
+            if (f.k == ch.size()) {
+                const bool paren = f.paren;
+                stack.pop_back();
+                if (paren)
+                    out += ')';
+                continue;
+            }
+            const int from = atomdata[f.p].num;
+            const int c = ch[f.k++];
+            const bool last = f.k == ch.size();
+            if (!last)
+                out += '(';
+            out += bond_text(from, c);
+            enter(neworder[c], !last);
+        }
+    }
+    for (const auto& [key, num] : number)
+        if (num > 99) {
+            why = "more than 99 rings are open at one place of the line";
+            return 0;
+        }
+    return 1;
+}
+
+// ---------------------------------------------------------------- the hub
+
+bool Finfo::write_smiles(const std::string& path)
+{
+    const records::Numbering num = records::number_atoms(*atom, false);
+    std::vector<int> use(static_cast<size_t>(atom->get_natom()), 0);
+    for (int i : num.atoms)
+        use[i] = atom->get_atomnum(i) > 1 ? 1 : 0;
+    WriteSmiles writer(use, atom, params);
+    std::string line, why;
+    if (!writer.new_smiles(line, why)) {
+        textfile::write_error(path, QString::fromStdString(why));
+        return false;
+    }
+    return save_text(path, line + " " + atom->get_struct_title() + "\n");
+}

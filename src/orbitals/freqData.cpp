@@ -1,0 +1,74 @@
+#include "orbitals/freqData.h"
+
+#include "model/atom.h"
+#include "model/prompt.h"
+
+#include <algorithm>
+
+namespace {
+const QString kTitle = QStringLiteral("Processing Frequency Data");
+
+double at(const std::vector<double>& v, int i)
+{
+    return i >= 0 && i < static_cast<int>(v.size()) ? v[i] : 0.0;
+}
+}  // namespace
+
+void FreqData::initFreqData()
+{
+    nvib = 0;
+    first_atom = 0;
+    frequencies.clear();
+    intensity.clear();
+    rot_strength.clear();
+    nmrShift.clear();
+    uvFreq.clear();
+    osc_strength.clear();
+}
+
+void FreqData::set_nvib(int n)
+{
+    nvib = n;
+    const int natom = atom ? atom->get_natom() - first_atom : 0;
+    if (n != 3 * natom)
+        prompt::information(kTitle,
+                            QStringLiteral("Nvibrations is not equal to 3*number of atoms. The "
+                                           "data may be corrupted."),
+                            prompt::Yes);
+}
+
+void FreqData::allocate_frequency(int n) { frequencies.assign(std::max(n, 0), 0.0); }
+
+void FreqData::allocate_normal_modes(int n)
+{
+    if (nvib >= 0 && (n == nvib || (static_cast<long long>(nvib) * nvib == n))) {
+        normal_modes.assign(nvib, std::vector<double>(nvib, 0.0));
+        return;
+    }
+    prompt::information(kTitle,
+                        QStringLiteral("Error allocating space for normal modes. Nvib and "
+                                       "requested space are not consistent . The data may be "
+                                       "corrupted."),
+                        prompt::Yes);
+}
+
+void FreqData::allocate_intensity(int n)
+{
+    intensity.assign(std::max(n, 0), 0.0);
+    rot_strength.assign(std::max(n, 0), 0.0);
+}
+
+void FreqData::allocate_rot_strength(int n) { rot_strength.assign(std::max(n, 0), 0.0); }
+
+double FreqData::get_nmr_shift(int i) const { return at(nmrShift, i); }
+
+void FreqData::set_uvFreq(double wavelength, double osc)
+{
+    uvFreq.push_back(wavelength);
+    osc_strength.push_back(osc);
+}
+
+double FreqData::get_uvFreq(int i) const { return at(uvFreq, i); }
+double FreqData::get_osc_strength(int i) const { return at(osc_strength, i); }
+
+std::string FreqData::get_job_name() const { return atom ? atom->get_struct_title() : std::string(); }

@@ -1,0 +1,108 @@
+// GAMESS input files: the writer and the reader of the $DATA group.
+#include "formats/files.h"
+
+#include "formats/records.h"
+#include "formats/textfile.h"
+#include "model/atom.h"
+#include "model/elements.h"
+#include "qm/qm_input.h"
+
+#include <QString>
+
+#include <cctype>
+#include <cmath>
+#include <sstream>
+
+namespace tf = textfile;
+
+bool Finfo::write_gamess(const std::string& path, Atom* store, const QString& control,
+                         const QString& system, const QString& basis, const QString& guess,
+                         const QString& solvent, const QString& other, const QString& title)
+{
+    const records::Numbering num = records::number_atoms(*store, false);
+    std::ostringstream out;
+    out << " $CONTRL " << control.toStdString() << " COORD=UNIQUE $END\n";
+    if (system.isEmpty())
+        out << " $SYSTEM mwords=200  $END\n";
+    else
+        out << " $SYSTEM " << system.toStdString() << " $END\n";
+    out << " $BASIS " << basis.toStdString() << " $END\n";
+    if (!guess.isEmpty())
+        out << " $GUESS " << guess.toStdString() << " $END\n";
+    if (!solvent.isEmpty())
+        out << " $PCM " << solvent.toStdString() << " $END\n";
+    if (!other.isEmpty())
+        out << " $" << other.toStdString() << " $END\n";
+    out << " $DATA \n" << title.toStdString() << "\n Cn 1 \n\n";
+    for (int i : num.atoms) {
+        const int z = store->get_atomnum(i);
+        out << get_element_name(z) << ' ' << tf::general6(static_cast<double>(z)) << ' '
+            << tf::general6(store->get_x(i)) << ' ' << tf::general6(store->get_y(i)) << ' '
+            << tf::general6(store->get_z(i)) << '\n';
+    }
+    out << "$END \n";
+    return save_text(path, out.str());
+}
+
+bool Finfo::read_gamess_input(const std::string& path)
+{
+    auto in = qminput::open(path, is_runtime_file(path), "Error opening gamess input file ");
+    if (!in)
+        return false;
+    const std::vector<std::string> lines = qminput::read_lines(*in);
+    const size_t nl = lines.size();
+    records::Problems problems;
+    size_t k = 0;
+    while (k < nl && lines[k].find("$DATA") == std::string::npos)
+        ++k;
+    if (k == nl)
+        return problems.fail(path, QStringLiteral("the file holds no $DATA group"));
+    // The title and the symmetry line, then the empty line that follows the
+    // symmetry line of every group but C1.
+    k += 3;
+    if (k < nl && tf::blank(lines[k]))
+        ++k;
+    std::vector<int> atnum;
+    std::vector<double> x, y, z;
+    bool closed = false;
+    for (; k < nl; ++k) {
+        if (lines[k].find("$END") != std::string::npos) {
+            closed = true;
+            break;
+        }
+        const std::vector<std::string> w = qminput::split(lines[k]);
+        // Shorter lines inside the group (basis-set lines given with the
+        // atoms) are passed over.
+        if (w.size() < 5)
+            continue;
+        double xyz[3], znuc = 0;
+        if (!qminput::number(w[2], xyz[0]) || !qminput::number(w[3], xyz[1]) ||
+            !qminput::number(w[4], xyz[2]))
+            return problems.fail(path, records::at_line(static_cast<int>(k) + 1,
+                                                        QStringLiteral("\"%1\" is no atom with x, y and z")
+                                                            .arg(QString::fromStdString(tf::trim(lines[k])))));
+        // The name when it is an element symbol, else the nuclear charge.
+        int an = 0, type = 0;
+        double weight = 0;
+        std::string sym = w[0];
+        if (sym.size() == 2)
+            sym[1] = static_cast<char>(std::tolower(static_cast<unsigned char>(sym[1])));
+        if (!get_element_data(sym, an, weight, type) || an < 1 || an > 103) {
+            an = 0;
+            if (qminput::number(w[1], znuc) && znuc == std::floor(znuc) && znuc >= 1 && znuc <= 103)
+                an = static_cast<int>(znuc);
+        }
+        if (an == 0)
+            continue;
+        atnum.push_back(an);
+        x.push_back(xyz[0]);
+        y.push_back(xyz[1]);
+        z.push_back(xyz[2]);
+    }
+    if (!closed)
+        return problems.fail(path, QStringLiteral("the $DATA group has no $END line (the file is cut short)"));
+    if (atnum.empty())
+        return problems.fail(path, QStringLiteral("the $DATA group holds no atom"));
+    qminput::append_atoms(*atom, atnum, x, y, z);
+    return true;
+}

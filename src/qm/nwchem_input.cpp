@@ -1,0 +1,154 @@
+// NWChem input files: the writer and the reader of the first geometry block.
+#include "formats/files.h"
+
+#include "formats/records.h"
+#include "formats/textfile.h"
+#include "model/atom.h"
+#include "model/elements.h"
+#include "model/prompt.h"
+#include "qm/qm_input.h"
+
+#include <QString>
+
+#include <cctype>
+#include <iostream>
+#include <sstream>
+
+namespace tf = textfile;
+
+namespace {
+
+constexpr double BOHR = 0.5291772;
+
+std::string lower(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The lines of the DFT block of each method index of the setup dialog.
+std::vector<const char*> functional_lines(int method)
+{
+    static const char* const mp2[] = {" dftmp2 ", " direct ", " convergence energy 1e-8 ",
+                                      " iterations 100 "};
+    switch (method) {
+    case 1: return {"  xc b3lyp "};
+    case 2: return {" xc pbe0 "};
+    case 3: return {" xc xperdew91 perdew91 "};
+    case 4: return {" xc becke97-d "};
+    case 5: return {" xc HFexch 0.53 becke88 0.47 lyp 0.73 mp2 0.27 ", mp2[0], mp2[1], mp2[2], mp2[3]};
+    case 6: return {" xc becke97-d ", " DISP vdw 3 "};
+    case 7: return {" xc b3lyp ", " DISP vdw 3 "};
+    case 8: return {" xc pw6b95 ", " DISP vdw 3 "};
+    case 9: return {" xc b2plyp ", mp2[0], mp2[1], mp2[2], mp2[3], " DISP vdw 3 "};
+    case 10:
+        return {" xc xcamb88 1.00 lyp 0.81 vwn_5 0.19 hfexch 1.0 ",
+                " cam 0.33 cam_alpha 0.19 cam_beta 0.46 ", " direct ", " iterations 100 "};
+    default: return {};
+    }
+}
+
+}  // namespace
+
+bool Finfo::write_nwchem(const std::string& path, Atom* store, const QString& task,
+                         const QString& basis, int method, int charge, int mult)
+{
+    const records::Numbering num = records::number_atoms(*store, false);
+    // The job name: the file name without its folder, cut at its first '.'.
+    std::string name = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+    name = name.substr(0, name.find('.'));
+    std::ostringstream out;
+    out << "start " << name << "\n\ngeometry \n";
+    for (int i : num.atoms)
+        out << tf::pad_left(get_element_name(store->get_atomnum(i)), 5)
+            << tf::fixed(store->get_x(i), 10, 6) << tf::fixed(store->get_y(i), 10, 6)
+            << tf::fixed(store->get_z(i), 10, 6) << '\n';
+    out << "end \n\n";
+    if (charge != 0)
+        out << "charge " << charge << '\n';
+    if (mult != 1)
+        out << "scf\n nopen " << mult - 1 << "\n uhf\nend\ndft\n mult " << mult << "\nend\n";
+    out << "basis \n *   library " << basis.toStdString() << "\n end \n\n";
+    std::cout << "current method = " << method << std::endl;
+    const std::vector<const char*> xc = functional_lines(method);
+    if (method > 0 && !xc.empty()) {
+        out << "DFT \n";
+        for (const char* l : xc)
+            out << l << '\n';
+        out << "end \n\n";
+    }
+    out << task.toStdString() << '\n';
+    return save_text(path, out.str());
+}
+
+bool Finfo::read_nwchem_input(const std::string& path)
+{
+    auto in = qminput::open(path, is_runtime_file(path), "Error opening nwchem file ");
+    if (!in)
+        return false;
+    const std::vector<std::string> lines = qminput::read_lines(*in);
+    const size_t nl = lines.size();
+    records::Problems problems;
+    size_t k = 0;
+    while (k < nl && lower(tf::first_word(lines[k])) != "geometry")
+        ++k;
+    if (k == nl)
+        return problems.fail(path, QStringLiteral("the file holds no geometry block"));
+    bool bohr = false;
+    {
+        const std::vector<std::string> w = qminput::split(lines[k]);
+        for (size_t t = 0; t + 1 < w.size(); ++t)
+            if (lower(w[t]) == "units") {
+                const std::string u = lower(w[t + 1]);
+                bohr = u == "au" || u == "atomic" || u == "a.u." || u == "bohr";
+            }
+    }
+    std::vector<int> atnum;
+    std::vector<double> x, y, z;
+    bool closed = false;
+    for (++k; k < nl; ++k) {
+        if (lower(tf::trim(lines[k])) == "end") {
+            closed = true;
+            break;
+        }
+        const std::vector<std::string> w = qminput::split(lines[k]);
+        if (w.size() != 4)
+            continue;
+        double xyz[3];
+        for (int c = 0; c < 3; ++c)
+            if (!qminput::number(w[c + 1], xyz[c]))
+                return problems.fail(path, records::at_line(static_cast<int>(k) + 1,
+                                                            QStringLiteral("\"%1\" is no atom with x, y and z")
+                                                                .arg(QString::fromStdString(tf::trim(lines[k])))));
+        const std::string& tag = w[0];
+        if (tag == "Bq" || (tag[0] == 'X' && tag != "Xe"))
+            continue;
+        std::string sym = tag;
+        if (sym.size() == 2)
+            sym[1] = static_cast<char>(std::tolower(static_cast<unsigned char>(sym[1])));
+        int an = 0, type = 0;
+        double weight = 0;
+        if (!get_element_data(sym, an, weight, type) || an < 1 || an > 103 || sym != get_element_name(an))
+            continue;
+        const double f = bohr ? BOHR : 1.0;
+        atnum.push_back(an);
+        x.push_back(xyz[0] * f);
+        y.push_back(xyz[1] * f);
+        z.push_back(xyz[2] * f);
+    }
+    if (!closed)
+        return problems.fail(path, QStringLiteral("the geometry block has no end line (the file is cut short)"));
+    if (atnum.empty())
+        return problems.fail(path, QStringLiteral("the geometry block holds no atom"));
+    qminput::append_atoms(*atom, atnum, x, y, z);
+    return true;
+}
+
+bool Finfo::read_nwchem_output(const std::string&, int)
+{
+    prompt::information(QStringLiteral("NWChem Output"),
+                        QStringLiteral("NWChem output files are not read. Open the NWChem input "
+                                       "file instead."));
+    return false;
+}

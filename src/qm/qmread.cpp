@@ -1,0 +1,154 @@
+#include "qm/qmread.h"
+
+#include "formats/files.h"
+#include "formats/textfile.h"
+#include "model/Tokenizer.h"
+#include "model/atom.h"
+#include "model/elements.h"
+
+#include <cctype>
+#include <locale>
+#include <sstream>
+
+namespace qmread {
+
+std::unique_ptr<std::istream> open(const std::string& path)
+{
+    return textfile::open(path, false, nullptr);
+}
+
+bool line(std::istream& in, std::string& s) { return static_cast<bool>(Finfo::my_getline(in, s)); }
+
+std::vector<std::string> fields(const std::string& s)
+{
+    Tokenizer tok;
+    tok.set(s);
+    return tok.split();
+}
+
+bool contains(const std::string& s, const char* marker) { return s.find(marker) != std::string::npos; }
+
+namespace {
+
+// Length of the longest prefix of s (after leading blanks, from b) that is a
+// decimal number; the exponent letter may be E, e, D or d.
+size_t number_prefix(const std::string& s, size_t b)
+{
+    size_t i = b;
+    auto digit = [&](size_t k) { return k < s.size() && std::isdigit(static_cast<unsigned char>(s[k])); };
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        ++i;
+    size_t digits = 0;
+    while (digit(i)) {
+        ++i;
+        ++digits;
+    }
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (digit(i)) {
+            ++i;
+            ++digits;
+        }
+    }
+    if (digits == 0)
+        return 0;
+    size_t end = i;
+    if (i < s.size() && (s[i] == 'E' || s[i] == 'e' || s[i] == 'D' || s[i] == 'd')) {
+        size_t k = i + 1;
+        if (k < s.size() && (s[k] == '+' || s[k] == '-'))
+            ++k;
+        if (digit(k)) {
+            while (digit(k))
+                ++k;
+            end = k;
+        }
+    }
+    return end - b;
+}
+
+double parse(std::string t)
+{
+    for (char& c : t)
+        if (c == 'D' || c == 'd')
+            c = 'E';
+    std::istringstream in(t);
+    in.imbue(std::locale::classic());
+    double v = 0.0;
+    in >> v;
+    return in.fail() ? 0.0 : v;
+}
+
+}  // namespace
+
+double number(const std::string& s)
+{
+    size_t b = 0;
+    while (b < s.size() && std::isspace(static_cast<unsigned char>(s[b])))
+        ++b;
+    const size_t n = number_prefix(s, b);
+    return n == 0 ? 0.0 : parse(s.substr(b, n));
+}
+
+bool is_number(const std::string& s, double* v)
+{
+    const size_t n = number_prefix(s, 0);
+    if (n == 0 || n != s.size())
+        return false;
+    if (v)
+        *v = parse(s);
+    return true;
+}
+
+int integer(const std::string& s)
+{
+    size_t b = 0;
+    while (b < s.size() && std::isspace(static_cast<unsigned char>(s[b])))
+        ++b;
+    size_t i = b;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        ++i;
+    size_t e = i;
+    while (e < s.size() && std::isdigit(static_cast<unsigned char>(s[e])) && e - i < 9)
+        ++e;
+    if (e == i)
+        return 0;
+    return std::stoi(s.substr(b, e - b));
+}
+
+double value_after_eq(const std::string& s)
+{
+    const size_t eq = s.find('=');
+    return number(eq == std::string::npos ? s : s.substr(eq + 1));
+}
+
+bool add_atom(Atom& atom, int z, double x, double y, double zc, int* skipped)
+{
+    if (z < 1 || z > 103) {
+        if (skipped)
+            ++*skipped;
+        return false;
+    }
+    return add_atom(atom, get_element_name(z), x, y, zc);
+}
+
+bool add_atom(Atom& atom, const std::string& symbol, double x, double y, double z)
+{
+    std::string sym = symbol;
+    for (size_t i = 0; i < sym.size(); ++i)
+        sym[i] = static_cast<char>(i == 0 ? std::toupper(static_cast<unsigned char>(sym[i]))
+                                          : std::tolower(static_cast<unsigned char>(sym[i])));
+    const int an = get_element_number(sym);
+    if (an < 1 || an > 103)
+        return false;
+    const int before = atom.get_natom();
+    return atom.make_atom(sym, x, y, z) != before;
+}
+
+QString skipped_note(int count)
+{
+    return QStringLiteral("%1 row(s) with an atomic number outside 1 to 103 (ghost or dummy "
+                          "atoms) were skipped")
+        .arg(count);
+}
+
+}  // namespace qmread

@@ -1,0 +1,44 @@
+#pragma once
+// Helpers shared by the readers of quantum-chemistry result files: fields
+// of a line, numbers as the programs print them, and atoms by atomic number.
+
+#include <QString>
+
+#include <istream>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Atom;
+
+namespace qmread {
+
+// The whole file as a stream, or nullptr.
+std::unique_ptr<std::istream> open(const std::string& path);
+// The next line (any line end); false at the end of the input.
+bool line(std::istream& in, std::string& s);
+// The fields of a line split at blank, colon, comma and the other white space.
+std::vector<std::string> fields(const std::string& s);
+bool contains(const std::string& s, const char* marker);
+
+// The longest leading decimal number of a text, whatever the locale; a
+// Fortran exponent ("-0.534330D+02") is read whole; 0 when there is none.
+double number(const std::string& s);
+// Whether the whole word is one number (with a D or E exponent).
+bool is_number(const std::string& s, double* v = nullptr);
+// The leading integer of a text (0 when there is none).
+int integer(const std::string& s);
+// The number after the first '=' of a line (the whole line when it has none).
+double value_after_eq(const std::string& s);
+
+// Appends an atom of atomic number z at (x, y, z) in Å. Atomic numbers
+// outside 1..103 (ghosts, dummies) are skipped: `skipped` counts them.
+// True when an atom was added.
+bool add_atom(Atom& atom, int z, double x, double y, double zc, int* skipped = nullptr);
+// Appends an atom by symbol; true when the store knows the element.
+bool add_atom(Atom& atom, const std::string& symbol, double x, double y, double z);
+
+// The note on skipped atomic numbers, for a reader's message.
+QString skipped_note(int count);
+
+}  // namespace qmread

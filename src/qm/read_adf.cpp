@@ -1,0 +1,47 @@
+// ADF output: the Cartesian coordinates of one "Coordinates (Cartesian)" table.
+#include "formats/files.h"
+
+#include "model/atom.h"
+#include "model/prompt.h"
+#include "qm/qmread.h"
+
+bool Finfo::read_adf(const std::string& path, int isel)
+{
+    const QString title = QStringLiteral("Read ADF Output");
+    auto in = qmread::open(path);
+    if (!in) {
+        prompt::information(title, QStringLiteral("Error opening ADF Output File: ") +
+                                       QString::fromStdString(path));
+        return false;
+    }
+    const int ibotptr = atom->get_natom();
+    std::string line;
+    int found = 0;
+    const int want = std::max(isel, 1);
+    while (found < want && qmread::line(*in, line))
+        if (qmread::contains(line, "Coordinates (Cartesian)"))
+            ++found;
+    if (found == 0) {
+        prompt::information(title, QStringLiteral("No structure found in ADF file ") +
+                                       QString::fromStdString(path));
+        return false;
+    }
+    if (found == want) {
+        for (int k = 0; k < 5; ++k)
+            qmread::line(*in, line);
+        while (qmread::line(*in, line)) {
+            const auto f = qmread::fields(line);
+            if (f.size() != 11)
+                break;
+            const std::string label = f[1];
+            const std::string symbol = label.substr(0, label.find('.'));
+            qmread::add_atom(*atom, symbol, qmread::number(f[5]), qmread::number(f[6]),
+                             qmread::number(f[7]));
+        }
+    }
+    in.reset();
+    if (atom->get_natom() > ibotptr)
+        atom->mopaco(ibotptr, atom->get_natom());
+    atom->centerMolecule();
+    return atom->get_natom() > ibotptr;
+}

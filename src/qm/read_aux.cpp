@@ -1,0 +1,392 @@
+// The MOPAC auxiliary (AUX) file: one job's title, heat of formation, dipole,
+// final atoms with charges, Slater basis with orbital energies and
+// coefficients, and vibrations. Every item is found by its key; counted
+// blocks carry their value count between "[" and "]" on the header line.
+// The items are collected first and stored at the end, each only when its
+// block was read whole and fits the atoms read.
+#include "formats/files.h"
+
+#include "formats/records.h"
+#include "model/atom.h"
+#include "model/prompt.h"
+#include "orbitals/freqData.h"
+#include "orbitals/orbData.h"
+#include "qm/qmread.h"
+
+#include <Eigen/Dense>
+
+#include <array>
+#include <optional>
+
+namespace {
+
+using qmread::contains;
+
+struct Block {
+    std::vector<std::string> values;
+    bool whole = false;
+    bool seen = false;
+};
+
+int count_of(const std::string& header)
+{
+    const size_t a = header.find('[');
+    const size_t b = header.find(']');
+    if (a == std::string::npos || b == std::string::npos || b < a)
+        return 0;
+    return qmread::integer(header.substr(a + 1, b - a - 1));
+}
+
+// Fixed-width rows: k positions, a new line at every w-th; a position the
+// line has no token for stays empty but still counts. With `widen`, a first
+// line holding more than w values sets the width (MOPAC 22 writes the AO
+// atom indices 40 to a line, earlier versions 25).
+Block rows(std::istream& in, std::string& cur, int k, int w, bool widen = false)
+{
+    Block b;
+    b.seen = true;
+    int pos = 0;
+    bool eof = false;
+    while (pos < k) {
+        if (!qmread::line(in, cur)) {
+            eof = true;
+            break;
+        }
+        const auto f = qmread::fields(cur);
+        if (widen && pos == 0 && static_cast<int>(f.size()) > w)
+            w = static_cast<int>(f.size());
+        for (int t = 0; t < w && pos < k; ++t, ++pos)
+            if (t < static_cast<int>(f.size()))
+                b.values.push_back(f[t]);
+    }
+    b.whole = !eof && static_cast<int>(b.values.size()) == k;
+    return b;
+}
+
+// Whole lines: every token is the next value until k are taken.
+Block whole_lines(std::istream& in, std::string& cur, int k, bool skipFirst)
+{
+    Block b;
+    b.seen = true;
+    if (skipFirst && !qmread::line(in, cur))
+        return b;
+    while (static_cast<int>(b.values.size()) < k) {
+        if (!qmread::line(in, cur))
+            return b;
+        for (const std::string& t : qmread::fields(cur))
+            if (static_cast<int>(b.values.size()) < k)
+                b.values.push_back(t);
+    }
+    b.whole = true;
+    return b;
+}
+
+std::vector<double> numbers(const Block& b)
+{
+    std::vector<double> v;
+    v.reserve(b.values.size());
+    for (const std::string& s : b.values)
+        v.push_back(qmread::number(s));
+    return v;
+}
+
+struct AoKind {
+    const char* type;
+    int code;
+    int l;
+};
+const AoKind kAoKinds[] = {{"S", 0, 0},  {"PX", 1, 1}, {"PY", 2, 1}, {"PZ", 3, 1}, {"X2", 4, 2},
+                           {"XZ", 5, 2}, {"Z2", 6, 2}, {"YZ", 7, 2}, {"XY", 8, 2}};
+
+}  // namespace
+
+bool Finfo::read_auxfile(const std::string& path, int n)
+{
+    auto in = qmread::open(path);
+    if (!in) {
+        prompt::information(QStringLiteral("Run Mopac"), QStringLiteral("Could not open AUX file."),
+                            prompt::Yes);
+        return false;
+    }
+    records::Problems problems;
+    std::string cur;
+    if (n > 1) {
+        int seen = 0;
+        while (seen < n && qmread::line(*in, cur))
+            if (contains(cur, "Input data"))
+                ++seen;
+        if (seen < n)
+            return problems.fail(path, QStringLiteral("the file holds fewer than %1 jobs").arg(n));
+    }
+    const int ibotptr = atom->get_natom();
+
+    std::optional<std::string> title;
+    std::optional<double> heat, dipole, totalEnergy, nelec;
+    std::optional<std::array<double, 3>> dipvec;
+    Block symbols, aoAtom, aoType, aoZeta, aoPqn, charges, overlap, vectors, eigenvalues, freq,
+        modes, tdip;
+    std::vector<std::array<double, 3>> coords;
+    bool coordsWhole = false;
+    int niatoms = -1, norbs = -1, istartMO = -1;
+
+    while (qmread::line(*in, cur)) {
+        if (contains(cur, "END OF MOPAC FILE"))
+            break;
+        if (contains(cur, "TITLE")) {
+            const size_t eq = cur.find('=');
+            std::string t = eq == std::string::npos ? std::string() : cur.substr(eq + 1);
+            const size_t q = t.find('"');
+            if (q != std::string::npos && t.find_first_not_of(' ') == q) {
+                t.erase(0, q + 1);
+                const size_t e = t.rfind('"');
+                if (e != std::string::npos)
+                    t.erase(e);
+            } else if (!t.empty()) {
+                t.erase(0, 1);
+            }
+            title = t;
+        }
+        if (contains(cur, "HEAT_OF_FORMATION"))
+            heat = qmread::value_after_eq(cur);
+        if (contains(cur, "DIPOLE"))
+            dipole = qmread::value_after_eq(cur);
+        if (contains(cur, "DIP_VEC")) {
+            const size_t eq = cur.find('=');
+            const auto f = qmread::fields(eq == std::string::npos ? cur : cur.substr(eq + 1));
+            std::array<double, 3> v{};
+            for (int c = 0; c < 3; ++c)
+                v[c] = c < static_cast<int>(f.size()) ? qmread::number(f[c]) : 0.0;
+            dipvec = v;
+        }
+        if (contains(cur, "TOTAL_ENERGY"))
+            totalEnergy = qmread::value_after_eq(cur);
+        if (contains(cur, "ATOM_EL")) {
+            niatoms = count_of(cur);
+            symbols = rows(*in, cur, niatoms, 40);
+        }
+        if (contains(cur, "AO_ATOMINDEX")) {
+            norbs = count_of(cur);
+            aoAtom = rows(*in, cur, norbs, 25, true);
+        }
+        if (contains(cur, "ATOM_SYMTYPE"))
+            aoType = rows(*in, cur, count_of(cur), 40);
+        if (contains(cur, "AO_ZETA"))
+            aoZeta = rows(*in, cur, count_of(cur), 10);
+        if (contains(cur, "ATOM_PQN"))
+            aoPqn = rows(*in, cur, count_of(cur), 40);
+        if (contains(cur, "NUM_ELECTRONS"))
+            nelec = qmread::integer(cur.substr(cur.find('=') == std::string::npos ? 0 : cur.find('=') + 1));
+        if (contains(cur, "ATOM_X_OPT")) {
+            coords.clear();
+            coordsWhole = niatoms > 0;
+            for (int i = 0; i < std::max(niatoms, 0); ++i) {
+                if (!qmread::line(*in, cur)) {
+                    coordsWhole = false;
+                    break;
+                }
+                const auto f = qmread::fields(cur);
+                std::array<double, 3> p{};
+                for (int c = 0; c < 3; ++c)
+                    p[c] = c < static_cast<int>(f.size()) ? qmread::number(f[c]) : 0.0;
+                if (f.size() < 3)
+                    coordsWhole = false;
+                coords.push_back(p);
+            }
+        }
+        if (contains(cur, "ATOM_CHARGES"))
+            charges = rows(*in, cur, count_of(cur), 10);
+        if (contains(cur, "OVERLAP_MATRIX"))
+            overlap = whole_lines(*in, cur, count_of(cur), true);
+        if (contains(cur, "SET_OF_MOS")) {
+            const auto f = qmread::fields(cur);
+            istartMO = f.size() > 1 ? qmread::integer(f[1]) : -1;
+        }
+        if (contains(cur, "EIGENVECTORS"))
+            vectors = whole_lines(*in, cur, count_of(cur), false);
+        if (contains(cur, "EIGENVALUES"))
+            eigenvalues = rows(*in, cur, count_of(cur), 10);
+        if (contains(cur, "MOLECULAR_ORBITAL"))
+            rows(*in, cur, count_of(cur), 10);
+        if (contains(cur, "VIB._FREQ"))
+            freq = rows(*in, cur, count_of(cur), 10);
+        if (contains(cur, "NORMAL_MODES"))
+            modes = whole_lines(*in, cur, count_of(cur), false);
+        if (contains(cur, "VIB._T_DIP"))
+            tdip = rows(*in, cur, count_of(cur), 10);
+    }
+    in.reset();
+
+    // ---- single values
+    if (title)
+        atom->set_struct_title(*title);
+    if (heat)
+        qmProps.heatFormation = *heat;
+    if (dipole)
+        qmProps.dipole = *dipole;
+    if (dipvec) {
+        qmProps.dipX = (*dipvec)[0];
+        qmProps.dipY = (*dipvec)[1];
+        qmProps.dipZ = (*dipvec)[2];
+    }
+    if (totalEnergy)
+        qmProps.qmEnergy = *totalEnergy;
+
+    // ---- atoms
+    int nread = 0;
+    std::vector<int> storeIndex;  // file atom -> store atom (-1: not made)
+    if (symbols.seen && niatoms > 0) {
+        if (!symbols.whole)
+            problems.add(QStringLiteral("the ATOM_EL block is cut short"));
+        else if (coords.empty())
+            problems.add(QStringLiteral("the job has no ATOM_X_OPT coordinates"));
+        else if (!coordsWhole)
+            problems.add(QStringLiteral("the ATOM_X_OPT block is cut short"));
+        else
+            for (int i = 0; i < niatoms; ++i) {
+                const auto& p = coords[i];
+                const bool made = qmread::add_atom(*atom, symbols.values[i], p[0], p[1], p[2]);
+                storeIndex.push_back(made ? ibotptr + nread : -1);
+                if (made)
+                    ++nread;
+                else
+                    problems.add(QStringLiteral("atom %1: \"%2\" is no element")
+                                     .arg(i + 1)
+                                     .arg(QString::fromStdString(symbols.values[i])));
+            }
+    }
+    const bool allAtoms = nread > 0 && nread == niatoms;
+
+    if (nread > 0) {
+        if (charges.seen) {
+            if (charges.whole && static_cast<int>(charges.values.size()) == niatoms && allAtoms) {
+                const auto q = numbers(charges);
+                for (int i = 0; i < niatoms; ++i)
+                    atom->set_charge(ibotptr + i, q[i]);
+            } else {
+                problems.add(QStringLiteral("the ATOM_CHARGES block does not give one charge per atom; no charges stored"));
+            }
+        }
+        atom->mopaco(ibotptr, atom->get_natom());
+        atom->initialTransform();
+    }
+
+    // ---- orbitals
+    if (allAtoms && norbs > 0 && vectors.seen) {
+        QString bad;
+        const auto want = [&](const Block& b, const char* name, int k) {
+            if (bad.isEmpty() && (!b.seen || !b.whole || static_cast<int>(b.values.size()) != k))
+                bad = QStringLiteral("the %1 block is missing or incomplete").arg(QLatin1String(name));
+        };
+        want(aoAtom, "AO_ATOMINDEX", norbs);
+        want(aoType, "ATOM_SYMTYPE", norbs);
+        want(aoZeta, "AO_ZETA", norbs);
+        want(aoPqn, "ATOM_PQN", norbs);
+        want(overlap, "OVERLAP_MATRIX", norbs * (norbs + 1) / 2);
+        const int first = istartMO > 1 ? istartMO - 1 : 0;
+        if (bad.isEmpty() && (!vectors.whole || first * norbs + static_cast<int>(vectors.values.size()) > norbs * norbs))
+            bad = QStringLiteral("the EIGENVECTORS block is incomplete or larger than the basis");
+        if (bad.isEmpty() && eigenvalues.seen &&
+            (!eigenvalues.whole || first + static_cast<int>(eigenvalues.values.size()) > norbs))
+            bad = QStringLiteral("the EIGENVALUES block is incomplete or larger than the basis");
+        // Every AO on an atom of the file, of a known type.
+        std::vector<int> aoOn(norbs), code(norbs), power(norbs);
+        for (int i = 0; bad.isEmpty() && i < norbs; ++i) {
+            const int a = qmread::integer(aoAtom.values[i]);
+            const AoKind* kind = nullptr;
+            for (const AoKind& k : kAoKinds)
+                if (aoType.values[i] == k.type)
+                    kind = &k;
+            if (a < 1 || a > niatoms || !kind)
+                bad = QStringLiteral("atomic orbital %1 names no atom or no known type").arg(i + 1);
+            else {
+                aoOn[i] = storeIndex[a - 1];
+                code[i] = kind->code;
+                power[i] = qmread::integer(aoPqn.values[i]) - kind->l - 1;
+            }
+        }
+        Eigen::MatrixXd X;
+        if (bad.isEmpty()) {
+            const auto s = numbers(overlap);
+            Eigen::MatrixXd S(norbs, norbs);
+            int k = 0;
+            for (int i = 0; i < norbs; ++i)
+                for (int j = 0; j <= i; ++j, ++k)
+                    S(i, j) = S(j, i) = s[k];
+            Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> es(S);
+            if (es.info() != Eigen::Success || es.eigenvalues().minCoeff() <= 0.0)
+                bad = QStringLiteral("the OVERLAP_MATRIX is not positive definite");
+            else {
+                const Eigen::MatrixXd U = es.eigenvectors();
+                X = U * es.eigenvalues().cwiseSqrt().cwiseInverse().asDiagonal() * U.inverse();
+            }
+        }
+        if (!bad.isEmpty()) {
+            problems.add(bad + QStringLiteral("; no orbitals stored"));
+        } else {
+            Eigen::MatrixXd W = Eigen::MatrixXd::Zero(norbs, norbs);
+            const auto w = numbers(vectors);
+            for (size_t k = 0; k < w.size(); ++k)
+                W(first + static_cast<int>(k) / norbs, static_cast<int>(k) % norbs) = w[k];
+            const Eigen::MatrixXd C = W * X;
+            curOrb->clear();
+            curOrb->set_nbasis(norbs);
+            if (nelec)
+                curOrb->set_nelec(static_cast<int>(*nelec));
+            if (istartMO > 1)
+                curOrb->set_completeMO(false);
+            curOrb->set_abinitio(false);
+            curOrb->allocate_slater(norbs);
+            const auto zeta = numbers(aoZeta);
+            for (int i = 0; i < norbs; ++i)
+                curOrb->addSlater(aoOn[i], power[i], code[i], zeta[i], curOrb->get_nslater());
+            curOrb->allocate_mo_energy();
+            if (eigenvalues.seen) {
+                const auto e = numbers(eigenvalues);
+                for (size_t i = 0; i < e.size(); ++i)
+                    curOrb->set_energy(first + static_cast<int>(i), e[i]);
+            }
+            curOrb->allocate_mo_coef();
+            for (int i = 0; i < norbs; ++i)
+                for (int j = 0; j < norbs; ++j)
+                    curOrb->set_coef(i, j, C(i, j));
+            qmProps.mo = true;
+        }
+    }
+
+    // ---- vibrations: modes of the atoms read
+    if (freq.seen || modes.seen || tdip.seen) {
+        const int nv = 3 * nread;
+        const int nf = static_cast<int>(freq.values.size());
+        if (!allAtoms)
+            problems.add(QStringLiteral("the vibrations belong to no atoms read; not stored"));
+        else if (!freq.seen || !freq.whole || nf > nv)
+            problems.add(QStringLiteral("the VIB._FREQ block is incomplete or holds more than 3N modes; no vibrations stored"));
+        else if (modes.seen && (!modes.whole || static_cast<int>(modes.values.size()) > nf * nv))
+            problems.add(QStringLiteral("the NORMAL_MODES block is incomplete or larger than the modes; no vibrations stored"));
+        else if (tdip.seen && (!tdip.whole || static_cast<int>(tdip.values.size()) > nf))
+            problems.add(QStringLiteral("the VIB._T_DIP block is incomplete or larger than the modes; no vibrations stored"));
+        else {
+            curVib->set_first_atom(ibotptr);
+            curVib->set_nvib(nv);
+            curVib->allocate_frequency(nf);
+            const auto f = numbers(freq);
+            for (int i = 0; i < nf; ++i)
+                curVib->set_frequency(i, f[i]);
+            curVib->allocate_normal_modes(nv);
+            if (modes.seen) {
+                const auto m = numbers(modes);
+                for (size_t k = 0; k < m.size(); ++k)
+                    curVib->set_normal_mode(static_cast<int>(k) / nv, static_cast<int>(k) % nv, m[k]);
+            }
+            curVib->allocate_intensity(nf);
+            if (tdip.seen) {
+                const auto t = numbers(tdip);
+                for (size_t i = 0; i < t.size(); ++i)
+                    curVib->set_intensity(static_cast<int>(i), t[i]);
+            }
+            qmProps.ir = true;
+        }
+    }
+    problems.report(path);
+    return nread > 0;
+}

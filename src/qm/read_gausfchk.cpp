@@ -1,0 +1,283 @@
+// The Gaussian formatted checkpoint file: atoms with Mulliken charges, the
+// total energy and dipole for the panel, and the basis set and orbitals for
+// the orbital store. Every array is read with the count learned from the
+// earlier scalar keys; an array whose own count differs, or that is cut
+// short, is not used and the message names it.
+#include "formats/files.h"
+
+#include "formats/records.h"
+#include "model/atom.h"
+#include "model/prompt.h"
+#include "orbitals/orbData.h"
+#include "qm/qmread.h"
+
+#include <cmath>
+#include <optional>
+#include <iostream>
+
+namespace {
+
+constexpr double kBohr = 0.5291772484779358;
+constexpr double kDebyePerAu = 2.541746;
+
+struct Array {
+    std::vector<double> v;
+    bool seen = false;
+    bool whole = false;
+};
+
+// The count written after "N=" on an array's key line (-1 when none).
+int declared_count(const std::vector<std::string>& f)
+{
+    for (size_t i = 0; i + 1 < f.size(); ++i)
+        if (f[i] == "N=")
+            return qmread::integer(f[i + 1]);
+    for (const std::string& t : f)
+        if (t.rfind("N=", 0) == 0 && t.size() > 2)
+            return qmread::integer(t.substr(2));
+    return -1;
+}
+
+}  // namespace
+
+bool Finfo::read_gausfchk(const std::string& path, int)
+{
+    auto in = qmread::open(path);
+    if (!in) {
+        std::cout << "Error opening FCH file" << std::endl;
+        prompt::information(QStringLiteral("Read Gaussian Fchk"),
+                            QStringLiteral("Error opening FCH file"));
+        return false;
+    }
+    records::Problems problems;
+    const int ibotptr = atom->get_natom();
+    const bool STR_ONLY = ibotptr > 0;
+
+    int natoms = 0, nelec = 0, naelec = 0, nbelec = 0, nbasis = 0, nindep = 0, nshell = 0,
+        nprim = 0;
+    bool haveIndep = false;
+    std::optional<double> energy;
+    Array atnum, coords, charges, dipole, types, shellAtom, primCount, expon, coeff, coeffP,
+        energies, alpha, beta;
+
+    std::string line;
+    qmread::line(*in, line);
+    qmread::line(*in, line);
+
+    // Reads an array of `count` values, `perLine` to a line.
+    auto read_array = [&](Array& a, const std::vector<std::string>& key, int count, int perLine,
+                          const char* name) {
+        a = Array();
+        a.seen = true;
+        const int declared = declared_count(key);
+        const int n = declared >= 0 ? declared : count;
+        bool eof = false;
+        for (int got = 0; got < n;) {
+            if (!qmread::line(*in, line)) {
+                eof = true;
+                break;
+            }
+            const auto f = qmread::fields(line);
+            for (int t = 0; t < perLine && got < n; ++t, ++got)
+                if (t < static_cast<int>(f.size()))
+                    a.v.push_back(qmread::number(f[t]));
+        }
+        a.whole = !eof && static_cast<int>(a.v.size()) == count && n == count && count > 0;
+        if (!a.whole)
+            problems.add(QStringLiteral("the \"%1\" block %2; it is not used")
+                             .arg(QLatin1String(name))
+                             .arg(eof || static_cast<int>(a.v.size()) < n
+                                      ? QStringLiteral("is cut short")
+                                      : QStringLiteral("does not hold %1 values").arg(count)));
+    };
+    auto scalar = [&](const std::vector<std::string>& f, size_t tokens, int& value,
+                      const char* what) {
+        if (f.size() != tokens) {
+            std::cout << "error reading number of " << what << " line " << line << std::endl;
+            return false;
+        }
+        value = qmread::integer(f[tokens - 1]);
+        return true;
+    };
+
+    while (qmread::line(*in, line)) {
+        const auto f = qmread::fields(line);
+        const std::string key = line;
+        auto has = [&](const char* k) { return key.find(k) != std::string::npos; };
+        if (has("Number of atoms"))
+            scalar(f, 5, natoms, "atoms");
+        if (!STR_ONLY && has("Number of electrons"))
+            scalar(f, 5, nelec, "electrons");
+        if (!STR_ONLY && has("Number of alpha"))
+            scalar(f, 6, naelec, "alpha electrons");
+        if (!STR_ONLY && has("Number of beta"))
+            scalar(f, 6, nbelec, "beta electrons");
+        if (has("Number of basis"))
+            scalar(f, 6, nbasis, "basis functions");
+        if (has("Number of independent"))
+            haveIndep = scalar(f, 6, nindep, "basis functions") || haveIndep;
+        if (has("Number of contracted"))
+            scalar(f, 6, nshell, "contracted shells");
+        if (has("Number of primitive shells"))
+            scalar(f, 6, nprim, "primitive shells");
+        const bool orbitalKey = !STR_ONLY;
+        if (orbitalKey && has("Shell types"))
+            read_array(types, f, nshell, 6, "Shell types");
+        if (orbitalKey && has("Shell to atom map"))
+            read_array(shellAtom, f, nshell, 6, "Shell to atom map");
+        if (orbitalKey && has("Number of primitives"))
+            read_array(primCount, f, nshell, 6, "Number of primitives per shell");
+        if (has("Total Energy") && f.size() == 4)
+            energy = qmread::number(f[3]);
+        if (has("Atomic numbers"))
+            read_array(atnum, f, natoms, 6, "Atomic numbers");
+        if (has("Dipole Moment"))
+            read_array(dipole, f, 3, 5, "Dipole Moment");
+        if (has("Current cartesian coordinates"))
+            read_array(coords, f, 3 * natoms, 5, "Current cartesian coordinates");
+        if (orbitalKey && has("Primitive exponents"))
+            read_array(expon, f, nprim, 5, "Primitive exponents");
+        if (orbitalKey && has("Contraction coefficients") && !f.empty() && f[0] == "Contraction")
+            read_array(coeff, f, nprim, 5, "Contraction coefficients");
+        if (orbitalKey && has("P(S=P) Contraction"))
+            read_array(coeffP, f, nprim, 5, "P(S=P) Contraction coefficients");
+        const int norb = haveIndep && nindep != nbasis && nbasis != 0 ? nindep : nbasis;
+        if (orbitalKey && has("Alpha Orbital Energies"))
+            read_array(energies, f, norb, 5, "Alpha Orbital Energies");
+        if (orbitalKey && has("Alpha MO coefficients"))
+            read_array(alpha, f, nbasis * norb, 5, "Alpha MO coefficients");
+        if (orbitalKey && has("Beta MO coefficients"))
+            read_array(beta, f, nbasis * norb, 5, "Beta MO coefficients");
+        if (has("Mulliken Charges"))
+            read_array(charges, f, natoms, 5, "Mulliken Charges");
+    }
+    in.reset();
+
+    if (energy)
+        qmProps.qmEnergy = *energy;
+    if (dipole.whole) {
+        double d[3];
+        for (int c = 0; c < 3; ++c)
+            d[c] = std::fabs(dipole.v[c]) < 0.0001 ? 0.0 : dipole.v[c] * kDebyePerAu;
+        qmProps.dipX = d[0];
+        qmProps.dipY = d[1];
+        qmProps.dipZ = d[2];
+    }
+
+    if (natoms <= 0 || nbasis <= 0) {
+        problems.add(QStringLiteral("the file gives no atom count or no basis-function count; "
+                                    "no atoms read"));
+        problems.report(path);
+        return false;
+    }
+    if (!atnum.whole || !coords.whole) {
+        problems.add(QStringLiteral("no atoms read"));
+        problems.report(path);
+        return false;
+    }
+    int skipped = 0;
+    std::vector<int> storeIndex(natoms, -1);
+    for (int i = 0; i < natoms; ++i) {
+        const int before = atom->get_natom();
+        if (qmread::add_atom(*atom, static_cast<int>(atnum.v[i]), coords.v[3 * i] * kBohr,
+                             coords.v[3 * i + 1] * kBohr, coords.v[3 * i + 2] * kBohr, &skipped))
+            storeIndex[i] = before;
+    }
+    if (skipped)
+        problems.add(qmread::skipped_note(skipped));
+    const int made = atom->get_natom() - ibotptr;
+    if (made > 0)
+        atom->mopaco(ibotptr, atom->get_natom());
+    if (charges.whole) {
+        for (int i = 0; i < natoms; ++i)
+            if (storeIndex[i] >= 0)
+                atom->set_charge(storeIndex[i], charges.v[i]);
+    }
+
+    if (!STR_ONLY && made > 0) {
+        QString bad;
+        if (made != natoms)
+            bad = QStringLiteral("some atoms were not read");
+        else if (!types.whole || !shellAtom.whole || !primCount.whole || !expon.whole ||
+                 !coeff.whole || !alpha.whole)
+            bad = QStringLiteral("the basis set or the orbital coefficients are incomplete");
+        int functions = 0, prims = 0;
+        bool sp = false;
+        for (int s = 0; bad.isEmpty() && s < nshell; ++s) {
+            const int t = static_cast<int>(types.v[s]);
+            const int a = static_cast<int>(shellAtom.v[s]);
+            const int np = static_cast<int>(primCount.v[s]);
+            if (!OrbData::known_shell_type(t))
+                bad = QStringLiteral("shell %1 is of angular momentum g or higher, which cannot "
+                                     "be shown")
+                          .arg(s + 1);
+            else if (a < 1 || a > natoms)
+                bad = QStringLiteral("shell %1 names no atom of the file").arg(s + 1);
+            else if (np < 1 || np > OrbData::MAXPRIM)
+                bad = QStringLiteral("shell %1 has %2 primitives (at most %3 can be held)")
+                          .arg(s + 1)
+                          .arg(np)
+                          .arg(OrbData::MAXPRIM);
+            functions += OrbData::functions_of_type(t);
+            prims += np;
+            sp = sp || t == -1;
+        }
+        if (bad.isEmpty() && (functions != nbasis || prims != nprim))
+            bad = QStringLiteral("the shells do not give the file's basis-function and "
+                                 "primitive counts");
+        if (bad.isEmpty() && sp && !coeffP.whole)
+            bad = QStringLiteral("the sp shells have no P(S=P) contraction coefficients");
+        if (!bad.isEmpty()) {
+            problems.add(bad + QStringLiteral("; the orbitals are not read"));
+        } else {
+            curOrb->clear();
+            curOrb->set_nelec(nelec);
+            curOrb->set_naelec(naelec);
+            curOrb->set_nbelec(nbelec);
+            curOrb->set_nbasis(nbasis);
+            if (haveIndep)
+                curOrb->set_nindependent(nindep);
+            curOrb->set_nshell(nshell);
+            curOrb->set_nprim(nprim);
+            curOrb->allocate_tmptype();
+            curOrb->allocate_tmpatom();
+            curOrb->allocate_tmpprim();
+            for (int s = 0; s < nshell; ++s) {
+                curOrb->set_tmptype(s, static_cast<int>(types.v[s]));
+                curOrb->set_tmpatom(s, ibotptr + static_cast<int>(shellAtom.v[s]));
+                curOrb->set_tmpprim(s, static_cast<int>(primCount.v[s]));
+            }
+            curOrb->allocate_tmpexpon();
+            curOrb->allocate_tmpcoeff();
+            curOrb->allocate_tmpcoeff_p();
+            for (int p = 0; p < nprim; ++p) {
+                curOrb->set_tmpexpon(p, expon.v[p]);
+                curOrb->set_tmpcoeff(p, coeff.v[p]);
+                if (coeffP.whole)
+                    curOrb->set_tmpcoeff_p(p, coeffP.v[p]);
+            }
+            const int norb = curOrb->get_norb();
+            curOrb->allocate_mo_energy();
+            if (energies.whole)
+                for (int i = 0; i < norb; ++i)
+                    curOrb->set_energy(i, energies.v[i]);
+            curOrb->allocate_mo_coef();
+            for (size_t k = 0; k < alpha.v.size(); ++k)
+                curOrb->set_coef(static_cast<int>(k) % nbasis, static_cast<int>(k) / nbasis,
+                                 alpha.v[k]);
+            if (beta.whole) {
+                curOrb->allocate_mo_acoef();
+                curOrb->allocate_mo_bcoef();
+                curOrb->set_BspinData(true);
+                for (size_t k = 0; k < beta.v.size(); ++k)
+                    curOrb->set_bcoef(static_cast<int>(k) % nbasis, static_cast<int>(k) / nbasis,
+                                      beta.v[k]);
+            }
+            curOrb->set_abinitio(true);
+            curOrb->process_gaussian_data();
+            qmProps.mo = true;
+        }
+    }
+    problems.report(path);
+    return made > 0;
+}

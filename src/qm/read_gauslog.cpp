@@ -1,0 +1,366 @@
+// Gaussian output (log) files: one orientation block as the structure, with
+// the frequencies, IR intensities, rotational strengths and normal modes,
+// the NMR shieldings and the UV excitations; and, for a Gaussian batch, one
+// conformer's final geometry, energy, vibrations, thermochemistry and NMR
+// shieldings into its record of the batch store.
+#include "formats/files.h"
+
+#include "formats/records.h"
+#include "model/atom.h"
+#include "model/prompt.h"
+#include "orbitals/freqData.h"
+#include "qm/gControl.h"
+#include "qm/qmread.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <iostream>
+
+namespace {
+
+using qmread::contains;
+
+// The values of a "Frequencies", "IR Inten" or "Rot. str." line of one
+// group of up to three modes: from field `first` on, when the line holds
+// one to three of them.
+std::vector<double> group_values(const std::vector<std::string>& f, size_t first)
+{
+    std::vector<double> v;
+    if (f.size() < first + 1 || f.size() > first + 3)
+        return v;
+    for (size_t k = first; k < f.size(); ++k)
+        v.push_back(qmread::number(f[k]));
+    return v;
+}
+
+bool open_failed(const std::string& path)
+{
+    prompt::information(QStringLiteral("Read GaussLog"),
+                        QStringLiteral("Error opening Gaussian Log File: ") +
+                            QString::fromStdString(path));
+    return false;
+}
+
+// Re-reads the file from its top for the next pass.
+void rewind(std::istream& in)
+{
+    in.clear();
+    in.seekg(0);
+}
+
+// The coordinates of an orientation row (6 or 5 fields) and its atomic number.
+bool orientation_row(const std::vector<std::string>& f, int& z, double p[3])
+{
+    if (f.size() != 6 && f.size() != 5)
+        return false;
+    const size_t o = f.size() == 6 ? 3 : 2;
+    z = qmread::integer(f[1]);
+    for (int c = 0; c < 3; ++c)
+        p[c] = qmread::number(f[o + c]);
+    return true;
+}
+
+}  // namespace
+
+bool Finfo::read_gauslog(const std::string& path, int isel)
+{
+    auto in = qmread::open(path);
+    if (!in)
+        return open_failed(path);
+    records::Problems problems;
+    const int ibotptr = atom->get_natom();
+    atom->set_struct_title(get_input_file().toStdString());
+
+    // ---- choosing the geometry
+    std::string line;
+    bool taken = false, standard = false;
+    int ipoint = 0, igau = 0;
+    while (!taken && qmread::line(*in, line)) {
+        if (contains(line, "Standard orientation:")) {
+            standard = true;
+            if (++ipoint == std::max(isel, 1))
+                taken = true;
+        }
+        if (!taken && contains(line, "Input Z-Matrix orientation:")) {
+            if (ipoint > 0)
+                igau = 0;
+            if (++igau == std::max(isel, 1))
+                taken = true;
+        }
+    }
+    if (!taken && !standard) {
+        rewind(*in);
+        ipoint = 0;
+        while (!taken && qmread::line(*in, line))
+            if (contains(line, "Input orientation:") && ++ipoint == std::max(isel, 1))
+                taken = true;
+    }
+    if (!taken) {
+        std::cout << "No data found in Log file " << std::endl;
+        prompt::information(QStringLiteral("Read GaussLog"),
+                            QStringLiteral("No data found in Log file ") +
+                                QString::fromStdString(path));
+        return false;
+    }
+    for (int k = 0; k < 4; ++k)
+        qmread::line(*in, line);
+    int skipped = 0;
+    while (qmread::line(*in, line)) {
+        int z = 0;
+        double p[3];
+        if (!orientation_row(qmread::fields(line), z, p))
+            break;
+        qmread::add_atom(*atom, z, p[0], p[1], p[2], &skipped);
+    }
+    if (skipped)
+        problems.add(qmread::skipped_note(skipped));
+    const int N = atom->get_natom() - ibotptr;
+    if (N == 0) {
+        problems.report(path);
+        return false;
+    }
+
+    // ---- frequencies of the atoms read
+    rewind(*in);
+    bool section = false;
+    while (qmread::line(*in, line))
+        if (contains(line, "reduced masses")) {
+            section = true;
+            break;
+        }
+    if (section) {
+        const int nv = 3 * N;
+        std::vector<double> freq(nv, 0.0), inten(nv, 0.0), rot(nv, 0.0);
+        std::vector<std::vector<double>> modes(nv, std::vector<double>(nv, 0.0));
+        bool ir = false, vcd = false, beyond = false, cut = false;
+        int g = 0;
+        auto put = [&](std::vector<double>& v, const std::vector<double>& vals) {
+            for (size_t k = 0; k < vals.size(); ++k) {
+                const int m = 3 * g + static_cast<int>(k);
+                if (m >= nv)
+                    beyond = true;
+                else
+                    v[m] = vals[k];
+            }
+        };
+        while (qmread::line(*in, line)) {
+            const auto f = qmread::fields(line);
+            if (contains(line, "Frequencies")) {
+                ir = true;
+                put(freq, group_values(f, 2));
+            }
+            if (contains(line, "IR Inten"))
+                put(inten, group_values(f, 3));
+            if (contains(line, "Rot. str.")) {
+                vcd = true;
+                put(rot, group_values(f, 3));
+            }
+            if (contains(line, "Atom")) {
+                for (int a = 0; a < N; ++a) {
+                    if (!qmread::line(*in, line)) {
+                        cut = true;
+                        break;
+                    }
+                    const auto r = qmread::fields(line);
+                    const int nm = r.size() == 11 ? 3 : r.size() == 8 ? 2 : r.size() == 5 ? 1 : 0;
+                    for (int k = 0; k < nm; ++k) {
+                        const int m = 3 * g + k;
+                        if (m >= nv) {
+                            beyond = true;
+                            continue;
+                        }
+                        for (int c = 0; c < 3; ++c)
+                            modes[m][3 * a + c] = qmread::number(r[2 + 3 * k + c]);
+                    }
+                }
+                ++g;
+                if (cut)
+                    break;
+            }
+            if (contains(line, "Thermochemistry"))
+                break;
+        }
+        if (cut || beyond) {
+            problems.add(cut ? QStringLiteral("the normal modes are cut short; no vibrations stored")
+                             : QStringLiteral("the frequency section holds more modes than 3 x "
+                                              "%1 atoms; no vibrations stored")
+                                   .arg(N));
+        } else if (ir) {
+            curVib->set_first_atom(ibotptr);
+            curVib->set_nvib(nv);
+            curVib->allocate_frequency(nv);
+            curVib->allocate_normal_modes(nv);
+            curVib->allocate_intensity(nv);
+            for (int m = 0; m < nv; ++m) {
+                curVib->set_frequency(m, freq[m]);
+                curVib->set_intensity(m, inten[m]);
+                curVib->set_rot_strength(m, rot[m]);
+                for (int j = 0; j < nv; ++j)
+                    curVib->set_normal_mode(m, j, modes[m][j]);
+            }
+            qmProps.ir = true;
+            if (vcd)
+                qmProps.vcd = true;
+        }
+    }
+
+    // ---- NMR shieldings of the first GIAO block
+    rewind(*in);
+    while (qmread::line(*in, line))
+        if (contains(line, "SCF GIAO")) {
+            std::vector<double> shifts;
+            while (static_cast<int>(shifts.size()) < N && qmread::line(*in, line)) {
+                const auto f = qmread::fields(line);
+                if (contains(line, "Isotropic") && f.size() == 8)
+                    shifts.push_back(qmread::number(f[4]));
+            }
+            if (static_cast<int>(shifts.size()) < N) {
+                problems.add(QStringLiteral("the NMR block is cut short; no shieldings stored"));
+            } else {
+                curVib->clear_nmr();
+                for (double s : shifts)
+                    curVib->set_nmr_shift(s);
+                qmProps.nmr = true;
+            }
+            break;
+        }
+
+    // ---- UV excitations
+    rewind(*in);
+    std::vector<std::pair<double, double>> uv;
+    while (qmread::line(*in, line))
+        if (contains(line, "Excited State")) {
+            const auto f = qmread::fields(line);
+            if (f.size() > 9)
+                uv.emplace_back(qmread::number(f[6]),
+                                qmread::number(f[8].size() > 2 ? f[8].substr(2) : std::string()));
+        }
+    if (!uv.empty()) {
+        curVib->clear_uv();
+        for (const auto& e : uv)
+            curVib->set_uvFreq(e.first, e.second);
+        qmProps.uv = true;
+    }
+    in.reset();
+
+    atom->mopaco(ibotptr, atom->get_natom());
+    atom->centerMolecule();
+    problems.report(path);
+    return true;
+}
+
+void Finfo::read_gausslog_batch(const std::string& path, gControl* store, int iconf)
+{
+    auto in = qmread::open(path);
+    if (!in) {
+        open_failed(path);
+        return;
+    }
+    if (!store || iconf < 0 || iconf >= store->get_nconformer())
+        return;
+    const int N = store->get_natom();
+    const int nmodeSlots = store->get_nir_intensity(iconf);
+    std::string line;
+    int nstd = 0, nscf = 0;
+    while (qmread::line(*in, line)) {
+        if (contains(line, "Standard orientation:"))
+            ++nstd;
+        if (contains(line, "SCF Done:"))
+            ++nscf;
+    }
+    if (nstd == 0)
+        return;
+
+    // Geometry: the last standard orientation.
+    rewind(*in);
+    for (int seen = 0; seen < nstd && qmread::line(*in, line);)
+        if (contains(line, "Standard orientation:"))
+            ++seen;
+    for (int k = 0; k < 4; ++k)
+        qmread::line(*in, line);
+    int k = 0;
+    for (int r = 0; r < N && qmread::line(*in, line); ++r) {
+        int z = 0;
+        double p[3];
+        if (orientation_row(qmread::fields(line), z, p) && k < N)
+            store->set_conformer_coordinates(iconf, k++, p[0], p[1], p[2]);
+    }
+
+    // Energy: the last "SCF Done:" line.
+    if (nscf > 0) {
+        rewind(*in);
+        for (int seen = 0; seen < nscf && qmread::line(*in, line);)
+            if (contains(line, "SCF Done:") && ++seen == nscf) {
+                const auto f = qmread::fields(line);
+                if (f.size() > 4)
+                    store->set_qm_energy(iconf, qmread::number(f[4]));
+            }
+    }
+
+    // Vibrations: each "Frequencies" line opens the next group of up to
+    // three modes, whether or not the group carries rotational strengths.
+    rewind(*in);
+    int g = -1;
+    bool section = false;
+    auto put = [&](const std::vector<double>& vals, int which) {
+        for (size_t j = 0; j < vals.size(); ++j) {
+            const int m = 3 * g + static_cast<int>(j);
+            if (g < 0 || m >= nmodeSlots)
+                continue;
+            if (which == 0)
+                store->set_conformer_frequency(iconf, m, vals[j]);
+            else if (which == 1)
+                store->set_conformer_ir_intensity(iconf, m, vals[j]);
+            else
+                store->set_conformer_rot_strength(iconf, m, vals[j]);
+        }
+    };
+    while (qmread::line(*in, line)) {
+        if (contains(line, "reduced masses")) {
+            section = true;
+            g = -1;
+            continue;
+        }
+        if (!section)
+            continue;
+        const auto f = qmread::fields(line);
+        if (contains(line, "Frequencies")) {
+            ++g;
+            put(group_values(f, 2), 0);
+        }
+        if (contains(line, "IR Inten"))
+            put(group_values(f, 3), 1);
+        if (contains(line, "Rot. str."))
+            put(group_values(f, 3), 2);
+    }
+
+    // Thermochemistry and NMR shieldings.
+    rewind(*in);
+    using Setter = void (gControl::*)(int, double);
+    static const struct {
+        Setter set;
+        size_t field;
+    } thermo[8] = {{&gControl::set_zpc, 2},          {&gControl::set_tc_energy, 4},
+                   {&gControl::set_tc_enthalpy, 4},  {&gControl::set_tc_gibbs, 6},
+                   {&gControl::set_sum_e_zpc, 6},    {&gControl::set_sum_e_tenergy, 6},
+                   {&gControl::set_sum_e_tenthalpy, 6}, {&gControl::set_sum_e_free_energy, 7}};
+    const int nmrSlots = store->get_natom();
+    while (qmread::line(*in, line)) {
+        if (contains(line, "Zero-point correction")) {
+            for (int t = 0; t < 8; ++t) {
+                if (t > 0 && !qmread::line(*in, line))
+                    break;
+                const auto f = qmread::fields(line);
+                if (f.size() > 3 && f.size() > thermo[t].field)
+                    (store->*thermo[t].set)(iconf, qmread::number(f[thermo[t].field]));
+            }
+        }
+        if (contains(line, "Isotropic")) {
+            const auto f = qmread::fields(line);
+            const int a = f.size() == 8 ? qmread::integer(f[0]) : 0;
+            if (a >= 1 && a <= nmrSlots)
+                store->set_conformer_nmrShift(iconf, a - 1, qmread::number(f[4]));
+        }
+    }
+}

@@ -1,0 +1,149 @@
+// The Gaussian cube file: atoms and one volumetric grid (an electron density
+// or one orbital). The whole file is checked before anything is stored, so a
+// bad cube leaves the stores and the panel as they were.
+#include "formats/files.h"
+
+#include "formats/records.h"
+#include "model/atom.h"
+#include "model/elements.h"
+#include "model/prompt.h"
+#include "orbitals/orbData.h"
+#include "qm/qmread.h"
+
+#include <array>
+#include <cmath>
+#include <iostream>
+
+namespace {
+constexpr double BOHR_TO_ANGSTROM = 0.529177249;
+const QString kTitle = QStringLiteral("Read Cube File");
+
+bool cube_error(const std::string& text)
+{
+    std::cout << text << std::endl;
+    prompt::information(kTitle, QString::fromStdString(text));
+    return false;
+}
+}  // namespace
+
+bool Finfo::read_gauss_cube(const std::string& path)
+{
+    auto in = qmread::open(path);
+    if (!in)
+        return cube_error("Cannot open cube file " + path);
+    std::string line;
+    qmread::line(*in, line);
+    qmread::line(*in, line);
+    if (!qmread::line(*in, line))
+        return cube_error("Error reading number of atoms in cube file ");
+    auto w = qmread::fields(line);
+    const int na = w.empty() ? 0 : qmread::integer(w[0]);
+    if (w.size() < 4 || na == 0)
+        return cube_error("Error reading number of atoms in cube file ");
+    const bool orbital = na < 0;
+    const int natoms = std::abs(na);
+    const double ori[3] = {qmread::number(w[1]), qmread::number(w[2]), qmread::number(w[3])};
+
+    int count[3];
+    double step[3];
+    static const char* axis[3] = {"X", "Y", "Z"};
+    for (int a = 0; a < 3; ++a) {
+        if (!qmread::line(*in, line) || (w = qmread::fields(line)).size() <= 3)
+            return cube_error(std::string("Error reading ") + axis[a] + "side in cube file ");
+        count[a] = qmread::integer(w[0]);
+        if (count[a] < 0)
+            return cube_error(std::string(axis[a]) + "side less than zero - case not handeled ");
+        if (count[a] == 0)
+            return cube_error(std::string("Error reading ") + axis[a] + "side in cube file ");
+        for (int c = 0; c < 3; ++c)
+            if (c != a && std::fabs(qmread::number(w[1 + c])) > 1e-10)
+                return cube_error("The cube file has skewed axes, which cannot be shown ");
+        step[a] = qmread::number(w[1 + a]);
+    }
+
+    struct NewAtom {
+        int z;
+        double x, y, zc;
+    };
+    std::vector<NewAtom> atoms;
+    int skipped = 0;
+    for (int i = 0; i < natoms; ++i) {
+        if (!qmread::line(*in, line))
+            return cube_error("Error reading atoms in cube file ");
+        w = qmread::fields(line);
+        if (w.size() != 5)
+            continue;
+        const int z = qmread::integer(w[0]);
+        if (z < 1 || z > 103) {
+            ++skipped;
+            continue;
+        }
+        atoms.push_back({z, qmread::number(w[2]) * BOHR_TO_ANGSTROM,
+                         qmread::number(w[3]) * BOHR_TO_ANGSTROM,
+                         qmread::number(w[4]) * BOHR_TO_ANGSTROM});
+    }
+    if (orbital) {
+        if (!qmread::line(*in, line) || (w = qmread::fields(line)).empty())
+            return cube_error("Error reading DSET lines in cube file ");
+        for (size_t k = 1; k < w.size(); ++k)
+            std::cout << " MO number " << w[k] << " available " << std::endl;
+        if (w.size() > 2)
+            return cube_error("The cube file holds several orbitals; only cubes of one orbital "
+                              "can be read ");
+    }
+
+    const long long total = static_cast<long long>(count[0]) * count[1] * count[2];
+    if (total > 64LL * 1000 * 1000)
+        return cube_error("The cube grid is too large ");
+    const int linesPerRow = count[2] / 6 + (count[2] % 6 ? 1 : 0);
+    std::vector<double> values;
+    values.reserve(static_cast<size_t>(total));
+    std::vector<double> row;
+    for (int ix = 0; ix < count[0]; ++ix)
+        for (int iy = 0; iy < count[1]; ++iy) {
+            row.clear();
+            int lines = 0;
+            for (int l = 0; l < linesPerRow; ++l) {
+                if (!qmread::line(*in, line))
+                    line.clear();
+                ++lines;
+                for (const std::string& t : qmread::fields(line))
+                    row.push_back(qmread::number(t));
+            }
+            if (static_cast<int>(row.size()) != count[2])
+                return cube_error("Error reading cube data " + std::to_string(count[2]) + " " +
+                                  std::to_string(row.size()) + "don't match " + "  " +
+                                  std::to_string(ix) + " " + std::to_string(iy) + " " +
+                                  std::to_string(lines));
+            values.insert(values.end(), row.begin(), row.end());
+        }
+    in.reset();
+
+    // The file is good: store it.
+    for (const NewAtom& a : atoms)
+        qmread::add_atom(*atom, a.z, a.x, a.y, a.zc);
+    if (!atoms.empty())
+        atom->mopaco(atom->get_natom() - static_cast<int>(atoms.size()), atom->get_natom());
+    if (!orbital)
+        curOrb->set_Density(true);
+    curOrb->set_xori(ori[0] * BOHR_TO_ANGSTROM);
+    curOrb->set_yori(ori[1] * BOHR_TO_ANGSTROM);
+    curOrb->set_zori(ori[2] * BOHR_TO_ANGSTROM);
+    curOrb->set_limits(count[0], count[1], count[2]);
+    curOrb->set_xinc(step[0] * BOHR_TO_ANGSTROM);
+    curOrb->set_yinc(step[1] * BOHR_TO_ANGSTROM);
+    curOrb->set_zinc(step[2] * BOHR_TO_ANGSTROM);
+    curOrb->allocate_array();
+    size_t k = 0;
+    for (int ix = 0; ix < count[0]; ++ix)
+        for (int iy = 0; iy < count[1]; ++iy)
+            for (int iz = 0; iz < count[2]; ++iz)
+                curOrb->set_array(ix, iy, iz, values[k++]);
+    qmProps.cube = true;
+    if (skipped > 0) {
+        records::Problems p;
+        p.add(qmread::skipped_note(skipped));
+        p.report(path);
+    }
+    return true;
+}

@@ -1,0 +1,179 @@
+// TURBOMOLE files: the "$coord" block of a coordinate file or one cycle of a
+// gradient file (type 21), and the vibrational-analysis output (type 36)
+// with frequencies, relative IR intensities and normal modes.
+#include "formats/files.h"
+
+#include "formats/records.h"
+#include "model/atom.h"
+#include "model/prompt.h"
+#include "orbitals/freqData.h"
+#include "qm/qmread.h"
+
+#include <cctype>
+
+namespace {
+constexpr double kBohr = 0.5292;
+
+std::string symbol_of(std::string s)
+{
+    if (!s.empty())
+        s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
+    return s;
+}
+}  // namespace
+
+bool Finfo::read_turbomole(const std::string& path, int isel)
+{
+    auto in = qmread::open(path);
+    if (!in) {
+        prompt::information(QStringLiteral("Read TurboMole"),
+                            QStringLiteral("Error opening TurboMole File."));
+        return false;
+    }
+    const int ibotptr = atom->get_natom();
+    std::string line;
+    bool found = false;
+    if (isel > 1) {
+        int n = 0;
+        while (!found && qmread::line(*in, line))
+            if (qmread::contains(line, "cycle") && ++n == isel)
+                found = true;
+    } else {
+        while (!found && qmread::line(*in, line))
+            if (qmread::contains(line, "$coord") || qmread::contains(line, "cycle"))
+                found = true;
+    }
+    if (!found)
+        return false;
+    while (qmread::line(*in, line)) {
+        const auto f = qmread::fields(line);
+        if (f.size() != 4)
+            break;
+        qmread::add_atom(*atom, symbol_of(f[3]), qmread::number(f[0]) * kBohr,
+                         qmread::number(f[1]) * kBohr, qmread::number(f[2]) * kBohr);
+    }
+    in.reset();
+    if (atom->get_natom() > ibotptr)
+        atom->mopaco(ibotptr, atom->get_natom());
+    return atom->get_natom() > ibotptr;
+}
+
+bool Finfo::read_tm_vib(const std::string& path)
+{
+    auto in = qmread::open(path);
+    if (!in) {
+        prompt::information(QStringLiteral("Vibration File"),
+                            QStringLiteral("Could not open TurboMole Vibration file."),
+                            prompt::Yes);
+        return false;
+    }
+    records::Problems problems;
+    const int ibotptr = atom->get_natom();
+    std::string line;
+    bool haveLine = false;
+    int N = 0;
+    std::vector<double> freq, inten;
+    std::vector<std::vector<double>> modes;
+    bool section = false, beyond = false, cut = false;
+    int b = 0;
+    int nv = 0;
+    auto store = [&](std::vector<double>& v, int m, double value) {
+        if (m < 0 || m >= nv)
+            beyond = true;
+        else
+            v[m] = value;
+    };
+    while (haveLine || qmread::line(*in, line)) {
+        haveLine = false;
+        if (!section && qmread::contains(line, "atomic coordinates")) {
+            while (qmread::line(*in, line)) {
+                const auto f = qmread::fields(line);
+                if (f.size() != 8) {
+                    haveLine = true;
+                    break;
+                }
+                qmread::add_atom(*atom, symbol_of(f[3]), qmread::number(f[0]) * kBohr,
+                                 qmread::number(f[1]) * kBohr, qmread::number(f[2]) * kBohr);
+            }
+            if (atom->get_natom() > ibotptr)
+                atom->mopaco(ibotptr, atom->get_natom());
+            if (haveLine)
+                continue;
+            break;
+        }
+        if (!section && qmread::contains(line, "mode   ")) {
+            section = true;
+            N = atom->get_natom() - ibotptr;
+            nv = 3 * N;
+            freq.assign(nv, 0.0);
+            inten.assign(nv, 0.0);
+            modes.assign(nv, std::vector<double>(nv, 0.0));
+            continue;
+        }
+        if (!section)
+            continue;
+        const auto f = qmread::fields(line);
+        if (qmread::contains(line, "frequency") && f.size() <= 7) {
+            for (size_t k = 1; k < f.size(); ++k) {
+                std::string v = f[k];
+                if (k == 1) {
+                    const size_t i = v.find('i');
+                    if (i != std::string::npos)
+                        v[i] = '-';
+                }
+                store(freq, 6 * b + static_cast<int>(k) - 1, qmread::number(v));
+            }
+        } else if (qmread::contains(line, "intensity (  %   )")) {
+            if (f.size() <= 10)
+                for (size_t k = 4; k < f.size(); ++k)
+                    store(inten, 6 * b + static_cast<int>(k) - 4, qmread::number(f[k]));
+            for (int k = 0; k < 3 && !cut; ++k)
+                cut = !qmread::line(*in, line);
+            for (int a = 0; a < N && !cut; ++a)
+                for (int c = 0; c < 3 && !cut; ++c) {
+                    if (!qmread::line(*in, line)) {
+                        cut = true;
+                        break;
+                    }
+                    const auto r = qmread::fields(line);
+                    for (size_t j = c == 0 ? 3 : 1; j < r.size(); ++j) {
+                        const int m = 6 * b + static_cast<int>(j) - (c == 0 ? 3 : 1);
+                        if (m >= nv)
+                            beyond = true;
+                        else
+                            modes[m][3 * a + c] = qmread::number(r[j]);
+                    }
+                }
+            ++b;
+            if (cut)
+                break;
+        }
+    }
+    in.reset();
+    if (section) {
+        if (N == 0)
+            problems.add(QStringLiteral("the mode section belongs to no atoms read; no vibrations stored"));
+        else if (cut)
+            problems.add(QStringLiteral("the normal modes are cut short; no vibrations stored"));
+        else if (beyond)
+            problems.add(QStringLiteral("the mode section holds more modes than 3 x %1 atoms; no "
+                                        "vibrations stored")
+                             .arg(N));
+        else {
+            curVib->set_first_atom(ibotptr);
+            curVib->set_nvib(nv);
+            curVib->allocate_frequency(nv);
+            curVib->allocate_normal_modes(nv);
+            curVib->allocate_intensity(nv);
+            for (int m = 0; m < nv; ++m) {
+                curVib->set_frequency(m, freq[m]);
+                curVib->set_intensity(m, inten[m]);
+                for (int j = 0; j < nv; ++j)
+                    curVib->set_normal_mode(m, j, modes[m][j]);
+            }
+            qmProps.ir = true;
+        }
+    }
+    problems.report(path);
+    return atom->get_natom() > ibotptr;
+}

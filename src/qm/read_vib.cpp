@@ -1,0 +1,116 @@
+// The program's own vibration report (.vib): the structure after "Current
+// Structure" and, after "Mass Weighted", blocks of up to five modes with
+// their frequencies, IR intensities and 3N displacement rows.
+#include "formats/files.h"
+
+#include "formats/records.h"
+#include "model/atom.h"
+#include "model/prompt.h"
+#include "orbitals/freqData.h"
+#include "qm/qmread.h"
+
+bool Finfo::read_vib(const std::string& path)
+{
+    auto in = qmread::open(path);
+    if (!in) {
+        prompt::information(QStringLiteral("Vibration File"), QStringLiteral("Could not open Vib file."));
+        return false;
+    }
+    records::Problems problems;
+    const int ibotptr = atom->get_natom();
+    int skipped = 0;
+    std::string line;
+    bool section = false, cut = false;
+    int N = 0, nv = 0, b = 0;
+    std::vector<double> freq, inten;
+    std::vector<std::vector<double>> modes;
+    auto values = [](const std::vector<std::string>& f) {
+        std::vector<double> v;
+        for (size_t j = 1; j < f.size(); ++j)
+            v.push_back(qmread::number(f[j]));
+        return v;
+    };
+    while (qmread::line(*in, line)) {
+        if (!section && qmread::contains(line, "Current Structure")) {
+            bool more = false;
+            while ((more = qmread::line(*in, line))) {
+                const auto f = qmread::fields(line);
+                if (f.size() != 5)
+                    break;
+                qmread::add_atom(*atom, qmread::integer(f[1]), qmread::number(f[2]),
+                                 qmread::number(f[3]), qmread::number(f[4]), &skipped);
+            }
+            // The line after the one that ended the block is tested next.
+            if (!more || !qmread::line(*in, line))
+                break;
+        }
+        if (!section && qmread::contains(line, "Mass Weighted")) {
+            section = true;
+            N = atom->get_natom() - ibotptr;
+            nv = 3 * N;
+            freq.assign(nv, 0.0);
+            inten.assign(nv, 0.0);
+            modes.assign(nv, std::vector<double>(nv, 0.0));
+            continue;
+        }
+        if (!section)
+            continue;
+        const auto f = qmread::fields(line);
+        if (qmread::contains(line, "Freq:")) {
+            const auto v = values(f);
+            for (size_t j = 0; j < v.size(); ++j)
+                if (5 * b + static_cast<int>(j) < nv)
+                    freq[5 * b + j] = v[j];
+        } else if (qmread::contains(line, "Int:")) {
+            const auto v = values(f);
+            for (size_t j = 0; j < v.size(); ++j)
+                if (5 * b + static_cast<int>(j) < nv)
+                    inten[5 * b + j] = v[j];
+            if (!qmread::line(*in, line)) {
+                cut = true;
+                break;
+            }
+            for (int k = 0; k < nv; ++k) {
+                if (!qmread::line(*in, line)) {
+                    cut = true;
+                    break;
+                }
+                const auto r = values(qmread::fields(line));
+                for (size_t j = 0; j < r.size(); ++j)
+                    if (5 * b + static_cast<int>(j) < nv)
+                        modes[5 * b + j][k] = r[j];
+            }
+            if (cut)
+                break;
+            ++b;
+        }
+    }
+    in.reset();
+    if (skipped)
+        problems.add(qmread::skipped_note(skipped));
+    const int made = atom->get_natom() - ibotptr;
+    if (made > 0)
+        atom->mopaco(ibotptr, atom->get_natom());
+    if (section) {
+        if (N == 0)
+            problems.add(QStringLiteral("the modes belong to no atoms read; no vibrations stored"));
+        else if (cut)
+            problems.add(QStringLiteral("the mode rows are cut short; no vibrations stored"));
+        else {
+            curVib->set_first_atom(ibotptr);
+            curVib->set_nvib(nv);
+            curVib->allocate_frequency(nv);
+            curVib->allocate_intensity(nv);
+            curVib->allocate_normal_modes(nv);
+            for (int m = 0; m < nv; ++m) {
+                curVib->set_frequency(m, freq[m]);
+                curVib->set_intensity(m, inten[m]);
+                for (int k = 0; k < nv; ++k)
+                    curVib->set_normal_mode(m, k, modes[m][k]);
+            }
+            qmProps.ir = true;
+        }
+    }
+    problems.report(path);
+    return made > 0;
+}

@@ -1,0 +1,336 @@
+// Z-matrix conversion, checking and building.
+#include "qm/zmatrix.h"
+
+#include "formats/records.h"
+#include "model/atom.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double DPR = 180.0 / M_PI;
+
+}  // namespace
+
+void z2xyz_2(int nat, std::vector<double> bl, std::vector<double> ang, std::vector<double> dihed,
+             std::vector<int> na, std::vector<int> nb, std::vector<int> nc,
+             std::vector<double>& xtmp, std::vector<double>& ytmp, std::vector<double>& ztmp)
+{
+    if (nat <= 0)
+        return;
+    xtmp.assign(static_cast<size_t>(nat), 0.0);
+    ytmp.assign(static_cast<size_t>(nat), 0.0);
+    ztmp.assign(static_cast<size_t>(nat), 0.0);
+    if (nat >= 2)
+        xtmp[1] = bl[1];
+    if (nat >= 3) {
+        const double theta = ang[2] / DPR;
+        if (na[2] == 1)
+            xtmp[2] = xtmp[0] + bl[2] * std::cos(theta);
+        else
+            xtmp[2] = xtmp[1] - bl[2] * std::cos(theta);
+        ytmp[2] = bl[2] * std::sin(theta);
+        ztmp[2] = 0.0;
+    }
+    // The single-precision 0.1 of the projection test.
+    const double small = static_cast<double>(0.1f);
+    for (int i = 3; i < nat; ++i) {
+        const int j = na[i] - 1, k = nb[i] - 1, l = nc[i] - 1;
+        const double cosa = std::cos(ang[i] / DPR);
+        double xb = xtmp[k] - xtmp[j];
+        double yb = ytmp[k] - ytmp[j];
+        double zb = ztmp[k] - ztmp[j];
+        const double rbc = 1.0 / std::sqrt(xb * xb + yb * yb + zb * zb);
+        if (std::fabs(cosa) >= 0.9999999999) {
+            // On the line through the bond and angle atoms.
+            const double f = bl[i] * rbc * cosa;
+            xtmp[i] = xtmp[j] + xb * f;
+            ytmp[i] = ytmp[j] + yb * f;
+            ztmp[i] = ztmp[j] + zb * f;
+            continue;
+        }
+        double xa = xtmp[l] - xtmp[j];
+        double ya = ytmp[l] - ytmp[j];
+        double za = ztmp[l] - ztmp[j];
+        double xyb = std::sqrt(xb * xb + yb * yb);
+        bool turned = false;
+        if (xyb <= small) {
+            // The bond-angle axis runs almost along z: turn the frame by 90
+            // degrees about y first.
+            std::swap(xa, za);
+            za = -za;
+            std::swap(xb, zb);
+            zb = -zb;
+            xyb = std::sqrt(xb * xb + yb * yb);
+            turned = true;
+        }
+        const double costh = xb / xyb;
+        const double sinth = yb / xyb;
+        const double xpa = xa * costh + ya * sinth;
+        const double ypa = ya * costh - xa * sinth;
+        const double sinph = zb * rbc;
+        const double cosph = std::sqrt(std::fabs(1.0 - sinph * sinph));
+        const double zqa = za * cosph - xpa * sinph;
+        const double yza = std::sqrt(ypa * ypa + zqa * zqa);
+        double coskh = 1.0, sinkh = 0.0;
+        if (yza >= 0.0001) {
+            coskh = ypa / yza;
+            sinkh = zqa / yza;
+        }
+        const double sina = std::sin(ang[i] / DPR);
+        const double cosd = std::cos(dihed[i] / DPR);
+        const double sind = -std::sin(dihed[i] / DPR);
+        const double xd = bl[i] * cosa;
+        const double yd = bl[i] * sina * cosd;
+        const double zd = bl[i] * sina * sind;
+        const double ypd = yd * coskh - zd * sinkh;
+        const double zpd = zd * coskh + yd * sinkh;
+        const double xpd = xd * cosph - zpd * sinph;
+        double zqd = zpd * cosph + xd * sinph;
+        double xqd = xpd * costh - ypd * sinth;
+        const double yqd = ypd * costh + xpd * sinth;
+        if (turned) {
+            const double t = xqd;
+            xqd = -zqd;
+            zqd = t;
+        }
+        xtmp[i] = xtmp[j] + xqd;
+        ytmp[i] = ytmp[j] + yqd;
+        ztmp[i] = ztmp[j] + zqd;
+    }
+}
+
+namespace zmatrix {
+
+int first_bad_row(int nat, const std::vector<int>& na, const std::vector<int>& nb,
+                  const std::vector<int>& nc, QString* why)
+{
+    auto say = [why](const QString& text) {
+        if (why)
+            *why = text;
+    };
+    if (nat >= 3 && na[2] != 1 && na[2] != 2) {
+        say(QStringLiteral("its bond atom must be row 1 or 2"));
+        return 2;
+    }
+    for (int i = 3; i < nat; ++i) {
+        const int refs[3] = {na[i], nb[i], nc[i]};
+        for (int r : refs) {
+            if (r < 1 || r > i) {
+                say(r < 1 ? QStringLiteral("it needs bond, angle and dihedral atoms of earlier rows")
+                          : QStringLiteral("row %1 is not an earlier row").arg(r));
+                return i;
+            }
+        }
+        if (na[i] == nb[i] || na[i] == nc[i] || nb[i] == nc[i]) {
+            say(QStringLiteral("its bond, angle and dihedral atoms must be three different rows"));
+            return i;
+        }
+    }
+    return -1;
+}
+
+namespace {
+
+struct Graph {
+    std::vector<int> atoms;              // store index by position
+    std::vector<std::vector<int>> nbrs;  // neighbours by position, in slot order
+    std::vector<int> atnum;
+};
+
+Graph graph_of(const Atom& atom, const records::Numbering& n, bool withCoordinate)
+{
+    Graph g;
+    g.atoms = n.atoms;
+    const int m = static_cast<int>(g.atoms.size());
+    g.nbrs.resize(static_cast<size_t>(m));
+    g.atnum.resize(static_cast<size_t>(m));
+    for (int k = 0; k < m; ++k) {
+        const int i = g.atoms[k];
+        g.atnum[k] = atom.get_atomnum(i);
+        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+            const int j = atom.get_iat(i, s);
+            if (j < 0 || n.of(j) == 0)
+                continue;
+            if (!withCoordinate && atom.get_bo(i, s) == 9)
+                continue;
+            g.nbrs[k].push_back(n.of(j) - 1);
+        }
+    }
+    return g;
+}
+
+bool contains(const std::vector<int>& v, int x) { return std::find(v.begin(), v.end(), x) != v.end(); }
+
+// Whether l lies on the line through j and k (or on j).
+bool collinear(const Atom& atom, int j, int k, int l)
+{
+    const Atom::Vec3 a = atom.get_coord(k) - atom.get_coord(j);
+    const Atom::Vec3 b = atom.get_coord(l) - atom.get_coord(j);
+    const double la = a.norm(), lb = b.norm();
+    if (la < 1e-6 || lb < 1e-6)
+        return true;
+    return std::fabs(a.dot(b) / (la * lb)) > 0.999;
+}
+
+}  // namespace
+
+bool build(const Atom& atom, const records::Numbering& n, bool withCoordinate,
+           std::vector<Row>& out, QString* why)
+{
+    out.clear();
+    const Graph g = graph_of(atom, n, withCoordinate);
+    const int m = static_cast<int>(g.atoms.size());
+    if (m == 0)
+        return true;
+
+    // Positions of the picked atoms that are written, each once.
+    std::vector<int> picked;
+    for (int k = 0; k < atom.get_nselatom(); ++k) {
+        const int p = n.of(atom.get_selatom(k)) - 1;
+        if (p >= 0 && !contains(picked, p))
+            picked.push_back(p);
+    }
+    const bool walk = picked.size() >= 3 && m >= 3;
+    const int katm1 = walk ? picked[0] : 0;
+    const int katm2 = walk ? picked[1] : 1;
+    const int katm3 = walk ? picked[2] : 2;
+
+    std::vector<Row> rows;  // by position
+    rows.resize(static_cast<size_t>(m));
+    std::vector<int> order(static_cast<size_t>(m), 0);
+    std::vector<int> sequence;  // positions in row order
+    auto give = [&](int k, int b, int a, int d) {
+        rows[k] = {k, b, a, d};
+        sequence.push_back(k);
+        order[k] = static_cast<int>(sequence.size());
+    };
+
+    give(katm1, -1, -1, -1);
+    if (m >= 2)
+        give(katm2, katm1, -1, -1);
+    if (m >= 3) {
+        if (contains(g.nbrs[katm3], katm1))
+            give(katm3, katm1, katm2, -1);
+        else
+            give(katm3, katm2, katm1, -1);
+    }
+
+    if (!walk) {
+        std::vector<int> maxn(static_cast<size_t>(m), -1);
+        for (int i = 0; i < m; ++i) {
+            int best = -1;
+            for (int j : g.nbrs[i])
+                if (j < i)
+                    best = std::max(best, j);
+            if (best < 0)
+                best = i == 0 ? -1 : (i == 1 ? 0 : (i == 2 ? 1 : maxn[i - 1]));
+            maxn[i] = best;
+        }
+        for (int i = 3; i < m; ++i) {
+            const int p = maxn[i];
+            int q, d = -1;
+            if (p == 0) {
+                q = 1;
+                d = 2;
+            } else if (p == 1) {
+                q = 0;
+                d = 2;
+            } else {
+                q = maxn[p];
+                d = maxn[q];
+                if (d == -1) {
+                    for (int c : g.nbrs[q])
+                        if (c != p && c != i && c < i) {
+                            d = c;
+                            break;
+                        }
+                }
+            }
+            if (d == -1) {
+                // No rule names one: the lowest earlier atom off the bond-angle line.
+                for (int c = 0; c < i && d == -1; ++c)
+                    if (c != p && c != q && !collinear(atom, g.atoms[p], g.atoms[q], g.atoms[c]))
+                        d = c;
+                for (int c = 0; c < i && d == -1; ++c)
+                    if (c != p && c != q)
+                        d = c;
+            }
+            give(i, p, q, d);
+        }
+    } else {
+        int niatm = katm3;
+        int ipass = 0;
+        bool heavy = true;
+        const int last = m - 1;
+        while (static_cast<int>(sequence.size()) < m) {
+            if (niatm > last)
+                niatm = 0;
+            if (order[niatm] != 0 && g.nbrs[niatm].size() >= 2) {
+                const int iorn = order[niatm];
+                for (int nb : g.nbrs[niatm]) {
+                    if (order[nb] != 0)
+                        continue;
+                    if (heavy ? g.atnum[nb] < 2 : g.atnum[nb] != 1)
+                        continue;
+                    if (iorn == 1) {
+                        give(nb, katm1, katm2, katm3);
+                    } else if (iorn == 2) {
+                        if (g.nbrs[katm3].size() < 2) {
+                            give(nb, katm2, katm3, katm1);
+                        } else {
+                            int d = katm3;
+                            if (!g.nbrs[katm1].empty()) {
+                                const int c = g.nbrs[katm1].back();
+                                if (order[c] != 0 && c != katm2 && c != nb)
+                                    d = c;
+                            }
+                            give(nb, katm2, katm1, d);
+                        }
+                    } else {
+                        give(nb, niatm, rows[niatm].bond, rows[niatm].angle);
+                    }
+                }
+            }
+            if (static_cast<int>(sequence.size()) == m)
+                break;
+            if (niatm == last) {
+                ++ipass;
+                if (ipass >= 6) {
+                    if (!heavy)
+                        break;
+                    heavy = false;
+                    ipass = 0;
+                    continue;
+                }
+            }
+            ++niatm;
+        }
+        if (static_cast<int>(sequence.size()) < m) {
+            if (why)
+                *why = QStringLiteral("%1 of the %2 atoms cannot be reached over the bonds from the "
+                                      "picked atoms")
+                           .arg(m - static_cast<int>(sequence.size()))
+                           .arg(m);
+            return false;
+        }
+    }
+
+    for (int k : sequence) {
+        const Row& r = rows[k];
+        auto store = [&](int p) { return p < 0 ? -1 : g.atoms[p]; };
+        out.push_back({store(r.atom), store(r.bond), store(r.angle), store(r.dihedral)});
+    }
+    return true;
+}
+
+std::vector<int> row_numbers(const Atom& atom, const std::vector<Row>& rows)
+{
+    std::vector<int> number(static_cast<size_t>(atom.get_natom()), 0);
+    for (size_t r = 0; r < rows.size(); ++r)
+        number[rows[r].atom] = static_cast<int>(r) + 1;
+    return number;
+}
+
+}  // namespace zmatrix

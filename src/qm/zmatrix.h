@@ -1,0 +1,52 @@
+#pragma once
+// Z-matrices: the conversion of internal coordinates into Cartesian ones, the
+// check a z-matrix read from a file passes before it is converted, and the
+// choice of rows and references when a structure is written as a z-matrix.
+
+#include <QString>
+
+#include <string>
+#include <vector>
+
+class Atom;
+namespace records {
+struct Numbering;
+}
+
+// Rows are numbered from 1; vector index i holds row i+1. bl[i] is the bond
+// length (Å) of row i+1 to row na[i], ang[i] the angle (degrees) at row na[i]
+// towards row nb[i], dihed[i] the dihedral towards row nc[i]. Read are bl
+// from index 1, ang and na from 2, dihed, nb and nc from 3; row 2 lies on +x
+// and row 3 in the xy plane. The dihedral sign is that of Atom::dihdrl, so a
+// z-matrix measured on a structure converts back into the same shape.
+void z2xyz_2(int nat, std::vector<double> bl, std::vector<double> ang, std::vector<double> dihed,
+             std::vector<int> na, std::vector<int> nb, std::vector<int> nc,
+             std::vector<double>& xtmp, std::vector<double>& ytmp, std::vector<double>& ztmp);
+
+namespace zmatrix {
+
+// The first row whose references do not name earlier, distinct rows as the
+// conversion reads them (row 3: its bond row is 1 or 2; later rows: three
+// different earlier rows); -1 when every row is sound. `why` says what is
+// wrong with that row.
+int first_bad_row(int nat, const std::vector<int>& na, const std::vector<int>& nb,
+                  const std::vector<int>& nc, QString* why);
+
+// One row of a z-matrix written from the store: the atom and its bond, angle
+// and dihedral reference atoms (store indices, -1 where the row has none).
+struct Row {
+    int atom = -1, bond = -1, angle = -1, dihedral = -1;
+};
+
+// The rows of the atoms `n` writes: in atom order, or, when three or more of
+// them are picked, by a walk over the bonds from the first three picked
+// atoms, heavy atoms before hydrogens. Neighbours are the filled neighbour
+// slots in slot order; coordinate bonds count only with `withCoordinate`.
+// False (and `why`) when the walk cannot give every atom a row.
+bool build(const Atom& atom, const records::Numbering& n, bool withCoordinate,
+           std::vector<Row>& rows, QString* why);
+
+// Row numbers (from 1) of the rows' atoms, by store index (0: no row).
+std::vector<int> row_numbers(const Atom& atom, const std::vector<Row>& rows);
+
+}  // namespace zmatrix

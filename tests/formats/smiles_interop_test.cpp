@@ -1,0 +1,191 @@
+// SMILES exchanged with RDKit and Open Babel: RDKit's SMILES read here and
+// saved as SDF are the same molecule to RDKit, stereochemistry included (the
+// configurations come from the embedder); the SMILES written here from 3D
+// structures are read by RDKit and Open Babel as the molecule the structure
+// is; and this program reads its own SMILES back as the same molecule.
+#include "formats/hub_fixture.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+
+namespace {
+
+// The helper scripts sit beside the tests.
+std::string tests_dir() { return std::string(ZIN_TEST_DATA) + "/../formats"; }
+
+struct Run {
+    bool ok = false;
+    QStringList lines;
+    QString err;
+};
+
+Run run(const QString& program, const QStringList& args)
+{
+    Run r;
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(300000))
+        return r;
+    r.ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    r.lines = QString::fromLocal8Bit(p.readAllStandardOutput()).split('\n');
+    while (!r.lines.isEmpty() && r.lines.back().isEmpty())
+        r.lines.pop_back();
+    r.err = QString::fromLocal8Bit(p.readAllStandardError());
+    return r;
+}
+
+// The Debian python3 with RDKit, or empty.
+QString rdkit_python()
+{
+    const QString py = QStandardPaths::findExecutable(QStringLiteral("python3"), {"/usr/bin"});
+    if (py.isEmpty())
+        return py;
+    return run(py, {"-c", "import rdkit"}).ok ? py : QString();
+}
+
+QStringList rdkit_canon(const QString& py, const char* kind, const std::string& path)
+{
+    const Run r = run(py, {QString::fromStdString(tests_dir() + "/smiles_canon.py"), kind,
+                           QString::fromStdString(path)});
+    EXPECT_TRUE(r.ok) << r.err.toStdString();
+    return r.lines;
+}
+
+QStringList babel_canon(const std::string& path)
+{
+    const Run r = run(QStringLiteral("obabel"), {"-ismi", QString::fromStdString(path), "-ocan"});
+    EXPECT_TRUE(r.ok) << r.err.toStdString();
+    QStringList out;
+    for (const QString& l : r.lines)
+        out << l.section('\t', 0, 0).trimmed();
+    return out;
+}
+
+int count_lines(const std::string& path)
+{
+    const std::string text = Hub::slurp(path);
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+}  // namespace
+
+TEST(SmilesInterop, RdkitSmilesReadHereAreTheSameMoleculeToRdkit)
+{
+    const QString py = rdkit_python();
+    if (py.isEmpty())
+        GTEST_SKIP() << "the Debian python3 with RDKit is not installed (python3-rdkit)";
+    for (const char* name : {"smiles_drugs.smi", "smiles_drugs_random.smi"}) {
+        const std::string source = Hub::data(name);
+        const QStringList want = rdkit_canon(py, "smi", Hub::data("smiles_drugs.smi"));
+        const int n = count_lines(source);
+        ASSERT_EQ(want.size(), n);
+        Hub h;
+        RecordingPrompt prompts;
+        const std::string sdf = h.out("read.sdf");
+        std::vector<QString> chirality(n);
+        for (int k = 1; k <= n; ++k) {
+            h.clear();
+            prompts.asked.clear();
+            std::srand(1000 + k);
+            ASSERT_TRUE(h.read(source, ftype::SMILES, k)) << name << " line " << k;
+            for (const RecordedPrompt& p : prompts.asked) {
+                if (p.title == "Chirality" || p.text.contains("could not be"))
+                    chirality[k - 1] = p.text;
+                else
+                    ADD_FAILURE() << name << " line " << k << ": " << p.text.toStdString();
+            }
+            h.hub->set_append(k > 1);
+            ASSERT_TRUE(h.write(sdf, ftype::SDF));
+        }
+        const QStringList got = rdkit_canon(py, "sdf", sdf);
+        ASSERT_EQ(got.size(), n);
+        int unmet = 0;
+        for (int k = 0; k < n; ++k) {
+            if (got[k] == want[k])
+                continue;
+            // Wrong only where the embedder said which centre it could not meet.
+            if (!chirality[k].isEmpty()) {
+                ++unmet;
+                continue;
+            }
+            ADD_FAILURE() << name << " line " << k + 1 << ": read as " << got[k].toStdString()
+                          << ", RDKit has " << want[k].toStdString();
+        }
+        EXPECT_LE(unmet, n / 10) << name << ": centres the embedder could not meet";
+        std::cout << name << ": " << unmet << " of " << n
+                  << " lines with a centre the embedder could not meet" << std::endl;
+    }
+}
+
+TEST(SmilesInterop, SmilesWrittenHereReadTheSameInRdkitAndOpenBabel)
+{
+    const QString py = rdkit_python();
+    if (py.isEmpty())
+        GTEST_SKIP() << "the Debian python3 with RDKit is not installed (python3-rdkit)";
+    if (QStandardPaths::findExecutable(QStringLiteral("obabel")).isEmpty())
+        GTEST_SKIP() << "obabel is not installed (the README's test command installs it)";
+    const std::string smiles = Hub::data("smiles_drugs.smi");
+    const std::string sdf = Hub::data("smiles_drugs.sdf");
+    const int n = count_lines(smiles);
+    Hub h;
+    RecordingPrompt prompts;
+    const std::string written = h.out("written.smi");
+    for (int k = 1; k <= n; ++k) {
+        h.clear();
+        ASSERT_TRUE(h.read(sdf, ftype::SDF, k)) << "record " << k;
+        h.hub->set_append(k > 1);
+        ASSERT_TRUE(h.write(written, ftype::SMILES));
+    }
+    EXPECT_TRUE(prompts.asked.empty());
+    ASSERT_EQ(count_lines(written), n);
+
+    // (b) RDKit and Open Babel read the written lines as the molecules.
+    const QStringList want = rdkit_canon(py, "smi", smiles);
+    const QStringList got = rdkit_canon(py, "smi", written);
+    const QStringList babelWant = babel_canon(smiles);
+    const QStringList babelGot = babel_canon(written);
+    ASSERT_EQ(want.size(), n);
+    ASSERT_EQ(got.size(), n);
+    ASSERT_EQ(babelWant.size(), n);
+    ASSERT_EQ(babelGot.size(), n);
+    const QStringList lines = QString::fromStdString(Hub::slurp(written)).split('\n');
+    for (int k = 0; k < n; ++k) {
+        EXPECT_EQ(got[k].toStdString(), want[k].toStdString()) << "line " << k + 1 << ": " << lines[k].toStdString();
+        EXPECT_EQ(babelGot[k].toStdString(), babelWant[k].toStdString()) << "line " << k + 1 << ": " << lines[k].toStdString();
+    }
+
+    // (c) This program reads its own lines back as the same molecule.
+    const std::string again = h.out("again.smi");
+    std::vector<bool> named(n, false);
+    for (int k = 1; k <= n; ++k) {
+        h.clear();
+        prompts.asked.clear();
+        std::srand(2000 + k);
+        ASSERT_TRUE(h.read(written, ftype::SMILES, k)) << "line " << k;
+        for (const RecordedPrompt& p : prompts.asked) {
+            if (p.title == "Chirality" || p.text.contains("could not be"))
+                named[k - 1] = true;
+            else
+                ADD_FAILURE() << "line " << k << ": " << p.text.toStdString();
+        }
+        h.hub->set_append(k > 1);
+        ASSERT_TRUE(h.write(again, ftype::SMILES));
+    }
+    const QStringList back = rdkit_canon(py, "smi", again);
+    ASSERT_EQ(back.size(), n);
+    int unmet = 0;
+    for (int k = 0; k < n; ++k) {
+        if (back[k] == want[k])
+            continue;
+        if (named[k])
+            ++unmet;
+        else
+            ADD_FAILURE() << "line " << k + 1 << ": read back as " << back[k].toStdString()
+                          << ", RDKit has " << want[k].toStdString();
+    }
+    EXPECT_LE(unmet, n / 10);
+}

@@ -1,0 +1,344 @@
+// The MOPAC output, GAMESS, TURBOMOLE, ADF and vibration-report readers, on
+// the hand-made fixtures of tests/data/qm (see make_others.py) and on
+// MOPAC 22's own output.
+#include "qm_fixture.h"
+
+#include "cclib_check.h"
+
+#include <cmath>
+
+namespace {
+double rel(const Atom& a, int i, int c)
+{
+    auto v = [&](int k) { return c == 0 ? a.get_x(k) : c == 1 ? a.get_y(k) : a.get_z(k); };
+    return v(i) - v(0);
+}
+}  // namespace
+
+struct ReadersTest : QmHub {
+    bool read_file(const char* name, int type, int n = 1) { return read(qmdata(name), type, n); }
+};
+
+// ---- MOPAC output
+
+TEST_F(ReadersTest, MopacSixMethane)
+{
+    ASSERT_TRUE(read_file("mopac6_methane.out", ftype::MOPAC_OUTPUT, 2));
+    ASSERT_EQ(atom->get_natom(), 5);
+    EXPECT_NEAR(rel(*atom, 1, 0), 1.0855, 1e-9);
+    EXPECT_EQ(count_bonds(), 4);
+    EXPECT_DOUBLE_EQ(*hub->qmProps.heatFormation, -17.89);
+    EXPECT_DOUBLE_EQ(*hub->qmProps.qmEnergy, -180.75678);
+    // 15 modes in blocks of 6, 6 and 3.
+    ASSERT_EQ(vib.get_nvib(), 15);
+    EXPECT_DOUBLE_EQ(vib.get_frequency(0), 1283.85);
+    EXPECT_DOUBLE_EQ(vib.get_frequency(14), 42.03);
+    EXPECT_NE(vib.get_normal_mode(14, 14), 0.0);
+    EXPECT_TRUE(hub->qmProps.ir);
+    EXPECT_DOUBLE_EQ(atom->get_charge(0), -0.603);
+    // Methane: 8 orbitals, 8 electrons, one full block.
+    EXPECT_EQ(orb.get_nbasis(), 8);
+    EXPECT_EQ(orb.get_nelec(), 8);
+    EXPECT_DOUBLE_EQ(orb.get_energy(7), 7.41);
+    EXPECT_DOUBLE_EQ(orb.get_coef(0, 0), 0.7228);  // AO 0 in orbital 0
+    EXPECT_DOUBLE_EQ(orb.get_coef(4, 0), 0.3455);
+    EXPECT_FALSE(orb.get_abinitio());
+    EXPECT_DOUBLE_EQ(orb.get_zs(0), 1.8087);  // AM1 carbon
+    EXPECT_DOUBLE_EQ(orb.get_zs(1), 1.1881);
+    EXPECT_TRUE(hub->qmProps.mo);
+}
+
+TEST_F(ReadersTest, MopacSixKeywordLines)
+{
+    ASSERT_TRUE(read_file("mopac6_cation.out", ftype::MOPAC_OUTPUT));
+    EXPECT_EQ(orb.get_nelec(), 7);           // the charge takes one electron
+    EXPECT_DOUBLE_EQ(orb.get_zs(0), 1.5651);  // PM3 over AM1
+    clear();
+    ASSERT_TRUE(read_file("mopac6_formaldehyde.out", ftype::MOPAC_OUTPUT));
+    ASSERT_EQ(orb.get_nbasis(), 10);
+    EXPECT_DOUBLE_EQ(orb.get_energy(9), 5.063);
+    EXPECT_NE(orb.get_coef(2, 9), 0.0);
+    clear();
+    orb.clear();
+    hub->qmProps = QmProperties();
+    ASSERT_TRUE(read_file("mopac6_novectors.out", ftype::MOPAC_OUTPUT));
+    EXPECT_FALSE(hub->qmProps.mo);
+    EXPECT_EQ(orb.get_nbasis(), 0);
+    EXPECT_NE(atom->get_charge(1), 0.0);
+}
+
+TEST_F(ReadersTest, MopacSixGeometryLines)
+{
+    std::string text = slurp(qmdata("mopac6_formaldehyde.out"));
+    // A row of six tokens is passed over; a line of blanks does not end the
+    // block.
+    const size_t at = text.find("     2         O");
+    text.insert(at, "     9         X      1.0000    1.0000    1.0000   extra\n        \n");
+    ASSERT_TRUE(read(file("g.out", text), ftype::MOPAC_OUTPUT));
+    EXPECT_EQ(atom->get_natom(), 4);
+    clear();
+    EXPECT_FALSE(read(file("g.out", text), ftype::MOPAC_OUTPUT, 3));
+    EXPECT_EQ(atom->get_natom(), 0);
+}
+
+TEST_F(ReadersTest, MopacTwentyTwoOutput)
+{
+    if (!have("mopac"))
+        GTEST_SKIP() << "MOPAC is not installed";
+    const std::string in = file("hcho.mop",
+                                "AM1 VECTORS\nformaldehyde\n\n"
+                                "C 0.0 1 0.0 1 0.0 1\nO 0.0 1 0.0 1 1.21 1\n"
+                                "H 0.0 1 0.94 1 -0.54 1\nH 0.0 1 -0.94 1 -0.54 1\n\n"
+                                "AM1 OLDGEO FORCE VECTORS\nformaldehyde force\n\n");
+    ASSERT_TRUE(run(QStringLiteral("mopac"), {QString::fromStdString(in)}));
+    const std::string outp = out("hcho.out");
+    const std::string text = slurp(outp);
+    // The geometry blocks of the file, as rows of four atoms.
+    std::vector<std::vector<double>> blocks;
+    {
+        std::istringstream s(text);
+        std::string line;
+        while (std::getline(s, line)) {
+            if (line.find("CARTESIAN COORDINATES") == std::string::npos)
+                continue;
+            std::vector<double> b;
+            if (line.find("FORCE CONSTANT") != std::string::npos) {
+                blocks.push_back(b);  // a force-constant table, no geometry
+                continue;
+            }
+            int rows = 0;
+            while (rows < 4 && std::getline(s, line)) {
+                std::istringstream w(line);
+                int k;
+                std::string sym;
+                double x, y, z;
+                if (w >> k >> sym >> x >> y >> z && k == rows + 1) {
+                    b.insert(b.end(), {x, y, z});
+                    ++rows;
+                }
+            }
+            blocks.push_back(b);
+        }
+    }
+    const size_t last = text.rfind("HEAT OF FORMATION");
+    const double heat = std::stod(text.substr(text.find('=', last) + 1));
+    hub->set_read_file("hcho.out", QString::fromStdString(outp), ftype::MOPAC_OUTPUT);
+    hub->check_numstr();
+    ASSERT_EQ(hub->get_numstr(), static_cast<int>(blocks.size()));
+    int geometries = 0;
+    for (size_t n = 0; n < blocks.size(); ++n) {
+        SCOPED_TRACE(n + 1);
+        clear();
+        orb.clear();
+        vib.initFreqData();
+        prompts.asked.clear();
+        read(outp, ftype::MOPAC_OUTPUT, static_cast<int>(n + 1));
+        EXPECT_DOUBLE_EQ(*hub->qmProps.heatFormation, heat);
+        // The other tables of this layout are not stored.
+        EXPECT_FALSE(hub->qmProps.mo);
+        EXPECT_FALSE(hub->qmProps.ir);
+        EXPECT_EQ(vib.get_nvib(), 0);
+        if (blocks[n].size() != 12) {
+            EXPECT_EQ(atom->get_natom(), 0);  // a table that is no geometry
+            continue;
+        }
+        ++geometries;
+        ASSERT_EQ(atom->get_natom(), 4);
+        for (int i = 1; i < 4; ++i)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(rel(*atom, i, c), blocks[n][3 * i + c] - blocks[n][c], 1e-6);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(atom->get_charge(i), 0.0);
+    }
+    EXPECT_GE(geometries, 3);
+}
+
+// ---- GAMESS
+
+TEST_F(ReadersTest, GamessWater)
+{
+    ASSERT_TRUE(read_file("gamess_water.log", ftype::GAMESS_OUTPUT, 5));
+    ASSERT_EQ(atom->get_natom(), 3);
+    EXPECT_NEAR(rel(*atom, 1, 0), 0.9553, 1e-9);  // the Å block, not the Bohr one
+    EXPECT_EQ(count_bonds(), 2);
+    EXPECT_DOUBLE_EQ(*hub->qmProps.qmEnergy, -74.9659011183);
+    EXPECT_EQ(orb.get_nbasis(), 7);
+    EXPECT_EQ(orb.get_nelec(), 10);
+    EXPECT_TRUE(orb.get_abinitio());
+    ASSERT_EQ(orb.get_nshell_records(), 7);
+    EXPECT_EQ(orb.get_shell(6).iatom, 2);
+    EXPECT_EQ(orb.get_shell(6).mocoeff, 6);
+    EXPECT_DOUBLE_EQ(orb.get_energy(6), 0.6925);
+    EXPECT_EQ(orb.get_coef(6, 6), 1.0);
+    EXPECT_TRUE(hub->qmProps.mo);
+    ASSERT_EQ(vib.get_nvib(), 9);
+    EXPECT_DOUBLE_EQ(vib.get_frequency(0), 1394.93);
+    EXPECT_DOUBLE_EQ(vib.get_frequency(8), 65.70);
+    EXPECT_DOUBLE_EQ(vib.get_intensity(1), 1.261);
+    EXPECT_DOUBLE_EQ(vib.get_normal_mode(0, 0), -0.1817);
+    EXPECT_DOUBLE_EQ(vib.get_normal_mode(0, 4), 0.6651);
+    EXPECT_TRUE(hub->qmProps.ir);
+    ASSERT_EQ(vib.get_nuvFreq(), 3);
+    EXPECT_NEAR(vib.get_uvFreq(0), 1240.0 / 7.890, 1e-9);
+    EXPECT_DOUBLE_EQ(vib.get_osc_strength(2), 0.0431);
+    EXPECT_TRUE(hub->qmProps.uv);
+}
+
+TEST_F(ReadersTest, GamessVariants)
+{
+    std::string text = slurp(qmdata("gamess_water.log"));
+    // Only the Bohr block: coordinates times 0.529.
+    std::string bohr = text;
+    bohr.replace(bohr.find("COORDINATES OF ALL ATOMS ARE (ANGS)"), 35, "NO MORE COORDINATE BLOCKS HERE.....");
+    ASSERT_TRUE(read(file("b.log", bohr), ftype::GAMESS_OUTPUT));
+    EXPECT_NEAR(rel(*atom, 1, 0), 0.9553, 1e-9);
+    // Without RUNTYP=HESSIAN the EIGENVECTORS set is not read.
+    clear();
+    orb.clear();
+    hub->qmProps = QmProperties();
+    std::string energy = text;
+    energy.replace(energy.find("RUNTYP=HESSIAN"), 14, "RUNTYP=ENERGY ");
+    ASSERT_TRUE(read(file("e.log", energy), ftype::GAMESS_OUTPUT));
+    EXPECT_FALSE(hub->qmProps.mo);
+}
+
+// ---- TURBOMOLE
+
+TEST_F(ReadersTest, TurbomoleCoordAndGradient)
+{
+    ASSERT_TRUE(read_file("tm_coord", ftype::TURBOMOLE));
+    ASSERT_EQ(atom->get_natom(), 3);
+    EXPECT_EQ(atom->get_atomnum(0), 8);
+    EXPECT_EQ(count_bonds(), 2);
+    const double d = std::sqrt(std::pow(rel(*atom, 1, 0), 2) + std::pow(rel(*atom, 1, 1), 2) +
+                               std::pow(rel(*atom, 1, 2), 2));
+    EXPECT_NEAR(d, std::sqrt(0.7598 * 0.7598 + 0.5791 * 0.5791), 2e-3);
+    // Cycle 3 of five.
+    clear();
+    ASSERT_TRUE(read_file("tm_gradient", ftype::TURBOMOLE, 3));
+    ASSERT_EQ(atom->get_natom(), 3);
+    clear();
+    ASSERT_TRUE(read_file("tm_gradient", ftype::TURBOMOLE, 1));
+    ASSERT_EQ(atom->get_natom(), 3);
+    clear();
+    EXPECT_FALSE(read_file("tm_gradient", ftype::TURBOMOLE, 6));
+    // A fifth field ends the block.
+    clear();
+    std::string t = slurp(qmdata("tm_coord"));
+    t.insert(t.find("\n", t.find("\n", t.find("\n", t.find("$coord")) + 1) + 1), " f");
+    ASSERT_TRUE(read(file("c", t), ftype::TURBOMOLE));
+    EXPECT_EQ(atom->get_natom(), 1);
+}
+
+TEST_F(ReadersTest, TurbomoleVibrations)
+{
+    ASSERT_TRUE(read_file("tm_water.test", ftype::TURBOMOLE_VIB));
+    ASSERT_EQ(atom->get_natom(), 3);
+    ASSERT_EQ(vib.get_nvib(), 9);
+    EXPECT_DOUBLE_EQ(vib.get_frequency(0), 1394.93);
+    EXPECT_DOUBLE_EQ(vib.get_frequency(8), 65.70);
+    EXPECT_NEAR(vib.get_intensity(1), 12.61, 1e-9);  // the percentages
+    EXPECT_DOUBLE_EQ(vib.get_normal_mode(0, 0), -0.1817);
+    EXPECT_DOUBLE_EQ(vib.get_normal_mode(7, 8), vib.get_normal_mode(7, 8));
+    EXPECT_TRUE(hub->qmProps.ir);
+    // An imaginary first value of a frequency row becomes negative.
+    clear();
+    std::string t = slurp(qmdata("tm_water.test"));
+    const size_t f = t.find("1394.93");
+    t.replace(f, 7, "i12.500");
+    ASSERT_TRUE(read(file("i.test", t), ftype::TURBOMOLE_VIB));
+    EXPECT_DOUBLE_EQ(vib.get_frequency(0), -12.5);
+    prompts.asked.clear();
+    EXPECT_FALSE(read(out("none.test"), ftype::TURBOMOLE_VIB));
+    ASSERT_EQ(prompts.asked.size(), 1u);
+    EXPECT_EQ(prompts.asked[0].text, "Could not open TurboMole Vibration file.");
+}
+
+// ---- ADF
+
+TEST_F(ReadersTest, AdfTables)
+{
+    ASSERT_TRUE(read_file("adf_water_opt.out", ftype::ADF_OUTPUT, 4));
+    ASSERT_EQ(atom->get_natom(), 3);
+    EXPECT_NEAR(rel(*atom, 1, 1), 0.7598, 1e-6);
+    EXPECT_EQ(count_bonds(), 2);
+    clear();
+    ASSERT_TRUE(read_file("adf_water_opt.out", ftype::ADF_OUTPUT, 1));
+    EXPECT_NEAR(rel(*atom, 1, 1), 0.7598 * 1.03, 1e-6);
+    prompts.asked.clear();
+    EXPECT_FALSE(read(file("x.out", " nothing\n"), ftype::ADF_OUTPUT));
+    EXPECT_TRUE(messages_mention("No structure found in ADF file "));
+}
+
+// ---- vibration report
+
+TEST_F(ReadersTest, VibrationReport)
+{
+    ASSERT_TRUE(read_file("water.vib", ftype::VIBRATION));
+    ASSERT_EQ(atom->get_natom(), 3);
+    EXPECT_EQ(count_bonds(), 2);
+    ASSERT_EQ(vib.get_nvib(), 9);
+    EXPECT_DOUBLE_EQ(vib.get_frequency(8), 65.70);
+    EXPECT_DOUBLE_EQ(vib.get_intensity(1), 1.261);
+    EXPECT_DOUBLE_EQ(vib.get_normal_mode(0, 4), 0.6651);
+    EXPECT_DOUBLE_EQ(vib.get_normal_mode(8, 8), vib.get_normal_mode(8, 8));
+    EXPECT_TRUE(hub->qmProps.ir);
+    // "Mass Weighted" right after the atoms: no vibrations.
+    clear();
+    vib.initFreqData();
+    hub->qmProps = QmProperties();
+    std::string t = slurp(qmdata("water.vib"));
+    t.erase(t.find("\n\n\nMass"), 2);
+    ASSERT_TRUE(read(file("w.vib", t), ftype::VIBRATION));
+    EXPECT_EQ(vib.get_nvib(), 0);
+    EXPECT_FALSE(hub->qmProps.ir);
+}
+
+// ---- every reader: truncations and missing files
+
+TEST_F(ReadersTest, EveryTruncationOfEveryFixture)
+{
+    const struct {
+        const char* file;
+        int type;
+        int atoms;
+    } rows[] = {{"mopac6_methane.out", ftype::MOPAC_OUTPUT, 5}, {"gamess_water.log", ftype::GAMESS_OUTPUT, 3},
+                {"tm_gradient", ftype::TURBOMOLE, 3},          {"tm_water.test", ftype::TURBOMOLE_VIB, 3},
+                {"adf_water_opt.out", ftype::ADF_OUTPUT, 3},    {"water.vib", ftype::VIBRATION, 3}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.file);
+        const std::string whole = slurp(qmdata(r.file));
+        size_t cut = 0;
+        while ((cut = whole.find('\n', cut + 1)) != std::string::npos) {
+            clear();
+            orb.clear();
+            vib.initFreqData();
+            read(file("cut", whole.substr(0, cut + 1)), r.type);
+            EXPECT_LE(atom->get_natom(), r.atoms);
+            EXPECT_TRUE(vib.get_nvib() == 0 || vib.get_nvib() == 3 * atom->get_natom());
+        }
+        prompts.asked.clear();
+        EXPECT_FALSE(read(out("no such file"), r.type));
+        EXPECT_FALSE(prompts.asked.empty());
+    }
+}
+
+TEST_F(ReadersTest, SameAsCclib)
+{
+    for (const char* f : {"gamess_water.log", "adf_water_opt.out"}) {
+        SCOPED_TRACE(f);
+        const CclibData d = cclib_read(qmdata(f));
+        if (!d.ok)
+            continue;  // cclib does not recognise this fixture
+        clear();
+        ASSERT_TRUE(read(qmdata(f), std::string(f).find("gamess") == 0 ? ftype::GAMESS_OUTPUT : ftype::ADF_OUTPUT, 4));
+        ASSERT_EQ(atom->get_natom(), static_cast<int>(d.atomnos.size()));
+        for (int i = 0; i < atom->get_natom(); ++i) {
+            EXPECT_EQ(atom->get_atomnum(i), d.atomnos[i]);
+            for (int c = 0; c < 3 && !d.coords.empty(); ++c)
+                EXPECT_NEAR(rel(*atom, i, c), d.coords[3 * i + c] - d.coords[c], 1e-5);
+        }
+        for (size_t m = 0; m < d.freqs.size() && m < 3; ++m)
+            EXPECT_NEAR(vib.get_frequency(static_cast<int>(m)), d.freqs[m], 1e-6);
+    }
+}

@@ -1,0 +1,63 @@
+#pragma once
+// A file hub with the orbital, vibration and Gaussian batch stores, a
+// recording prompt, and helpers to run the quantum-chemistry programs of
+// the test tools in a private folder.
+
+#include "formats/hub_fixture.h"
+#include "orbitals/freqData.h"
+#include "orbitals/orbData.h"
+#include "qm/gControl.h"
+#include "support/recording_prompt.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <fstream>
+#include <sstream>
+
+struct QmHub : ::testing::Test, Hub {
+    RecordingPrompt prompts;
+    OrbData orb{atom.get()};
+    FreqData vib{atom.get()};
+    gControl gjob{atom.get()};
+
+    QmHub()
+    {
+        hub = std::make_unique<Finfo>(atom.get(), ff.get(), params.get(), &compute, &ctkf, &fixed,
+                                      &orb, &vib, nullptr, nullptr, nullptr, &gjob);
+    }
+    static std::string qmdata(const std::string& name)
+    {
+        return std::string(ZIN_TEST_DATA) + "/qm/" + name;
+    }
+    // Writes a text file into the private folder and gives its path.
+    std::string file(const std::string& name, const std::string& text)
+    {
+        const std::string p = out(name);
+        spit(p, text);
+        return p;
+    }
+    // Runs a program with an argument list in the private folder.
+    bool run(const QString& program, const QStringList& args, int timeoutMs = 120000)
+    {
+        QProcess p;
+        p.setWorkingDirectory(tmp.path());
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(program, args);
+        if (!p.waitForFinished(timeoutMs))
+            return false;
+        return p.exitStatus() == QProcess::NormalExit;
+    }
+    static bool have(const char* program)
+    {
+        return !QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty();
+    }
+    bool messages_mention(const char* text) const
+    {
+        for (const auto& a : prompts.asked)
+            if (a.text.contains(QString::fromLatin1(text)) || a.title.contains(QString::fromLatin1(text)))
+                return true;
+        return false;
+    }
+};
