@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -17,7 +18,12 @@ MydlgExit::MydlgExit(QWidget* parent, Atom* a, Finfo* f) : QDialog(parent), finf
     ignore = new QPushButton(tr("Cancel Exit"), this);
     saveLog = new QPushButton(tr("Save Log File"), this);
     saveStr = new QPushButton(tr("Save Structure"), this);
+    question = new QLabel(tr("Do you want to exit Zintary? The structure on screen and the log "
+                             "file of this run can be saved first."),
+                          this);
+    question->setWordWrap(true);
     auto* box = new QVBoxLayout(this);
+    box->addWidget(question);
     box->addWidget(saveStr);
     box->addWidget(saveLog);
     box->addWidget(quit);

@@ -6,6 +6,7 @@
 
 class Atom;
 class Finfo;
+class QLabel;
 class QPushButton;
 
 class MydlgExit : public QDialog {
@@ -14,6 +15,7 @@ class MydlgExit : public QDialog {
 public:
     MydlgExit(QWidget* parent, Atom* atom, Finfo* finfo);
 
+    QLabel* question_label() const { return question; }
     QPushButton* exit_button() const { return quit; }
     QPushButton* cancel_button() const { return ignore; }
     QPushButton* save_log_button() const { return saveLog; }
@@ -26,6 +28,7 @@ public slots:
 private:
     Finfo* finfo;
     Atom* atom;
+    QLabel* question;
     QPushButton* quit;
     QPushButton* ignore;
     QPushButton* saveLog;

@@ -76,6 +76,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
 
     connect(finfo.get(), &Finfo::updateReadFile, this, &MainWindow::updateRecentFileActions);
     connect(compute.get(), &Compute::updateScreen, this, &MainWindow::updateGlWidget);
+    connect(glWidget, &GLWidget::structureEdited, this, &MainWindow::refreshPanels);
     Compute* driver = compute.get();
     outputWindow->set_energy_source([driver](EnergyReport& r) { return driver->energy_report(r); });
 
@@ -168,6 +169,12 @@ void MainWindow::createTools()
     for (QWidget* page : pages)
         toolLayout->addWidget(page);
     addDockWidget(Qt::RightDockWidgetArea, toolDock);
+    // The dock is as wide as its widest panel from the start; the pages take
+    // its width, so changing page never widens the window.
+    int widest = 0;
+    for (QWidget* page : pages)
+        widest = std::max(widest, page->minimumSizeHint().width());
+    toolWidget->setMinimumWidth(std::max(widest, dlg_Properties->sizeHint().width()));
     current_tool = 2;
     toolLayout->setCurrentIndex(0);
 }
@@ -178,6 +185,18 @@ void MainWindow::set_active_tool(int index)
     // brings its timer with it.
     if (index <= 0 || index > 17)
         return;
+    // Only the page shown claims room: the dock, and with it the window, does
+    // not widen to the widest page ever visited.
+    for (int k = 0; k < toolLayout->count(); ++k) {
+        QWidget* page = toolLayout->widget(k);
+        if (!page)
+            continue;
+        if (!page->property("ownSizePolicy").isValid())
+            page->setProperty("ownSizePolicy", QVariant::fromValue(page->sizePolicy()));
+        QSizePolicy own = page->property("ownSizePolicy").value<QSizePolicy>();
+        own.setHorizontalPolicy(QSizePolicy::Ignored);
+        page->setSizePolicy(k == index ? own : QSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored));
+    }
     toolLayout->setCurrentIndex(index);
     current_tool = index;
 }
@@ -231,6 +250,8 @@ void MainWindow::runJob(Job job)
 {
     setBusy(true);
     outputWindow->clear_stop();
+    // Each job's lines stand alone on the output page.
+    outputWindow->clearMinimWindow();
     job();
     setBusy(false);
     if (closeAfterJob) {
@@ -247,6 +268,7 @@ void MainWindow::passResultsToProperties()
     dlg_Properties->setDipX(compute->get_xdipole());
     dlg_Properties->setDipY(compute->get_ydipole());
     dlg_Properties->setDipZ(compute->get_zdipole());
+    dlg_Properties->update();
 }
 
 void MainWindow::minimize_driver()

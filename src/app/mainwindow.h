@@ -94,6 +94,8 @@ public slots:
     void drawDipVect();
     void showProperty();
     void updateGlWidget();
+    // The panels that show the structure follow every change of it.
+    void refreshPanels();
 
     // tool-bar commands
     void draw_draw();
@@ -133,6 +135,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Save with the save dialog; false when nothing was written.
+    bool saveStructureAs();
     void createActions();
     void createMenus();
     void createToolBars();

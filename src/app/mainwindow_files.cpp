@@ -96,11 +96,8 @@ bool MainWindow::keepStructure(bool recent)
         atom->init();
         return true;
     }
-    if (answer == keep) {
-        if (recent)
-            std::cout << "keep str " << std::endl;
+    if (answer == keep)
         return true;
-    }
     return false;
 }
 
@@ -123,6 +120,19 @@ void MainWindow::newFile()
 {
     if (jobRunning)
         return;
+    // What is on screen is not thrown away unasked.
+    if (atom->get_natom() > 0) {
+        const int answer = prompt::choice(
+            QStringLiteral("New"),
+            QStringLiteral("The structure on screen will be cleared. Do you want to save it first?"),
+            {QStringLiteral("Cancel"), QStringLiteral("Save Structure"), QStringLiteral("Discard")}, 0);
+        if (answer == 1) {
+            if (!saveStructureAs())
+                return;
+        } else if (answer != 2) {
+            return;
+        }
+    }
     atom->init();
     fixed->init_fixed();
     curOrb->clear();
@@ -216,16 +226,29 @@ void MainWindow::save() { get_save_filename(true); }
 
 void MainWindow::get_save_filename(bool WriteFile)
 {
+    if (WriteFile) {
+        saveStructureAs();
+        return;
+    }
+    QStringList filters;
+    for (int t : {1, 2, 5, 3, 25, 4, 8, 6, 7, 14, 11, 19, 43, 29})
+        filters << Finfo::ftype_to_filter(t);
+    int type = -1;
+    const QString path = finfo->get_writefileName(QStringLiteral("Save File"), filters, &type);
+    if (!path.isEmpty())
+        finfo->set_write_file(QFileInfo(path).fileName(), path, type);
+}
+
+bool MainWindow::saveStructureAs()
+{
     QStringList filters;
     for (int t : {1, 2, 5, 3, 25, 4, 8, 6, 7, 14, 11, 19, 43, 29})
         filters << Finfo::ftype_to_filter(t);
     int type = -1;
     const QString path = finfo->get_writefileName(QStringLiteral("Save File"), filters, &type);
     if (path.isEmpty())
-        return;
+        return false;
     finfo->set_write_file(QFileInfo(path).fileName(), path, type);
-    if (!WriteFile)
-        return;
     switch (type) {
     case 29: {
         // Buttons in this order; Cancel is the one Escape gives.
@@ -248,9 +271,9 @@ void MainWindow::get_save_filename(bool WriteFile)
                             QStringLiteral("%1 files cannot be written yet; nothing was saved.")
                                 .arg(Finfo::ftype_to_filter(type)),
                             prompt::Yes);
-        return;
+        return false;
     default:
-        finfo->writefile();
+        return finfo->writefile();
     }
 }
 

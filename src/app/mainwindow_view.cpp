@@ -20,7 +20,8 @@
 void MainWindow::drawStick()
 {
     if (glWidget->get_stickStyle()) {
-        glWidget->set_stickStyle(false);
+        // The style in use stays: a second click does not blank the view.
+        stickAct->setChecked(true);
     } else {
         glWidget->set_stickStyle(true);
         glWidget->set_tubeStyle(false);
@@ -36,7 +37,8 @@ void MainWindow::drawStick()
 void MainWindow::drawTubes()
 {
     if (glWidget->get_tubeStyle()) {
-        glWidget->set_tubeStyle(false);
+        // The style in use stays: a second click does not blank the view.
+        tubesAct->setChecked(true);
     } else {
         glWidget->set_tubeStyle(true);
         glWidget->set_stickStyle(false);
@@ -52,7 +54,8 @@ void MainWindow::drawTubes()
 void MainWindow::drawBallStick()
 {
     if (glWidget->get_bsStyle()) {
-        glWidget->set_bsStyle(false);
+        // The style in use stays: a second click does not blank the view.
+        ballStickAct->setChecked(true);
     } else {
         glWidget->set_bsStyle(true);
         glWidget->set_stickStyle(false);
@@ -138,6 +141,12 @@ void MainWindow::showProperty()
 
 void MainWindow::updateGlWidget() { glWidget->update(); }
 
+void MainWindow::refreshPanels()
+{
+    dlg_Properties->update();
+    glWidget->update();
+}
+
 // ---------------------------------------------------------------- tool modes
 
 void MainWindow::setDrawEmphasis(bool on)
@@ -155,14 +164,19 @@ void MainWindow::leaveDrawMode(bool average)
 {
     if (atom->get_clickmode() != 2)
         return;
+    // Only what was drawn in this visit is brought to real bond lengths.
     if (average)
-        atom->average_bondlengths();
+        atom->average_drawn_bondlengths();
+    else
+        atom->clear_drawn_atoms();
     setDrawEmphasis(false);
 }
 
 void MainWindow::draw_draw()
 {
     setDrawEmphasis(true);
+    if (atom->get_clickmode() != 2)
+        atom->clear_drawn_atoms();
     atom->set_clickmode(2);
     atom->set_last_atom(-1);
 }
@@ -187,7 +201,7 @@ void MainWindow::draw_build()
     }
     atom->generate_bonds();
     atom->initialTransform();
-    glWidget->update();
+    refreshPanels();
 }
 
 void MainWindow::draw_selectA()
@@ -270,7 +284,7 @@ void MainWindow::draw_hadd()
     }
     atom->generate_bonds();
     atom->initialTransform();
-    glWidget->update();
+    refreshPanels();
 }
 
 void MainWindow::draw_update()

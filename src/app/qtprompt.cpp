@@ -106,8 +106,12 @@ int QtPrompt::choice(const QString& title, const QString& text, const QStringLis
     for (int i = 0; i < labels.size(); ++i)
         buttons.push_back(mb.addButton(labels[i], i == rejectIndex ? QMessageBox::RejectRole
                                                                    : QMessageBox::ActionRole));
-    if (rejectIndex >= 0 && rejectIndex < labels.size())
+    // Return, like Escape, gives the harmless answer: a question that keeps,
+    // deletes or overwrites something is never answered by a stray key.
+    if (rejectIndex >= 0 && rejectIndex < labels.size()) {
         mb.setEscapeButton(buttons[rejectIndex]);
+        mb.setDefaultButton(static_cast<QPushButton*>(buttons[rejectIndex]));
+    }
     mb.exec();
     for (size_t i = 0; i < buttons.size(); ++i)
         if (mb.clickedButton() == buttons[i])

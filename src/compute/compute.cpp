@@ -3,6 +3,7 @@
 #include "compute/derivs.h"
 #include "formats/files.h"
 #include "model/atom.h"
+#include "model/prompt.h"
 #include "model/coordbonds.h"
 #include "model/fix.h"
 #include "model/progress.h"
@@ -132,6 +133,12 @@ void Compute::set_types(int field)
 bool Compute::setup_calculation()
 {
     end_calculation();
+    // Atoms on top of each other give no meaningful energy.
+    const QString tooClose = atom->close_pairs_message();
+    if (!tooClose.isEmpty()) {
+        prompt::warning(QStringLiteral("Atoms too Close"), tooClose);
+        return false;
+    }
     // ---- OPLS-UA: the united atoms for this calculation (unitedatom.cpp)
     if (ffield->get_type() == 8)
         take_out_united_hydrogens();

@@ -7,6 +7,7 @@
 // divided by scale2.
 
 #include "compute/compute.h"
+#include "model/progress.h"
 #include "compute/derivs.h"
 #include "model/atom.h"
 #include "params/field.h"
@@ -109,6 +110,10 @@ double Compute::minimiz1(std::vector<double>& xx, std::vector<double>& g)
         atom->set_z(i, xx[k + 2] / scale2);
         k += 3;
     }
+    // Every evaluation lets the window answer (the stop button among it);
+    // the structure cannot change meanwhile, as editing is locked.
+    if (outputWindow)
+        outputWindow->yield();
     gradient();
     const double e = deriv->get_total_energy();
     k = 0;

@@ -17,7 +17,55 @@ const char* const kApplication = "Zintary10";
 const int kOpenTypes[] = {1,  2,  5,  3,  4,  8,  25, 6,  7,  14, 15, 17, 40, 38, 11,
                           12, 13, 30, 19, 20, 43, 44, 21, 33, 34, 35, 36, 37, 39};
 
+// The name patterns of a dialog filter ("SDF (*.sdf *.mol)" gives *.sdf
+// and *.mol).
+QStringList patterns_of(const QString& filter)
+{
+    const int open = filter.lastIndexOf(QLatin1Char('('));
+    if (open < 0)
+        return {};
+    QString inside = filter.mid(open + 1);
+    inside.remove(QLatin1Char(')'));
+    return inside.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+bool name_matches(const QString& filter, const QString& fileName)
+{
+    return QDir::match(patterns_of(filter), fileName);
+}
+
 }  // namespace
+
+QString Finfo::all_readable_filter()
+{
+    QStringList all;
+    for (int t : kOpenTypes)
+        for (const QString& p : patterns_of(ftype_to_filter(t)))
+            if (!all.contains(p))
+                all << p;
+    return QStringLiteral("All Structure Files (%1)").arg(all.join(QLatin1Char(' ')));
+}
+
+int Finfo::ftype_of_name(const QString& path, const QStringList& filters, const QString& chosen)
+{
+    const QString name = QFileInfo(path).fileName();
+    // The chosen filter settles names that several formats share (*.out,
+    // *.xyz, *.inp) when it fits the name; otherwise the first listed
+    // format whose patterns fit it.
+    if (!chosen.isEmpty() && chosen != all_readable_filter() && name_matches(chosen, name)) {
+        const int t = filter_to_ftype(chosen);
+        if (t != ftype::UNKNOWN)
+            return t;
+    }
+    for (const QString& f : filters) {
+        if (f == all_readable_filter() || !name_matches(f, name))
+            continue;
+        const int t = filter_to_ftype(f);
+        if (t != ftype::UNKNOWN)
+            return t;
+    }
+    return ftype::UNKNOWN;
+}
 
 QString Finfo::get_readfileName(const QString& title, const QStringList& filters, int* type)
 {
@@ -30,11 +78,22 @@ QString Finfo::get_readfileName(const QString& title, const QStringList& filters
     const prompt::FileChoice c = prompt::openFile(title, dir, filters, filter);
     if (!c.accepted || c.name.isEmpty())
         return result;
-    result = c.name;
     settings.setValue(QStringLiteral("Read Molecule Filter"), c.filter);
-    settings.setValue(QStringLiteral("Read Molecule Path"), QFileInfo(result).absolutePath());
+    settings.setValue(QStringLiteral("Read Molecule Path"), QFileInfo(c.name).absolutePath());
+    // The file's name says what it holds; the filter only decides when the
+    // name fits none of the formats offered.
+    int t = ftype_of_name(c.name, filters, c.filter);
+    if (t == ftype::UNKNOWN && c.filter != all_readable_filter())
+        t = filter_to_ftype(c.filter);
+    if (t == ftype::UNKNOWN) {
+        prompt::warning(title, QStringLiteral("The kind of file cannot be told from the name %1. "
+                                              "Choose its format in the list of file types.")
+                                   .arg(QFileInfo(c.name).fileName()));
+        return result;
+    }
+    result = c.name;
     if (type)
-        *type = filter_to_ftype(c.filter);
+        *type = t;
     return result;
 }
 
@@ -52,10 +111,31 @@ QString Finfo::get_writefileName(const QString& title, const QStringList& filter
     result = c.name;
     settings.setValue(QStringLiteral("Save Molecule Filter"), c.filter);
     settings.setValue(QStringLiteral("Save Molecule Path"), QFileInfo(result).absolutePath());
-    const int t = filter_to_ftype(c.filter);
+    int t = filter_to_ftype(c.filter);
     // Only the file's own name decides whether it has an extension.
-    if (!QFileInfo(result).fileName().contains(QLatin1Char('.')))
+    if (!QFileInfo(result).fileName().contains(QLatin1Char('.'))) {
         result = set_extension(result, t);
+    } else {
+        // A name that says another format than the filter: ask which.
+        const int named = ftype_of_name(result, filters, c.filter);
+        if (named != ftype::UNKNOWN && named != t) {
+            auto label = [](int type) {
+                QString f = ftype_to_filter(type);
+                const int open = f.lastIndexOf(QLatin1Char('('));
+                return (open > 0 ? f.left(open) : f).trimmed();
+            };
+            const int answer = prompt::choice(
+                title,
+                QStringLiteral("The name %1 is that of a %2 file, but the file type chosen is %3. "
+                               "In which format should it be saved?")
+                    .arg(QFileInfo(result).fileName(), label(named), label(t)),
+                {QStringLiteral("Cancel"), label(named), label(t)}, 0);
+            if (answer == 1)
+                t = named;
+            else if (answer != 2)
+                return QString();
+        }
+    }
     // The answer to the question holds for this save only.
     append = false;
     if (QFileInfo::exists(result)) {
@@ -77,7 +157,7 @@ QString Finfo::get_writefileName(const QString& title, const QStringList& filter
 
 bool Finfo::get_readfile_single()
 {
-    QStringList filters;
+    QStringList filters{all_readable_filter()};
     for (int t : kOpenTypes)
         filters << ftype_to_filter(t);
     int type = -1;

@@ -251,8 +251,13 @@ bool Finfo::readfile(int n)
         return ok;
     if (before > 0)
         atom->substr_scale();
-    if (!atom->bump_check())
+    // Atoms on top of each other are told once; the structure stays and is
+    // typed, but calculations refuse it until the atoms are moved apart.
+    const QString tooClose = atom->close_pairs_message();
+    if (!tooClose.isEmpty()) {
         std::cout << "failed bump check" << std::endl;
+        prompt::warning(QStringLiteral("Atoms too Close"), tooClose);
+    }
     atom->typer->type();
     atom->generate_bonds();
     atom->initialTransform();

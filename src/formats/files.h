@@ -137,6 +137,12 @@ public:
     static QString ftype_to_filter(int type);
     static int filter_to_ftype(const QString& filter);
     static QString set_extension(const QString& name, int type);
+    // The first filter of the Open dialog: every format it reads.
+    static QString all_readable_filter();
+    // The file type a name says by its extension among the given dialog
+    // filters (the chosen one first when it fits); UNKNOWN when none fits.
+    static int ftype_of_name(const QString& path, const QStringList& filters,
+                             const QString& chosen);
 
     // ---- reading and writing through the hub
     void clear_atom_data();

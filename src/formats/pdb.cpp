@@ -1,11 +1,13 @@
 // The Protein Data Bank format.
 #include "formats/files.h"
 
+#include "formats/pdborders.h"
 #include "formats/records.h"
 #include "formats/textfile.h"
 #include "model/atom.h"
 #include "model/coordbonds.h"
 #include "model/elements.h"
+#include "model/prompt.h"
 
 #include <QString>
 
@@ -15,6 +17,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <tuple>
 #include <unordered_map>
 
 namespace tf = textfile;
@@ -373,6 +376,13 @@ bool Finfo::read_pdb(const std::string& path, int isel)
     records::Problems problems;
     atom->initialize_chain();
 
+    // Where each new atom stands in its residue, for the bond orders; and of
+    // atoms given at alternate locations the one kept (by chain, residue
+    // number, insertion code and atom name) with its occupancy.
+    std::vector<pdborders::AtomInfo> info;
+    using SiteKey = std::tuple<char, int, char, std::string>;
+    std::map<SiteKey, std::pair<int, double>> sites;
+    int dropped = 0;
     std::unordered_map<int, int> serialToAtom;
     std::map<std::pair<int, int>, int> conect;  // serial pair (lower first) and multiplicity
     std::set<int> conectSerials;
@@ -422,6 +432,34 @@ bool Finfo::read_pdb(const std::string& path, int isel)
                 continue;
             const bool protein = line.compare(0, 4, "ATOM") == 0;
             const int before = atom->get_natom();
+            pdborders::AtomInfo where;
+            where.residue = tf::trim(ReadPDBChar(line, 17, 4));
+            where.name = tf::trim(ReadPDBChar(line, 12, 4));
+            where.chain = line.size() > 21 ? line[21] : ' ';
+            tf::to_int(tf::trim(ReadPDBChar(line, 22, 4)), where.resseq);
+            where.icode = line.size() > 26 ? line[26] : ' ';
+            const char altloc = line.size() > 16 ? line[16] : ' ';
+            if (altloc != ' ') {
+                double occupancy = 1.0;
+                if (!tf::to_double(tf::trim(ReadPDBChar(line, 54, 6)), occupancy))
+                    occupancy = 0.0;
+                const SiteKey site(where.chain, where.resseq, where.icode, where.name);
+                const auto kept = sites.find(site);
+                if (kept != sites.end()) {
+                    // The first location stays unless a later one is more
+                    // occupied; then the kept atom moves there.
+                    double x = 0, y = 0, z = 0;
+                    if (occupancy > kept->second.second && coordinates(line, x, y, z)) {
+                        atom->set_x(kept->second.first, x);
+                        atom->set_y(kept->second.first, y);
+                        atom->set_z(kept->second.first, z);
+                        kept->second.second = occupancy;
+                    }
+                    ++dropped;
+                    continue;
+                }
+                sites.emplace(site, std::make_pair(before, occupancy));
+            }
             const int ok = protein ? process_pdbatom(line) : process_hetatom(line);
             if (!ok) {
                 std::cout << (protein ? " error  process pdbatom " : " error  process hetatom ")
@@ -433,6 +471,7 @@ bool Finfo::read_pdb(const std::string& path, int isel)
                 failed = true;
                 continue;
             }
+            info.push_back(where);
             int serial = 0;
             if (tf::to_int(tf::trim(ReadPDBChar(line, 6, 5)), serial))
                 serialToAtom[serial] = before;
@@ -493,11 +532,14 @@ bool Finfo::read_pdb(const std::string& path, int isel)
                     atom->delete_bond(i, j);
             }
         }
+        std::set<std::pair<int, int>> explicitOrders;
         for (const auto& [pair, count] : conect) {
             auto a = serialToAtom.find(pair.first), b = serialToAtom.find(pair.second);
             if (a == serialToAtom.end() || b == serialToAtom.end())
                 continue;
             const int i = a->second, j = b->second;
+            if (count >= 2)
+                explicitOrders.insert({std::min(i, j), std::max(i, j)});
             const int order = atom->bond_order(i, j);
             if (order == 0 && (atom->get_tkf_type(i) >= 300 || atom->get_tkf_type(j) >= 300)) {
                 // A connection to a metal is a coordinate bond.
@@ -515,7 +557,19 @@ bool Finfo::read_pdb(const std::string& path, int isel)
                         atom->set_bo(j, s, std::min(count, 3));
             }
         }
+        // Without hydrogens the distances cannot settle the bond orders.
+        bool hydrogens = false;
+        for (int i = base; i < atom->get_natom() && !hydrogens; ++i)
+            hydrogens = atom->get_atomnum(i) == 1;
+        if (!hydrogens && static_cast<int>(info.size()) == made)
+            pdborders::assign(*atom, base, info, explicitOrders);
     }
+    if (dropped > 0)
+        prompt::information(
+            QStringLiteral("Read PDB"),
+            QStringLiteral("%1 atom records at alternate locations were left out: of each atom "
+                           "the first location (or the most occupied one) was kept.")
+                .arg(dropped));
     problems.report(path);
     return problems.empty();
 }

@@ -110,8 +110,6 @@ bool Finfo::write_sdf(const std::string& path)
             out << ' ' << tf::right(charges[p].first, 3) << ' ' << tf::right(charges[p].second, 3);
         out << '\n';
     }
-    if (!charges.empty())
-        std::cout << "mchrg " << charges.size() << std::endl;
     out << "M  END\n";
     out << ">  <NAME>\n" << atom->get_struct_title() << "\n\n";
     out << ">  <forcefield>\n" << atom->get_struct_forcefield() << "\n\n";

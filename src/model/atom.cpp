@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <QStringList>
+
 #include <cstdio>
 #include <iostream>
 #include <unordered_map>
@@ -83,6 +85,7 @@ void Atom::init()
     str_energy = 9999.9;
     str_force_field = 7;
     clickmode = 4;
+    drawn_atoms.clear();
     last_atom = -1;
     xmin = ymin = zmin = 1000.0;
     xmax = ymax = zmax = -1000.0;
@@ -540,7 +543,7 @@ void Atom::set_atomdata(int ia, int itype, int number, double wt, const std::str
     radius[ia] = get_element_radius(number);
 }
 
-bool Atom::bump_check()
+std::vector<PAIR> Atom::close_pairs(int stopAfter) const
 {
     // Pairs closer than 0.5 in the sum of absolute differences are closer than
     // 0.5 on every axis, so only atoms of neighbouring 0.5 Å cells need to be
@@ -552,13 +555,16 @@ bool Atom::bump_check()
     };
     std::unordered_map<long long, std::vector<int>> grid;
     grid.reserve(static_cast<size_t>(natom));
+    // Holes left by deletions are no atoms.
     for (int i = 0; i < natom; ++i)
-        grid[keyOf(cellOf(x[i]), cellOf(y[i]), cellOf(z[i]))].push_back(i);
+        if (atomnum[i] != 0)
+            grid[keyOf(cellOf(x[i]), cellOf(y[i]), cellOf(z[i]))].push_back(i);
 
-    std::vector<QString> pairs;
+    std::vector<PAIR> pairs;
     std::vector<int> partners;
-    int count = 0;
     for (int i = 0; i < natom; ++i) {
+        if (atomnum[i] == 0)
+            continue;
         partners.clear();
         const long long cx = cellOf(x[i]), cy = cellOf(y[i]), cz = cellOf(z[i]);
         for (long long dx = -1; dx <= 1; ++dx)
@@ -577,20 +583,56 @@ bool Atom::bump_check()
             const double d = std::fabs(x[i] - x[j]) + std::fabs(y[i] - y[j]) + std::fabs(z[i] - z[j]);
             if (d >= limit)
                 continue;
-            pairs.push_back(QStringLiteral("Atoms: %1 : %2").arg(i).arg(j));
-            ++count;
-            std::cout << "bad pair " << i << " " << j << " " << d << std::endl;
-            if (count > 10) {
-                prompt::information(
-                    QStringLiteral("Atoms too Close"),
-                    QStringLiteral("More than 10 atoms are too close for this structure to be "
-                                   "processed! See %1\n %2\n %3\n")
-                        .arg(pairs[0], pairs[1], pairs[2]));
-                return false;
-            }
+            pairs.push_back({i, j});
+            if (stopAfter > 0 && static_cast<int>(pairs.size()) >= stopAfter)
+                return pairs;
         }
     }
-    return count == 0;
+    return pairs;
+}
+
+QString Atom::close_pairs_message() const
+{
+    const std::vector<PAIR> pairs = close_pairs();
+    if (pairs.empty())
+        return QString();
+    QStringList shown;
+    for (size_t k = 0; k < pairs.size() && k < 3; ++k)
+        shown << QStringLiteral("%1%2 and %3%4")
+                     .arg(QString::fromStdString(get_element_name(atomnum[pairs[k].ia])))
+                     .arg(pairs[k].ia + 1)
+                     .arg(QString::fromStdString(get_element_name(atomnum[pairs[k].ib])))
+                     .arg(pairs[k].ib + 1);
+    QString text = pairs.size() == 1
+                       ? QStringLiteral("Two atoms are closer than 0.5 Å: %1.").arg(shown[0])
+                       : QStringLiteral("%1 pairs of atoms are closer than 0.5 Å: %2%3.")
+                             .arg(pairs.size())
+                             .arg(shown.join(QStringLiteral(", ")))
+                             .arg(pairs.size() > 3 ? QStringLiteral(", ...") : QString());
+    return text + QStringLiteral(" Energies cannot be computed until these atoms are moved apart "
+                                 "or deleted.");
+}
+
+bool Atom::bump_check()
+{
+    // The eleventh pair ends the search with the box; fewer give false alone.
+    const std::vector<PAIR> pairs = close_pairs(11);
+    for (size_t k = 0; k < pairs.size() && k < 10; ++k) {
+        const int i = pairs[k].ia, j = pairs[k].ib;
+        std::cout << "bad pair " << i << " " << j << " "
+                  << std::fabs(x[i] - x[j]) + std::fabs(y[i] - y[j]) + std::fabs(z[i] - z[j])
+                  << std::endl;
+    }
+    if (pairs.size() > 10) {
+        auto text = [](const PAIR& p) { return QStringLiteral("Atoms: %1 : %2").arg(p.ia).arg(p.ib); };
+        prompt::information(
+            QStringLiteral("Atoms too Close"),
+            QStringLiteral("More than 10 atoms are too close for this structure to be "
+                           "processed! See %1\n %2\n %3\n")
+                .arg(text(pairs[0]), text(pairs[1]), text(pairs[2])));
+        return false;
+    }
+    return pairs.empty();
 }
 
 void Atom::average_bondlengths()
@@ -630,10 +672,79 @@ void Atom::average_bondlengths()
     }
 }
 
+void Atom::average_drawn_bondlengths()
+{
+    std::vector<char> drawn(static_cast<size_t>(natom), 0);
+    int ndrawn = 0;
+    for (int i : drawn_atoms)
+        if (i >= 0 && i < natom && atomnum[i] != 0 && !drawn[i]) {
+            drawn[i] = 1;
+            ++ndrawn;
+        }
+    drawn_atoms.clear();
+    if (ndrawn == 0)
+        return;
+    int nlive = 0;
+    for (int i = 0; i < natom; ++i)
+        nlive += atomnum[i] != 0 ? 1 : 0;
+    if (ndrawn == nlive) {
+        average_bondlengths();
+        return;
+    }
+    // The factor from the bonds of the drawn atoms, by the same rules.
+    auto mean = [&](bool bothHeavy) {
+        double sum = 0.0;
+        int n = 0;
+        for (int i = 0; i < natom; ++i)
+            for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+                const int k = iat[i][s];
+                if (k <= i || (!drawn[i] && !drawn[k]) || atomnum[i] < 2)
+                    continue;
+                if (bothHeavy && atomnum[k] < 2)
+                    continue;
+                sum += (get_coord(i) - get_coord(k)).norm();
+                ++n;
+            }
+        return n > 0 ? sum / n : 0.0;
+    };
+    double factor = 1.2;
+    if (const double heavy = mean(true); heavy > 0.0)
+        factor = 1.53 / heavy;
+    else if (const double any = mean(false); any > 0.0)
+        factor = 1.1 / any;
+    Vec3 centre = Vec3::Zero();
+    int anchor = -1;
+    for (int i = 0; i < natom && anchor < 0; ++i)
+        if (drawn[i])
+            for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+                const int k = iat[i][s];
+                if (k >= 0 && !drawn[k]) {
+                    anchor = k;
+                    break;
+                }
+            }
+    if (anchor >= 0) {
+        centre = get_coord(anchor);
+    } else {
+        for (int i = 0; i < natom; ++i)
+            if (drawn[i])
+                centre += get_coord(i);
+        centre /= ndrawn;
+    }
+    for (int i = 0; i < natom; ++i) {
+        if (!drawn[i])
+            continue;
+        x[i] = centre.x() + (x[i] - centre.x()) * factor;
+        y[i] = centre.y() + (y[i] - centre.y()) * factor;
+        z[i] = centre.z() + (z[i] - centre.z()) * factor;
+    }
+}
+
 // ---------------------------------------------------------------- compaction
 
 void Atom::reseq()
 {
+    drawn_atoms.clear();  // their numbers change here
     for (int i = 0; i < MAXATOM; ++i) {
         if (atomnum[i] == 0)
             continue;

@@ -10,6 +10,7 @@
 
 #include <Eigen/Core>
 #include <QColor>
+#include <QString>
 
 #include <array>
 #include <string>
@@ -215,7 +216,23 @@ public:
     void set_atomtype(int ia, int tkf, int mm3, int mmff, int opls, int oplsua);
     void set_atomdata(int ia, int itype, int number, double wt, const std::string& name);
     bool bump_check();
+    // Pairs of atoms closer than 0.5 Å in the sum of the per-axis differences,
+    // in order of the first atom and then the second; at most `stopAfter`
+    // when it is positive.
+    std::vector<PAIR> close_pairs(int stopAfter = 0) const;
+    // What a calculation or a read tells the user about such pairs; empty
+    // when there are none.
+    QString close_pairs_message() const;
     void average_bondlengths();
+    // The atoms drawn since Draw mode was entered, and the rescaling of those
+    // alone when it is left: atoms read from files or inserted from templates
+    // keep their coordinates. The drawing is scaled about the first older atom
+    // it is bonded to, else about its own centre when older atoms are present,
+    // else (a drawing on an empty screen) as average_bondlengths does.
+    void note_drawn_atom(int ia) { drawn_atoms.push_back(ia); }
+    void clear_drawn_atoms() { drawn_atoms.clear(); }
+    const std::vector<int>& get_drawn_atoms() const { return drawn_atoms; }
+    void average_drawn_bondlengths();
 
     // ---- compaction and growth
     void reseq();
@@ -401,6 +418,7 @@ private:
     Vec3 normal_of_str = Vec3(0, 0, 1);
 
     int clickmode = 4;
+    std::vector<int> drawn_atoms;
     int hitcount = 0;
     int last_atom = -1;
     int current_type = 1;

@@ -1,6 +1,11 @@
 #include "model/runtimefiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QLockFile>
+
+#include <map>
+#include <memory>
 
 #include <cerrno>
 #include <cstring>
@@ -43,16 +48,49 @@ QString privateDir(QString* why)
     return dir;
 }
 
+namespace {
+
+// The stem of this process's log and backup in a private folder: "zinta" for
+// the first running copy, "zinta-2", "zinta-3", ... for further ones. Each
+// copy holds a lock file on its stem for as long as it runs; the lock of a
+// copy that ended without removing it is taken over.
+QString claimedStem(const QString& dir)
+{
+    struct Claim {
+        QString stem;
+        std::unique_ptr<QLockFile> lock;
+    };
+    static std::map<QString, Claim> claims;
+    const auto it = claims.find(dir);
+    if (it != claims.end())
+        return it->second.stem;
+    for (int k = 1; k <= 99; ++k) {
+        const QString stem = k == 1 ? QStringLiteral("zinta") : QStringLiteral("zinta-%1").arg(k);
+        auto lock = std::make_unique<QLockFile>(dir + QLatin1Char('/') + stem + QStringLiteral(".lock"));
+        lock->setStaleLockTime(0);
+        if (lock->tryLock(0)) {
+            claims[dir] = Claim{stem, std::move(lock)};
+            return stem;
+        }
+    }
+    // Ninety-nine copies at once: this one gets a name of its own process.
+    const QString stem = QStringLiteral("zinta-p%1").arg(QCoreApplication::applicationPid());
+    claims[dir] = Claim{stem, nullptr};
+    return stem;
+}
+
+}  // namespace
+
 QString logName()
 {
     const QString d = privateDir();
-    return d.isEmpty() ? QString() : d + QStringLiteral("/zinta.out");
+    return d.isEmpty() ? QString() : d + QLatin1Char('/') + claimedStem(d) + QStringLiteral(".out");
 }
 
 QString backupName()
 {
     const QString d = privateDir();
-    return d.isEmpty() ? QString() : d + QStringLiteral("/zinta.bak");
+    return d.isEmpty() ? QString() : d + QLatin1Char('/') + claimedStem(d) + QStringLiteral(".bak");
 }
 
 bool openNoFollow(QFile& file, const QString& path, QIODevice::OpenMode mode)

@@ -13,8 +13,12 @@ namespace runtimefiles {
 // not safe to use (a link, another owner, permissions beyond the owner).
 QString privateDir(QString* why = nullptr);
 
-QString logName();     // <private>/zinta.out, empty when there is no folder
-QString backupName();  // <private>/zinta.bak
+// The log and backup of this running copy: <private>/zinta.out and
+// zinta.bak for the first copy, zinta-2.out and zinta-2.bak for a second one
+// running at the same time, and so on (each copy keeps a lock file on its
+// names while it runs). Empty when there is no folder.
+QString logName();
+QString backupName();
 
 // Opens a file of the private folder without following a symbolic link;
 // `mode` is WriteOnly (truncating), Append or ReadOnly.

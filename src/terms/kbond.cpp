@@ -402,11 +402,8 @@ int Bonds::kbond()
         const bool metal = ta >= 300 || tb >= 300;
         if (!found && !metal) {
             const int j = general_rows(t).first(pc);
-            if (j >= 0) {
+            if (j >= 0)
                 take(t->get_s(j), t->get_t(j), 0);
-                std::cout << "gen bond " << ia << " " << ib << " " << ta << " " << tb << " "
-                          << bl[k] << " " << bk[k] << "\n";
-            }
         }
         if (!found && metal) {
             double s = 0.0, l = 0.0;

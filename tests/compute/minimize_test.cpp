@@ -73,7 +73,9 @@ TEST(Minimize, ClusterReachesTheGradientTarget)
     EXPECT_LT(s.grms(), 1e-3);
     s.compute->end_calculation();
     EXPECT_FALSE(rec.steps.empty());
-    EXPECT_EQ(rec.yields, static_cast<int>(rec.steps.size()));
+    // The event loop runs at every energy evaluation, so at least once per
+    // report and far more often than the reports come.
+    EXPECT_GT(rec.yields, 5 * static_cast<int>(rec.steps.size()));
     const std::string log = s.log();
     EXPECT_NE(log.find("\nInitial Energy : "), std::string::npos);
     EXPECT_NE(log.find("Minimize \n"), std::string::npos);

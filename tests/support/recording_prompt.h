@@ -10,6 +10,7 @@ struct RecordedPrompt {
     QString kind;  // "message", "question", "open", "save", "choose"
     QString title;
     QString text;
+    QStringList filters = {};  // of open and save
 };
 
 class RecordingPrompt : public prompt::Handler {
@@ -33,16 +34,16 @@ public:
         asked.push_back({"question", title, text});
         return next(buttons, int(prompt::Ok));
     }
-    prompt::FileChoice openFile(const QString& title, const QString& dir, const QStringList&,
+    prompt::FileChoice openFile(const QString& title, const QString& dir, const QStringList& filters,
                                 const QString&) override
     {
-        asked.push_back({"open", title, dir});
+        asked.push_back({"open", title, dir, filters});
         return next(files, prompt::FileChoice{});
     }
-    prompt::FileChoice saveFile(const QString& title, const QString& dir, const QStringList&,
+    prompt::FileChoice saveFile(const QString& title, const QString& dir, const QStringList& filters,
                                 const QString&) override
     {
-        asked.push_back({"save", title, dir});
+        asked.push_back({"save", title, dir, filters});
         return next(files, prompt::FileChoice{});
     }
     int chooseItem(const QString& title, const QString& label, const QStringList& offered,

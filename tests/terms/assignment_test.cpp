@@ -100,7 +100,7 @@ TEST(BondAssignment, DelocalisedSingleBondOfButadiene)
     EXPECT_EQ(f.bonds->get_index(bond_of(f, 0, 1)), 0);
 }
 
-TEST(BondAssignment, ClassKeyReportsGenBond)
+TEST(BondAssignment, ClassKeyRowServesQuietly)
 {
     BondedFixture f;
     f.add_typed({{{"O", 0, 0, 0}, {"H", 0.96, 0, 0}, {"H", 0, 0.96, 0}}, {{0, 1, 1}, {0, 2, 1}}},
@@ -111,7 +111,7 @@ TEST(BondAssignment, ClassKeyReportsGenBond)
     testing::internal::CaptureStdout();
     ASSERT_TRUE(f.setup(ffid::OPLSAA));
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("gen bond 0 1 6 21 0.97 7\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("gen bond"), std::string::npos) << out;  // no debug lines
     EXPECT_DOUBLE_EQ(f.bonds->get_bl(0), 0.97);
 }
 

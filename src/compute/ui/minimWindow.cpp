@@ -110,6 +110,7 @@ void minimWindow::clearMinimWindow()
     l_FFResult->setText(QStringLiteral("TKF"));
     for (QLabel* l : lineLabels())
         l->clear();
+    iline = 0;
 }
 
 void minimWindow::writeEnergy(const EnergyReport& r)

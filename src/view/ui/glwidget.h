@@ -154,6 +154,11 @@ public:
     int get_yRot() const { return yRot; }
     int get_zRot() const { return zRot; }
 
+signals:
+    // A click in an editing mode (draw, build, add bond, delete, place type)
+    // may have changed the structure.
+    void structureEdited();
+
 public slots:
     void setXRotation(int angle);
     void setYRotation(int angle);

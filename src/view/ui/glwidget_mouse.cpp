@@ -189,8 +189,12 @@ void GLWidget::mouseReleaseEvent(QMouseEvent* event)
     } else {
         // A drag is a view motion, not a click.
         const QPoint moved = event->pos() - QPoint(InitX, InitY);
-        if (HeldButton == 0 || moved.manhattanLength() < QApplication::startDragDistance())
+        if (HeldButton == 0 || moved.manhattanLength() < QApplication::startDragDistance()) {
             dispatchmouse(PointX, PointY);
+            const int mode = atom->get_clickmode();
+            if (editingEnabled && (mode == 2 || mode == 3 || mode == 6 || mode == 9 || mode == 13))
+                emit structureEdited();
+        }
     }
     HeldButton = 0;
     rubberBand = false;
@@ -261,6 +265,7 @@ void GLWidget::dispatchmouse(int ix, int iy)
             if (atom->make_atom("C", p.x(), p.y(), p.z()) == before)
                 return;
             made = before;
+            atom->note_drawn_atom(made);
         } else {
             made = hit[0];
         }

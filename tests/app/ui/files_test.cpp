@@ -119,16 +119,26 @@ TEST_F(FilesTest, AFileOfSeveralStructuresAsksWhichOne)
     EXPECT_EQ(atom().get_natom(), 9);  // ethanol
 }
 
-TEST_F(FilesTest, NewClearsEverythingWithoutAQuestion)
+TEST_F(FilesTest, NewAsksAndThenClearsEverything)
 {
     MainWindow& w = start();
     openFile(fixture("caffeine.sdf"));
-    const size_t asked = prompts.asked.size();
+    // Cancel (the answer Escape gives) keeps the structure.
+    size_t asked = prompts.asked.size();
+    w.find_action("&New")->trigger();
+    ASSERT_EQ(prompts.asked.size(), asked + 1);
+    EXPECT_EQ(prompts.asked.back().title, "New");
+    EXPECT_EQ(atom().get_natom(), 24);
+    // Discard clears it.
+    prompts.items.push_back(2);
     w.find_action("&New")->trigger();
     EXPECT_EQ(atom().get_natom(), 0);
     EXPECT_EQ(w.get_current_tool(), 2);
-    EXPECT_EQ(prompts.asked.size(), asked);
     EXPECT_TRUE(w.get_glwidget()->get_stickStyle());
+    // An empty screen is cleared without a question.
+    asked = prompts.asked.size();
+    w.find_action("&New")->trigger();
+    EXPECT_EQ(prompts.asked.size(), asked);
 }
 
 TEST_F(FilesTest, SaveWritesTheChosenFormatAndRefusesWritersNotYetBuilt)

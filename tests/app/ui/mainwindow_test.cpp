@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStackedLayout>
+#include <QTest>
 #include <QToolBar>
 
 #include <unistd.h>
@@ -233,17 +234,21 @@ TEST_F(AppTest, LeavingDrawModeForQueryRescalesButForInitialViewNot)
         MainWindow& w = start();
         Atom* a = w.get_atom();
         w.find_action("Draw")->trigger();
-        a->increment_molecule();
-        a->make_atom("C", 0, 0, 0);
-        a->make_atom("C", 3.0, 0, 0);
-        a->make_bond(0, 1, 1);
-        a->generate_bonds();
+        // Two clicks in the view draw two bonded carbons at screen scale.
+        QWidget* view = w.get_glwidget();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, view->rect().center());
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier,
+                          view->rect().center() + QPoint(view->width() / 4, 0));
+        ASSERT_EQ(a->get_natom(), 2);
+        ASSERT_EQ(a->bond_order(0, 1), 1);
+        const double drawn = a->distjm(0, 1);
         w.find_action(next)->trigger();
         const double d = a->distjm(0, 1);
         if (std::string(next) == "Query")
             EXPECT_NEAR(d, 1.53, 1e-6);
         else
-            EXPECT_NEAR(d, 3.0, 1e-6);
+            EXPECT_NEAR(d, drawn, 1e-9);
         closeWith([](MydlgExit& dlg) { dlg.exit_button()->click(); });
         window.reset();
     }
@@ -253,8 +258,16 @@ TEST_F(AppTest, StyleCommandsKeepTheStylesExclusive)
 {
     MainWindow& w = start();
     GLWidget* v = w.get_glwidget();
-    w.find_action("Draw Stick")->trigger();  // on -> off: no style at all
-    EXPECT_FALSE(v->get_stickStyle() || v->get_tubeStyle() || v->get_bsStyle() || v->get_cpkStyle());
+    // The checked style clicked again stays (it used to leave no style at all).
+    w.find_action("Draw Stick")->trigger();
+    EXPECT_TRUE(v->get_stickStyle());
+    EXPECT_TRUE(w.find_action("Draw Stick")->isChecked());
+    EXPECT_FALSE(v->get_tubeStyle() || v->get_bsStyle() || v->get_cpkStyle());
+    w.find_action("Draw BallStick")->trigger();
+    w.find_action("Draw BallStick")->trigger();
+    EXPECT_TRUE(v->get_bsStyle());
+    EXPECT_TRUE(w.find_action("Draw BallStick")->isChecked());
+    EXPECT_FALSE(v->get_stickStyle() || w.find_action("Draw Stick")->isChecked());
 
     w.find_action("Draw Tubes")->trigger();
     EXPECT_TRUE(v->get_tubeStyle());

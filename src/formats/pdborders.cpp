@@ -1,0 +1,356 @@
+#include "formats/pdborders.h"
+
+#include "formats/kekule.h"
+#include "formats/pdborders_data.h"
+#include "model/atom.h"
+
+#include <Eigen/Dense>
+
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <tuple>
+#include <unordered_map>
+
+namespace pdborders {
+namespace {
+
+using Doubles = std::vector<std::pair<std::string, std::string>>;
+
+const std::unordered_map<std::string, Doubles>& templates()
+{
+    static const std::unordered_map<std::string, Doubles> table = [] {
+        std::unordered_map<std::string, Doubles> t;
+        for (int k = 0; k < kTemplateCount; ++k) {
+            Doubles d;
+            const QStringList pairs =
+                QString::fromLatin1(kTemplates[k].doubles).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            for (const QString& p : pairs) {
+                const QStringList ab = p.split(QLatin1Char('='));
+                if (ab.size() == 2)
+                    d.emplace_back(ab[0].toStdString(), ab[1].toStdString());
+            }
+            const QStringList names =
+                QString::fromLatin1(kTemplates[k].names).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            for (const QString& n : names)
+                t[n.toStdString()] = d;
+        }
+        return t;
+    }();
+    return table;
+}
+
+// Sets the order of an existing bond on both of its atoms.
+void set_order(Atom& atom, int a, int b, int order)
+{
+    for (int s = 0; s < MAXNEIGHBOURS; ++s)
+        if (atom.get_iat(a, s) == b)
+            atom.set_bo(a, s, order);
+    for (int s = 0; s < MAXNEIGHBOURS; ++s)
+        if (atom.get_iat(b, s) == a)
+            atom.set_bo(b, s, order);
+}
+
+// Neighbours by ordinary bonds (coordinate bonds left out).
+std::vector<int> neighbours(const Atom& atom, int i)
+{
+    std::vector<int> v;
+    for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+        const int j = atom.get_iat(i, s);
+        if (j >= 0 && atom.get_bo(i, s) != 9 && std::find(v.begin(), v.end(), j) == v.end())
+            v.push_back(j);
+    }
+    return v;
+}
+
+int order_sum(const Atom& atom, int i)
+{
+    int v = 0;
+    for (int s = 0; s < MAXNEIGHBOURS; ++s)
+        if (atom.get_iat(i, s) >= 0 && atom.get_bo(i, s) != 9)
+            v += atom.get_bo(i, s);
+    return v;
+}
+
+bool terminal_oxygen(const Atom& atom, int o)
+{
+    return atom.get_atomnum(o) == 8 && neighbours(atom, o).size() == 1;
+}
+
+// The most bonds an atom of a hydrogen-free file may carry, by its element
+// and its number of neighbours: hypervalent sulfur and phosphorus only with
+// the neighbours of a sulfone, sulfate or phosphate; the nitrogen of a nitro
+// group as N+ with its O-.
+int max_valence(const Atom& atom, int i)
+{
+    const std::vector<int> nb = neighbours(atom, i);
+    const int n = static_cast<int>(nb.size());
+    switch (atom.get_atomnum(i)) {
+    case 5: return 3;
+    case 6: return 4;
+    case 7: {
+        int o = 0;
+        for (int j : nb)
+            o += terminal_oxygen(atom, j) ? 1 : 0;
+        return n == 3 && o >= 2 ? 4 : 3;
+    }
+    case 8: return 2;
+    case 15: return n >= 4 ? 5 : 3;
+    case 16:
+    case 34: return n >= 4 ? 6 : (n == 3 ? 4 : 2);
+    default: return 0;  // takes no multiple bond
+    }
+}
+
+int free_valence(const Atom& atom, int i) { return max_valence(atom, i) - order_sum(atom, i); }
+
+// The mean angle at an atom between its bonds; 180 for fewer than two.
+double mean_angle(const Atom& atom, int i)
+{
+    const std::vector<int> nb = neighbours(atom, i);
+    if (nb.size() < 2)
+        return 180.0;
+    double sum = 0.0;
+    int n = 0;
+    const Eigen::Vector3d c = atom.get_coord(i);
+    for (size_t p = 0; p < nb.size(); ++p)
+        for (size_t q = p + 1; q < nb.size(); ++q) {
+            const Eigen::Vector3d u = (atom.get_coord(nb[p]) - c).normalized();
+            const Eigen::Vector3d v = (atom.get_coord(nb[q]) - c).normalized();
+            sum += std::acos(std::clamp(u.dot(v), -1.0, 1.0)) * 180.0 / M_PI;
+            ++n;
+        }
+    return sum / n;
+}
+
+// Trigonal or linear: the atoms a double bond may join.
+bool flat(const Atom& atom, int i)
+{
+    return neighbours(atom, i).size() <= 3 && mean_angle(atom, i) >= 114.0;
+}
+
+// The longest a bond of the two elements is when it is double (0: never).
+double double_limit(int za, int zb)
+{
+    if (za > zb)
+        std::swap(za, zb);
+    if (za == 6 && zb == 6) return 1.38;
+    if (za == 6 && zb == 7) return 1.33;
+    if (za == 7 && zb == 7) return 1.30;
+    if (za == 6 && zb == 8) return 1.30;
+    if (za == 7 && zb == 8) return 1.28;
+    if (za == 6 && zb == 16) return 1.71;
+    if (za == 8 && zb == 15) return 1.55;
+    if (za == 8 && zb == 16) return 1.52;
+    if (za == 6 && zb == 34) return 1.86;
+    return 0.0;
+}
+
+// Rings of five and six atoms among `member` atoms, each once.
+std::vector<std::vector<int>> small_rings(const Atom& atom, const std::vector<int>& members,
+                                          const std::vector<char>& inSet, int base)
+{
+    std::vector<std::vector<int>> rings;
+    std::set<std::vector<int>> seen;
+    std::vector<int> path;
+    auto in = [&](int j) { return j >= base && j - base < static_cast<int>(inSet.size()) && inSet[j - base]; };
+    std::function<void(int, int)> walk = [&](int start, int cur) {
+        if (path.size() > 6)
+            return;
+        for (int j : neighbours(atom, cur)) {
+            if (!in(j) || j < start)
+                continue;
+            if (j == start && path.size() >= 5) {
+                std::vector<int> key = path;
+                std::sort(key.begin(), key.end());
+                if (seen.insert(key).second)
+                    rings.push_back(path);
+                continue;
+            }
+            if (j == start || std::find(path.begin(), path.end(), j) != path.end() || path.size() >= 6)
+                continue;
+            path.push_back(j);
+            walk(start, j);
+            path.pop_back();
+        }
+    };
+    for (int s : members) {
+        path.assign(1, s);
+        walk(s, s);
+    }
+    return rings;
+}
+
+// A ring that may be aromatic: flat within 0.1 A, of C, N, O, S atoms with
+// at most three neighbours each, its bonds not longer than a single bond
+// between trigonal atoms.
+bool aromatic_candidate(const Atom& atom, const std::vector<int>& ring)
+{
+    Eigen::Vector3d c = Eigen::Vector3d::Zero();
+    for (int i : ring) {
+        const int z = atom.get_atomnum(i);
+        if (z != 6 && z != 7 && z != 8 && z != 16)
+            return false;
+        if (neighbours(atom, i).size() > 3)
+            return false;
+        c += atom.get_coord(i);
+    }
+    c /= static_cast<double>(ring.size());
+    Eigen::Matrix3d m = Eigen::Matrix3d::Zero();
+    for (int i : ring) {
+        const Eigen::Vector3d d = atom.get_coord(i) - c;
+        m += d * d.transpose();
+    }
+    Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d> es(m);
+    const Eigen::Vector3d normal = es.eigenvectors().col(0);
+    for (int i : ring)
+        if (std::fabs((atom.get_coord(i) - c).dot(normal)) > 0.1)
+            return false;
+    for (size_t k = 0; k < ring.size(); ++k) {
+        const int a = ring[k], b = ring[(k + 1) % ring.size()];
+        const bool sulfur = atom.get_atomnum(a) == 16 || atom.get_atomnum(b) == 16;
+        if (atom.distjm(a, b) > (sulfur ? 1.80 : 1.50))
+            return false;
+    }
+    return true;
+}
+
+// Orders for atoms outside the templates: double bonds to terminal oxygen
+// and sulfur, then the Kekule structure of the flat rings, then the short
+// bonds between trigonal atoms that still have valence to spare.
+void assign_free(Atom& atom, int base, const std::vector<int>& members, const std::vector<char>& inSet)
+{
+    auto in = [&](int j) { return j >= base && j - base < static_cast<int>(inSet.size()) && inSet[j - base]; };
+    auto raise = [&](int a, int b) {
+        set_order(atom, a, b, atom.bond_order(a, b) + 1);
+    };
+
+    // 1. Terminal O and S: the shortest first, while both sides have room.
+    for (int c : members) {
+        std::vector<std::pair<double, int>> ends;
+        for (int t : neighbours(atom, c)) {
+            const int zt = atom.get_atomnum(t);
+            if (!in(t) || (zt != 8 && zt != 16) || neighbours(atom, t).size() != 1)
+                continue;
+            ends.emplace_back(atom.distjm(c, t), t);
+        }
+        std::sort(ends.begin(), ends.end());
+        for (const auto& [r, t] : ends) {
+            const double limit = double_limit(atom.get_atomnum(c), atom.get_atomnum(t));
+            if (limit <= 0.0 || r > limit || atom.bond_order(c, t) != 1)
+                continue;
+            if (free_valence(atom, c) >= 1 && free_valence(atom, t) >= 1)
+                raise(c, t);
+        }
+    }
+
+    // 2. Flat rings: one Kekule structure over all of them.
+    std::set<std::pair<int, int>> ringBonds;
+    for (const auto& ring : small_rings(atom, members, inSet, base)) {
+        if (!aromatic_candidate(atom, ring))
+            continue;
+        for (size_t k = 0; k < ring.size(); ++k) {
+            const int a = ring[k], b = ring[(k + 1) % ring.size()];
+            if (atom.bond_order(a, b) == 1)
+                ringBonds.insert({std::min(a, b), std::max(a, b)});
+        }
+    }
+    std::vector<kekule::AromaticBond> aromatic;
+    for (const auto& [a, b] : ringBonds)
+        aromatic.push_back({a, b});
+    kekule::assign(atom, aromatic, {});
+
+    // 3. Triple, then double bonds, shortest against its limit first.
+    struct Candidate {
+        double ratio;
+        int a, b;
+    };
+    std::vector<Candidate> cands;
+    for (int a : members)
+        for (int b : neighbours(atom, a)) {
+            if (b <= a || !in(b) || atom.bond_order(a, b) != 1)
+                continue;
+            const double limit = double_limit(atom.get_atomnum(a), atom.get_atomnum(b));
+            if (limit <= 0.0)
+                continue;
+            cands.push_back({atom.distjm(a, b) / limit, a, b});
+        }
+    std::sort(cands.begin(), cands.end(),
+              [](const Candidate& x, const Candidate& y) { return x.ratio < y.ratio; });
+    for (const Candidate& c : cands) {
+        if (c.ratio > 1.0)
+            break;
+        if (atom.bond_order(c.a, c.b) != 1 || free_valence(atom, c.a) < 1 || free_valence(atom, c.b) < 1)
+            continue;
+        const int za = atom.get_atomnum(c.a), zb = atom.get_atomnum(c.b);
+        const double r = atom.distjm(c.a, c.b);
+        const bool linear = mean_angle(atom, c.a) >= 155.0 && mean_angle(atom, c.b) >= 155.0;
+        const bool cc = za == 6 && zb == 6, cn = (za == 6 && zb == 7) || (za == 7 && zb == 6);
+        if (linear && ((cc && r <= 1.24) || (cn && r <= 1.18)) && free_valence(atom, c.a) >= 2 &&
+            free_valence(atom, c.b) >= 2) {
+            set_order(atom, c.a, c.b, 3);
+            continue;
+        }
+        if (flat(atom, c.a) && flat(atom, c.b))
+            raise(c.a, c.b);
+    }
+}
+
+}  // namespace
+
+bool is_template_residue(const std::string& residue) { return templates().count(residue) != 0; }
+
+void assign(Atom& atom, int base, const std::vector<AtomInfo>& info,
+            const std::set<std::pair<int, int>>& explicitOrders)
+{
+    const int n = static_cast<int>(info.size());
+    if (n == 0 || base < 0 || base + n > atom.get_natom())
+        return;
+
+    // The orders guessed from distances go; the file's own orders stay.
+    for (int i = base; i < base + n; ++i)
+        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+            const int j = atom.get_iat(i, s);
+            const int o = atom.get_bo(i, s);
+            if (j > i && o != 9 && o > 1 && !explicitOrders.count({i, j}))
+                set_order(atom, i, j, 1);
+        }
+
+    // Residues by chain, number, insertion code and name.
+    using Key = std::tuple<char, int, char, std::string>;
+    std::map<Key, std::vector<int>> residues;
+    for (int k = 0; k < n; ++k)
+        residues[Key(info[k].chain, info[k].resseq, info[k].icode, info[k].residue)].push_back(base + k);
+
+    std::vector<char> freeSet(static_cast<size_t>(n), 0);
+    std::vector<int> freeAtoms;
+    for (const auto& [key, atoms] : residues) {
+        const auto it = templates().find(std::get<3>(key));
+        if (it == templates().end()) {
+            for (int i : atoms) {
+                freeSet[i - base] = 1;
+                freeAtoms.push_back(i);
+            }
+            continue;
+        }
+        std::unordered_map<std::string, int> byName;
+        for (int i : atoms)
+            byName.emplace(info[i - base].name, i);
+        for (const auto& [na, nb] : it->second) {
+            const auto a = byName.find(na), b = byName.find(nb);
+            if (a == byName.end() || b == byName.end())
+                continue;
+            if (atom.bond_order(a->second, b->second) == 1)
+                set_order(atom, a->second, b->second, 2);
+        }
+    }
+    std::sort(freeAtoms.begin(), freeAtoms.end());
+    if (!freeAtoms.empty())
+        assign_free(atom, base, freeAtoms, freeSet);
+}
+
+}  // namespace pdborders
