@@ -232,8 +232,9 @@ void lpe::set_bounds()
     // Torsions.
     for (int i = 0; i < n; ++i)
         for (int s = 0; s < MAXNEIGHBOURS; ++s) {
-            // Every torsion is met from both of its ends, so that a double
-            // bond's record holds whatever the numbers of its outer atoms.
+            // A torsion across a double bond is met from both of its ends,
+            // so that its record holds whatever the numbers of its outer
+            // atoms; the others once, from the end below its second atom.
             const int j = atom->get_iat(i, s);
             if (j < 0 || j >= n)
                 continue;
@@ -242,6 +243,8 @@ void lpe::set_bounds()
                 if (k < 0 || k == i || k >= n)
                     continue;
                 const int ojk = atom->get_bo(j, t);
+                if (j <= i && ojk != 2)
+                    continue;
                 for (int u = 0; u < MAXNEIGHBOURS; ++u) {
                     const int m = atom->get_iat(k, u);
                     if (m < 0 || m == j || m == i || m >= n)
