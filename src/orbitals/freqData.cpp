@@ -60,6 +60,23 @@ void FreqData::allocate_intensity(int n)
 
 void FreqData::allocate_rot_strength(int n) { rot_strength.assign(std::max(n, 0), 0.0); }
 
+void FreqData::store_modes(int first, int n, const std::vector<double>& freq,
+                           const std::vector<double>& inten,
+                           const std::vector<std::vector<double>>& modes)
+{
+    set_first_atom(first);
+    set_nvib(n);
+    allocate_frequency(n);
+    allocate_normal_modes(n);
+    allocate_intensity(n);
+    for (int m = 0; m < n; ++m) {
+        set_frequency(m, freq[m]);
+        set_intensity(m, inten[m]);
+        for (int j = 0; j < n; ++j)
+            set_normal_mode(m, j, modes[m][j]);
+    }
+}
+
 double FreqData::get_nmr_shift(int i) const { return at(nmrShift, i); }
 
 void FreqData::set_uvFreq(double wavelength, double osc)

@@ -343,17 +343,7 @@ bool Finfo::read_gamess(const std::string& path, int)
                                                   "no vibrations stored")
                                        .arg(N));
             else {
-                curVib->set_first_atom(ibotptr);
-                curVib->set_nvib(nv);
-                curVib->allocate_frequency(nv);
-                curVib->allocate_intensity(nv);
-                curVib->allocate_normal_modes(nv);
-                for (int m = 0; m < nv; ++m) {
-                    curVib->set_frequency(m, freq[m]);
-                    curVib->set_intensity(m, inten[m]);
-                    for (int j = 0; j < nv; ++j)
-                        curVib->set_normal_mode(m, j, modes[m][j]);
-                }
+                curVib->store_modes(ibotptr, nv, freq, inten, modes);
                 qmProps.ir = true;
             }
         }

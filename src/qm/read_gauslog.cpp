@@ -187,18 +187,9 @@ bool Finfo::read_gauslog(const std::string& path, int isel)
                                               "%1 atoms; no vibrations stored")
                                    .arg(N));
         } else if (ir) {
-            curVib->set_first_atom(ibotptr);
-            curVib->set_nvib(nv);
-            curVib->allocate_frequency(nv);
-            curVib->allocate_normal_modes(nv);
-            curVib->allocate_intensity(nv);
-            for (int m = 0; m < nv; ++m) {
-                curVib->set_frequency(m, freq[m]);
-                curVib->set_intensity(m, inten[m]);
+            curVib->store_modes(ibotptr, nv, freq, inten, modes);
+            for (int m = 0; m < nv; ++m)
                 curVib->set_rot_strength(m, rot[m]);
-                for (int j = 0; j < nv; ++j)
-                    curVib->set_normal_mode(m, j, modes[m][j]);
-            }
             qmProps.ir = true;
             if (vcd)
                 qmProps.vcd = true;

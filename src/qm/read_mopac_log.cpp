@@ -150,17 +150,7 @@ bool Finfo::read_mopac_log(const std::string& path, int n)
                     const auto f = qmread::fields(line);
                     inten[m++] = f.size() > 1 ? qmread::number(f[1]) : 0.0;
                 }
-            curVib->set_first_atom(ibotptr);
-            curVib->set_nvib(t);
-            curVib->allocate_frequency(t);
-            curVib->allocate_normal_modes(t);
-            curVib->allocate_intensity(t);
-            for (int k = 0; k < t; ++k) {
-                curVib->set_frequency(k, freq[k]);
-                curVib->set_intensity(k, inten[k]);
-                for (int j = 0; j < t; ++j)
-                    curVib->set_normal_mode(k, j, modes[k][j]);
-            }
+            curVib->store_modes(ibotptr, t, freq, inten, modes);
             qmProps.ir = true;
         } else {
             problems.add(QStringLiteral("the normal-coordinate tables are not in the layout of "

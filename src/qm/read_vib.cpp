@@ -97,17 +97,7 @@ bool Finfo::read_vib(const std::string& path)
         else if (cut)
             problems.add(QStringLiteral("the mode rows are cut short; no vibrations stored"));
         else {
-            curVib->set_first_atom(ibotptr);
-            curVib->set_nvib(nv);
-            curVib->allocate_frequency(nv);
-            curVib->allocate_intensity(nv);
-            curVib->allocate_normal_modes(nv);
-            for (int m = 0; m < nv; ++m) {
-                curVib->set_frequency(m, freq[m]);
-                curVib->set_intensity(m, inten[m]);
-                for (int k = 0; k < nv; ++k)
-                    curVib->set_normal_mode(m, k, modes[m][k]);
-            }
+            curVib->store_modes(ibotptr, nv, freq, inten, modes);
             qmProps.ir = true;
         }
     }
