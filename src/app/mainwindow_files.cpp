@@ -257,9 +257,9 @@ bool MainWindow::saveStructureAs()
             {QStringLiteral("Cancel"), QStringLiteral("ReaxFF"), QStringLiteral("OplsAA"),
              QStringLiteral("United Atom")},
             0);
-        if (answer >= 1 && answer <= 3)
-            finfo->write_lammps(textfile::spath(path), answer - 1);
-        return;
+        if (answer < 1 || answer > 3)
+            return false;
+        return finfo->write_lammps(textfile::spath(path), answer - 1);
     }
     case 14:
     case 11:

@@ -385,9 +385,7 @@ int Bonds::kbond()
                     // whichever Kekule structure the file holds; a plain
                     // single bond between sp2 carbons is lengthened.
                     const int ja = aromatic_ring_bond(*this, atom, ia, ib)
-                                       ? scan_table(general_rows, &Bond_k::get_nbnd,
-                                                    [t](int r) { return t->get_kb(r); },
-                                                    make_key(40, 40))
+                                       ? general_rows(t).first(PackedKey(40, 40))
                                        : -1;
                     if (ja >= 0)
                         take(t->get_s(ja), t->get_t(ja), 0);

@@ -29,10 +29,11 @@ struct RowSet {
     int n;
     std::function<Row(int)> row;
     const terms::KeyIndex* index;
+    const terms::KeyIndex* by_index = nullptr;  // keyed by key and torsion index
 };
 
 // The index of one of the sub-tables, kept from set-up to set-up.
-enum Slot { GENERAL, RING4, RING5, DELOC, PITOR, SLOTS };
+enum Slot { GENERAL, RING4, RING5, DELOC, DELOC_BY_INDEX, PITOR, SLOTS };
 template <class KeyOf>
 const terms::KeyIndex* table_index(Slot slot, const Torsion_k* t, int n, const KeyOf& key)
 {
@@ -40,9 +41,21 @@ const terms::KeyIndex* table_index(Slot slot, const Torsion_k* t, int n, const K
     indexes[slot].use(t, t->stamp(), n, key);
     return &indexes[slot];
 }
+template <class KeyOf, class TagOf>
+const terms::KeyIndex* table_index(Slot slot, const Torsion_k* t, int n, const KeyOf& key,
+                                   const TagOf& tag)
+{
+    thread_local terms::KeyIndex indexes[SLOTS];
+    indexes[slot].use(t, t->stamp(), n, key, tag);
+    return &indexes[slot];
+}
 
 // Each key in turn with a full scan; the first row found.
 int scan_in_turn(const RowSet& set, std::initializer_list<const PackedKey*> keys)
+{
+    return set.index->first_in_turn(keys);
+}
+int scan_in_turn(const RowSet& set, const std::vector<const PackedKey*>& keys)
 {
     return set.index->first_in_turn(keys);
 }
@@ -58,15 +71,12 @@ int scan_rows(const RowSet& set, const std::vector<const PackedKey*>& keys)
 }
 
 // Each key in turn; the first row of that key whose torsion index is `index`.
-int scan_of_index(const RowSet& set, const std::vector<const std::string*>& keys, int index)
+int scan_of_index(const RowSet& set, const std::vector<const PackedKey*>& keys, int index)
 {
-    for (const std::string* key : keys) {
-        const int j = set.index.first(set.n, set.key, *key);
-        if (j < 0)
-            continue;
-        for (int r = j; r < set.n; ++r)
-            if (set.key(r) == *key && set.row(r).index == index)
-                return r;
+    for (const PackedKey* key : keys) {
+        const int j = set.by_index->first(*key, index);
+        if (j >= 0)
+            return j;
     }
     return -1;
 }
@@ -104,7 +114,10 @@ void Torsions::ktorsion()
                                        t->get_phasedel3(j)},
                                       t->get_torindex(j)};
                        },
-                  table_index(DELOC, t, t->get_ntordel(), [t](int j) { return t->get_kvdel(j); })};
+                  table_index(DELOC, t, t->get_ntordel(), [t](int j) { return t->get_kvdel(j); }),
+                  table_index(DELOC_BY_INDEX, t, t->get_ntordel(),
+                              [t](int j) { return t->get_kvdel(j); },
+                              [t](int j) { return t->get_torindex(j); })};
     const RowSet pitor{t->get_npitor(), [t](int j) {
                            return Row{{t->get_tvp1(j), t->get_tvp2(j), t->get_tvp3(j)},
                                       {t->get_ph1(j), t->get_ph2(j), t->get_ph3(j)},
@@ -213,7 +226,7 @@ void Torsions::ktorsion()
             else if (atom->rings->is_ring54(a, b, c, d) &&
                      (ita == 1 || itb == 1 || itc == 1 || itd == 1))
                 tt = 5;
-            const std::vector<const std::string*> keys{&pt, &k[1], &k[2], &k[3]};
+            const std::vector<const PackedKey*> keys{&pt, &k[1], &k[2], &k[3]};
             if (tt == 4)
                 take(ring4, scan_in_turn(ring4, keys));
             else if (tt == 5)
