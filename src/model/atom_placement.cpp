@@ -106,9 +106,13 @@ void Atom::substr_scale()
     }
     if (!any_new)
         return;
+    // A clear gap between the molecules: placed edge on edge, an atom of the
+    // new molecule could sit on one of the old (two ions read one after the
+    // other would share a point) and calculations would refuse the pair.
+    constexpr double gap = 3.0;
     double dx = 0.0;
-    if (oxmax > nxmin)
-        dx = oxmax - nxmin;
+    if (any_old && oxmax + gap > nxmin)
+        dx = oxmax + gap - nxmin;
     const double oldmid = any_old ? 0.5 * (oymin + oymax) : 0.0;
     const double dy = oldmid - 0.5 * (nymin + nymax);
     for (int i = 0; i < natom; ++i)

@@ -79,7 +79,7 @@ TEST(Placement, SecondMoleculeGoesBesideTheFirst)
         nymax = std::max(nymax, a.get_y(i));
         EXPECT_EQ(a.get_z(i), before[i].z());
     }
-    EXPECT_NEAR(nxmin, oxmax, 1e-12);
+    EXPECT_NEAR(nxmin, oxmax + 3.0, 1e-12);  // a clear gap, no atom on another
     EXPECT_NEAR(nymin + nymax, oymin + oymax, 1e-12);
     for (int i = 0; i < n1; ++i)
         EXPECT_EQ(a.get_coord(i), before[i]);

@@ -703,9 +703,32 @@ def embed(smi):
         mol.AddConformer(Chem.Conformer(1))
     elif AllChem.EmbedMolecule(mol, randomSeed=0xC0FFEE) != 0:
         return None
+    spread_coincident_fragments(mol)
     round_coordinates(mol)
     return mol
 
+
+def spread_coincident_fragments(mol, gap=3.0):
+    """Fragments embed on top of each other (lone ions at the origin): when
+    atoms of two fragments lie within 1.5 A, each fragment after the first
+    moves along x to start 3 A past the largest x of those before it."""
+    frags = Chem.GetMolFrags(mol)
+    if len(frags) < 2:
+        return
+    conf = mol.GetConformer()
+    pos = conf.GetPositions()
+    owner = {i: f for f, atoms in enumerate(frags) for i in atoms}
+    close = any(owner[i] != owner[j] and sum((pos[i][k] - pos[j][k]) ** 2 for k in range(3)) < 2.25
+                for i in range(len(pos)) for j in range(i + 1, len(pos)))
+    if not close:
+        return
+    right = max(pos[i][0] for i in frags[0])
+    for atoms in frags[1:]:
+        shift = right + gap - min(pos[i][0] for i in atoms)
+        for i in atoms:
+            p = conf.GetAtomPosition(i)
+            conf.SetAtomPosition(i, (p.x + shift, p.y, p.z))
+        right = max(pos[i][0] for i in atoms) + shift
 
 def main():
     so_out, sep_out, ref_out, min_sdf, min_ref = [], [], [], [], []
