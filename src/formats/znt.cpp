@@ -11,6 +11,7 @@
 #include "model/elements.h"
 #include "model/fix.h"
 #include "params/atom_k.h"
+#include "perception/atomType.h"
 #include "params/field.h"
 #include "params/param.h"
 #include "perception/atomType.h"
@@ -227,6 +228,7 @@ bool Finfo::read_znt(const std::string& path, int n)
     };
     std::vector<PendingBond> bonds;
     std::vector<PendingDrive> drives;
+    std::vector<std::pair<int, int>> typedAtoms;  // atom, type of the file's field
     int nread = 0;
     bool closed = false, atomsStopped = false;
     Tokenizer tok;
@@ -323,7 +325,7 @@ bool Finfo::read_znt(const std::string& path, int n)
         const int ia = before;
         ++nread;
         if (typed)
-            atom->set_flags(ia, 0x100);
+            typedAtoms.push_back({ia, itype});
 
         size_t k = 6;
         auto is_int = [&](size_t i) {
@@ -418,6 +420,36 @@ bool Finfo::read_znt(const std::string& path, int n)
         if (b.order == 9)
             atom->cbonds->make_new_coord_bond(i, j);
         atom->make_bond(i, j, b.order);
+    }
+    // The file's types are kept (fixed) for its own force field; the other
+    // four fields get the types perception gives the structure, not the
+    // element defaults a type of another field converts to, so energies under
+    // another field and the properties that read other fields' types are
+    // those of the same structure read from any other format.
+    if (!typedAtoms.empty()) {
+        // Typing starts from the element's provisional types, as for an
+        // atom read by its symbol.
+        for (const auto& [ia, t] : typedAtoms) {
+            int num = 0, deftype = 0;
+            double wt = 0.0;
+            if (atom->get_atomnum(ia) == 104 ||
+                !get_element_data(get_element_name(atom->get_atomnum(ia)), num, wt, deftype))
+                continue;
+            atom->set_atomtype(ia, deftype, deftype, deftype, 0, 0);
+        }
+        if (atom->typer)
+            atom->typer->type();
+        for (const auto& [ia, t] : typedAtoms) {
+            switch (field) {
+            case 1: atom->set_tkf_type(ia, t); break;
+            case 3: atom->set_mm3_type(ia, t); break;
+            case 7: atom->set_mmff_type(ia, t); break;
+            case 8: atom->set_oplsua_type(ia, t); break;
+            case 9: atom->set_opls_type(ia, t); break;
+            default: break;
+            }
+            atom->set_flags(ia, atomflag::FIXED_TYPE);
+        }
     }
     // Drive torsions are 0-based within the record.
     if (fixed) {

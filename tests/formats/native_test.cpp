@@ -280,3 +280,59 @@ TEST(NativeDrive, PointsOfEveryRecordComeBackInOrder)
     h.hub->set_read_file("drive.xyz", QString::fromStdString(f), 3);
     EXPECT_FALSE(h.hub->get_ddrive_data());
 }
+
+// A native file keeps the types of the field it was saved under (a type the
+// user set included); the other fields' types are the structure's own, as
+// from any other format, not the element defaults of a converted type (the
+// hydroxyl hydrogen of ethanol saved under MMFF94 came back as a plain
+// hydrogen under TKF and MM3).
+TEST(Native, TypesOfTheOtherFieldsAreThoseOfTheStructure)
+{
+    const char* ethanol =
+        "ethanol\n  test\n\n  9  8  0  0  0  0  0  0  0  0999 V2000\n"
+        "   -1.2080   -0.2040    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+        "    0.1790    0.4140    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+        "    1.1520   -0.6190    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0\n"
+        "   -1.9680    0.5750    0.0000 H   0  0  0  0  0  0  0  0  0  0  0  0\n"
+        "   -1.3380   -0.8280    0.8830 H   0  0  0  0  0  0  0  0  0  0  0  0\n"
+        "   -1.3380   -0.8280   -0.8830 H   0  0  0  0  0  0  0  0  0  0  0  0\n"
+        "    0.3170    1.0460    0.8830 H   0  0  0  0  0  0  0  0  0  0  0  0\n"
+        "    0.3170    1.0460   -0.8830 H   0  0  0  0  0  0  0  0  0  0  0  0\n"
+        "    2.0280   -0.2150    0.0000 H   0  0  0  0  0  0  0  0  0  0  0  0\n"
+        "  1  2  1  0\n  2  3  1  0\n  1  4  1  0\n  1  5  1  0\n  1  6  1  0\n"
+        "  2  7  1  0\n  2  8  1  0\n  3  9  1  0\nM  END\n$$$$\n";
+    for (int field : {7, 1}) {
+        SCOPED_TRACE(field);
+        Hub h;
+        h.ff->set_field_type(field);
+        const std::string sdf = h.out("ethanol.sdf");
+        Hub::spit(sdf, ethanol);
+        ASSERT_TRUE(h.read(sdf, 2));
+        const int n = h.atom->get_natom();
+        ASSERT_EQ(n, 9);
+        auto types = [&](int i) {
+            const Atom& a = *h.atom;
+            return std::vector<int>{a.get_tkf_type(i), a.get_mm3_type(i), a.get_mmff_type(i),
+                                    a.get_opls_type(i), a.get_oplsua_type(i)};
+        };
+        ASSERT_EQ(types(8)[0], 21) << "hydroxyl hydrogen";
+        std::vector<std::vector<int>> before;
+        for (int i = 0; i < n; ++i)
+            before.push_back(types(i));
+        // A type chosen by hand for the first atom in the saved field.
+        const int edited = field == 7 ? 3 : 2;
+        if (field == 7)
+            h.atom->set_mmff_type(0, edited);
+        else
+            h.atom->set_tkf_type(0, edited);
+        h.atom->set_flags(0, 0x100);
+        const std::string f = h.out("ethanol.znt");
+        ASSERT_TRUE(h.write(f, 1));
+        h.clear();
+        ASSERT_TRUE(h.read(f, 1));
+        ASSERT_EQ(h.atom->get_natom(), n);
+        EXPECT_EQ(types(0)[field == 7 ? 2 : 0], edited);
+        for (int i = 1; i < n; ++i)
+            EXPECT_EQ(types(i), before[i]) << "atom " << i + 1;
+    }
+}

@@ -235,9 +235,9 @@ TEST_F(FirstHour, ASecondCopyKeepsItsOwnLogAndBackup)
 
 // ---- logP from SDF and from the native file written from it
 
-// Still open: the native read gives caffeine 0.543 where the SDF read gives
-// 1.343; the cause is not found yet.
-TEST_F(FirstHour, DISABLED_LogPOfAStructureDoesNotDependOnItsFileFormat)
+// The native file keeps the MMFF94 types it was saved with; logP reads the
+// TKF types, which must be the structure's own, not element defaults.
+TEST_F(FirstHour, LogPOfAStructureDoesNotDependOnItsFileFormat)
 {
     MainWindow& w = start();
     open(appData("caffeine.sdf"));
