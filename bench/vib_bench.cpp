@@ -29,6 +29,43 @@
 
 namespace {
 
+// The first record of a V3000 MOL text (atoms and bonds of a neutral
+// molecule; what RDKit writes for more than 999 atoms).
+testmol::Mol parse_v3000(const std::string& text)
+{
+    testmol::Mol m;
+    std::istringstream in(text);
+    std::string line;
+    int block = 0;
+    while (std::getline(in, line)) {
+        if (line.rfind("M  V30 BEGIN ATOM", 0) == 0)
+            block = 1;
+        else if (line.rfind("M  V30 BEGIN BOND", 0) == 0)
+            block = 2;
+        else if (line.rfind("M  V30 END", 0) == 0)
+            block = 0;
+        else if (line.rfind("M  END", 0) == 0)
+            break;
+        else if (block && line.rfind("M  V30 ", 0) == 0) {
+            std::istringstream s(line.substr(7));
+            if (block == 1) {
+                int idx;
+                testmol::AtomRow a;
+                s >> idx >> a.symbol >> a.x >> a.y >> a.z;
+                m.atoms.push_back(a);
+            } else {
+                int idx;
+                testmol::BondRow b;
+                s >> idx >> b.order >> b.a >> b.b;
+                --b.a;
+                --b.b;
+                m.bonds.push_back(b);
+            }
+        }
+    }
+    return m;
+}
+
 double seconds_since(std::chrono::steady_clock::time_point t0)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -58,7 +95,10 @@ int main(int argc, char** argv)
         finfo.set_zntOutname(dir.filePath("zinta.out").toStdString());
         finfo.set_zntBakname(dir.filePath("zinta.bak").toStdString());
         load_startup_parameters(&ff, &params, ".");
-        testmol::add_to_store(atom, testmol::parse_mol(ss.str()));
+        const std::string text = ss.str();
+        testmol::add_to_store(atom, text.find("V3000") != std::string::npos
+                                        ? parse_v3000(text)
+                                        : testmol::parse_mol(text));
         atom.typer->type();
         ff.set_field(7);
         params.get_parameters(7);
