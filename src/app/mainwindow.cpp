@@ -4,6 +4,7 @@
 
 #include "app/mainwindow.h"
 
+#include "analysis/ptgrp.h"
 #include "analysis/ui/dlgProperties.h"
 #include "app/extPaths.h"
 #include "compute/compute.h"
@@ -32,6 +33,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSettings>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QToolBar>
@@ -297,4 +299,63 @@ void MainWindow::printEnergies()
     if (atom->get_natom() <= 0 || jobRunning)
         return;
     runJob([this] { compute->do_printenergies(); });
+}
+
+void MainWindow::normalvibmode()
+{
+    if (atom->get_natom() <= 0 || jobRunning)
+        return;
+    if (ffield->get_type() == 1) {
+        for (int i = 0; i < atom->get_natom(); ++i)
+            if (atom->get_tkf_type(i) == 20) {
+                prompt::information(
+                    tr("Normal Vibrational Modes"),
+                    tr("This structure has lone pairs and is using the TKF force field. This is "
+                       "not compatible with Normal Mode Analysis. Please select a different "
+                       "Force Field"),
+                    prompt::Yes);
+                return;
+            }
+    }
+    QSettings settings(QStringLiteral("BriskoSoftware"), QStringLiteral("Zintary10"));
+    const QString dir = settings.value(QStringLiteral("Save Molecule Path")).toString();
+    const prompt::FileChoice c = prompt::saveFile(
+        tr("Save Vibration File"), dir, {tr("Vibration File (*.vib)")}, tr("Vibration File (*.vib)"));
+    if (!c.accepted || c.name.isEmpty())
+        return;
+    compute->set_output_level(true);
+    set_active_tool(7);
+    runJob([this, &c] { compute->do_normalmode(c.name.toStdString()); });
+    passResultsToProperties();
+    if (compute->get_vib_analysis().done) {
+        dlg_Properties->setIR(true);
+        dlg_Properties->update();
+        set_active_tool(11);
+    }
+    glWidget->update();
+}
+
+void MainWindow::analyze_ptgrp()
+{
+    double mass = 0.0;
+    for (int i = 0; i < atom->get_natom(); ++i)
+        mass += std::max(atom->get_atomwt(i), 0.0);
+    if (atom->get_natom() <= 0 || !(mass > 0.0)) {
+        prompt::information(tr("Point Group and Moments of Inertia"),
+                            tr("There is no structure to assign a point group to."), prompt::Yes);
+        return;
+    }
+    double ix = 0.0, iy = 0.0, iz = 0.0;
+    std::string group = "no name";
+    {
+        Ptgrp pg(atom.get(), &ix, &iy, &iz, group);
+    }
+    glWidget->update();
+    prompt::information(tr("Point Group and Moments of Inertia"),
+                        tr("Point Group: %1 \n\n Moments of Inertia: %2 %3 %4")
+                            .arg(QString::fromStdString(group))
+                            .arg(ix, 0, 'g', 6)
+                            .arg(iy, 0, 'g', 6)
+                            .arg(iz, 0, 'g', 6),
+                        prompt::Yes);
 }

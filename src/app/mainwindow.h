@@ -121,11 +121,13 @@ public slots:
 
     // display commands
     void analyze_multistr();
+    void analyze_ptgrp();
 
     // compute commands
     void minimize_driver();
     void singlepoint();
     void printEnergies();
+    void normalvibmode();
 
     // options
     void changeAtomColors();

@@ -92,7 +92,7 @@ void MainWindow::createActions()
     minimizeAct = make(tr("Minimize"), "Minimize the energy", &MainWindow::minimize_driver);
     singlepointAct = make(tr("Single Point"), "Compute the energy", &MainWindow::singlepoint);
     normalvibmodesAct = make(tr("Normal Vibrational Modes"), "Compute Normal Vibrational Modes",
-                             nullptr);
+                             &MainWindow::normalvibmode);
     ctkfAct = make(tr("Conformational Search"), nullptr, nullptr);
     gridSearchAct = make(tr("Grid Search"), "Search on Rotatable Bonds", nullptr);
     batchAct = make(tr("Batch Optimization"), nullptr, nullptr);
@@ -115,7 +115,8 @@ void MainWindow::createActions()
 
     // Display
     areaAct = make(tr("Surface Area and Volume"), "Compute Surface Area and Molecular Volume", nullptr);
-    ptgrpAct = make(tr("Assign Point Group"), "Compute Point Group and Moments of Inertia", nullptr);
+    ptgrpAct = make(tr("Assign Point Group"), "Compute Point Group and Moments of Inertia",
+                    &MainWindow::analyze_ptgrp);
     compareAct = make(tr("Compare"), "Compare Multiple Structures", nullptr);
     dihedAct = make(tr("Dihedral Plot"), "Show dihedral or contour plot", nullptr);
     movieAct = make(tr("Movie"), "Make a movie from a file of structures", nullptr);

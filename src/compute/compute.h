@@ -11,9 +11,12 @@
 // Progress goes to the output window through the Progress interface; the view
 // repaints on updateScreen.
 
+#include "compute/vibthermo.h"
+
 #include <QObject>
 
 #include <array>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +36,8 @@ class Nonbond;
 class HBond;
 class CBond;
 class Solvation;
+class Ptgrp;
+class QString;
 struct EnergyReport;
 
 class Compute : public QObject {
@@ -151,6 +156,38 @@ public:
     // a calculation.
     bool energy_report(EnergyReport& r);
 
+    // ---- normal modes
+    // The results of the latest normal-mode analysis, in mode order
+    // (decreasing eigenvalue).
+    struct VibAnalysis {
+        bool done = false;                      // the file and the store were written
+        std::vector<double> eigen;              // mass-weighted eigenvalues
+        std::vector<double> freq;               // cm^-1, negative for negative eigenvalues
+        std::vector<double> intensity;
+        std::vector<int> vibsym;                // indices into symname
+        std::vector<std::string> species;
+        std::vector<std::vector<double>> modes; // unit Cartesian displacements, per mode
+        std::string group;
+        int ishape = 0, numsym = 0;
+        bool chiral = false;
+        double momX = 0.0, momY = 0.0, momZ = 0.0;
+        VibThermo thermo;
+    };
+    // The job: backup, parameters, set-up, analysis, end of the calculation.
+    void do_normalmode(std::string VibfileName);
+    // The analysis of the structure in the store at its current geometry,
+    // inside a set-up calculation.
+    void vibrate(std::string VibfileName);
+    void assign_vibsym(std::string ngrp, std::string vsym, int* nsym,
+                       std::vector<std::array<double, 3>> a, Ptgrp* newPtgrp);
+    const VibAnalysis& get_vib_analysis() const { return vib; }
+    // Wavenumber per sqrt(kcal/mol/A^2 per g/mol): 108.5913587 cm^-1.
+    static double vib_factor();
+    // Bytes the analysis of natom atoms needs, and the most it may take.
+    static std::size_t vib_memory(int natom);
+    void set_vib_memory_budget(std::size_t bytes) { vib_memory_budget = bytes; }
+    std::size_t get_vib_memory_budget() const { return vib_memory_budget; }
+
     // ---- whole-structure properties
     double compute_dipolemoment();
     double molecular_weight();
@@ -208,6 +245,11 @@ private:
     void note_skipped_terms();
     std::string log_name() const;
     void write_backup();
+    // Reports a phase of the normal-mode analysis, lets the event loop run;
+    // false when the user asked to stop.
+    bool vib_phase(const QString& what);
+    VibAnalysis vib;
+    std::size_t vib_memory_budget = std::size_t(2) << 30;
 
     // The per-calculation objects, owned from setup_calculation to
     // end_calculation; the plain pointers name them for the term routines.

@@ -160,7 +160,7 @@ TEST_F(AppTest, ShortcutsAndCheckMarks)
     EXPECT_TRUE(w.find_action("Single Point")->isEnabled());
     EXPECT_TRUE(w.find_action("Full Energy Printout")->isEnabled());
     // Commands whose part of the program is not built yet stand disabled.
-    for (const char* text : {"Dock", "Normal Vibrational Modes", "Help", "Fix Atoms", "Rings"})
+    for (const char* text : {"Dock", "Dynamics", "Help", "Fix Atoms", "Rings"})
         EXPECT_FALSE(w.find_action(text)->isEnabled()) << text;
 }
 

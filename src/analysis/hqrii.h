@@ -1,0 +1,32 @@
+#pragma once
+// Eigen solvers for real symmetric matrices.
+//
+// hqrii: a small matrix (order 2 or 3) in packed lower-triangle form, A11, A21,
+// A22, A31, A32, A33: Householder reduction, shifted QR for the eigenvalues
+// (ascending) and inverse iteration for the eigenvectors (rows of v).
+//
+// tred2 + tqli: a full matrix of any order held as a vector of rows.
+// tred2 reduces it to tridiagonal form and leaves the transformation in a;
+// tqli(d, e, n, a) then gives the eigenvalues in decreasing order and the
+// eigenvector of d[k] in column k of a.
+//
+// jacobi: cyclic Jacobi for a 3 x 3 matrix (eigenvalues ascending).
+//
+// Every solver answers whether it finished: false for non-finite input or
+// when its iteration limit is reached; the outputs are then not to be used.
+
+#include <array>
+#include <vector>
+
+// a: n(n+1)/2 packed elements (overwritten); e: n eigenvalues ascending;
+// v: rows 0 .. m-1 receive the unit eigenvectors of e[0] .. e[m-1].
+bool hqrii(double* a, int n, int m, double* e, std::array<double, 3>* v);
+
+bool tred2(std::vector<std::vector<double>>& a, int n, std::vector<double>& d,
+           std::vector<double>& e);
+bool tqli(std::vector<double>& d, std::vector<double>& e, int n,
+          std::vector<std::vector<double>>& z);
+
+// a: the symmetric matrix (destroyed); d: eigenvalues ascending; v: the
+// eigenvector of d[k] in column k.
+bool jacobi(double a[3][3], double d[3], double v[3][3]);
