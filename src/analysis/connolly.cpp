@@ -257,6 +257,9 @@ void Connolly::torus()
             ttle.push_back(-1);
             ttbur.push_back(1);
             ttfree.push_back(1);
+            ttc.push_back({cen[0], cen[1], cen[2]});
+            ttr.push_back(rad);
+            ttax.push_back({ax[0], ax[1], ax[2]});
             nbrt[jn] = ntt++;
         }
     }
@@ -264,16 +267,11 @@ void Connolly::torus()
 
 // ---------------------------------------------------------------- probes
 
-void Connolly::getprb(int ia, int ja, int ka, int* prbok, int* tb, double* bijk, double* hijk,
-                      double* uijk) const
+void Connolly::getprb(int ia, int ja, int ka, const double* tij, double rij, const double* uij,
+                      int ik, int* prbok, int* tb, double* bijk, double* hijk, double* uijk) const
 {
     *prbok = 0;
     *tb = 0;
-    int ok = 0;
-    double tij[3], rij, uij[3];
-    gettor(ia, ja, &ok, tij, &rij, uij);
-    if (!ok)
-        return;
     const double dat2 = dist2(a[ka].data(), tij);
     const double rk = ar[ka] + pr;
     const double rad = rk * rk - rij * rij;
@@ -281,11 +279,19 @@ void Connolly::getprb(int ia, int ja, int ka, int* prbok, int* tb, double* bijk,
     if (ka < ja && !inside)
         return;
     double tik[3], rik, uik[3];
-    gettor(ia, ka, &ok, tik, &rik, uik);
-    if (!ok)
-        return;
+    if (ik >= 0) {
+        for (int m = 0; m < 3; ++m) {
+            tik[m] = ttc[ik][m];
+            uik[m] = ttax[ik][m];
+        }
+    } else {
+        int ok = 0;
+        gettor(ia, ka, &ok, tik, &rik, uik);
+        if (!ok)
+            return;
+    }
     const double cs = std::clamp(cdot(uij, uik), -1.0, 1.0);
-    const double s = std::sin(std::acos(cs));
+    const double s = std::sqrt(std::max(0.0, 1.0 - cs * cs));  // sin(acos(cs))
     if (std::fabs(s) < 0.001) {
         *tb = inside ? 1 : 0;
         return;
@@ -353,11 +359,15 @@ void Connolly::place()
             ttbur[itt] = 0;
             continue;
         }
+        const double* tij = ttc[itt].data();
+        const double* uij = ttax[itt].data();
+        int last = -1;  // the atom that buried the last position: likely the next one's too
         for (const Mutual& mk : mut) {
             const int ka = mk.k;
             int prbok = 0, tb = 0;
             double base[3], h = 0.0, w[3];
-            getprb(ia, ja, ka, &prbok, &tb, base, &h, w);
+            // ik is a torus of (ia, ka) only when ka > ia.
+            getprb(ia, ja, ka, tij, ttr[itt], uij, ka > ia ? mk.ik : -1, &prbok, &tb, base, &h, w);
             if (tb) {
                 ttbur[itt] = 1;
                 ttfree[itt] = 0;
@@ -374,11 +384,12 @@ void Connolly::place()
                 for (int x : tori)
                     if (x >= 0)
                         ttfree[x] = 0;
-                bool buried = false;
-                for (const Mutual& ml : mut)
-                    if (ml.k != ka && dist2(pc.data(), a[ml.k].data()) <= ml.reach2) {
+                bool buried = last >= 0 && mut[last].k != ka &&
+                              dist2(pc.data(), a[mut[last].k].data()) <= mut[last].reach2;
+                for (size_t l = 0; l < mut.size() && !buried; ++l)
+                    if (mut[l].k != ka && dist2(pc.data(), a[mut[l].k].data()) <= mut[l].reach2) {
                         buried = true;
-                        break;
+                        last = int(l);
                     }
                 if (buried)
                     continue;

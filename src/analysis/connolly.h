@@ -19,6 +19,7 @@
 // is false and the results are left at 0: a partial surface gives no numbers.
 
 #include <array>
+#include <cmath>
 #include <vector>
 
 class Atom;
@@ -48,12 +49,37 @@ public:
 
     // ---- Geometry on three-component vectors (used by the construction and
     // the measurement; they read nothing but their arguments).
-    static void vcross(const double* x, const double* y, double* z);
-    static double cdot(const double* x, const double* y);
-    static double anorm(const double* x);
+    static void vcross(const double* x, const double* y, double* z)
+    {
+        const double z0 = x[1] * y[2] - x[2] * y[1];
+        const double z1 = x[2] * y[0] - x[0] * y[2];
+        const double z2 = x[0] * y[1] - x[1] * y[0];
+        z[0] = z0;
+        z[1] = z1;
+        z[2] = z2;
+    }
+    static double cdot(const double* x, const double* y)
+    {
+        return x[0] * y[0] + x[1] * y[1] + x[2] * y[2];
+    }
+    // 0 when the sum of squares is negative.
+    static double anorm(const double* x)
+    {
+        const double s = cdot(x, x);
+        return s < 0.0 ? 0.0 : std::sqrt(s);
+    }
     static void vnorm(const double* x, double* xn);
-    static double dist2(const double* x, const double* y);
-    static double triple(const double* x, const double* y, const double* z);
+    static double dist2(const double* x, const double* y)
+    {
+        const double d0 = x[0] - y[0], d1 = x[1] - y[1], d2 = x[2] - y[2];
+        return d0 * d0 + d1 * d1 + d2 * d2;
+    }
+    static double triple(const double* x, const double* y, const double* z)
+    {
+        double xy[3];
+        vcross(x, y, xy);
+        return cdot(xy, z);
+    }
     // Oriented angle from first to second about axis, 0 .. 2pi; hand +1 or -1.
     static double vecang(const double* first, const double* second, const double* axis,
                          double hand);
@@ -84,8 +110,10 @@ private:
     void vam(double* volume, double* area);
 
     void gettor(int ia, int ja, int* ttok, double* torcen, double* torad, double* torax) const;
-    void getprb(int ia, int ja, int ka, int* prbok, int* tb, double* bijk, double* hijk,
-                double* uijk) const;
+    // The probe base of atoms ia, ja, ka; the torus of (ia, ja) is given (its
+    // centre, radius and axis), ik is the temporary torus of (ia, ka) or -1.
+    void getprb(int ia, int ja, int ka, const double* tij, double rij, const double* uij, int ik,
+                int* prbok, int* tb, double* bijk, double* hijk, double* uijk) const;
     void inedge(int ien, int itt);
     void ipedge(int iep, int ia);
     int ptincy(const double* pnt, const double* unvect, int icy) const;
@@ -123,6 +151,8 @@ private:
     int ntt = -1;
     std::vector<std::array<int, 2>> tta;
     std::vector<int> ttfe, ttle, ttbur, ttfree;
+    std::vector<P3> ttc, ttax;  // geometry of the temporary tori
+    std::vector<double> ttr;
 
     // kept tori
     int nt = 0;

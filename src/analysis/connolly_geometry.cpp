@@ -7,46 +7,12 @@
 #include <algorithm>
 #include <cmath>
 
-void Connolly::vcross(const double* x, const double* y, double* z)
-{
-    const double z0 = x[1] * y[2] - x[2] * y[1];
-    const double z1 = x[2] * y[0] - x[0] * y[2];
-    const double z2 = x[0] * y[1] - x[1] * y[0];
-    z[0] = z0;
-    z[1] = z1;
-    z[2] = z2;
-}
-
-double Connolly::cdot(const double* x, const double* y)
-{
-    return x[0] * y[0] + x[1] * y[1] + x[2] * y[2];
-}
-
-double Connolly::anorm(const double* x)
-{
-    const double s = cdot(x, x);
-    return s < 0.0 ? 0.0 : std::sqrt(s);
-}
-
 void Connolly::vnorm(const double* x, double* xn)
 {
     // A zero vector stays zero.
     const double l = anorm(x);
     for (int m = 0; m < 3; ++m)
         xn[m] = l > 0.0 ? x[m] / l : 0.0;
-}
-
-double Connolly::dist2(const double* x, const double* y)
-{
-    const double d0 = x[0] - y[0], d1 = x[1] - y[1], d2 = x[2] - y[2];
-    return d0 * d0 + d1 * d1 + d2 * d2;
-}
-
-double Connolly::triple(const double* x, const double* y, const double* z)
-{
-    double xy[3];
-    vcross(x, y, xy);
-    return cdot(xy, z);
 }
 
 double Connolly::vecang(const double* first, const double* second, const double* axis,
