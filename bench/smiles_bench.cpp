@@ -3,7 +3,7 @@
 // file hub, and prints the time per run. bench/rdkit_smiles.py times RDKit on
 // the same inputs (MolToSmiles; MolFromSmiles, AddHs and EmbedMolecule).
 //
-//   smiles_bench [write runs] [read runs]   (default 20 and 20)
+//   smiles_bench [write runs] [read runs] [kept .smi]   (default 20 and 20)
 
 #include "formats/files.h"
 #include "model/atom.h"
@@ -63,7 +63,8 @@ int main(int argc, char** argv)
     int heavy = 0;
     for (int i = 0; i < atom.get_natom(); ++i)
         heavy += atom.get_atomnum(i) > 1 ? 1 : 0;
-    const QString out = dir.path() + "/protein.smi";
+    // A third argument keeps the written line in that file.
+    const QString out = argc > 3 ? QString::fromLocal8Bit(argv[3]) : dir.path() + "/protein.smi";
     hub.set_write_file("protein.smi", out, 6);
     hub.set_append(false);
     double best = 1e9, total = 0;

@@ -84,39 +84,76 @@ int WriteSmiles::refine(std::vector<int>& r) const
 {
     const int n = atom->get_natom();
     std::vector<int> in;
-    for (int i = 0; i < n; ++i)
-        if (use[i])
+    std::vector<int> start(static_cast<size_t>(n) + 1, 0);  // each atom's slice of `key`
+    for (int i = 0; i < n; ++i) {
+        start[i + 1] = start[i];
+        if (use[i]) {
             in.push_back(i);
-    int classes = 0;
-    {
-        std::set<int> distinct;
-        for (int i : in)
-            distinct.insert(r[i]);
-        classes = static_cast<int>(distinct.size());
+            start[i + 1] += static_cast<int>(nbr[i].size());
+        }
     }
+    // Atoms in rank order by a counting sort (ranks are small positive
+    // numbers); the number of distinct ranks is the number of classes.
+    int top = 0;
+    for (int i : in)
+        top = std::max(top, r[i]);
+    std::vector<int> first(static_cast<size_t>(top) + 2, 0);
+    for (int i : in)
+        ++first[r[i] + 1];
+    int classes = 0;
+    for (int v = 1; v <= top + 1; ++v) {
+        if (first[v] > 0)
+            ++classes;
+        first[v] += first[v - 1];
+    }
+    std::vector<int> sorted(in.size());
+    for (int i : in)
+        sorted[first[r[i]]++] = i;
+    // An atom's key: its neighbours' ranks with the bond orders, sorted. The
+    // buffers are made once and refilled on every round.
+    std::vector<int> key(static_cast<size_t>(start[n]));
+    auto less_key = [&](int a, int b) {
+        return std::lexicographical_compare(key.begin() + start[a], key.begin() + start[a + 1],
+                                            key.begin() + start[b], key.begin() + start[b + 1]);
+    };
+    auto same_key = [&](int a, int b) {
+        return start[a + 1] - start[a] == start[b + 1] - start[b] &&
+               std::equal(key.begin() + start[a], key.begin() + start[a + 1], key.begin() + start[b]);
+    };
+    // A round only sorts the atoms that share a rank by their keys, and
+    // equal atoms get equal new ranks, so the order stays by rank from round
+    // to round.
+    std::vector<int> next(n, 0);
+    const size_t m = sorted.size();
     for (;;) {
-        std::vector<std::vector<int>> key(n);
-        for (int i : in) {
-            key[i].reserve(nbr[i].size());
-            for (const Nbr& b : nbr[i])
-                key[i].push_back(r[b.atom] * 16 + std::min(b.order, 15));
-            std::sort(key[i].begin(), key[i].end());
-        }
-        std::vector<int> sorted = in;
-        std::sort(sorted.begin(), sorted.end(), [&](int a, int b) {
-            if (r[a] != r[b])
-                return r[a] < r[b];
-            return key[a] < key[b];
-        });
-        std::vector<int> next(n, 0);
         int k = 0;
-        for (size_t p = 0; p < sorted.size(); ++p) {
-            const int i = sorted[p];
-            if (p == 0 || r[i] != r[sorted[p - 1]] || key[i] != key[sorted[p - 1]])
-                ++k;
-            next[i] = k;
+        for (size_t p = 0; p < m;) {
+            size_t q = p + 1;
+            while (q < m && r[sorted[q]] == r[sorted[p]])
+                ++q;
+            if (q - p == 1) {
+                next[sorted[p]] = ++k;
+                p = q;
+                continue;
+            }
+            for (size_t u = p; u < q; ++u) {
+                const int i = sorted[u];
+                int* kk = key.data() + start[i];
+                for (const Nbr& b : nbr[i])
+                    *kk++ = r[b.atom] * 16 + std::min(b.order, 15);
+                std::sort(key.begin() + start[i], key.begin() + start[i + 1]);
+            }
+            std::sort(sorted.begin() + static_cast<long>(p), sorted.begin() + static_cast<long>(q),
+                      less_key);
+            for (size_t u = p; u < q; ++u) {
+                if (u == p || !same_key(sorted[u], sorted[u - 1]))
+                    ++k;
+                next[sorted[u]] = k;
+            }
+            p = q;
         }
-        r.swap(next);
+        for (int i : in)
+            r[i] = next[i];
         if (k == classes)
             return k;
         classes = k;
@@ -171,15 +208,15 @@ void WriteSmiles::canonical_ranks()
             rank[i] = pick ? 2 * rank[i] - 1 : 2 * rank[i];
         }
         // Dense again.
-        std::vector<int> v;
+        std::vector<int> dense(2 * static_cast<size_t>(nuse) + 2, 0);
         for (int i = 0; i < n; ++i)
             if (use[i])
-                v.push_back(rank[i]);
-        std::sort(v.begin(), v.end());
-        v.erase(std::unique(v.begin(), v.end()), v.end());
+                dense[rank[i]] = 1;
+        for (size_t v = 1; v < dense.size(); ++v)
+            dense[v] += dense[v - 1];
         for (int i = 0; i < n; ++i)
             if (use[i])
-                rank[i] = static_cast<int>(std::lower_bound(v.begin(), v.end(), rank[i]) - v.begin()) + 1;
+                rank[i] = dense[rank[i]];
         classes = refine(rank);
     }
 }
