@@ -120,6 +120,7 @@ public slots:
     void updateFFMenu();
 
     // display commands
+    void analyze_area();
     void analyze_multistr();
     void analyze_ptgrp();
 

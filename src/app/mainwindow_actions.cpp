@@ -114,7 +114,8 @@ void MainWindow::createActions()
     testAct = make(tr("Test Function "), nullptr, nullptr);
 
     // Display
-    areaAct = make(tr("Surface Area and Volume"), "Compute Surface Area and Molecular Volume", nullptr);
+    areaAct = make(tr("Surface Area and Volume"), "Compute Surface Area and Molecular Volume",
+                   &MainWindow::analyze_area);
     ptgrpAct = make(tr("Assign Point Group"), "Compute Point Group and Moments of Inertia",
                     &MainWindow::analyze_ptgrp);
     compareAct = make(tr("Compare"), "Compare Multiple Structures", nullptr);
