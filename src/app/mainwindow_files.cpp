@@ -299,5 +299,12 @@ void MainWindow::analyze_multistr()
     }
     auto* browser = new dlgMultiStr(this, atom.get(), finfo.get(), glWidget);
     browser->setAttribute(Qt::WA_DeleteOnClose);
+    // The panel shows what was read with the structure now on screen, never
+    // the values of the one it replaced.
+    connect(browser, &dlgMultiStr::structure_read, this, [this] {
+        dlg_Properties->init();
+        hand_properties(finfo->qmProps, dlg_Properties);
+        dlg_Properties->update();
+    });
     browser->show();
 }

@@ -72,4 +72,5 @@ void dlgMultiStr::read_structure(int row)
     atom->init();
     finfo->readfile(row + 1);
     glwidget->update();
+    emit structure_read();
 }

@@ -47,6 +47,10 @@ public:
 public slots:
     void read_structure(int row);
 
+signals:
+    // A structure of the file has replaced the one on screen.
+    void structure_read();
+
 private:
     Atom* atom;
     Finfo* finfo;

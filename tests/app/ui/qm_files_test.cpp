@@ -4,11 +4,13 @@
 #include "app_fixture.h"
 
 #include "analysis/ui/dlgProperties.h"
+#include "app/selectStr.h"
 #include "model/atom.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
+#include <QListWidget>
 
 namespace {
 
@@ -64,4 +66,22 @@ TEST_F(QmFilesTest, CubeTicksTheCubeMark)
     ASSERT_EQ(w.get_atom()->get_natom(), 1);
     EXPECT_TRUE(w.get_properties()->box(5)->isChecked());
     EXPECT_FALSE(w.get_properties()->box(0)->isChecked());
+}
+
+TEST_F(QmFilesTest, BrowsingAMultiStructureFileClearsTheResultsOfAnEarlierFile)
+{
+    MainWindow& w = start();
+    prompts.items.push_back(1);
+    openFile(QString(ZIN_TEST_DATA) + "/qm/mopac/hcho.aux", "Mopac Aux (*.aux)");
+    dlgProperties* p = w.get_properties();
+    ASSERT_TRUE(p->box(0)->isChecked());
+    prompts.files.push_back(chosen(QString(ZIN_TEST_DATA) + "/app/three.sdf", "SDF (*.sdf *.mol)"));
+    w.find_action("MultiStr File")->trigger();
+    auto* browser = w.findChild<dlgMultiStr*>();
+    ASSERT_NE(browser, nullptr);
+    browser->get_list()->setCurrentRow(1);
+    EXPECT_EQ(w.get_atom()->get_natom(), 10);
+    EXPECT_EQ(p->value_text(7).toDouble(), 0.0);  // heat of formation
+    EXPECT_FALSE(p->box(0)->isChecked());         // MO Data
+    EXPECT_FALSE(p->box(1)->isChecked());         // IR Data
 }
