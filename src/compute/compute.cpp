@@ -12,6 +12,8 @@
 #include "params/field.h"
 #include "params/param.h"
 #include "perception/addHydrogen.h"
+#include "pisystem/picalc.h"
+#include "pisystem/picalc_mm3.h"
 #include "terms/angles.h"
 #include "terms/bonds.h"
 #include "terms/nonbond.h"
@@ -173,8 +175,7 @@ bool Compute::setup_calculation()
     nonbond = nonbond_own.get();
     nonbond->get_attached();
     make_field_objects();  // coordination bonds, hydrogen bonds, solvation (fieldterms.cpp)
-
-    note_skipped_terms();
+    make_pi_object();      // TKF and MM3 pi-SCF (pistep.cpp)
 
     if (!ffield->get_use_bond() || !bonds->kbond())
         return false;
@@ -201,11 +202,15 @@ bool Compute::setup_calculation()
         nonbond->kvdw();
     if (ffield->get_use_charge() || ffield->get_use_bufcharge())
         nonbond->kcharge();
-    return field_parameters_after_charges();
+    if (!field_parameters_after_charges())
+        return false;
+    pi_parameters();
+    return true;
 }
 
 void Compute::end_calculation()
 {
+    end_pi_object();
     end_field_objects();
     nonbond = nullptr;
     nonbond_own.reset();
@@ -218,32 +223,4 @@ void Compute::end_calculation()
     deriv = nullptr;
     deriv_own.reset();
     put_back_united_hydrogens();
-}
-
-void Compute::note_skipped_terms()
-{
-    // Terms that the current field or structure asks for but that this build
-    // does not evaluate yet: the calculation runs without them and says so.
-    std::vector<std::string> missing;
-    const int field = ffield->get_type();
-    if (field == 1 || field == 3) {
-        for (int i = 0; i < atom->get_natom(); ++i)
-            if (atom->get_flags(i) & 1) {
-                missing.push_back("pi-SCF");
-                break;
-            }
-    }
-    if (missing.empty())
-        return;
-    std::ofstream out(log_name(), std::ios::app);
-    if (!out.is_open())
-        return;
-    for (const auto& m : missing)
-        out << "Term not available, skipped: " << m << std::endl;
-}
-
-void Compute::pi_scf()
-{
-    // The pi-SCF objects switch themselves on; none exists in this build, so
-    // the switch never is on and there is nothing to run.
 }

@@ -36,6 +36,8 @@ class Nonbond;
 class HBond;
 class CBond;
 class Solvation;
+class Picalc;
+class PicalcMM3;
 class Ptgrp;
 class QString;
 struct EnergyReport;
@@ -118,6 +120,9 @@ public:
     HBond* get_hbond() const { return hbond; }
     CBond* get_cbond() const { return cbond; }
     Solvation* get_solvation() const { return solvation; }
+    // The pi-SCF object of a TKF or MM3 calculation with a pi system.
+    Picalc* get_picalc() const { return picalc; }
+    PicalcMM3* get_picalcMM3() const { return picalcMM3; }
 
     // ---- energy, gradient and Hessian of the running calculation
     double energy();
@@ -240,9 +245,6 @@ private:
     void show_results();
     // Reads the stop request of the output window into STOP_JOB.
     void poll_stop();
-    // The terms of the current field this build cannot evaluate yet, once
-    // per calculation into the log.
-    void note_skipped_terms();
     std::string log_name() const;
     void write_backup();
     // Reports a phase of the normal-mode analysis, lets the event loop run;
@@ -296,6 +298,17 @@ private:
     struct UnitedAtoms;
     std::unique_ptr<UnitedAtoms> united;
     // ==== end of the terms of the other fields
+    // ==== the pi-SCF of TKF and MM3 (pistep.cpp): made after the nonbonded
+    // object, korbit and the first piseq after the other parameters, deleted
+    // first; its messages go to the output window.
+    void make_pi_object();
+    void pi_parameters();
+    void end_pi_object();
+    void relay_pi_notes();
+    std::unique_ptr<Picalc> picalc_own;
+    std::unique_ptr<PicalcMM3> picalcMM3_own;
+    Picalc* picalc = nullptr;
+    PicalcMM3* picalcMM3 = nullptr;
     Derivs* deriv = nullptr;
     Bonds* bonds = nullptr;
     Angles* angles = nullptr;

@@ -210,6 +210,15 @@ public:
     BondList get_bond(int i) const;
     void generate_bonds();
     int count_attachments(int ia) const;
+    // Whether the atom's type in the current field has a pi-atom row (TKF and
+    // MM3 only).
+    bool is_piatom(int ia) const;
+    // Marks the pi atoms of conjugated systems: aromatic pi atoms (not TKF
+    // type 40) and their pi neighbours, chains of four pi atoms, allene
+    // centres excepted. A structure of more than 1000 atoms is left as it is
+    // (every flag kept) and false returned. markFlag is the caller's choice of
+    // "Pi only no Phenyl" and does not change the marking.
+    bool bbchk(bool markFlag);
     int count_attachments_nolp(int ia) const;
     int count_heavy_attach(int ia) const;
     int count_bond_order(int ia) const;
