@@ -422,6 +422,14 @@ def write(conv, header, provenance, path, keep=None):
                 out += [amp, n * (s if s else 1)]
             return out
         section(kw, f"Torsions ({kw}): amplitude and signed periodicity.", ft)
+    def fpt(k, v):
+        out = ["pitorsion", *k]
+        for n in (1, 2, 3):
+            amp, s = v[n]
+            out += [amp, n * (s if s else 1)]
+        return out
+    section("pitorsion", "Torsions about pi bonds (pitorsion): amplitude and signed "
+            "periodicity.", fpt)
     section("strtors", "Stretch-torsion: the two central types.",
             lambda k, v: ("strtors", k[0], k[1], v))
     for kw in ("dipole", "dipole3", "dipole4", "dipole5"):

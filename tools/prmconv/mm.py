@@ -91,6 +91,61 @@ def add_metal_bonds(conv, types):
                                                     for t, i in types.info.items() if t < 300))
 
 
+# The pi calculation's length form l = l0 + s'(1 - P^0.6206) in place of
+# MM2's linear l = l0 + s(1 - P): s' = 1.40987 s, the least-squares factor over
+# bond orders 0.3 to 1 (benzene's natural length at P = 2/3: 1.389 A, MM2's
+# linear form 1.392 A; with MM2's slope unchanged it would be 1.374 A).
+TSLOP_FACTOR = 1.40987
+
+# TKF pi atoms MM2's rows do not name, with the row they take:
+# (electrons, ionisation eV, repulsion eV, orbital exponent parameter).
+TKF_EXTRA_PIATOMS = {
+    15: (2.0, -15.80, 11.92, 1.817),   # sulfide/thiophene S: MM2's thiophene row 42;
+                                       # the SCF takes its exponent unhalved
+    29: (1.0, -11.16, 11.134, 3.25),   # carbon radical: carbon's row
+    30: (1.0, -11.16, 11.134, 3.25),   # carbocation: carbon's row (the SCF takes one electron away)
+    48: (1.0, -11.16, 11.134, 3.25),   # carbanion: carbon's row (the SCF adds one)
+    42: (1.0, -17.21, 14.52, 4.55),    # oxide oxygen: carbonyl oxygen's row
+    66: (1.0, -17.21, 14.52, 4.55),    # charge-sharing oxygen: carbonyl oxygen's row
+}
+
+# TKF pi bonds whose MM2 rows are keyed by MM2's own pyrrole N, furan O and
+# thiophene S types (40, 41, 42): program pair -> MM2 pair (bond and pi-bond
+# rows).
+TKF_MAPPED_PIBONDS = {(2, 9): (2, 40), (2, 6): (2, 41), (2, 15): (2, 42), (9, 37): (37, 40)}
+
+
+def add_tkf_pi_rows(conv, mm2):
+    piatoms = conv.table("piatom")
+    for t, (q, ion, emz, zor) in sorted(TKF_EXTRA_PIATOMS.items()):
+        if t not in piatoms.rows and t in conv.t.info:
+            piatoms.add(t, (q, ion, emz, zor, q, 0.0, 0.0, 0.0, 0))
+    src_bond = {classic.canon2(int(f[0]), int(f[1])): (float(f[2]), float(f[3]))
+                for f in common.by_keyword(mm2, "bond")}
+    src_pi = {classic.canon2(int(f[0]), int(f[1])): (float(f[2]), float(f[3]))
+              for f in common.by_keyword(mm2, "pibond")}
+    pibonds = conv.table("pibond")
+    dipoles = dict(conv.table("dipole").items())
+    for key, src in sorted(TKF_MAPPED_PIBONDS.items()):
+        if key in pibonds.rows or src not in src_bond or src not in src_pi:
+            continue
+        kb, r0 = src_bond[src]
+        ks, ls = src_pi[src]
+        pibonds.add(key, (kb, r0, dipoles.get(key, 0.0), ks, ls))
+    for key in list(pibonds.rows):
+        kb, r0, mu, ks, ls = pibonds.rows[key]
+        pibonds.rows[key] = (kb, r0, mu, ks, round(ls * TSLOP_FACTOR, 4))
+    # Torsions about pi bonds: MM2's torsion rows whose middle types are both
+    # pi types, as pitorsion rows, so that the pi calculation scales the
+    # row's own V2 and not the delocalised-bond override.
+    pitypes = set(piatoms.rows)
+    tors = conv.table("torsion")
+    pitor = conv.table("pitorsion")
+    for key, vals in tors.items():
+        if key[1] in pitypes and key[2] in pitypes:
+            pitor.add(key, vals)
+
+
 def convert_tkf(sources, out):
     mm2 = common.read_tinker(os.path.join(sources, "mm2.prm"))
     mm3 = common.read_tinker(os.path.join(sources, "mm3.prm"))
@@ -98,6 +153,7 @@ def convert_tkf(sources, out):
     symbol_fix(types)
     conv = classic.Converter(1, types, mm2, extra_src=mm3, extra_donors=extra)
     conv.run(SLATER_ZOR)
+    add_tkf_pi_rows(conv, mm2)
     # The program puts lone pairs on every oxygen, on nitrogen but the amide
     # type, on sulfur and phosphorus and on the carbanion carbon (48); MM2
     # has them only on ether oxygens and amine and pyridine nitrogens. The
