@@ -329,10 +329,11 @@ TEST(ShippedCascade, TorsionsTakeTheRowOfTheirTable)
         // TKF has no five-ring rows: the step is skipped.
         {ffid::TKF, "terms/cyclopentane", 0, {0, 1, 2, 3}, "torsion 1 1 1 1", nullptr, false},
         // The delocalised single bond of butadiene: the general row with the
-        // conjugation values; the shipped file has no pi-torsion rows, so pi
-        // atoms change nothing. About a double bond the row stands.
+        // conjugation values; between pi atoms the pi-torsion row (which the
+        // pi calculation then scales by the bond order). About a double bond
+        // the row stands.
         {ffid::TKF, "terms/butadiene", 0, {0, 1, 2, 3}, "torsion 2 2 2 2", nullptr, true},
-        {ffid::TKF, "terms/butadiene", kPi, {0, 1, 2, 3}, "torsion 2 2 2 2", nullptr, true},
+        {ffid::TKF, "terms/butadiene", kPi, {0, 1, 2, 3}, "pitorsion 2 2 2 2", nullptr, false},
         {ffid::TKF, "terms/butadiene", 0, {1, 2, 3, 8}, "torsion 2 2 2 5", nullptr, false},
         // Type 40 counts as 2: the benzene ring bond (all six atoms
         // aromatic) is no delocalised bond and keeps the row; styrene's
