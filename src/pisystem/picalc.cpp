@@ -652,14 +652,8 @@ void Picalc::picon()
     }
     for (std::size_t b = 0; b < local_bond.size(); ++b) {
         const PIBOND& pb = local_bond[b];
-        const double P = pnpl[b];
-        double k = pb.bk + pb.pk * (P - 1.0);
-        if (k < 1.0)
-            k = 1.2;
-        const double Pl = P < 0.0 ? 0.1 : P;
-        double l = pb.bl + pb.pl * (1.0 - std::pow(Pl, 0.6206));
-        if (l < 1.0)
-            l = 1.2;
+        double k = 0.0, l = 0.0;
+        altered_bond(pb, pnpl[b], &k, &l);
         bonds->set_bk(pb.nb, k);
         bonds->set_bl(pb.nb, l);
         if (log)
@@ -668,6 +662,17 @@ void Picalc::picon()
                 << std::setprecision(3) << std::setw(9) << k << std::setprecision(4) << std::setw(8)
                 << l << std::setw(8) << pb.pk << std::setw(8) << pb.pl << "\n";
     }
+}
+
+void Picalc::altered_bond(const PIBOND& pb, double P, double* k, double* l)
+{
+    *k = pb.bk + pb.pk * (P - 1.0);
+    if (*k < 1.0)
+        *k = 1.2;
+    const double Pl = P < 0.0 ? 0.1 : P;
+    *l = pb.bl + pb.pl * (1.0 - std::pow(Pl, 0.6206));
+    if (*l < 1.0)
+        *l = 1.2;
 }
 
 void Picalc::piden()

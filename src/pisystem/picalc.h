@@ -66,6 +66,10 @@ public:
     void picon();
     void piden();
     void dircos();
+    // The stretching constant and natural length of a pi bond of order P from
+    // its recorded constants and slopes (values below 1.0 become 1.2; a
+    // negative order enters the length as 0.1).
+    static void altered_bond(const PIBOND& b, double P, double* k, double* l);
     void densty(int nocc, Matrix v, Matrix& p) const;
     static bool diag(int n, const Matrix& a, Matrix& vecs, std::vector<double>& eig);
     static double overlap(int ita, int itb, double rang) { return pisys::overlap(ita, itb, rang); }

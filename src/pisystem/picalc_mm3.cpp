@@ -380,8 +380,8 @@ void PicalcMM3::pialter()
     for (std::size_t b = 0; b < local_bond.size(); ++b) {
         const PIBOND& pb = local_bond[b];
         const double P = pnpl[b];
-        const double k = pb.bk - (1.0 - P) * pb.pk;
-        const double l = pb.bl + (1.0 - P) * pb.pl;
+        double k = 0.0, l = 0.0;
+        altered_bond(pb, P, &k, &l);
         bonds->set_bk(pb.nb, k);
         bonds->set_bl(pb.nb, l);
         if (log)

@@ -59,6 +59,12 @@ public:
     void piscf();
     void pitilt(std::vector<double>& povlap);
     void pialter();
+    // The linear alteration of a pi bond of order P.
+    static void altered_bond(const PIBOND& b, double P, double* k, double* l)
+    {
+        *k = b.bk - (1.0 - P) * b.pk;
+        *l = b.bl + (1.0 - P) * b.pl;
+    }
     static bool diag(int n, const Matrix& a, Matrix& vecs, std::vector<double>& eig);
     static double overlap(int ita, int itb, double rang) { return pisys::overlap(ita, itb, rang); }
     void printarray(const std::string& title, const std::vector<double>& values) const;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,35 @@ TEST(PiSystem, MarksThatCannotTakePart)
     EXPECT_EQ(f.ff->get_use_picalc(), 1);
     EXPECT_EQ(marked(*f.atom), (std::vector<int>{0, 1}));
     EXPECT_EQ(f.compute->get_picalc()->get_bondlist().size(), 1u);
+    f.compute->end_calculation();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PiSystem, ElementsBeyondArgonAreLeftOut)
+{
+    // The overlap integrals know Z 1-18: a marked atom of a heavier element
+    // (here an end carbon of butadiene made selenium) is left out with one
+    // message, the rest of the chain keeps its pi calculation.
+    PiFixture f;
+    ASSERT_TRUE(f.read("hexatriene"));
+    ASSERT_TRUE(f.setup(ffid::TKF));
+    f.compute->end_calculation();
+    std::vector<int> before = marked(*f.atom);
+    ASSERT_EQ(before.size(), 6u);
+    f.atom->set_atomnum(before[0], 34);
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(f.setup(ffid::TKF, false));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Pi atoms beyond argon left out of the pi system: Se(" +
+                       std::to_string(before[0] + 1) + ")"),
+              std::string::npos);
+    const auto after = marked(*f.atom);
+    EXPECT_EQ(after, std::vector<int>(before.begin() + 1, before.end()));
+    EXPECT_EQ(f.ff->get_use_picalc(), 1);
+    EXPECT_TRUE(std::isfinite(f.compute->energy()));
     f.compute->end_calculation();
 }
 
