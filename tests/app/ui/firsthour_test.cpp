@@ -64,6 +64,7 @@ void write(const QString& path, const QByteArray& text)
     f.write(text);
 }
 
+
 }  // namespace
 
 class FirstHour : public AppTest {
@@ -451,3 +452,63 @@ TEST_F(FirstHour, CrambinInBallAndStick)
             lit += img.pixel(x, y) != qRgb(0, 0, 0) ? 1 : 0;
     EXPECT_GT(lit, 100);
 }
+
+// ---- conjugated molecules under TKF and MM3
+
+// A native file whose conjugated atoms carry the pi mark, minimised under
+// TKF and under MM3: the log holds the pi SCF and the altered parameters,
+// and the output window follows the run.
+TEST_F(FirstHour, MinimisingAMarkedConjugatedMoleculeRunsThePiScf)
+{
+    MainWindow& w = start();
+    const QString sdf = QString(ZIN_TEST_DATA) + "/pisystem/styrene.sdf";
+    open(sdf);
+    ASSERT_EQ(atom().get_natom(), 16);
+    w.find_action("TKF")->trigger();
+    ASSERT_TRUE(atom().bbchk(false));
+    const QString znt = tmp.filePath("styrene.znt");
+    prompts.files.push_back(chosen(znt, kZnt));
+    w.find_action("&Save")->trigger();
+    ASSERT_TRUE(QFile::exists(znt));
+    for (const char* field : {"TKF", "MM3"}) {
+        SCOPED_TRACE(field);
+        prompts.items.push_back(2);  // Delete what is on screen
+        open(znt, kZnt);
+        int pi = 0;
+        for (int i = 0; i < atom().get_natom(); ++i)
+            pi += (atom().get_flags(i) & 1) ? 1 : 0;
+        ASSERT_EQ(pi, 8);
+        w.find_action(field)->trigger();
+        const QString log = QString::fromStdString(w.get_finfo()->get_zntOutname());
+        const qint64 before = contents(log).size();
+        w.find_action("Minimize")->trigger();
+        const QByteArray text = contents(log).mid(before);
+        EXPECT_TRUE(text.contains("Altered Bond Stretching Parameters "));
+        EXPECT_TRUE(text.contains("Altered 2-Fold Torsional Parameters "));
+        EXPECT_TRUE(text.contains(std::string(field) == "TKF" ? "Pi Iteration 0 V0 " : "SCF 1 "));
+        EXPECT_FALSE(text.contains("Term not available, skipped: pi-SCF"));
+        EXPECT_TRUE(text.contains("Final Energy : "));
+        EXPECT_GT(w.get_output_window()->filled_lines(), 0);
+    }
+}
+
+TEST_F(FirstHour, StopCalculationEndsAMinimisationWithPiRounds)
+{
+    MainWindow& w = start();
+    open(QString(ZIN_TEST_DATA) + "/pisystem/biphenyl.sdf");
+    w.find_action("MM3")->trigger();
+    ASSERT_TRUE(atom().bbchk(false));
+    for (int i = 0; i < atom().get_natom(); ++i)
+        atom().set_y(i, atom().get_y(i) * 1.1);
+    int reports = 0;
+    QObject::connect(w.get_compute(), &Compute::updateScreen, [&] {
+        if (++reports == 1)
+            w.get_output_window()->stop_button()->click();
+    });
+    w.find_action("Minimize")->trigger();
+    // Unstopped the run reports 12 times. One report, then at most one more pi round of one iteration and the
+    // final report of each stage.
+    EXPECT_LE(reports, 5);
+    EXPECT_TRUE(w.find_action("&Open...")->isEnabled());
+}
+
