@@ -23,23 +23,26 @@ bool diag(int n, const Matrix& a, Matrix& vecs, std::vector<double>& eig, double
         eig.clear();
         return true;
     }
-    Matrix A(static_cast<std::size_t>(n), std::vector<double>(static_cast<std::size_t>(n)));
-    Matrix S = zeros(n);
+    const std::size_t N = static_cast<std::size_t>(n);
+    // A kept symmetric in one row-major block; the rotation matrix S kept as
+    // its transpose (row k of St is column k of S), so that both updates run
+    // along contiguous rows.
+    std::vector<double> A(N * N), St(N * N, 0.0);
     bool finite = true;
-    for (int i = 0; i < n; ++i) {
-        S[i][i] = 1.0;
-        for (int j = 0; j < n; ++j) {
-            A[i][j] = a[i][j];
-            if (!std::isfinite(A[i][j]))
+    for (std::size_t i = 0; i < N; ++i) {
+        St[i * N + i] = 1.0;
+        for (std::size_t j = 0; j < N; ++j) {
+            A[i * N + j] = a[i][j];
+            if (!std::isfinite(A[i * N + j]))
                 finite = false;
         }
     }
     double v = 0.0;
     if (finite) {
-        for (int i = 0; i < n; ++i)
-            for (int j = 0; j < n; ++j)
+        for (std::size_t i = 0; i < N; ++i)
+            for (std::size_t j = 0; j < N; ++j)
                 if (i != j)
-                    v += A[i][j] * A[i][j];
+                    v += A[i * N + j] * A[i * N + j];
         v = std::sqrt(v);
     }
     // Already diagonal (order 1 included) or not finite: nothing to rotate.
@@ -55,35 +58,44 @@ bool diag(int n, const Matrix& a, Matrix& vecs, std::vector<double>& eig, double
             t /= n;
             for (;;) {
                 bool rotated = false;
-                for (int m = 1; m < n; ++m) {
-                    for (int l = 0; l < m; ++l) {
-                        if (std::fabs(A[l][m]) < t || A[l][m] == 0.0)
+                for (std::size_t m = 1; m < N; ++m) {
+                    double* Rm = &A[m * N];
+                    for (std::size_t l = 0; l < m; ++l) {
+                        double* Rl = &A[l * N];
+                        const double alm0 = Rl[m];
+                        if (std::fabs(alm0) < t || alm0 == 0.0)
                             continue;
                         rotated = true;
-                        const double lambda = -A[l][m];
-                        const double mu = 0.5 * (A[l][l] - A[m][m]);
+                        const double lambda = -alm0;
+                        const double mu = 0.5 * (Rl[l] - Rm[m]);
                         double omega = lambda / std::sqrt(lambda * lambda + mu * mu);
                         if (mu < 0.0)
                             omega = -omega;
                         const double s =
                             omega / std::sqrt(2.0 * (1.0 + std::sqrt(std::max(0.0, 1.0 - omega * omega))));
                         const double c = std::sqrt(std::max(0.0, 1.0 - s * s));
-                        for (int i = 0; i < n; ++i) {
-                            const double ail = A[i][l], aim = A[i][m];
-                            A[i][l] = ail * c - aim * s;
-                            A[i][m] = ail * s + aim * c;
-                            const double sil = S[i][l], sim = S[i][m];
-                            S[i][l] = sil * c - sim * s;
-                            S[i][m] = sil * s + sim * c;
+                        // Columns l and m of the symmetric matrix are its rows.
+                        for (std::size_t i = 0; i < N; ++i) {
+                            const double x = Rl[i], y = Rm[i];
+                            Rl[i] = x * c - y * s;
+                            Rm[i] = x * s + y * c;
                         }
-                        const double all = A[l][l], amm = A[m][m], alm = A[l][m], aml = A[m][l];
-                        A[l][l] = all * c - aml * s;
-                        A[m][m] = amm * c + alm * s;
-                        A[l][m] = alm * c - amm * s;
-                        A[m][l] = A[l][m];
-                        for (int i = 0; i < n; ++i) {
-                            A[l][i] = A[i][l];
-                            A[m][i] = A[i][m];
+                        double* Sl = &St[l * N];
+                        double* Sm = &St[m * N];
+                        for (std::size_t i = 0; i < N; ++i) {
+                            const double x = Sl[i], y = Sm[i];
+                            Sl[i] = x * c - y * s;
+                            Sm[i] = x * s + y * c;
+                        }
+                        // Rl[m] now holds the rotated A[m][l], Rm[l] the rotated A[l][m].
+                        const double all = Rl[l], aml = Rl[m], alm = Rm[l], amm = Rm[m];
+                        Rl[l] = all * c - aml * s;
+                        Rm[m] = amm * c + alm * s;
+                        const double off = alm * c - amm * s;
+                        Rl[m] = Rm[l] = off;
+                        for (std::size_t i = 0; i < N; ++i) {
+                            A[i * N + l] = Rl[i];
+                            A[i * N + m] = Rm[i];
                         }
                     }
                 }
@@ -99,29 +111,31 @@ bool diag(int n, const Matrix& a, Matrix& vecs, std::vector<double>& eig, double
         }
     }
     if (!finite) {
-        for (int i = 0; i < n; ++i)
-            for (int j = 0; j < n; ++j)
-                A[i][j] = (i == j && std::isfinite(a[i][i])) ? a[i][i] : 0.0;
+        for (std::size_t i = 0; i < N; ++i)
+            for (std::size_t j = 0; j < N; ++j)
+                A[i * N + j] = (i == j && std::isfinite(a[i][i])) ? a[i][i] : 0.0;
     }
 
     // Counting sort into ascending order; equal values keep their order.
-    eig.assign(static_cast<std::size_t>(n), 0.0);
+    eig.assign(N, 0.0);
     vecs = zeros(n);
-    for (int i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i < N; ++i) {
+        const double ai = A[i * N + i];
         int r = 0;
-        for (int k = 0; k < n; ++k) {
-            if (k > i && A[k][k] >= A[i][i])
+        for (std::size_t k = 0; k < N; ++k) {
+            const double ak = A[k * N + k];
+            if (k > i && ak >= ai)
                 ++r;
-            else if (k < i && A[k][k] > A[i][i])
+            else if (k < i && ak > ai)
                 ++r;
         }
         const int pos = n - (r + 1);
-        eig[pos] = A[i][i];
-        for (int k = 0; k < n; ++k) {
+        eig[pos] = ai;
+        for (std::size_t k = 0; k < N; ++k) {
             if (rows)
-                vecs[pos][k] = S[k][i];
+                vecs[pos][k] = St[i * N + k];
             else
-                vecs[k][pos] = S[k][i];
+                vecs[k][pos] = St[i * N + k];
         }
     }
     return finite;
