@@ -55,13 +55,14 @@ struct World {
         hub.check_numstr();
         return hub.readfile(1) && atom.get_natom() > 0;
     }
-    bool setup(int field)
+    bool setup(int field, bool mark = true)
     {
         ff.set_field_type(field);
         params.get_parameters(field);
         ff.set_field(field);
         compute.check_lone_pairs(field);
-        atom.bbchk(false);
+        if (mark)
+            atom.bbchk(false);
         return compute.setup_calculation();
     }
     int npi() const
@@ -111,24 +112,33 @@ int main(int argc, char** argv)
     }
     for (const char* mol : {"naphthalene", "biphenyl"}) {
         const std::string path = std::string(ZIN_TEST_DATA) + "/pisystem/" + mol + ".sdf";
-        for (const int field : {1, 3}) {
-            double best = 1e30, e = 0.0;
+        for (const int field : {1, 3})
+        for (const bool mark : {true, false}) {
+            double best = 1e30, bestMin = 1e30, e = 0.0;
+            long grads = 0, hess = 0;
             int npi = 0;
             for (int r = 0; r < repeat; ++r) {
                 if (!w.read(path))
                     break;
                 const auto t0 = std::chrono::steady_clock::now();
-                if (!w.setup(field)) {
+                if (!w.setup(field, mark)) {
                     w.compute.end_calculation();
                     break;
                 }
+                const auto t1 = std::chrono::steady_clock::now();
+                const long g0 = w.compute.get_gradient_count(), h0 = w.compute.get_hessian_count();
                 w.compute.minimize();
+                grads = w.compute.get_gradient_count() - g0;
+                hess = w.compute.get_hessian_count() - h0;
                 best = std::min(best, seconds_since(t0));
+                bestMin = std::min(bestMin, seconds_since(t1));
                 e = w.compute.energy();
                 npi = w.npi();
                 w.compute.end_calculation();
             }
-            std::printf("minimize %s %d %d %.4f %.4f\n", mol, field, npi, best, e);
+            std::printf("minimize %s %d %d %.4f %.4f (minimiser alone %.4f s, %ld gradients, %ld "
+                        "Hessians)\n",
+                        mol, field, npi, best, e, bestMin, grads, hess);
         }
     }
     return 0;
