@@ -249,3 +249,32 @@ TEST(PiRepeat, ASecondCalculationGivesTheSameParameters)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PiCharges, CarboxylateConjugatedWithARingIsNeutralInItsPiCount)
+{
+    // Benzoate under TKF: six ring electrons, one of the carboxyl carbon and
+    // one of each charge-sharing oxygen (type 66), plus the electron of the
+    // shared charge: ten, closed shell, nothing dropped; the pi charges of
+    // the fragment add up to the ion's charge.
+    PiFixture f;
+    Lines window;
+    f.compute->set_output_window(&window);
+    ASSERT_TRUE(f.read("benzoate"));
+    f.clear_log();
+    ASSERT_TRUE(f.setup(ffid::TKF));
+    const Picalc* p = f.compute->get_picalc();
+    ASSERT_EQ(p->get_nfrag(), 1);
+    ASSERT_EQ(p->get_fraglist()[0].atlist.size(), 9u);
+    EXPECT_EQ(f.log().find("odd number of pi electrons"), std::string::npos);
+    for (const auto& l : window.lines)
+        EXPECT_EQ(l.find("odd number"), std::string::npos);
+    double pi = 0.0;
+    for (const auto& pa : p->get_fraglist()[0].atlist)
+        pi += p->get_eedd(pa.ia);
+    EXPECT_NEAR(pi, 10.0, 1e-6);
+    f.compute->end_calculation();
+}
+
+}  // namespace

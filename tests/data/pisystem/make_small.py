@@ -6,7 +6,7 @@ from rdkit import Chem
 from rdkit.Chem import AllChem
 
 mols = {"pentatriene": "C=C=CC=C", "formamide": "NC=O", "bisbutadiene": "C=CC=CCC=CC=C",
-        "cyclobutadiene": "C1=CC=C1"}
+        "cyclobutadiene": "C1=CC=C1", "benzoate": "[O-]C(=O)c1ccccc1"}
 for name, smi in mols.items():
     m = Chem.AddHs(Chem.MolFromSmiles(smi))
     AllChem.EmbedMolecule(m, randomSeed=7)
