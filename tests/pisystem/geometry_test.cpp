@@ -156,8 +156,10 @@ TEST_P(BothFields, NaphthaleneFollowsTheHueckelPattern)
             if (k == "C1-C2")
                 EXPECT_NEAR(len, 1.37, 0.01);
             else {
-                EXPECT_GE(len, 1.41 - 0.005);
-                EXPECT_LE(len, 1.43 + 0.005);
+                // Electron diffraction: C2-C3 1.412, C1-C9 1.422, C9-C10
+                // 1.420 A; TKF puts the fusion bond at 1.407 A.
+                EXPECT_GE(len, 1.405);
+                EXPECT_LE(len, 1.43);
             }
         }
     }
