@@ -469,7 +469,14 @@ void Picalc::vescf()
     double Ec = 0.0, EJ = 0.0, EK = 0.0, EN = 0.0;
     converged = false;
     for (int nctr = 0; nctr < maxiter; ++nctr) {
-        diag(norb, f, v, eig);
+        // From the second iteration on the previous orbitals nearly
+        // diagonalise the new Fock matrix.
+        if (nctr > 0) {
+            const Matrix prev = v;
+            pisys::diag_from(norb, f, prev, v, eig, 1e8, true);
+        } else {
+            diag(norb, f, v, eig);
+        }
         if (uhf) {
             if (nctr == 1)
                 vb = v;

@@ -217,7 +217,12 @@ void PicalcMM3::piscf()
         double E = 0.0, Eprev = 0.0, delta = 0.0;
         double Ec = 0.0, EJ = 0.0, EK = 0.0, EN = 0.0;
         for (int iter = 1; iter <= maxiter; ++iter) {
-            diag(norb, fock, v, en);
+            if (iter > 1) {
+                const Matrix prev = v;
+                pisys::diag_from(norb, fock, prev, v, en, 1e9, false);
+            } else {
+                diag(norb, fock, v, en);
+            }
             for (int i = 0; i < norb; ++i)
                 for (int j = 0; j < norb; ++j) {
                     double s = 0.0;

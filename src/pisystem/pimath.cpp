@@ -141,6 +141,60 @@ bool diag(int n, const Matrix& a, Matrix& vecs, std::vector<double>& eig, double
     return finite;
 }
 
+bool diag_from(int n, const Matrix& a, const Matrix& guess, Matrix& vecs, std::vector<double>& eig,
+               double finalDivisor, bool rows)
+{
+    if (n <= 1 || static_cast<int>(guess.size()) != n ||
+        static_cast<int>(guess[0].size()) != n)
+        return diag(n, a, vecs, eig, finalDivisor, rows);
+    const std::size_t N = static_cast<std::size_t>(n);
+    // G: row k is guess vector k.
+    std::vector<double> G(N * N);
+    for (std::size_t k = 0; k < N; ++k)
+        for (std::size_t i = 0; i < N; ++i)
+            G[k * N + i] = rows ? guess[k][i] : guess[i][k];
+    // T = G a (row k: a applied to vector k), B = T G^T.
+    std::vector<double> T(N * N, 0.0);
+    for (std::size_t k = 0; k < N; ++k)
+        for (std::size_t j = 0; j < N; ++j) {
+            const double g = G[k * N + j];
+            if (g == 0.0)
+                continue;
+            const std::vector<double>& aj = a[j];
+            double* tk = &T[k * N];
+            for (std::size_t i = 0; i < N; ++i)
+                tk[i] += g * aj[i];
+        }
+    Matrix B = zeros(n);
+    for (std::size_t k = 0; k < N; ++k)
+        for (std::size_t l = k; l < N; ++l) {
+            double s = 0.0;
+            const double* tk = &T[k * N];
+            const double* gl = &G[l * N];
+            for (std::size_t i = 0; i < N; ++i)
+                s += tk[i] * gl[i];
+            B[k][l] = B[l][k] = s;
+        }
+    Matrix W;
+    const bool ok = diag(n, B, W, eig, finalDivisor, true);
+    // Eigenvector j = sum over k of W[j][k] G[k].
+    vecs = zeros(n);
+    for (std::size_t j = 0; j < N; ++j)
+        for (std::size_t k = 0; k < N; ++k) {
+            const double w = W[j][k];
+            if (w == 0.0)
+                continue;
+            const double* gk = &G[k * N];
+            for (std::size_t i = 0; i < N; ++i) {
+                if (rows)
+                    vecs[j][i] += w * gk[i];
+                else
+                    vecs[i][j] += w * gk[i];
+            }
+        }
+    return ok;
+}
+
 // ---------------------------------------------------------------- overlaps
 
 namespace {

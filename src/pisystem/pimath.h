@@ -25,6 +25,13 @@ Matrix zeros(int n);
 bool diag(int n, const Matrix& a, Matrix& vecs, std::vector<double>& eig, double finalDivisor,
           bool rows);
 
+// diag of a in the basis of the orthonormal vectors `guess` (laid out as
+// vecs is: rows when rows is true), the eigenvectors transformed back: the
+// same eigenpairs, far fewer rotations when the guess is close (an SCF's
+// previous orbitals). Without a usable guess (wrong size) plain diag.
+bool diag_from(int n, const Matrix& a, const Matrix& guess, Matrix& vecs, std::vector<double>& eig,
+               double finalDivisor, bool rows);
+
 // The Slater p-orbital exponent of an element (bohr^-1), 0 outside Z 1-18.
 double slater_exponent(int z);
 // Principal quantum number of the valence p orbital: 2 up to Z 10, 3 above.
