@@ -145,6 +145,33 @@ TEST(PiDiag, DiagonalInputsAndEqualEigenvalues)
     }
 }
 
+TEST(PiDiag, StartingFromNearbyOrbitalsGivesTheSameEigenpairs)
+{
+    // An SCF diagonalises each Fock matrix in the basis of the previous
+    // orbitals: eigenvectors of a perturbed matrix as the guess.
+    Matrix a = pisys::zeros(8), b = pisys::zeros(8);
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j <= i; ++j) {
+            a[i][j] = a[j][i] = (i == j) ? -0.4 + 0.03 * i : -0.09 / (1 + std::abs(i - j)) + 0.001 * i * j;
+            b[i][j] = b[j][i] = a[i][j] + 0.002 * std::sin(i + 2.0 * j);
+        }
+    for (const bool rows : {true, false}) {
+        Matrix guess, v, v0;
+        std::vector<double> eg, e, e0;
+        ASSERT_TRUE(pisys::diag(8, b, guess, eg, 1e8, rows));
+        ASSERT_TRUE(pisys::diag_from(8, a, guess, v, e, 1e8, rows));
+        ASSERT_TRUE(pisys::diag(8, a, v0, e0, 1e8, rows));
+        for (int j = 0; j < 8; ++j)
+            EXPECT_NEAR(e[j], e0[j], 1e-10);
+        expect_decomposition(a, v, e, rows);
+    }
+    // A guess of the wrong size is ignored.
+    Matrix v;
+    std::vector<double> e;
+    ASSERT_TRUE(pisys::diag_from(8, a, pisys::zeros(3), v, e, 1e8, true));
+    expect_decomposition(a, v, e, true);
+}
+
 TEST(PiDiag, NonFiniteInputIsReportedNotIterated)
 {
     Matrix a{{1.0, std::numeric_limits<double>::quiet_NaN()}, {0.0, 2.0}};
