@@ -433,7 +433,7 @@ void Picalc::nonbonded_core()
                          pisys::principal_number(atom->get_atomnum(aj)), zt[j], r, &spi, &ssg);
             // Two tilted p orbitals overlap by (axial product) S_sigma +
             // (perpendicular product) S_pi.
-            const double h = 0.255 * (w[i] + w[j]) * (dc[j][i] * spi + 0.773 * dc[i][j] * ssg);
+            const double h = nonbonded_beta(w[i], w[j], dc[i][j], dc[j][i], spi, ssg);
             hc[i][j] = hc[j][i] = h;
         }
     }

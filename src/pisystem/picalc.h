@@ -70,6 +70,15 @@ public:
     // its recorded constants and slopes (values below 1.0 become 1.2; a
     // negative order enters the length as 0.1).
     static void altered_bond(const PIBOND& b, double P, double* k, double* l);
+    // Resonance integral of two non-bonded p orbitals with valence terms wi,
+    // wj whose axes have the axial product `axial` (components along the
+    // pair axis) and the perpendicular product `perp`: they overlap by
+    // axial S_sigma + perp S_pi.
+    static double nonbonded_beta(double wi, double wj, double axial, double perp, double spi,
+                                 double ssg)
+    {
+        return 0.255 * (wi + wj) * (perp * spi + 0.773 * axial * ssg);
+    }
     void densty(int nocc, Matrix v, Matrix& p) const;
     static bool diag(int n, const Matrix& a, Matrix& vecs, std::vector<double>& eig);
     static double overlap(int ita, int itb, double rang) { return pisys::overlap(ita, itb, rang); }

@@ -278,3 +278,39 @@ TEST(PiCharges, CarboxylateConjugatedWithARingIsNeutralInItsPiCount)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PiOrbitals, PlanarPairsAreParallelTwistedOnesTilted)
+{
+    // Benzene: every pair of ring orbitals parallel and perpendicular to its
+    // axis (axial product 0, perpendicular product 1).
+    PiFixture f;
+    ASSERT_TRUE(f.read("benzene"));
+    ASSERT_TRUE(f.setup(ffid::TKF));
+    const auto& dc = f.compute->get_picalc()->get_dc();
+    ASSERT_EQ(dc.size(), 6u);
+    for (int i = 0; i < 6; ++i)
+        for (int k = i + 1; k < 6; ++k) {
+            EXPECT_NEAR(dc[i][k], 0.0, 0.01);
+            EXPECT_NEAR(std::fabs(dc[k][i]), 1.0, 0.01);
+        }
+    f.compute->end_calculation();
+}
+
+TEST(PiOrbitals, NonBondedResonancePairsEachOverlapWithItsProduct)
+{
+    // Side by side (axial 0, perpendicular 1) the pi overlap counts; end on
+    // (axial 1, perpendicular 0) the sigma overlap with its factor 0.773.
+    const double w = -0.41, spi = 0.02, ssg = 0.05;
+    EXPECT_DOUBLE_EQ(Picalc::nonbonded_beta(w, w, 0.0, 1.0, spi, ssg), 0.255 * 2 * w * spi);
+    EXPECT_DOUBLE_EQ(Picalc::nonbonded_beta(w, w, 1.0, 0.0, spi, ssg),
+                     0.255 * 2 * w * 0.773 * ssg);
+    // Tilted by 60 degrees from the side-by-side position in the plane of
+    // the axis: both parts, weighted by cos^2 and sin^2.
+    const double c = std::cos(M_PI / 3), s = std::sin(M_PI / 3);
+    EXPECT_NEAR(Picalc::nonbonded_beta(w, w, s * s, c * c, spi, ssg),
+                0.255 * 2 * w * (c * c * spi + 0.773 * s * s * ssg), 1e-15);
+}
+
+}  // namespace
