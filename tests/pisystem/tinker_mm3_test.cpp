@@ -11,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -87,9 +85,6 @@ TEST_P(TinkerMm3, MinimisedPiBondLengths)
     for (const auto& [key, len] : ref.length) {
         SCOPED_TRACE(std::to_string(key.first + 1) + "-" + std::to_string(key.second + 1));
         EXPECT_NEAR(f.dist(key.first, key.second), len, 0.01);
-        if (std::getenv("PI_VERBOSE"))
-            std::printf("%s %d-%d %.4f %.4f\n", GetParam(), key.first + 1, key.second + 1,
-                        f.dist(key.first, key.second), len);
     }
     f.compute->end_calculation();
 }
