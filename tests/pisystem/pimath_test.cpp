@@ -76,8 +76,9 @@ void expect_decomposition(const Matrix& a, const Matrix& vecs, const std::vector
                 av += a[i][k] * (rows ? vecs[j][k] : vecs[k][j]);
             EXPECT_NEAR(av, e[j] * (rows ? vecs[j][i] : vecs[i][j]), 1e-8);
         }
-        if (j > 0)
+        if (j > 0) {
             EXPECT_LE(e[j - 1], e[j]);
+        }
     }
 }
 
