@@ -215,13 +215,15 @@ bool Finfo::read_cif(const std::string& path, int n)
             if ((text.empty() || text == "?" || text == ".") && label >= 0)
                 text = loop.value(r, label);
             const std::string symbol = element_of(text);
+            // The row is named by its label in the message.
+            const std::string name = label >= 0 ? loop.value(r, label) : text;
             if (symbol.empty()) {
                 std::cout << "Error with atomLabel in cifReader  " << text << " 0" << std::endl;
-                unknown.push_back(text);
+                unknown.push_back(name);
                 continue;
             }
             if (!known_element(symbol)) {
-                unknown.push_back(text);
+                unknown.push_back(name);
                 continue;
             }
             double o = 1.0;
