@@ -60,8 +60,12 @@ dlgSuperCell::dlgSuperCell(QWidget* parent, Atom* inA, UnitCell* inUC)
     main->addLayout(cellBox);
 
     auto* atomBox = new QVBoxLayout;
-    atomBox->addWidget(new QLabel(tr("Unit Cell (fractional coordinates, occupancies)"), this));
+    // The long caption wraps, so the panel is no wider than the dock's others.
+    auto* atomCaption = new QLabel(tr("Unit Cell (fractional coordinates, occupancies)"), this);
+    atomCaption->setWordWrap(true);
+    atomBox->addWidget(atomCaption);
     listAtom = new QListWidget(this);
+    listAtom->setMinimumWidth(0);
     atomBox->addWidget(listAtom);
     atomBox->addStretch();
     main->addLayout(atomBox);
