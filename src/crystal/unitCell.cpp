@@ -111,11 +111,13 @@ bool UnitCell::cellIsPossible(QString* why) const
         return false;
     };
     for (double e : {a, b, c})
-        if (!std::isfinite(e) || e <= 0.0)
-            return say(QStringLiteral("The cell edges must be positive (a = %1, b = %2, c = %3 Å).")
+        if (!std::isfinite(e) || e <= 0.0 || e > max_edge)
+            return say(QStringLiteral("The cell edges must be positive and below %4 Å (a = %1, "
+                                      "b = %2, c = %3 Å).")
                            .arg(a)
                            .arg(b)
-                           .arg(c));
+                           .arg(c)
+                           .arg(max_edge));
     for (double g : {alpha, beta, gamma})
         if (!std::isfinite(g) || g <= 0.0 || g >= M_PI)
             return say(QStringLiteral("The cell angles must lie between 0 and 180 degrees "

@@ -72,9 +72,10 @@ public:
     std::string HM_to_Hall(const std::string& name);
 
     // Whether the edges and angles describe a real parallelepiped (positive
-    // finite edges, angles strictly between 0 and 180 degrees, positive
+    // edges below max_edge, angles strictly between 0 and 180 degrees, positive
     // volume); `why` says what is wrong otherwise.
     bool cellIsPossible(QString* why = nullptr) const;
+    static constexpr double max_edge = 10000.0;
     void buildCifMatrices();
     void f2c(double* x, double* y, double* z) const;
     // One matrix per operator string; an empty list changes nothing.

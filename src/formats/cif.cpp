@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <cctype>
+#include <cmath>
 #include <fstream>
 #include <iostream>
 
@@ -168,13 +169,14 @@ bool Finfo::read_cif(const std::string& path, int n)
     bool haveStructure = false;
     QStringList problems;
     std::vector<std::string> unknown;
+    std::vector<std::string> far;  // fractional coordinates beyond any cell
     std::string hallFromFile;
 
     auto set_number = [&](const std::string& tag, const std::string& rest) {
         const std::vector<std::string> v = cif::values(rest);
         const double x = v.empty() ? 0.0 : cif::number(v[0]);
         const double toRad = 0.0174532925;
-        if (tag == "_space_group_it_number" || tag == "_symmetry_int_tables_number")
+        if (tag == "_space_group_it_number")
             unitCell->setSpaceGroupNum(static_cast<int>(x));
         else if (tag == "_cell_angle_alpha")
             unitCell->setAlpha(x * toRad);
@@ -226,6 +228,12 @@ bool Finfo::read_cif(const std::string& path, int n)
                 unknown.push_back(name);
                 continue;
             }
+            const double fxv = cif::number(loop.value(r, fx)), fyv = cif::number(loop.value(r, fy)),
+                         fzv = cif::number(loop.value(r, fz));
+            if (std::fabs(fxv) > 1000.0 || std::fabs(fyv) > 1000.0 || std::fabs(fzv) > 1000.0) {
+                far.push_back(name);
+                continue;
+            }
             double o = 1.0;
             if (occ >= 0) {
                 bool ok = false;
@@ -233,9 +241,7 @@ bool Finfo::read_cif(const std::string& path, int n)
                 if (ok)
                     o = v;
             }
-            unitCell->make_cifAtom(symbol, cif::number(loop.value(r, fx)),
-                                   cif::number(loop.value(r, fy)), cif::number(loop.value(r, fz)),
-                                   o);
+            unitCell->make_cifAtom(symbol, fxv, fyv, fzv, o);
         }
         if (loop.incomplete)
             problems << QStringLiteral("The last row of the atom table is incomplete and was left "
@@ -310,11 +316,10 @@ bool Finfo::read_cif(const std::string& path, int n)
             const std::string tag = cif::lower(v.front());
             const std::string rest = t.substr(v.front().size());
             set_number(tag, rest);
-            if (tag == "_symmetry_space_group_name_hall" || tag == "_space_group_name_hall") {
+            if (tag == "_symmetry_space_group_name_hall") {
                 hallFromFile = name_value(rest);
                 unitCell->setHallType(hallFromFile);
-            } else if (tag == "_symmetry_space_group_name_h-m" ||
-                       tag == "_space_group_name_h-m_alt") {
+            } else if (tag == "_symmetry_space_group_name_h-m") {
                 unitCell->setHMType(name_value(rest));
             }
         }
@@ -326,6 +331,14 @@ bool Finfo::read_cif(const std::string& path, int n)
         for (const std::string& u : unknown)
             names << QString::fromStdString(u);
         problems << QStringLiteral("No element is known for %1; these atoms were left out.")
+                        .arg(names.join(QStringLiteral(", ")));
+    }
+    if (!far.empty()) {
+        QStringList names;
+        for (const std::string& u : far)
+            names << QString::fromStdString(u);
+        problems << QStringLiteral("The fractional coordinates of %1 lie far outside the cell; "
+                                   "these atoms were left out.")
                         .arg(names.join(QStringLiteral(", ")));
     }
     if (!haveStructure)

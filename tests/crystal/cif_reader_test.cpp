@@ -238,6 +238,12 @@ TEST(CifReader, ReaderCases)
          1, 1, 1, nullptr, ""},
         {"truncated atom table", "data_a\n" + cellLines + p1 + atomsHead + "C1 C 0.1 0.2 0.3 1\nC2 C 0.3\n",
          1, 1, 1, nullptr, "incomplete"},
+        {"huge numbers", "data_a\n_cell_length_a 1e300\n_cell_length_b 4\n_cell_length_c 4\n" + p1 +
+                             atomsHead + "C1 C 0.1 0.2 0.3 1\n",
+         1, 0, 1, nullptr, "below"},
+        {"coordinates far outside", "data_a\n" + cellLines + p1 + atomsHead +
+                                        "C1 C 1e300 0.2 0.3 1\nC2 C nan 0.2 0.3 1\nC3 C 0.1 0.1 0.1 1\n",
+         1, 2, 2, nullptr, "C1"},
         {"no atom table", "data_a\n" + cellLines + p1, 1, 0, 0, nullptr, "no atom table"},
     };
     for (const Case& c : cases) {
@@ -277,6 +283,19 @@ TEST(CifReader, ValuesAsTheFileGivesThem)
     double x, y, z, o;
     t.cell.get_cifAtom(0, s, &x, &y, &z, &o);
     EXPECT_EQ(o, 0.5);
+
+    // An unknown occupancy is a full one, so the atom is in every supercell.
+    for (const char* occ : {"?", "."}) {
+        CifHub u;
+        u.read_text(std::string("data_a\n_cell_length_a 4\n_cell_length_b 4\n_cell_length_c 4\n"
+                                "loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\nloop_\n_atom_site_label\n"
+                                "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                                "_atom_site_occupancy\nC1 0.1 0.2 0.3 ") + occ + "\n");
+        u.cell.get_cifAtom(0, s, &x, &y, &z, &o);
+        EXPECT_EQ(o, 1.0) << occ;
+        ASSERT_TRUE(u.cell.buildSuperCell(u.atom.get(), 3, 3, 3));
+        EXPECT_EQ(u.atom->get_natom(), 27) << occ;
+    }
 }
 
 TEST(CifReader, UnreadableFile)
@@ -357,6 +376,16 @@ TEST(CifReader, DisorderedFixtureMakesOneAtomPerSite)
     EXPECT_EQ(t.atom->get_natom(), 2);
     ASSERT_TRUE(t.cell.buildSuperCell(t.atom.get(), 2, 2, 2));
     EXPECT_EQ(t.atom->get_natom(), 64);
+    // 4,000 copies of the site in 10 x 10 x 10 cells, Cl drawn for 60 %.
+    ASSERT_TRUE(t.cell.buildSuperCell(t.atom.get(), 10, 10, 10));
+    int cl = 0, br = 0;
+    for (int i = 0; i < t.atom->get_natom(); ++i) {
+        cl += t.atom->get_atomnum(i) == 17;
+        br += t.atom->get_atomnum(i) == 35;
+    }
+    EXPECT_EQ(cl + br, 4000);
+    EXPECT_GE(cl, 2160);
+    EXPECT_LE(cl, 2640);
 }
 
 // The cells of the textbook crystals against gemmi and Open Babel.
