@@ -137,6 +137,10 @@ struct Loop {
 
 bool Finfo::read_cif(const std::string& path, int n)
 {
+    if (!unitCell) {
+        prompt::warning(kTitle, QStringLiteral("Crystals cannot be read here: there is no unit cell."));
+        return false;
+    }
     std::ifstream file(textfile::qpath(path).toLocal8Bit().toStdString(), std::ios::binary);
     if (!file) {
         prompt::information(kTitle, QStringLiteral("Could not open CIF file."), prompt::Yes);

@@ -251,15 +251,18 @@ TEST(CifReader, ReaderCases)
         t.read_text(c.text, c.structure);
         SCOPED_TRACE(c.what);
         EXPECT_EQ(t.atom->get_natom(), c.atoms) << t.messages().toStdString();
-        if (c.cifAtoms >= 0)
+        if (c.cifAtoms >= 0) {
             EXPECT_EQ(t.cell.get_number_cifatoms(), c.cifAtoms);
-        if (c.hall && *c.hall)
+        }
+        if (c.hall && *c.hall) {
             EXPECT_EQ(t.cell.getHallName(), c.hall);
-        if (*c.message)
+        }
+        if (*c.message) {
             EXPECT_TRUE(t.messages().contains(QString::fromUtf8(c.message)))
                 << t.messages().toStdString();
-        else
+        } else {
             EXPECT_TRUE(t.prompts.asked.empty()) << t.messages().toStdString();
+        }
         EXPECT_TRUE(t.finite_store());
     }
 }
@@ -466,4 +469,14 @@ for s in st.sites:
     }
     if (py.isEmpty() || !obabel)
         GTEST_SKIP() << "gemmi (python3-gemmi) or Open Babel (obabel) is not installed";
+}
+
+TEST(CifReader, HubWithoutAUnitCellSaysSo)
+{
+    Hub t;
+    RecordingPrompt prompts;
+    EXPECT_FALSE(t.read(CifHub::crystal("nacl.cif"), ftype::CIF));
+    EXPECT_EQ(t.atom->get_natom(), 0);
+    ASSERT_EQ(prompts.asked.size(), 1u);
+    EXPECT_EQ(prompts.asked[0].title, "CIF File Reader");
 }
