@@ -50,7 +50,11 @@ dlgSuperCell::dlgSuperCell(QWidget* parent, Atom* inA, UnitCell* inUC)
     const char* angles[3] = {"Alpha: ", "Beta: ", "Gamma: "};
     QLabel* edgeValues[3] = {aLabel, bLabel, cLabel};
     QLabel* angleValues[3] = {alphaLabel, betaLabel, gammaLabel};
+    // Room for the longest value shown (four significant digits).
+    const int valueWidth = fontMetrics().horizontalAdvance(QStringLiteral("888.88"));
     for (int r = 0; r < 3; ++r) {
+        edgeValues[r]->setMinimumWidth(valueWidth);
+        angleValues[r]->setMinimumWidth(valueWidth);
         grid->addWidget(new QLabel(tr(edges[r]), this), r, 0);
         grid->addWidget(edgeValues[r], r, 1);
         grid->addWidget(new QLabel(tr(angles[r]), this), r, 2);
