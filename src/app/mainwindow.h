@@ -32,6 +32,7 @@ class QSettings;
 class QStackedLayout;
 class QToolBar;
 class dlgProperties;
+class dlgSuperCell;
 class extPaths;
 class minimWindow;
 
@@ -55,6 +56,8 @@ public:
     Finfo* get_finfo() const { return finfo.get(); }
     minimWindow* get_output_window() const { return outputWindow; }
     dlgProperties* get_properties() const { return dlg_Properties; }
+    dlgSuperCell* get_crystal_panel() const { return dlg_Crystal; }
+    UnitCell* get_unitcell() const { return unitCell.get(); }
     QStackedLayout* get_tool_layout() const { return toolLayout; }
     QDockWidget* get_tool_dock() const { return toolDock; }
     int get_current_tool() const { return current_tool; }
@@ -96,6 +99,9 @@ public slots:
     void updateGlWidget();
     // The panels that show the structure follow every change of it.
     void refreshPanels();
+
+    // crystals: the crystal panel (tool page 15) refreshed and shown
+    void dlg_crystals();
 
     // tool-bar commands
     void draw_draw();
@@ -186,6 +192,7 @@ private:
 
     // ---- panels (tool pages; the dock's widget owns them)
     dlgProperties* dlg_Properties = nullptr;
+    dlgSuperCell* dlg_Crystal = nullptr;   // tool page 15
     std::array<QWidget*, 18> pages{};
 
     // ---- menus, tool bar and dock

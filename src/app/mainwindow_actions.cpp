@@ -144,7 +144,7 @@ void MainWindow::createActions()
     orgmetypeAct = make(tr("Organo-Metallics"), nullptr, nullptr);
     heterocyclesAct = make(tr("Heterocycles"), nullptr, nullptr);
     polymerAct = make(tr("Polymer Builder"), nullptr, nullptr);
-    crystalAct = make(tr("Crystallography"), nullptr, nullptr);
+    crystalAct = make(tr("Crystallography"), nullptr, &MainWindow::dlg_crystals);
     solvationAct = make(tr("Solvents/Solvation"), nullptr, nullptr);
 
     // Molecule
