@@ -17,7 +17,7 @@
 
 Dock::Dock(Atom* a, Compute* c, Progress* out) : atom(a), compute(c), outputWindow(out)
 {
-    nmol = atom->get_nmolecule() + 1;
+    nmol = atom ? atom->get_nmolecule() + 1 : 0;
 }
 
 void Dock::dock_init()

@@ -73,10 +73,12 @@ bool Dynam::check_weights()
     const bool tkf = compute->ffield->get_type() == 1;
     bool lone_pairs = false, massless = false;
     for (int i = 0; i < n; ++i) {
+        // Lone pairs carry a token weight only; they cannot take part either.
+        const bool lone_pair = atom->get_atomnum(i) == 104 || (tkf && atom->get_tkf_type(i) == 20);
         const double m = atom->get_atomwt(i);
-        if (std::isfinite(m) && m > 0.0)
+        if (!lone_pair && std::isfinite(m) && m > 0.0)
             continue;
-        if (tkf && atom->get_tkf_type(i) == 20)
+        if (tkf && lone_pair)
             lone_pairs = true;
         else
             massless = true;

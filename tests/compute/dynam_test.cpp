@@ -307,7 +307,8 @@ TEST(Dynamics, RefusedRunsLeaveTheStoreAlone)
     const std::vector<Case> cases = {
         {"TKF lone pairs", "water.sdf",
          [](MdRun& s) {
-             const int lp = s.atom->make_atom("LP", 0.3, 0.3, 0.3) - 1;
+             const int lp = s.atom->make_typed_atom(20, 1, 0.3, 0.3, 0.3, "LP") - 1;
+             ASSERT_EQ(lp, 3);
              s.atom->set_tkf_type(lp, 20);
              s.ff->set_field(1);
          },
@@ -374,16 +375,16 @@ TEST(Dynamics, RunawayEndsTheRun)
     MdRun s;
     MD_REQUIRE_FIELD(s);
     ASSERT_TRUE(s.read("ethanol.sdf"));
-    // Two atoms on top of each other: the first forces are not finite.
-    s.atom->set_x(8, s.atom->get_x(0));
-    s.atom->set_y(8, s.atom->get_y(0));
-    s.atom->set_z(8, s.atom->get_z(0));
-    s.dynam.set_runtime(100);
+    // A time step far too long for bonds: the stretch energy grows without
+    // bound until it overflows.
+    s.dynam.set_timestep(40.0);
+    s.dynam.set_runtime(20000);
     s.dynam.run_dynam();
     EXPECT_TRUE(s.all_finite());
-    EXPECT_LT(s.dynam.get_steps_done(), 100);
+    EXPECT_LT(s.dynam.get_steps_done(), 20000);
     ASSERT_FALSE(s.prompts.asked.empty());
-    EXPECT_TRUE(s.prompts.asked.back().text.contains("not finite"));
+    EXPECT_TRUE(s.prompts.asked.back().text.contains("not finite"))
+        << s.prompts.asked.back().text.toStdString();
 }
 
 struct StopAfter : Progress {

@@ -38,7 +38,11 @@ struct MdFixture : CalcFixture {
         const QString path = QString::fromStdString(data(name));
         finfo->set_read_file(QFileInfo(path).fileName(), path, 2);
         finfo->check_numstr();
-        return finfo->readfile(1) && atom->get_natom() > 0;
+        if (!finfo->readfile(1) || atom->get_natom() == 0)
+            return false;
+        // The separate fragments of one record become molecules of their own.
+        atom->find_all_molecules();
+        return true;
     }
     std::vector<double> coords() const
     {

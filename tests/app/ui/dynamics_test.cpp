@@ -168,7 +168,10 @@ TEST_F(DynamicsWindow, DockWithOneMoleculeDoesNothing)
 TEST_F(DynamicsWindow, DockDialogRuns)
 {
     MainWindow& w = start();
-    open(dynData("water_pair.sdf"));
+    open(dynData("water.sdf"));
+    // A second water beside the first: "Keep" the structure on screen.
+    prompts.items.push_back(1);
+    open(dynData("water.sdf"));
     ASSERT_EQ(w.get_atom()->get_natom(), 6);
     ASSERT_EQ(w.get_atom()->get_nmolecule(), 1);
     w.find_action("Dock")->trigger();

@@ -48,7 +48,8 @@ for shift in (0.0, 6.0):
     m = Chem.Mol(water)
     conf = m.GetConformer()
     pos = conf.GetPositions()
-    pos -= pos[0]
+    for i, p in enumerate(pos - pos[0]):
+        conf.SetAtomPosition(i, p.tolist())
     t = np.eye(4)
     t[:3, :3] = rotation(rng)
     t[0, 3] = shift
