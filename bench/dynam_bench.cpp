@@ -2,11 +2,16 @@
 // cost of the one gradient (or energy) it is built on, timed alone on the same
 // structure.
 //
-//   dynam_bench FILE [STEPS] [TRIALS]
+//   dynam_bench FILE [STEPS] [TRIALS] [TIMESTEP_FS]
 //
 // FILE is read through the file hub (SDF or Mol2). For docking a water
 // molecule is added 8 A beside the structure as the second molecule. The log
-// file is written to a temporary folder, as in a real run.
+// file is written to a temporary folder, as in a real run. The set-up of a
+// run (parameters, lists, first gradient, constraint list) is timed with a
+// run of no steps and taken off, so the figures are those of one step and one
+// trial. A structure that is not minimised needs a short time step (0.01 fs
+// keeps the strained benchmark peptide finite); a step costs the same at any
+// time step.
 
 #include "compute/compute.h"
 #include "compute/dock.h"
@@ -25,6 +30,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -56,6 +62,7 @@ int main(int argc, char** argv)
     const QString file = QString::fromLocal8Bit(argv[1]);
     const int steps = argc > 2 ? std::atoi(argv[2]) : 1000;
     const int trials = argc > 3 ? std::atoi(argv[3]) : 1000;
+    const double timestep = argc > 4 ? std::atof(argv[4]) : 1.0;
 
     ForceField ff;
     Parameters params(&ff);
@@ -88,12 +95,29 @@ int main(int argc, char** argv)
     const double t_energy = seconds_since(t0) / reps;
     compute.end_calculation();
 
-    Dynam dynam(&atom, &compute, nullptr);
-    dynam.set_runtime(steps);
-    t0 = std::chrono::steady_clock::now();
-    dynam.run_dynam();
-    const double t_md = seconds_since(t0);
-    const double per_step = t_md / std::max(1, dynam.get_steps_done());
+    const std::vector<double> start = [&] {
+        std::vector<double> c;
+        for (int i = 0; i < natom; ++i)
+            c.insert(c.end(), {atom.get_x(i), atom.get_y(i), atom.get_z(i)});
+        return c;
+    }();
+    auto md = [&](int n) {
+        for (int i = 0; i < natom; ++i) {
+            atom.set_x(i, start[3 * i]);
+            atom.set_y(i, start[3 * i + 1]);
+            atom.set_z(i, start[3 * i + 2]);
+        }
+        Dynam dynam(&atom, &compute, nullptr);
+        dynam.set_runtime(n);
+        dynam.set_timestep(timestep);
+        const auto t = std::chrono::steady_clock::now();
+        dynam.run_dynam();
+        if (dynam.get_steps_done() != n)
+            std::printf("the run ended after %d steps\n", dynam.get_steps_done());
+        return seconds_since(t);
+    };
+    const double t_md0 = md(0);
+    const double per_step = (md(steps) - t_md0) / std::max(1, steps);
 
     // Docking: the structure and a water beside it.
     read(hub, atom, file, false);
@@ -104,12 +128,15 @@ int main(int argc, char** argv)
     read(hub, atom, QString(ZIN_TEST_DATA) + "/compute/dynam/water.sdf", true);
     for (int i = before; i < atom.get_natom(); ++i)
         atom.set_x(i, atom.get_x(i) + xmax + 8.0);
-    Dock dock(&atom, &compute, nullptr);
-    dock.set_numStep(trials - 1);
-    t0 = std::chrono::steady_clock::now();
-    dock.run_dock();
-    const double t_dock = seconds_since(t0);
-    const double per_trial = t_dock / std::max(1, dock.get_ntrial());
+    auto docking = [&](int n) {
+        Dock dock(&atom, &compute, nullptr);
+        dock.set_numStep(n);
+        const auto t = std::chrono::steady_clock::now();
+        dock.run_dock();
+        return seconds_since(t);
+    };
+    const double t_dock0 = docking(0);  // set-up and one trial
+    const double per_trial = (docking(trials) - t_dock0) / std::max(1, trials);
 
     std::printf("%s: %d atoms\n", argv[1], natom);
     std::printf("gradient alone     %10.3f ms\n", 1e3 * t_grad);
