@@ -156,6 +156,53 @@ TEST(Dynamics, BondsToHydrogenStayAtTheirNaturalLength)
     }
 }
 
+// After a step that removes overall motion the structure neither drifts nor
+// turns: linear and angular momentum about the centre of mass are zero, also
+// for a linear molecule (whose inertia tensor is singular).
+TEST(Dynamics, OverallMotionIsRemoved)
+{
+    for (auto [name, dof] : {std::pair<const char*, int>{"ethanol.sdf", 15}, {"acetylene.sdf", 5}}) {
+        SCOPED_TRACE(name);
+        MdRun s;
+        MD_REQUIRE_FIELD(s);
+        ASSERT_TRUE(s.read(name));
+        s.dynam.set_runtime(999);  // the last step, 998, removes overall motion
+        s.dynam.run_dynam();
+        ASSERT_EQ(s.dynam.get_steps_done(), 999);
+        EXPECT_EQ(s.dynam.get_degrees_of_freedom(), dof);
+        const auto& v = s.dynam.velocities();
+        double p[3] = {0, 0, 0}, L[3] = {0, 0, 0}, rcm[3] = {0, 0, 0}, mt = 0, scale = 0;
+        const int n = s.atom->get_natom();
+        for (int i = 0; i < n; ++i) {
+            const double m = s.atom->get_atomwt(i);
+            mt += m;
+            rcm[0] += m * s.atom->get_x(i);
+            rcm[1] += m * s.atom->get_y(i);
+            rcm[2] += m * s.atom->get_z(i);
+        }
+        for (double& c : rcm)
+            c /= mt;
+        for (int i = 0; i < n; ++i) {
+            const double m = s.atom->get_atomwt(i);
+            const double d[3] = {s.atom->get_x(i) - rcm[0], s.atom->get_y(i) - rcm[1],
+                                 s.atom->get_z(i) - rcm[2]};
+            for (int c = 0; c < 3; ++c) {
+                p[c] += m * v[i][c];
+                scale += m * std::fabs(v[i][c]);
+            }
+            L[0] += m * (d[1] * v[i][2] - d[2] * v[i][1]);
+            L[1] += m * (d[2] * v[i][0] - d[0] * v[i][2]);
+            L[2] += m * (d[0] * v[i][1] - d[1] * v[i][0]);
+        }
+        ASSERT_GT(scale, 0.0);
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_NEAR(p[c] / scale, 0.0, 1e-12);
+            EXPECT_NEAR(L[c] / scale, 0.0, 1e-9);
+        }
+        EXPECT_TRUE(s.all_finite());
+    }
+}
+
 TEST(Dynamics, FixedAtomsStayWhereTheyAre)
 {
     MdRun s;

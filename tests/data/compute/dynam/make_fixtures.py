@@ -24,6 +24,7 @@ def write(name, mol):
 write("ethanol.sdf", minimised("CCO"))
 write("hexane.sdf", minimised("CCCCCC"))
 write("h2.sdf", minimised("[H][H]"))
+write("acetylene.sdf", minimised("C#C"))
 
 # Hydrogens first: every X-H bond has the hydrogen as its lower-numbered atom.
 eth = minimised("CCO")
