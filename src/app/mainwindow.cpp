@@ -265,6 +265,8 @@ void MainWindow::runJob(Job job)
     }
 }
 
+void MainWindow::runLocked(const std::function<void()>& job) { runJob(job); }
+
 void MainWindow::passResultsToProperties()
 {
     dlg_Properties->setMMEnergy(compute->get_total_energy());

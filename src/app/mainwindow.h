@@ -5,13 +5,19 @@
 // exit dialog and then tears everything down in a fixed order.
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
 class Atom;
 class Compute;
+class Dock;
+class Dynam;
+class dlgDock;
+class dlgDynam;
 class Ctkf;
 class UnitCell;
 class gControl;
@@ -135,6 +141,9 @@ public slots:
     void singlepoint();
     void printEnergies();
     void normalvibmode();
+    // dynamics and docking (mainwindow_dynamics.cpp)
+    void do_dynam();
+    void do_dock();
 
     // options
     void changeAtomColors();
@@ -170,6 +179,7 @@ private:
     template <typename Job>
     void runJob(Job job);
     void setBusy(bool busy);
+    void runLocked(const std::function<void()>& job);
     void passResultsToProperties();
 
     // ---- the long-lived objects, in the order of their creation
@@ -245,4 +255,11 @@ private:
     std::vector<QAction*> lockedActions;
 
     bool startupOk = true;
+
+    // ---- the newest dynamics and docking objects with their dialogs,
+    // released when the dialog is cancelled or its run has ended
+    QPointer<Dynam> dynam;
+    QPointer<dlgDynam> dynamDialog;
+    QPointer<Dock> dock;
+    QPointer<dlgDock> dockDialog;
 };
