@@ -15,6 +15,7 @@
 #include "model/prompt.h"
 #include "model/runtimefiles.h"
 #include "confsearch/ctkf.h"
+#include "crystal/ui/dlgSuperCell.h"
 #include "crystal/unitCell.h"
 #include "orbitals/dispLst.h"
 #include "orbitals/freqData.h"
@@ -156,7 +157,9 @@ void MainWindow::createTools()
     pages[12] = dlg_Properties;
     pages[13] = placeholderPage(this, tr("Van der Waals Surface"));
     pages[14] = placeholderPage(this, tr("Movie"));
-    pages[15] = placeholderPage(this, tr("Crystal"));
+    dlg_Crystal = new dlgSuperCell(this, atom.get(), unitCell.get());
+    connect(dlg_Crystal, &dlgSuperCell::updateScreen, this, &MainWindow::updateGlWidget);
+    pages[15] = dlg_Crystal;
     pages[16] = placeholderPage(this, tr("Gaussian Conformers"));
     pages[7] = outputWindow;
 
@@ -261,6 +264,8 @@ void MainWindow::runJob(Job job)
         QTimer::singleShot(0, this, &QWidget::close);
     }
 }
+
+void MainWindow::runLocked(const std::function<void()>& job) { runJob(job); }
 
 void MainWindow::passResultsToProperties()
 {

@@ -5,13 +5,19 @@
 // exit dialog and then tears everything down in a fixed order.
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
 class Atom;
 class Compute;
+class Dock;
+class Dynam;
+class dlgDock;
+class dlgDynam;
 class Ctkf;
 class UnitCell;
 class gControl;
@@ -32,6 +38,7 @@ class QSettings;
 class QStackedLayout;
 class QToolBar;
 class dlgProperties;
+class dlgSuperCell;
 class extPaths;
 class minimWindow;
 
@@ -55,6 +62,8 @@ public:
     Finfo* get_finfo() const { return finfo.get(); }
     minimWindow* get_output_window() const { return outputWindow; }
     dlgProperties* get_properties() const { return dlg_Properties; }
+    dlgSuperCell* get_crystal_panel() const { return dlg_Crystal; }
+    UnitCell* get_unitcell() const { return unitCell.get(); }
     QStackedLayout* get_tool_layout() const { return toolLayout; }
     QDockWidget* get_tool_dock() const { return toolDock; }
     int get_current_tool() const { return current_tool; }
@@ -97,6 +106,9 @@ public slots:
     // The panels that show the structure follow every change of it.
     void refreshPanels();
 
+    // crystals: the crystal panel (tool page 15) refreshed and shown
+    void dlg_crystals();
+
     // tool-bar commands
     void draw_draw();
     void draw_build();
@@ -129,6 +141,9 @@ public slots:
     void singlepoint();
     void printEnergies();
     void normalvibmode();
+    // dynamics and docking (mainwindow_dynamics.cpp)
+    void do_dynam();
+    void do_dock();
 
     // options
     void changeAtomColors();
@@ -164,6 +179,7 @@ private:
     template <typename Job>
     void runJob(Job job);
     void setBusy(bool busy);
+    void runLocked(const std::function<void()>& job);
     void passResultsToProperties();
 
     // ---- the long-lived objects, in the order of their creation
@@ -186,6 +202,7 @@ private:
 
     // ---- panels (tool pages; the dock's widget owns them)
     dlgProperties* dlg_Properties = nullptr;
+    dlgSuperCell* dlg_Crystal = nullptr;   // tool page 15
     std::array<QWidget*, 18> pages{};
 
     // ---- menus, tool bar and dock
@@ -238,4 +255,11 @@ private:
     std::vector<QAction*> lockedActions;
 
     bool startupOk = true;
+
+    // ---- the newest dynamics and docking objects with their dialogs,
+    // released when the dialog is cancelled or its run has ended
+    QPointer<Dynam> dynam;
+    QPointer<dlgDynam> dynamDialog;
+    QPointer<Dock> dock;
+    QPointer<dlgDock> dockDialog;
 };

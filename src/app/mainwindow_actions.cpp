@@ -96,8 +96,8 @@ void MainWindow::createActions()
     ctkfAct = make(tr("Conformational Search"), nullptr, nullptr);
     gridSearchAct = make(tr("Grid Search"), "Search on Rotatable Bonds", nullptr);
     batchAct = make(tr("Batch Optimization"), nullptr, nullptr);
-    dynamAct = make(tr("Dynamics"), nullptr, nullptr);
-    dockAct = make(tr("Dock"), nullptr, nullptr);
+    dynamAct = make(tr("Dynamics"), nullptr, &MainWindow::do_dynam);
+    dockAct = make(tr("Dock"), nullptr, &MainWindow::do_dock);
     scanDistAct = make(tr("Distance Scan"), nullptr, nullptr);
     scanAngleAct = make(tr("Angle Scan"), nullptr, nullptr);
     ddriveAct = make(tr("Dihedral Driver"), nullptr, nullptr);
@@ -144,7 +144,7 @@ void MainWindow::createActions()
     orgmetypeAct = make(tr("Organo-Metallics"), nullptr, nullptr);
     heterocyclesAct = make(tr("Heterocycles"), nullptr, nullptr);
     polymerAct = make(tr("Polymer Builder"), nullptr, nullptr);
-    crystalAct = make(tr("Crystallography"), nullptr, nullptr);
+    crystalAct = make(tr("Crystallography"), nullptr, &MainWindow::dlg_crystals);
     solvationAct = make(tr("Solvents/Solvation"), nullptr, nullptr);
 
     // Molecule

@@ -103,10 +103,10 @@ bool MainWindow::keepStructure(bool recent)
 
 void MainWindow::showPageForFileType(int type)
 {
-    // The crystal, Gaussian-control and vibration panels refresh themselves
-    // here once they are part of the program.
+    // The Gaussian-control and vibration panels refresh themselves here once
+    // they are part of the program.
     switch (type) {
-    case 33: set_active_tool(15); break;
+    case 33: dlg_crystals(); break;
     case 34: set_active_tool(16); break;
     case 35: set_active_tool(11); break;
     default: set_active_tool(12); break;

@@ -3,6 +3,8 @@
 // per format, so the n-th name is the n-th structure the reader reads.
 #include "formats/files.h"
 
+#include "crystal/cifsyntax.h"
+
 #include "formats/records.h"
 #include "formats/textfile.h"
 #include "model/atom.h"
@@ -218,14 +220,15 @@ std::vector<std::string> structure_names(Finfo& hub, int type, std::istream& in,
             }
         break;
     }
-    case 33:
-        while (Finfo::my_getline(in, line))
-            if (!line.empty() && line[0] == 'd' && !contains(line, "data_global")) {
-                ++count;
-                if (!countOnly)
-                    names.push_back(line);
-            }
+    case 33: {
+        const std::vector<std::string> lines = cif::read_lines(in);
+        for (int h : cif::header_lines(lines)) {
+            ++count;
+            if (!countOnly)
+                names.push_back(lines[h]);
+        }
         break;
+    }
     case 38: {
         int k = 0;
         while (Finfo::my_getline(in, line))

@@ -1,5 +1,5 @@
 // Placeholder bodies of the readers that other subsystems add to the file
-// hub (CIF and Gaussian control files). Each subsystem replaces its own
+// hub (Gaussian control files). Each subsystem replaces its own
 // entries here with the real reader when it lands.
 #include "formats/files.h"
 
@@ -12,7 +12,5 @@ void Finfo::not_available(const char* what)
                         QStringLiteral("%1 cannot be read or written yet.").arg(QLatin1String(what)));
 }
 
-// ---- CIF (placeholder)
-bool Finfo::read_cif(const std::string&, int) { not_available("CIF"); return false; }
 // ---- Gaussian control files (placeholder)
 bool Finfo::read_gaussjob(const std::string&, gControl*) { not_available("A Gaussian control file"); return false; }

@@ -328,14 +328,21 @@ void Finfo::read_gausslog_batch(const std::string& path, gControl* store, int ic
 
     // Thermochemistry and NMR shieldings.
     rewind(*in);
-    using Setter = void (gControl::*)(int, double);
-    static const struct {
-        Setter set;
-        size_t field;
-    } thermo[8] = {{&gControl::set_zpc, 2},          {&gControl::set_tc_energy, 4},
-                   {&gControl::set_tc_enthalpy, 4},  {&gControl::set_tc_gibbs, 6},
-                   {&gControl::set_sum_e_zpc, 6},    {&gControl::set_sum_e_tenergy, 6},
-                   {&gControl::set_sum_e_tenthalpy, 6}, {&gControl::set_sum_e_free_energy, 7}};
+    // The eight thermochemistry lines, in the order the log prints them, and
+    // the field of each line that holds its value.
+    const auto set_thermo = [store, iconf](int t, double v) {
+        switch (t) {
+        case 0: store->set_zpc(iconf, v); break;
+        case 1: store->set_tc_energy(iconf, v); break;
+        case 2: store->set_tc_enthalpy(iconf, v); break;
+        case 3: store->set_tc_gibbs(iconf, v); break;
+        case 4: store->set_sum_e_zpc(iconf, v); break;
+        case 5: store->set_sum_e_tenergy(iconf, v); break;
+        case 6: store->set_sum_e_tenthalpy(iconf, v); break;
+        default: store->set_sum_e_free_energy(iconf, v); break;
+        }
+    };
+    static constexpr size_t thermoField[8] = {2, 4, 4, 6, 6, 6, 6, 7};
     const int nmrSlots = store->get_natom();
     while (qmread::line(*in, line)) {
         if (contains(line, "Zero-point correction")) {
@@ -343,8 +350,8 @@ void Finfo::read_gausslog_batch(const std::string& path, gControl* store, int ic
                 if (t > 0 && !qmread::line(*in, line))
                     break;
                 const auto f = qmread::fields(line);
-                if (f.size() > 3 && f.size() > thermo[t].field)
-                    (store->*thermo[t].set)(iconf, qmread::number(f[thermo[t].field]));
+                if (f.size() > 3 && f.size() > thermoField[t])
+                    set_thermo(t, qmread::number(f[thermoField[t]]));
             }
         }
         if (contains(line, "Isotropic")) {

@@ -1,0 +1,102 @@
+// "Build Cell" of large supercells: 20 x 20 x 20 NaCl (64,000 atoms) and
+// 10 x 10 x 10 calcite (30,000 atoms). Prints the set-up (cell, catalogue
+// operators, asymmetric unit), the whole build, and within it the bond
+// perception and the typing, timed again on the built store; the expansion
+// is the rest (best of several runs).
+//
+//   ./bin/crystal_bench [runs]
+#include "crystal/symops.h"
+#include "crystal/unitCell.h"
+#include "model/atom.h"
+#include "perception/atomType.h"
+#include "support/store_fixture.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+double seconds(const std::function<void()>& f)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+std::vector<std::string> operators(const std::string& hall)
+{
+    std::vector<std::string> out;
+    for (int p = 0; p < symops_size;) {
+        const bool match = symops[p + 1] == hall;
+        p += 3;
+        for (; !symops[p].empty(); ++p)
+            if (match)
+                out.push_back(symops[p]);
+        ++p;
+        if (match)
+            break;
+    }
+    return out;
+}
+
+struct Crystal {
+    const char* name;
+    double a, b, c, al, be, ga;
+    const char* hall;
+    std::vector<UnitCell::CIFAtom> atoms;
+    int repeat;
+};
+
+void run(const Crystal& x, int runs)
+{
+    double setup = 1e9, build = 1e9, bonds = 1e9, typing = 1e9;
+    int natom = 0;
+    for (int r = 0; r < runs; ++r) {
+        StoreFixture s;
+        UnitCell cell;
+        setup = std::min(setup, seconds([&] {
+            cell.init();
+            cell.setA(x.a);
+            cell.setB(x.b);
+            cell.setC(x.c);
+            cell.setAlpha(x.al * 0.0174532925);
+            cell.setBeta(x.be * 0.0174532925);
+            cell.setGamma(x.ga * 0.0174532925);
+            for (const auto& at : x.atoms)
+                cell.make_cifAtom(at.atomChar, at.x, at.y, at.z, at.occupancy);
+            cell.buildCifMatrices();
+            cell.buildTransformMatrices(operators(x.hall));
+            s.atom->increment_molecule();
+            cell.make_unit_cell(s.atom.get());
+        }));
+        build = std::min(build, seconds([&] {
+            cell.buildSuperCell(s.atom.get(), x.repeat, x.repeat, x.repeat);
+        }));
+        natom = s.atom->get_natom();
+        bonds = std::min(bonds, seconds([&] { s.atom->mopaco(0, s.atom->get_natom()); }));
+        typing = std::min(typing, seconds([&] { s.atom->typer->type(); }));
+    }
+    std::printf("%-8s %d x %d x %d: %d atoms; set-up %.3f s, build %.3f s (bond perception "
+                "%.3f s, typing %.3f s, expansion and the rest %.3f s)\n",
+                x.name, x.repeat, x.repeat, x.repeat, natom, setup, build, bonds, typing,
+                build - bonds - typing);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    run({"NaCl", 5.6402, 5.6402, 5.6402, 90, 90, 90, "-F 4 2 3",
+         {{"Na", 0, 0, 0, 1.0}, {"Cl", 0.5, 0.5, 0.5, 1.0}}, 20},
+        runs);
+    run({"calcite", 4.9896, 4.9896, 17.0610, 90, 90, 120, "-R 3 2\"c",
+         {{"Ca", 0, 0, 0, 1.0}, {"C", 0, 0, 0.25, 1.0}, {"O", 0.2578, 0, 0.25, 1.0}}, 10},
+        runs);
+    return 0;
+}

@@ -1,0 +1,325 @@
+// From the crystal to atoms of the structure store: the asymmetric unit as
+// the file gives it, and unit cells and supercells expanded by the symmetry
+// operators, with disordered sites resolved by a seeded draw.
+#include "crystal/unitCell.h"
+
+#include "model/atom.h"
+#include "model/prompt.h"
+#include "perception/atomType.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <unordered_map>
+
+namespace {
+
+// Fractional difference folded onto the nearest lattice translation.
+double cell_delta(double u, double v)
+{
+    const double d = u - v;
+    return d - std::round(d);
+}
+
+bool same_fractional(double x1, double y1, double z1, double x2, double y2, double z2, double tol)
+{
+    return std::fabs(cell_delta(x1, x2)) < tol && std::fabs(cell_delta(y1, y2)) < tol &&
+           std::fabs(cell_delta(z1, z2)) < tol;
+}
+
+// The atoms made so far, bucketed by 0.01 Å boxes, for the closeness test.
+class CloseGrid {
+public:
+    static constexpr double kTol = 0.01;
+    bool near(double x, double y, double z) const
+    {
+        const long ix = box(x), iy = box(y), iz = box(z);
+        for (long dx = -1; dx <= 1; ++dx)
+            for (long dy = -1; dy <= 1; ++dy)
+                for (long dz = -1; dz <= 1; ++dz) {
+                    const auto it = cells.find(key(ix + dx, iy + dy, iz + dz));
+                    if (it == cells.end())
+                        continue;
+                    for (const Point& p : it->second)
+                        if (std::fabs(p.x - x) < kTol && std::fabs(p.y - y) < kTol &&
+                            std::fabs(p.z - z) < kTol)
+                            return true;
+                }
+        return false;
+    }
+    void add(double x, double y, double z) { cells[key(box(x), box(y), box(z))].push_back({x, y, z}); }
+
+private:
+    struct Point {
+        double x, y, z;
+    };
+    static long box(double v) { return static_cast<long>(std::floor(v / kTol)); }
+    static std::uint64_t key(long i, long j, long k)
+    {
+        auto part = [](long v) { return static_cast<std::uint64_t>(v + (1L << 20)) & 0x1FFFFF; };
+        return (part(i) << 42) | (part(j) << 21) | part(k);
+    }
+    std::unordered_map<std::uint64_t, std::vector<Point>> cells;
+};
+
+double draw()
+{
+    return static_cast<double>(std::rand()) / 2147483647.0;
+}
+
+}  // namespace
+
+void UnitCell::checkFractionalCoordinates(double* x, double* y, double* z)
+{
+    for (double* v : {x, y, z}) {
+        *v -= std::trunc(*v);
+        if (*v < 0.0)
+            *v += 1.0;
+        if (*v >= 1.0)  // -1e-17 + 1 rounds to 1
+            *v = 0.0;
+    }
+}
+
+bool UnitCell::checkDuplicates(double x, double y, double z) const
+{
+    for (const CIFAtom& at : cellAtom)
+        if (same_fractional(at.x, at.y, at.z, x, y, z, 0.001))
+            return true;
+    return false;
+}
+
+bool UnitCell::check_close_coordinates(Atom* atom, double x, double y, double z) const
+{
+    const int n = atom->get_natom();
+    for (int i = 0; i < n; ++i)
+        if (std::fabs(atom->get_x(i) - x) < 0.01 && std::fabs(atom->get_y(i) - y) < 0.01 &&
+            std::fabs(atom->get_z(i) - z) < 0.01)
+            return true;
+    return false;
+}
+
+void UnitCell::check_cif()
+{
+    sites.clear();
+    lsite.clear();
+    siteOcc.clear();
+    siteWt.clear();
+    fullOccupancy = true;
+    for (const CIFAtom& at : cifAtom)
+        if (at.occupancy < 0.99)
+            fullOccupancy = false;
+    if (!fullOccupancy) {
+        const int n = static_cast<int>(cifAtom.size());
+        std::vector<bool> taken(static_cast<size_t>(n), false);
+        for (int i = 0; i + 1 < n; ++i) {
+            if (taken[i])
+                continue;
+            lsite.clear();
+            for (int j = i + 1; j < n; ++j) {
+                if (!same_fractional(cifAtom[i].x, cifAtom[i].y, cifAtom[i].z, cifAtom[j].x,
+                                     cifAtom[j].y, cifAtom[j].z, 0.01))
+                    continue;
+                if (lsite.empty())
+                    lsite.push_back(i);
+                lsite.push_back(j);
+                taken[i] = taken[j] = true;
+            }
+            if (!lsite.empty())
+                sites.push_back(lsite);
+        }
+    }
+    for (const auto& site : sites) {
+        std::vector<double> wt;
+        double sum = 0.0;
+        for (int m : site) {
+            sum += cifAtom[m].occupancy;
+            wt.push_back(sum);
+        }
+        siteWt.push_back(wt);
+        siteOcc.push_back(sum);
+    }
+}
+
+bool UnitCell::skipped_site_member(int i) const
+{
+    for (const auto& site : sites)
+        for (size_t k = 1; k < site.size(); ++k)
+            if (site[k] == i)
+                return true;
+    return false;
+}
+
+int UnitCell::site_of(int i) const
+{
+    for (size_t k = 0; k < sites.size(); ++k)
+        if (!sites[k].empty() && sites[k][0] == i)
+            return static_cast<int>(k);
+    return -1;
+}
+
+void UnitCell::place(Atom* atom, const std::string& symbol, double x, double y, double z) const
+{
+    if (symbol == "OH")
+        atom->make_typed_atom(42, 1, x, y, z, "O");
+    else
+        atom->make_atom(symbol, x, y, z);
+}
+
+void UnitCell::make_unit_cell(Atom* atom)
+{
+    check_cif();
+    for (int i = 0; i < static_cast<int>(cifAtom.size()); ++i) {
+        if (skipped_site_member(i))
+            continue;
+        const CIFAtom& at = cifAtom[i];
+        double x = at.x, y = at.y, z = at.z;
+        f2c(&x, &y, &z);
+        place(atom, at.atomChar, x, y, z);
+    }
+    atom->mopaco(0, atom->get_natom());
+    crystalReady = !transformMat.empty();
+}
+
+void UnitCell::expand_cell(bool placeholders)
+{
+    cellAtom.clear();
+    for (int i = 0; i < static_cast<int>(cifAtom.size()); ++i) {
+        if (skipped_site_member(i))
+            continue;
+        const CIFAtom& at = cifAtom[i];
+        const int site = placeholders ? site_of(i) : -1;
+        for (const Eigen::Matrix4f& m : transformMat) {
+            double p[3];
+            for (int r = 0; r < 3; ++r)
+                p[r] = double(m(r, 0)) * at.x + double(m(r, 1)) * at.y + double(m(r, 2)) * at.z +
+                       double(m(r, 3));
+            checkFractionalCoordinates(&p[0], &p[1], &p[2]);
+            if (checkDuplicates(p[0], p[1], p[2]))
+                continue;
+            CIFAtom image{at.atomChar, p[0], p[1], p[2], placeholders ? at.occupancy : 1.0};
+            if (site >= 0) {
+                image.atomChar = "site" + std::to_string(site);
+                image.occupancy = siteOcc[site];
+            }
+            cellAtom.push_back(image);
+        }
+    }
+}
+
+bool UnitCell::buildSuperCell(Atom* atom, int aRepeat, int bRepeat, int cRepeat)
+{
+    if (!crystalReady || transformMat.empty()) {
+        prompt::information(QStringLiteral("Build Cell"),
+                            QStringLiteral("There is no crystal to build: read a CIF file with "
+                                           "a cell, symmetry operators and atoms first."));
+        return false;
+    }
+    const bool ordered = sites.empty() && fullOccupancy;
+    expand_cell(!ordered);
+    const bool shifted = aRepeat > 0 && bRepeat > 0 && cRepeat > 0;
+    const long cells = shifted ? long(aRepeat) * long(bRepeat) * long(cRepeat) : 1L;
+    const long count = static_cast<long>(cellAtom.size()) * cells;
+    if (count > max_build_atoms) {
+        prompt::warning(QStringLiteral("Build Cell"),
+                        QStringLiteral("A %1 x %2 x %3 supercell would hold %4 atoms; at most %5 "
+                                       "can be built.")
+                            .arg(aRepeat)
+                            .arg(bRepeat)
+                            .arg(cRepeat)
+                            .arg(count)
+                            .arg(max_build_atoms));
+        return false;
+    }
+
+    atom->init();
+    atom->increment_molecule();
+
+    auto shift_of = [this](int i, int j, int k, float s[3]) {
+        for (int r = 0; r < 3; ++r)
+            s[r] = cifF2C(r, 0) * float(i) + cifF2C(r, 1) * float(j) + cifF2C(r, 2) * float(k);
+    };
+    std::vector<Eigen::Vector3d> base;
+    base.reserve(cellAtom.size());
+    for (const CIFAtom& at : cellAtom) {
+        double x = at.x, y = at.y, z = at.z;
+        f2c(&x, &y, &z);
+        base.emplace_back(x, y, z);
+    }
+
+    if (ordered) {
+        CloseGrid grid;
+        for (size_t n = 0; n < cellAtom.size(); ++n) {
+            place(atom, cellAtom[n].atomChar, base[n].x(), base[n].y(), base[n].z());
+            grid.add(base[n].x(), base[n].y(), base[n].z());
+        }
+        if (shifted)
+            for (int i = 0; i < aRepeat; ++i)
+                for (int j = 0; j < bRepeat; ++j)
+                    for (int k = 0; k < cRepeat; ++k) {
+                        if (i == 0 && j == 0 && k == 0)
+                            continue;
+                        float s[3];
+                        shift_of(i, j, k, s);
+                        for (size_t n = 0; n < cellAtom.size(); ++n) {
+                            const double x = base[n].x() + s[0], y = base[n].y() + s[1],
+                                         z = base[n].z() + s[2];
+                            if (grid.near(x, y, z))
+                                continue;
+                            place(atom, cellAtom[n].atomChar, x, y, z);
+                            grid.add(x, y, z);
+                        }
+                    }
+    } else {
+        superAtom.clear();
+        for (size_t n = 0; n < cellAtom.size(); ++n)
+            superAtom.push_back({cellAtom[n].atomChar, base[n].x(), base[n].y(), base[n].z(),
+                                 cellAtom[n].occupancy});
+        if (shifted)
+            for (int i = 0; i < aRepeat; ++i)
+                for (int j = 0; j < bRepeat; ++j)
+                    for (int k = 0; k < cRepeat; ++k) {
+                        if (i == 0 && j == 0 && k == 0)
+                            continue;
+                        float s[3];
+                        shift_of(i, j, k, s);
+                        for (size_t n = 0; n < cellAtom.size(); ++n)
+                            superAtom.push_back({cellAtom[n].atomChar, base[n].x() + s[0],
+                                                 base[n].y() + s[1], base[n].z() + s[2],
+                                                 cellAtom[n].occupancy});
+                    }
+        std::srand(5132467);
+        for (CIFAtom& at : superAtom) {
+            if (at.atomChar.compare(0, 4, "site") != 0 || at.atomChar.size() <= 4)
+                continue;
+            const int k = std::atoi(at.atomChar.c_str() + 4);
+            if (k < 0 || k >= static_cast<int>(sites.size()))
+                continue;
+            const double r = draw();
+            if (siteOcc[k] > r) {
+                at.occupancy = 1.0;
+                size_t member = sites[k].size() - 1;
+                for (size_t m = 0; m < siteWt[k].size(); ++m)
+                    if (siteWt[k][m] > r) {
+                        member = m;
+                        break;
+                    }
+                at.atomChar = cifAtom[sites[k][member]].atomChar;
+            } else {
+                at.occupancy = 0.0;
+            }
+        }
+        for (const CIFAtom& at : superAtom) {
+            if (at.occupancy > 0.001 && at.occupancy < 0.99) {
+                if (at.occupancy > draw())
+                    place(atom, at.atomChar, at.x, at.y, at.z);
+            } else if (std::fabs(at.occupancy) >= 0.001) {
+                place(atom, at.atomChar, at.x, at.y, at.z);
+            }
+        }
+    }
+    atom->mopaco(0, atom->get_natom());
+    atom->typer->type();
+    atom->generate_bonds();
+    atom->initialTransform();
+    return true;
+}

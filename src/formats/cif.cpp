@@ -1,0 +1,401 @@
+// The CIF reader: one data block into the unit cell (cell, space group,
+// symmetry operators, the asymmetric unit), with the operators taken from
+// the space-group catalogue when the block lists none; the unit cell then
+// places the asymmetric unit in the store.
+#include "formats/files.h"
+
+#include "crystal/cifsyntax.h"
+#include "crystal/symops.h"
+#include "crystal/unitCell.h"
+#include "formats/textfile.h"
+#include "model/elements.h"
+#include "model/ftrim.h"
+#include "model/prompt.h"
+
+#include <QStringList>
+
+#include <cctype>
+#include <cmath>
+#include <fstream>
+#include <iostream>
+
+namespace {
+
+const QString kTitle = QStringLiteral("CIF File Reader");
+
+// The operators of the first catalogue record with exactly this Hall symbol.
+std::vector<std::string> catalogue_operators(const std::string& hall)
+{
+    std::vector<std::string> out;
+    int p = 0;
+    while (p < symops_size) {
+        const std::string& num = symops[p++];
+        if (num.empty())
+            break;
+        const int n = std::atoi(num.c_str());
+        const std::string& h = symops[p++];
+        if (h == hall) {
+            ++p;
+            while (p < symops_size && !symops[p].empty())
+                out.push_back(symops[p++]);
+            break;
+        }
+        while (p < symops_size && !symops[p].empty())
+            ++p;
+        ++p;
+        if (n > 229)
+            break;
+    }
+    return out;
+}
+
+// A name value (space-group symbols): the text after the tag without the
+// line end, and without its quotes and anything after the closing quote.
+std::string name_value(const std::string& rest)
+{
+    std::string t = textfile::trim(rest);
+    if (!t.empty() && (t[0] == '\'' || t[0] == '"')) {
+        const size_t close = t.find(t[0], 1);
+        t = close == std::string::npos ? t.substr(1) : t.substr(1, close - 1);
+        t = textfile::trim(t);
+    }
+    return t;
+}
+
+std::string without_blanks(const std::string& s)
+{
+    std::string out;
+    for (char c : s)
+        if (!std::isspace(static_cast<unsigned char>(c)))
+            out += c;
+    return out;
+}
+
+std::string collapse_blanks(const std::string& s)
+{
+    std::string out;
+    for (char c : textfile::trim(s)) {
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            if (!out.empty() && out.back() != ' ')
+                out += ' ';
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+bool is_letter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// The element symbol of a label or type symbol: "O-H" is a hydroxide
+// oxygen; else the leading two letters (Cl1, Fe3+) or one (N12, O2-).
+std::string element_of(const std::string& text)
+{
+    if (text == "O-H")
+        return "OH";
+    if (text.size() >= 2 && is_letter(text[0]) && is_letter(text[1]))
+        return text.substr(0, 2);
+    if (!text.empty() && is_letter(text[0]))
+        return text.substr(0, 1);
+    return std::string();
+}
+
+bool known_element(const std::string& symbol)
+{
+    if (symbol == "OH")
+        return true;
+    int atnum = 0, type = 0;
+    double weight = 0;
+    return get_element_data(symbol, atnum, weight, type) == 1 && atnum >= 1 && atnum <= 103;
+}
+
+bool starts_with(const std::string& s, const char* p)
+{
+    return s.compare(0, std::char_traits<char>::length(p), p) == 0;
+}
+
+struct Loop {
+    std::vector<std::string> tags;  // lower case
+    std::vector<std::string> values;
+    bool incomplete = false;  // the values do not fill the last row
+    int column(const char* tag) const
+    {
+        int at = -1;
+        for (int k = 0; k < static_cast<int>(tags.size()); ++k)
+            if (tags[k] == tag)
+                at = k;
+        return at;
+    }
+    int rows() const { return tags.empty() ? 0 : static_cast<int>(values.size() / tags.size()); }
+    const std::string& value(int row, int col) const { return values[row * tags.size() + col]; }
+};
+
+}  // namespace
+
+bool Finfo::read_cif(const std::string& path, int n)
+{
+    if (!unitCell) {
+        prompt::warning(kTitle, QStringLiteral("Crystals cannot be read here: there is no unit cell."));
+        return false;
+    }
+    std::ifstream file(textfile::qpath(path).toLocal8Bit().toStdString(), std::ios::binary);
+    if (!file) {
+        prompt::information(kTitle, QStringLiteral("Could not open CIF file."), prompt::Yes);
+        return false;
+    }
+    const std::vector<std::string> lines = cif::read_lines(file);
+    file.close();
+    const std::vector<int> headers = cif::header_lines(lines);
+    const int count = static_cast<int>(lines.size());
+
+    // The block: structure 1 from the top of the file (lines before its
+    // header, a data_global block among them, belong to it), structure k
+    // from the line after the k-th header; each up to the next header.
+    int first = 0, last = count;
+    if (n >= 2) {
+        if (n > static_cast<int>(headers.size())) {
+            prompt::warning(kTitle, QStringLiteral("The file holds no data block %1.").arg(n));
+            return false;
+        }
+        first = headers[n - 1] + 1;
+    }
+    for (int h : headers)
+        if (h >= first && (n >= 2 || h > (headers.empty() ? -1 : headers[0]))) {
+            last = h;
+            break;
+        }
+
+    unitCell->init();
+    std::vector<std::string> symop;
+    bool haveStructure = false;
+    QStringList problems;
+    std::vector<std::string> unknown;
+    std::vector<std::string> far;  // fractional coordinates beyond any cell
+    std::string hallFromFile;
+
+    auto set_number = [&](const std::string& tag, const std::string& rest) {
+        const std::vector<std::string> v = cif::values(rest);
+        const double x = v.empty() ? 0.0 : cif::number(v[0]);
+        const double toRad = 0.0174532925;
+        if (tag == "_space_group_it_number")
+            unitCell->setSpaceGroupNum(static_cast<int>(x));
+        else if (tag == "_cell_angle_alpha")
+            unitCell->setAlpha(x * toRad);
+        else if (tag == "_cell_angle_beta")
+            unitCell->setBeta(x * toRad);
+        else if (tag == "_cell_angle_gamma")
+            unitCell->setGamma(x * toRad);
+        else if (tag == "_cell_length_a")
+            unitCell->setA(x);
+        else if (tag == "_cell_length_b")
+            unitCell->setB(x);
+        else if (tag == "_cell_length_c")
+            unitCell->setC(x);
+    };
+
+    auto read_atoms = [&](const Loop& loop) {
+        haveStructure = true;
+        const int label = loop.column("_atom_site_label");
+        const int type = loop.column("_atom_site_type_symbol");
+        const int fx = loop.column("_atom_site_fract_x"), fy = loop.column("_atom_site_fract_y"),
+                  fz = loop.column("_atom_site_fract_z");
+        const int occ = loop.column("_atom_site_occupancy");
+        if (fx < 0 || fy < 0 || fz < 0) {
+            QStringList missing;
+            for (auto [c, t] : {std::pair<int, const char*>{fx, "_atom_site_fract_x"},
+                                {fy, "_atom_site_fract_y"}, {fz, "_atom_site_fract_z"}})
+                if (c < 0)
+                    missing << QLatin1String(t);
+            problems << QStringLiteral("The atom table has no fractional coordinates (%1 missing); "
+                                       "no atom was read.")
+                            .arg(missing.join(QStringLiteral(", ")));
+            return;
+        }
+        for (int r = 0; r < loop.rows(); ++r) {
+            std::string text;
+            if (type >= 0)
+                text = loop.value(r, type);
+            if ((text.empty() || text == "?" || text == ".") && label >= 0)
+                text = loop.value(r, label);
+            const std::string symbol = element_of(text);
+            // The row is named by its label in the message.
+            const std::string name = label >= 0 ? loop.value(r, label) : text;
+            if (symbol.empty()) {
+                std::cout << "Error with atomLabel in cifReader  " << text << " 0" << std::endl;
+                unknown.push_back(name);
+                continue;
+            }
+            if (!known_element(symbol)) {
+                unknown.push_back(name);
+                continue;
+            }
+            const double fxv = cif::number(loop.value(r, fx)), fyv = cif::number(loop.value(r, fy)),
+                         fzv = cif::number(loop.value(r, fz));
+            if (std::fabs(fxv) > 1000.0 || std::fabs(fyv) > 1000.0 || std::fabs(fzv) > 1000.0) {
+                far.push_back(name);
+                continue;
+            }
+            double o = 1.0;
+            if (occ >= 0) {
+                bool ok = false;
+                const double v = cif::number(loop.value(r, occ), &ok);
+                if (ok)
+                    o = v;
+            }
+            unitCell->make_cifAtom(symbol, fxv, fyv, fzv, o);
+        }
+        if (loop.incomplete)
+            problems << QStringLiteral("The last row of the atom table is incomplete and was left "
+                                       "out.");
+    };
+
+    int i = first;
+    while (i < last) {
+        const std::string& raw = lines[i];
+        if (cif::opens_text_field(raw)) {
+            // A text field is one value of its tag: nothing in it is read.
+            for (++i; i < last && !cif::opens_text_field(lines[i]); ++i) {
+            }
+            ++i;
+            continue;
+        }
+        const std::string t = textfile::trim(ftrim(raw));
+        const std::string lt = cif::lower(t);
+        if (starts_with(lt, "loop_")) {
+            Loop loop;
+            ++i;
+            while (i < last) {
+                const std::string tl = textfile::trim(lines[i]);
+                if (tl.empty() || tl[0] != '_')
+                    break;
+                loop.tags.push_back(cif::lower(cif::values(tl).front()));
+                ++i;
+            }
+            // Values run over as many lines as they need; an empty line, a
+            // tag, a new loop or a new block closes the table.
+            while (i < last) {
+                const std::string& line = lines[i];
+                if (cif::opens_text_field(line)) {
+                    std::string field = line.substr(1);
+                    for (++i; i < last && !cif::opens_text_field(lines[i]); ++i)
+                        field += "\n" + lines[i];
+                    ++i;
+                    loop.values.push_back(field);
+                    continue;
+                }
+                const std::string tl = textfile::trim(line);
+                const std::string ll = cif::lower(tl);
+                if (tl.empty() || tl[0] == '_' || starts_with(ll, "loop_") ||
+                    starts_with(ll, "data_"))
+                    break;
+                for (const std::string& v : cif::values(tl))
+                    loop.values.push_back(v);
+                ++i;
+            }
+            if (!loop.tags.empty() && loop.values.size() % loop.tags.size() != 0) {
+                loop.incomplete = true;
+                loop.values.resize(loop.values.size() - loop.values.size() % loop.tags.size());
+            }
+            int opCol = loop.column("_space_group_symop_operation_xyz");
+            if (opCol < 0)
+                opCol = loop.column("_symmetry_equiv_pos_as_xyz");
+            if (opCol >= 0) {
+                symop.clear();
+                for (int r = 0; r < loop.rows(); ++r)
+                    symop.push_back(loop.value(r, opCol));
+                if (loop.incomplete)
+                    problems << QStringLiteral("The last row of the symmetry operator table is "
+                                               "incomplete and was left out.");
+            }
+            if ((loop.column("_atom_site_label") >= 0 || loop.column("_atom_site_type_symbol") >= 0) &&
+                !haveStructure)
+                read_atoms(loop);
+            continue;
+        }
+        if (!t.empty() && t[0] == '_') {
+            const std::vector<std::string> v = cif::values(t);
+            const std::string tag = cif::lower(v.front());
+            const std::string rest = t.substr(v.front().size());
+            set_number(tag, rest);
+            if (tag == "_symmetry_space_group_name_hall") {
+                hallFromFile = name_value(rest);
+                unitCell->setHallType(hallFromFile);
+            } else if (tag == "_symmetry_space_group_name_h-m") {
+                unitCell->setHMType(name_value(rest));
+            }
+        }
+        ++i;
+    }
+
+    if (!unknown.empty()) {
+        QStringList names;
+        for (const std::string& u : unknown)
+            names << QString::fromStdString(u);
+        problems << QStringLiteral("No element is known for %1; these atoms were left out.")
+                        .arg(names.join(QStringLiteral(", ")));
+    }
+    if (!far.empty()) {
+        QStringList names;
+        for (const std::string& u : far)
+            names << QString::fromStdString(u);
+        problems << QStringLiteral("The fractional coordinates of %1 lie far outside the cell; "
+                                   "these atoms were left out.")
+                        .arg(names.join(QStringLiteral(", ")));
+    }
+    if (!haveStructure)
+        problems << QStringLiteral("The data block holds no atom table (_atom_site_label).");
+
+    std::string tried = unitCell->getHMName();
+    if (symop.empty()) {
+        std::cout << "No symmetry operations " << std::endl;
+        const std::string name = without_blanks(unitCell->getHMName());
+        std::string hall;
+        if (!name.empty()) {
+            hall = unitCell->HM_to_Hall(name);
+            // A short monoclinic name stands for its standard setting, a
+            // rhombohedral one for hexagonal axes.
+            for (const char* suffix : {":b", ":b1", ":H"})
+                if (hall.empty() && name.find(':') == std::string::npos)
+                    hall = unitCell->HM_to_Hall(name + suffix);
+        }
+        if (!hall.empty())
+            symop = catalogue_operators(hall);
+        if (symop.empty() && !hallFromFile.empty()) {
+            const std::string h = collapse_blanks(hallFromFile);
+            symop = catalogue_operators(h);
+            if (!symop.empty())
+                unitCell->setHallType(h);
+        }
+        if (tried.empty())
+            tried = hallFromFile;
+    }
+
+    QString why;
+    bool ok = true;
+    if (symop.empty()) {
+        problems << (tried.empty()
+                         ? QStringLiteral("The file lists no symmetry operators and names no space "
+                                          "group; the crystal cannot be built.")
+                         : QStringLiteral("The file lists no symmetry operators and the space group "
+                                          "\"%1\" is not in the space-group catalogue; the crystal "
+                                          "cannot be built.")
+                               .arg(QString::fromStdString(tried)));
+        ok = false;
+    } else if (!unitCell->cellIsPossible(&why)) {
+        problems << why + QStringLiteral(" The crystal cannot be built.");
+        ok = false;
+    }
+    if (!ok) {
+        unitCell->forget_crystal();
+    } else {
+        unitCell->buildCifMatrices();
+        unitCell->buildTransformMatrices(symop);
+        unitCell->make_unit_cell(atom);
+    }
+    if (!problems.isEmpty())
+        prompt::warning(kTitle, problems.join(QStringLiteral("\n")));
+    return ok && unitCell->get_number_cifatoms() > 0;
+}

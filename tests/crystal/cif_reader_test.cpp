@@ -1,0 +1,482 @@
+// The CIF reader through the file hub: a table of reader cases, and the
+// textbook crystals' cells against gemmi's and Open Babel's expansions.
+#include "crystal/unitCell.h"
+
+#include "formats/hub_fixture.h"
+#include "formats/programs.h"
+#include "model/elements.h"
+
+#include <QDir>
+#include <QTextStream>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+struct CifHub : Hub {
+    UnitCell cell;
+    RecordingPrompt prompts;
+    CifHub() { hub->unitCell = &cell; }
+
+    static std::string crystal(const std::string& name)
+    {
+        return std::string(ZIN_TEST_DATA) + "/crystal/" + name;
+    }
+    bool read_cif(const std::string& path, int n = 1)
+    {
+        hub->set_read_file(QFileInfo(QString::fromStdString(path)).fileName(),
+                           QString::fromStdString(path), ftype::CIF);
+        hub->check_numstr();
+        return hub->readfile(n);
+    }
+    bool read_text(const std::string& text, int n = 1)
+    {
+        const std::string path = out("case.cif");
+        spit(path, text);
+        return read_cif(path, n);
+    }
+    QString messages() const
+    {
+        QStringList all;
+        for (const auto& p : prompts.asked)
+            all << p.title + ": " + p.text;
+        return all.join('\n');
+    }
+    bool finite_store() const
+    {
+        for (int i = 0; i < atom->get_natom(); ++i)
+            if (!std::isfinite(atom->get_x(i)) || !std::isfinite(atom->get_y(i)) ||
+                !std::isfinite(atom->get_z(i)))
+                return false;
+        return true;
+    }
+};
+
+// Element and fractional position folded into [0, 1).
+struct Site {
+    std::string element;
+    double f[3];
+};
+
+double fold(double v)
+{
+    v -= std::floor(v);
+    return v >= 1.0 - 5e-4 ? v - 1.0 : v;
+}
+
+bool same_sites(std::vector<Site> a, std::vector<Site> b, std::string* why)
+{
+    if (a.size() != b.size()) {
+        *why = std::to_string(a.size()) + " sites against " + std::to_string(b.size());
+        return false;
+    }
+    for (const Site& s : a) {
+        bool found = false;
+        for (auto it = b.begin(); it != b.end(); ++it) {
+            bool close = it->element == s.element;
+            for (int k = 0; close && k < 3; ++k) {
+                double d = s.f[k] - it->f[k];
+                d -= std::round(d);
+                close = std::fabs(d) < 1e-3;
+            }
+            if (close) {
+                b.erase(it);
+                found = true;
+                break;
+            }
+        }
+        if (!found) {
+            *why = s.element + " at " + std::to_string(s.f[0]) + " " + std::to_string(s.f[1]) +
+                   " " + std::to_string(s.f[2]) + " not in the reference";
+            return false;
+        }
+    }
+    return true;
+}
+
+std::vector<Site> our_cell(const UnitCell& cell)
+{
+    std::vector<Site> out;
+    for (int k = 0; k < cell.get_number_cellatoms(); ++k) {
+        const auto& at = cell.get_cellAtom(k);
+        out.push_back({at.atomChar, {fold(at.x), fold(at.y), fold(at.z)}});
+    }
+    return out;
+}
+
+QString debian_python()
+{
+    const QString py = QStandardPaths::findExecutable(QStringLiteral("python3"), {"/usr/bin"});
+    if (py.isEmpty() || !run_program(py, {"-c", "import gemmi"}).ok)
+        return QString();
+    return py;
+}
+
+std::vector<Site> parse_sites(const QString& text)
+{
+    std::vector<Site> out;
+    for (const QString& line : text.split('\n', Qt::SkipEmptyParts)) {
+        const QStringList w = line.simplified().split(' ');
+        if (w.size() != 4)
+            continue;
+        out.push_back({w[0].toStdString(), {fold(w[1].toDouble()), fold(w[2].toDouble()),
+                                            fold(w[3].toDouble())}});
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(CifReader, ReaderCases)
+{
+    const std::string cellLines =
+        "_cell_length_a 5.4312(2)\n_cell_length_b 5.4312(2)\n_cell_length_c 5.4312(2)\n"
+        "_cell_angle_alpha 90(1)\n_cell_angle_beta 90\n_cell_angle_gamma 90\n";
+    const std::string atomsHead =
+        "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
+        "_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_occupancy\n";
+    const std::string p1 = "loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        int structure;
+        int atoms;            // atoms placed in the store
+        int cifAtoms;         // -1: not checked
+        const char* hall;     // nullptr: not checked
+        const char* message;  // a text the messages hold; "" for none at all
+    };
+    const std::vector<Case> cases = {
+        {"plain", "data_a\n" + cellLines + p1 + atomsHead + "C1 C 0.1 0.2 0.3 1\n", 1, 1, 1, "", ""},
+        {"second of two blocks", "data_a\n" + cellLines + p1 + atomsHead + "C1 C 0.1 0.2 0.3 1\n" +
+                                     "data_b\n" + cellLines + p1 + atomsHead +
+                                     "N1 N 0.1 0.2 0.3 1\nO1 O 0.3 0.2 0.1 1\n",
+         2, 2, 2, nullptr, ""},
+        {"first of two blocks", "data_a\n" + cellLines + p1 + atomsHead + "C1 C 0.1 0.2 0.3 1\n" +
+                                    "data_b\n" + cellLines + p1 + atomsHead + "N1 N 0.1 0.2 0.3 1\n",
+         1, 1, 1, nullptr, ""},
+        {"data_global first", "data_global\n" + cellLines + "DATA_A\n" + p1 + atomsHead +
+                                  "C1 C 0.1 0.2 0.3 1\n",
+         1, 1, 1, nullptr, ""},
+        {"symbols", "data_a\n" + cellLines + p1 + atomsHead +
+                        "Fe1 Fe3+ 0.1 0.1 0.1 1\nO1 O2- 0.3 0.3 0.3 1\nO2 O-H 0.6 0.6 0.6 1\n",
+         1, 3, 3, nullptr, ""},
+        {"labels only", "data_a\n" + cellLines + p1 +
+                            "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                            "_atom_site_fract_z\nN1 0.1 0.1 0.1\nCl2 0.3 0.3 0.3\nH12A 0.6 0.6 0.6\n",
+         1, 3, 3, nullptr, ""},
+        {"digit-first label", "data_a\n" + cellLines + p1 +
+                                  "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                                  "_atom_site_fract_z\n1C 0.1 0.1 0.1\nC2 0.3 0.3 0.3\n",
+         1, 1, 1, nullptr, "1C"},
+        {"unknown element", "data_a\n" + cellLines + p1 + atomsHead +
+                                "Xx1 Xx 0.1 0.1 0.1 1\nC2 C 0.3 0.3 0.3 1\n",
+         1, 1, 1, nullptr, "Xx1"},
+        {"empty row ends the table", "data_a\n" + cellLines + p1 + atomsHead +
+                                         "C1 C 0.1 0.1 0.1 1\n\nC2 C 0.3 0.3 0.3 1\n",
+         1, 1, 1, nullptr, ""},
+        {"second atom table passed over", "data_a\n" + cellLines + p1 + atomsHead +
+                                              "C1 C 0.1 0.1 0.1 1\n" + atomsHead +
+                                              "C2 C 0.3 0.3 0.3 1\n",
+         1, 1, 1, nullptr, ""},
+        {"geometry loop starts nothing", "data_a\n" + cellLines + p1 + atomsHead +
+                                             "C1 C 0.1 0.1 0.1 1\nloop_\n_geom_bond_atom_site_label_1\n"
+                                             "_geom_bond_atom_site_label_2\nC1 C1\n",
+         1, 1, 1, nullptr, ""},
+        {"label not the first tag", "data_a\n" + cellLines + p1 +
+                                        "loop_\n_atom_site_type_symbol\n_atom_site_fract_x\n"
+                                        "_atom_site_label\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                                        "N 0.1 N1 0.2 0.3\n",
+         1, 1, 1, nullptr, ""},
+        {"multi-line packet", "data_a\n" + cellLines + p1 + atomsHead +
+                                  "C1 C 0.1 0.1\n0.1 1\nC2 C 0.3 0.3 0.3 1\n",
+         1, 2, 2, nullptr, ""},
+        {"occupancy ? and 0.5(1)", "data_a\n" + cellLines + p1 + atomsHead +
+                                       "C1 C 0.1 0.1 0.1 ?\nC2 C 0.3 0.3 0.3 .\n",
+         1, 2, 2, nullptr, ""},
+        {"no fractional columns", "data_a\n" + cellLines + p1 +
+                                      "loop_\n_atom_site_label\n_atom_site_Cartn_x\n_atom_site_Cartn_y\n"
+                                      "_atom_site_Cartn_z\nC1 1 2 3\n",
+         1, 0, 0, nullptr, "_atom_site_fract_x"},
+        {"H-M name quoted with blanks", "data_a\n" + cellLines +
+                                            "_symmetry_space_group_name_H-M   'P 21 21 21'  # note\r\n" +
+                                            atomsHead + "C1 C 0.1 0.2 0.3 1\n",
+         1, 1, 1, "P 2ac 2ab", ""},
+        {"short monoclinic name", "data_a\n" + cellLines + "_symmetry_space_group_name_H-M 'P 21/c'\n" +
+                                      atomsHead + "C1 C 0.1 0.2 0.3 1\n",
+         1, 1, 1, "-P 2ybc", ""},
+        {"rhombohedral name on hexagonal axes", "data_a\n" + cellLines +
+                                                    "_symmetry_space_group_name_H-M 'R -3 c'\n" +
+                                                    atomsHead + "C1 C 0.1 0.2 0.3 1\n",
+         1, 1, 1, "-R 3 2\"c", ""},
+        {"Hall symbol when the name is unknown", "data_a\n" + cellLines +
+                                                     "_symmetry_space_group_name_H-M 'P 21/c (weird)'\n"
+                                                     "_symmetry_space_group_name_Hall '-P  2ybc'\n" +
+                                                     atomsHead + "C1 C 0.1 0.2 0.3 1\n",
+         1, 1, 1, "-P 2ybc", ""},
+        {"P-1 from the catalogue", "data_a\n" + cellLines + "_symmetry_space_group_name_H-M P-1\n" +
+                                       atomsHead + "C1 C 0.1 0.2 0.3 1\n",
+         1, 1, 1, "-P 1", ""},
+        {"no operators anywhere", "data_a\n" + cellLines + "_symmetry_space_group_name_H-M 'Q 7 7'\n" +
+                                      atomsHead + "C1 C 0.1 0.2 0.3 1\n",
+         1, 0, 1, nullptr, "Q 7 7"},
+        {"upper-case and decimal operators", "data_a\n" + cellLines +
+                                                 "loop_\n_symmetry_equiv_pos_as_xyz\nX,Y,Z\n-X+0.5,-Y,Z+0.5\n" +
+                                                 atomsHead + "C1 C 0.1 0.2 0.3 1\n",
+         1, 1, 1, nullptr, ""},
+        {"operators followed by a blank line and a tag",
+         "data_a\n" + cellLines + "loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n\n_cell_measurement_temperature 293\n" +
+             atomsHead + "C1 C 0.1 0.2 0.3 1\n",
+         1, 1, 1, nullptr, ""},
+        {"impossible cell", "data_a\n_cell_length_a 0\n_cell_length_b 4\n_cell_length_c 4\n" + p1 +
+                                atomsHead + "C1 C 0.1 0.2 0.3 1\n",
+         1, 0, 1, nullptr, "positive"},
+        {"text field with data_ and loop_", "data_a\n_publ_section_comment\n;\ndata_inside\nloop_\n"
+                                            "_atom_site_label\nX1 0 0 0\n;\n" +
+                                                cellLines + p1 + atomsHead + "C1 C 0.1 0.2 0.3 1\n",
+         1, 1, 1, nullptr, ""},
+        {"truncated atom table", "data_a\n" + cellLines + p1 + atomsHead + "C1 C 0.1 0.2 0.3 1\nC2 C 0.3\n",
+         1, 1, 1, nullptr, "incomplete"},
+        {"huge numbers", "data_a\n_cell_length_a 1e300\n_cell_length_b 4\n_cell_length_c 4\n" + p1 +
+                             atomsHead + "C1 C 0.1 0.2 0.3 1\n",
+         1, 0, 1, nullptr, "below"},
+        {"coordinates far outside", "data_a\n" + cellLines + p1 + atomsHead +
+                                        "C1 C 1e300 0.2 0.3 1\nC2 C nan 0.2 0.3 1\nC3 C 0.1 0.1 0.1 1\n",
+         1, 2, 2, nullptr, "C1"},
+        {"no atom table", "data_a\n" + cellLines + p1, 1, 0, 0, nullptr, "no atom table"},
+    };
+    for (const Case& c : cases) {
+        CifHub t;
+        t.read_text(c.text, c.structure);
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(t.atom->get_natom(), c.atoms) << t.messages().toStdString();
+        if (c.cifAtoms >= 0) {
+            EXPECT_EQ(t.cell.get_number_cifatoms(), c.cifAtoms);
+        }
+        if (c.hall && *c.hall) {
+            EXPECT_EQ(t.cell.getHallName(), c.hall);
+        }
+        if (*c.message) {
+            EXPECT_TRUE(t.messages().contains(QString::fromUtf8(c.message)))
+                << t.messages().toStdString();
+        } else {
+            EXPECT_TRUE(t.prompts.asked.empty()) << t.messages().toStdString();
+        }
+        EXPECT_TRUE(t.finite_store());
+    }
+}
+
+TEST(CifReader, ValuesAsTheFileGivesThem)
+{
+    CifHub t;
+    t.read_text("data_a\n_cell_length_a 5.4312(2)\n_cell_length_b 7.0\n_cell_length_c 3\n"
+                "_cell_angle_alpha 90(1)\n_cell_angle_beta 90\n_cell_angle_gamma 120\n"
+                "_space_group_IT_number 194\n"
+                "_symmetry_space_group_name_H-M 'P 63/m m c'\r\n"
+                "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                "_atom_site_fract_z\n_atom_site_occupancy\nC1 0.1 0.2 0.3 0.5(1)\n");
+    EXPECT_DOUBLE_EQ(t.cell.getA(), 5.4312);
+    EXPECT_DOUBLE_EQ(t.cell.getAlpha(), 90 * 0.0174532925);
+    EXPECT_DOUBLE_EQ(t.cell.getGamma(), 120 * 0.0174532925);
+    EXPECT_EQ(t.cell.getSpaceGroupNum(), 194);
+    EXPECT_EQ(t.cell.getHMName(), "P 63/m m c");
+    EXPECT_EQ(t.cell.getHallName(), "-P 6c 2c");
+    std::string s;
+    double x, y, z, o;
+    t.cell.get_cifAtom(0, s, &x, &y, &z, &o);
+    EXPECT_EQ(o, 0.5);
+
+    // An unknown occupancy is a full one, so the atom is in every supercell.
+    for (const char* occ : {"?", "."}) {
+        CifHub u;
+        u.read_text(std::string("data_a\n_cell_length_a 4\n_cell_length_b 4\n_cell_length_c 4\n"
+                                "loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\nloop_\n_atom_site_label\n"
+                                "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                                "_atom_site_occupancy\nC1 0.1 0.2 0.3 ") + occ + "\n");
+        u.cell.get_cifAtom(0, s, &x, &y, &z, &o);
+        EXPECT_EQ(o, 1.0) << occ;
+        ASSERT_TRUE(u.cell.buildSuperCell(u.atom.get(), 3, 3, 3));
+        EXPECT_EQ(u.atom->get_natom(), 27) << occ;
+    }
+}
+
+TEST(CifReader, UnreadableFile)
+{
+    CifHub t;
+    t.cell.init();
+    t.cell.setA(3.0);
+    EXPECT_FALSE(t.read_cif(t.out("missing.cif")));
+    ASSERT_FALSE(t.prompts.asked.empty());
+    EXPECT_EQ(t.prompts.asked.back().title, "CIF File Reader");
+    EXPECT_EQ(t.prompts.asked.back().text, "Could not open CIF file.");
+    EXPECT_EQ(t.cell.getA(), 3.0);
+}
+
+TEST(CifReader, HubCountsAndNamesBlocksByTheHeaderRule)
+{
+    CifHub t;
+    const std::string path = CifHub::crystal("two_blocks.cif");
+    t.hub->set_read_file("two_blocks.cif", QString::fromStdString(path), ftype::CIF);
+    t.hub->check_numstr();
+    EXPECT_EQ(t.hub->get_numstr(), 2);
+    QStringList names;
+    t.hub->list_strnames(names);
+    EXPECT_EQ(names, (QStringList{"data_NaCl", "data_diamond"}));
+    t.hub->set_read_file("text_field.cif",
+                         QString::fromStdString(CifHub::crystal("text_field.cif")), ftype::CIF);
+    t.hub->check_numstr();
+    EXPECT_EQ(t.hub->get_numstr(), 1);
+    ASSERT_TRUE(t.read_cif(path, 2));
+    EXPECT_EQ(t.cell.getHallName(), "F 4d 2 3 -1d");
+    EXPECT_EQ(t.cell.get_number_cifatoms(), 1);
+}
+
+TEST(CifReader, HermannMauguinOnlyNaClTakesTheCatalogueOperators)
+{
+    CifHub a, b;
+    ASSERT_TRUE(a.read_cif(CifHub::crystal("nacl_hm_only.cif")));
+    EXPECT_EQ(a.cell.get_number_operators(), 192);
+    EXPECT_EQ(a.cell.getHallName(), "-F 4 2 3");
+    ASSERT_TRUE(b.read_cif(CifHub::crystal("nacl.cif")));
+    ASSERT_TRUE(a.cell.buildSuperCell(a.atom.get(), 1, 1, 1));
+    ASSERT_TRUE(b.cell.buildSuperCell(b.atom.get(), 1, 1, 1));
+    std::string why;
+    EXPECT_TRUE(same_sites(our_cell(a.cell), our_cell(b.cell), &why)) << why;
+    EXPECT_EQ(a.cell.get_number_cellatoms(), 8);
+}
+
+TEST(CifReader, BadFixturesGiveMessagesAndKeepTheStoreFinite)
+{
+    for (const char* name : {"truncated_loop.cif", "impossible_cell.cif", "unknown_group.cif"}) {
+        CifHub t;
+        t.read_cif(CifHub::crystal(name));
+        EXPECT_FALSE(t.prompts.asked.empty()) << name;
+        EXPECT_TRUE(t.finite_store()) << name;
+        if (std::string(name) != "truncated_loop.cif") {
+            EXPECT_EQ(t.atom->get_natom(), 0) << name;
+            EXPECT_FALSE(t.cell.has_crystal()) << name;
+        }
+    }
+}
+
+TEST(CifReader, CrlfCopyReadsAlike)
+{
+    CifHub a, b;
+    ASSERT_TRUE(a.read_cif(CifHub::crystal("rutile.cif")));
+    ASSERT_TRUE(b.read_cif(CifHub::crystal("rutile_crlf.cif")));
+    EXPECT_EQ(a.cell.getHMName(), b.cell.getHMName());
+    ASSERT_TRUE(a.cell.buildSuperCell(a.atom.get(), 1, 1, 1));
+    ASSERT_TRUE(b.cell.buildSuperCell(b.atom.get(), 1, 1, 1));
+    std::string why;
+    EXPECT_TRUE(same_sites(our_cell(a.cell), our_cell(b.cell), &why)) << why;
+}
+
+TEST(CifReader, DisorderedFixtureMakesOneAtomPerSite)
+{
+    CifHub t;
+    ASSERT_TRUE(t.read_cif(CifHub::crystal("disorder.cif")));
+    EXPECT_EQ(t.atom->get_natom(), 2);
+    ASSERT_TRUE(t.cell.buildSuperCell(t.atom.get(), 2, 2, 2));
+    EXPECT_EQ(t.atom->get_natom(), 64);
+    // 4,000 copies of the site in 10 x 10 x 10 cells, Cl drawn for 60 %.
+    ASSERT_TRUE(t.cell.buildSuperCell(t.atom.get(), 10, 10, 10));
+    int cl = 0, br = 0;
+    for (int i = 0; i < t.atom->get_natom(); ++i) {
+        cl += t.atom->get_atomnum(i) == 17;
+        br += t.atom->get_atomnum(i) == 35;
+    }
+    EXPECT_EQ(cl + br, 4000);
+    EXPECT_GE(cl, 2160);
+    EXPECT_LE(cl, 2640);
+}
+
+// The cells of the textbook crystals against gemmi and Open Babel.
+TEST(CifReader, TextbookCellsAgreeWithGemmiAndOpenBabel)
+{
+    struct Case {
+        const char* file;
+        int cellAtoms;
+    };
+    const std::vector<Case> cases = {{"nacl.cif", 8},          {"diamond_origin1.cif", 8},
+                                     {"diamond_origin2.cif", 8}, {"calcite.cif", 30},
+                                     {"rutile.cif", 6},         {"graphite.cif", 4},
+                                     {"quartz.cif", 9},         {"molecular_p21c.cif", 16}};
+    const QString py = debian_python();
+    const bool obabel = have_program("obabel");
+    const char* gemmiCell = R"(
+import gemmi, sys
+st = gemmi.read_small_structure(sys.argv[1])
+for s in st.get_all_unit_cell_sites():
+    print(s.element.name, s.fract.x, s.fract.y, s.fract.z)
+)";
+    const char* gemmiAsym = R"(
+import gemmi, sys
+st = gemmi.read_small_structure(sys.argv[1])
+for s in st.sites:
+    p = st.cell.orthogonalize(s.fract)
+    print(s.element.name, p.x, p.y, p.z)
+)";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        CifHub t;
+        const std::string path = CifHub::crystal(c.file);
+        ASSERT_TRUE(t.read_cif(path)) << t.messages().toStdString();
+        // The asymmetric unit as make_unit_cell placed it, in Cartesian Å.
+        std::vector<Site> placed;
+        for (int i = 0; i < t.cell.get_number_cifatoms(); ++i) {
+            std::string s;
+            double x, y, z, o;
+            t.cell.get_cifAtom(i, s, &x, &y, &z, &o);
+            t.cell.f2c(&x, &y, &z);
+            placed.push_back({s, {x, y, z}});
+        }
+        ASSERT_TRUE(t.cell.buildSuperCell(t.atom.get(), 1, 1, 1));
+        EXPECT_EQ(t.cell.get_number_cellatoms(), c.cellAtoms);
+        EXPECT_EQ(t.atom->get_natom(), c.cellAtoms);
+        std::string why;
+        if (!py.isEmpty()) {
+            const ProgramRun g = run_program(py, {"-c", gemmiCell, QString::fromStdString(path)});
+            ASSERT_TRUE(g.ok) << g.err.toStdString();
+            EXPECT_TRUE(same_sites(our_cell(t.cell), parse_sites(g.out), &why)) << "gemmi: " << why;
+            const ProgramRun asym = run_program(py, {"-c", gemmiAsym, QString::fromStdString(path)});
+            ASSERT_TRUE(asym.ok);
+            const QStringList lines = asym.out.split('\n', Qt::SkipEmptyParts);
+            ASSERT_EQ(lines.size(), static_cast<int>(placed.size()));
+            for (int k = 0; k < lines.size(); ++k) {
+                const QStringList w = lines[k].simplified().split(' ');
+                EXPECT_EQ(w[0].toStdString(), placed[k].element);
+                for (int d = 0; d < 3; ++d)
+                    EXPECT_NEAR(w[d + 1].toDouble(), placed[k].f[d], 1e-3);
+            }
+        }
+        if (obabel) {
+            const ProgramRun ob = run_program("obabel", {QString::fromStdString(path), "-ocif",
+                                                         "--fillUC", "strict"});
+            ASSERT_TRUE(ob.ok) << ob.err.toStdString();
+            std::vector<Site> sites;
+            for (const QString& line : ob.out.split('\n')) {
+                const QStringList w = line.simplified().split(' ');
+                bool n1, n2, n3;
+                if (w.size() == 6) {
+                    const double x = w[2].toDouble(&n1), y = w[3].toDouble(&n2), z = w[4].toDouble(&n3);
+                    if (n1 && n2 && n3)
+                        sites.push_back({w[1].toStdString(), {fold(x), fold(y), fold(z)}});
+                }
+            }
+            EXPECT_TRUE(same_sites(our_cell(t.cell), sites, &why)) << "Open Babel: " << why;
+        }
+    }
+    if (py.isEmpty() || !obabel)
+        GTEST_SKIP() << "gemmi (python3-gemmi) or Open Babel (obabel) is not installed";
+}
+
+TEST(CifReader, HubWithoutAUnitCellSaysSo)
+{
+    Hub t;
+    RecordingPrompt prompts;
+    EXPECT_FALSE(t.read(CifHub::crystal("nacl.cif"), ftype::CIF));
+    EXPECT_EQ(t.atom->get_natom(), 0);
+    ASSERT_EQ(prompts.asked.size(), 1u);
+    EXPECT_EQ(prompts.asked[0].title, "CIF File Reader");
+}

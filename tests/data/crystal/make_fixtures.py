@@ -1,0 +1,90 @@
+#!/usr/bin/python3
+"""Writes the CIF fixtures of the crystal tests: textbook structures (cell
+and sites from the structure-type descriptions of standard texts), with the
+operator loops written out by gemmi where a file lists operators. Run with
+the Debian python3 (python3-gemmi) in this folder."""
+import gemmi
+
+def ops_of(hall, tag='_symmetry_equiv_pos_as_xyz', numbered=False, quote=False):
+    lines = ['loop_']
+    if numbered:
+        lines.append('_space_group_symop_id')
+    lines.append(tag)
+    for k, op in enumerate(gemmi.symops_from_hall(hall)):
+        t = op.triplet()
+        if quote:
+            t = "'" + t.replace(',', ', ') + "'"
+        lines.append(('%d ' % (k + 1) if numbered else '') + t)
+    return '\n'.join(lines) + '\n'
+
+def cell(a, b, c, al, be, ga):
+    return ('_cell_length_a %s\n_cell_length_b %s\n_cell_length_c %s\n'
+            '_cell_angle_alpha %s\n_cell_angle_beta %s\n_cell_angle_gamma %s\n'
+            % (a, b, c, al, be, ga))
+
+def atoms(rows, occ=False):
+    head = 'loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n' \
+           '_atom_site_fract_y\n_atom_site_fract_z\n'
+    if occ:
+        head += '_atom_site_occupancy\n'
+    return head + ''.join(' '.join(str(v) for v in r) + '\n' for r in rows)
+
+def block(name, hm, hall, cellv, rows, with_ops=True, occ=False, **kw):
+    s = 'data_%s\n' % name + cell(*cellv)
+    if hm:
+        s += "_symmetry_space_group_name_H-M '%s'\n" % hm
+    if hall:
+        s += "_symmetry_space_group_name_Hall '%s'\n" % hall
+    if with_ops:
+        s += ops_of(hall, **kw)
+    return s + atoms(rows, occ)
+
+nacl = ('NaCl', 'F m -3 m', '-F 4 2 3', (5.6402, 5.6402, 5.6402, 90, 90, 90),
+        [('Na1', 'Na', 0, 0, 0), ('Cl1', 'Cl', 0.5, 0.5, 0.5)])
+diamond1 = ('diamond', 'F d -3 m:1', 'F 4d 2 3 -1d', (3.5668, 3.5668, 3.5668, 90, 90, 90),
+            [('C1', 'C', 0, 0, 0)])
+diamond2 = ('diamond_origin2', 'F d -3 m:2', '-F 4vw 2vw 3', (3.5668, 3.5668, 3.5668, 90, 90, 90),
+            [('C1', 'C', 0.125, 0.125, 0.125)])
+files = {
+    'nacl.cif': block(*nacl),
+    'diamond_origin1.cif': block(*diamond1),
+    'diamond_origin2.cif': block(*diamond2),
+    'quartz.cif': block('alpha_quartz', 'P 32 2 1', 'P 32 2"', (4.9134, 4.9134, 5.4052, 90, 90, 120),
+                        [('Si1', 'Si', 0.4697, 0, 0.6667), ('O1', 'O', 0.4135, 0.2669, 0.7858)]),
+    'calcite.cif': block('calcite', 'R -3 c', '-R 3 2"c', (4.9896, 4.9896, 17.0610, 90, 90, 120),
+                         [('Ca1', 'Ca', 0, 0, 0), ('C1', 'C', 0, 0, 0.25),
+                          ('O1', 'O', 0.2578, 0, 0.25)]),
+    'rutile.cif': block('rutile', 'P 42/m n m', '-P 4n 2n', (4.5937, 4.5937, 2.9587, 90, 90, 90),
+                        [('Ti1', 'Ti', 0, 0, 0), ('O1', 'O', 0.3048, 0.3048, 0)]),
+    'graphite.cif': block('graphite', 'P 63/m m c', '-P 6c 2c', (2.464, 2.464, 6.711, 90, 90, 120),
+                          [('C1', 'C', 0, 0, 0.25), ('C2', 'C', 0.3333, 0.6667, 0.25)]),
+    # A constructed molecular crystal: one formic-acid-like molecule in a
+    # general position of P 21/c, operators numbered and quoted.
+    'molecular_p21c.cif': block('p21c_molecule', 'P 1 21/c 1', '-P 2ybc',
+                                (5.10, 6.20, 7.30, 90, 105.0, 90),
+                                [('C1', 'C', 0.2105, 0.1402, 0.2230),
+                                 ('O1', 'O', 0.3350, 0.2900, 0.3005),
+                                 ('O2', 'O', 0.2640, -0.0220, 0.1660),
+                                 ('H1', 'H', 0.0420, 0.1620, 0.2030)],
+                                tag='_space_group_symop_operation_xyz', numbered=True, quote=True),
+    'nacl_hm_only.cif': block('NaCl_HM', 'F m -3 m', None, nacl[3], nacl[4], with_ops=False),
+    # Rock salt with one mixed anion site: Cl 0.6, Br 0.4.
+    'disorder.cif': block('NaClBr', 'F m -3 m', '-F 4 2 3', (5.75, 5.75, 5.75, 90, 90, 90),
+                          [('Na1', 'Na', 0, 0, 0, 1.0), ('Cl1', 'Cl', 0.5, 0.5, 0.5, 0.6),
+                           ('Br1', 'Br', 0.5, 0.5, 0.5, 0.4)], occ=True),
+    'two_blocks.cif': 'data_global\n_publ_section_title\n;\nTwo rock-salt type crystals\n;\n\n'
+                      + block(*nacl) + '\n' + block(*diamond1),
+    'truncated_loop.cif': block(*nacl).rstrip('\n').rsplit(' ', 1)[0] + '\n',
+    'impossible_cell.cif': block('impossible', 'P 1', 'P 1', (4.0, 4.0, 4.0, 120, 120, 130),
+                                 [('C1', 'C', 0.1, 0.2, 0.3)]),
+    'unknown_group.cif': 'data_unknown\n' + cell(4, 4, 4, 90, 90, 90)
+                         + "_symmetry_space_group_name_H-M 'Q 7 7'\n"
+                         + atoms([('C1', 'C', 0.1, 0.2, 0.3)]),
+    'text_field.cif': 'data_textfield\n_publ_section_comment\n;\ndata_not_a_block\nloop_\n'
+                      '_atom_site_label\nX1 0 0 0\n;\n' + block(*nacl).split('\n', 1)[1],
+}
+for name, text in files.items():
+    with open(name, 'w', newline='\n') as f:
+        f.write(text)
+with open('rutile_crlf.cif', 'w', newline='\r\n') as f:
+    f.write(files['rutile.cif'])
