@@ -284,9 +284,6 @@ namespace {
 // writings must give RDKit's MMFF94 types, charges and energy.
 
 // Molecules that still differ, with the reason.
-const std::string kEmpiricalTorsion =
-    "a torsion without a table row takes MMFF94's empirical torsion rule in the reference; "
-    "the program has no such rule and gives it zero constants";
 const std::string kRoundedRow =
     "a bond row made by the empirical rule is rounded to three decimals in the parameter file "
     "(S-Cl, C-S of an isothiocyanate): up to 0.005 kcal/mol";
@@ -307,10 +304,6 @@ const std::map<std::string, std::string> kWideExceptions = {
     {"losartan_anion", "the angle 37-37-78 next to a delocalised bond has no exact row: the "
                        "stepped-down row's constant (0.961) against the reference's empirical "
                        "constant (0.921)"},
-    {"penicillin_g", kEmpiricalTorsion},
-    {"penicillin_anion", kEmpiricalTorsion},
-    {"amoxicillin_zw", kEmpiricalTorsion},
-    {"donepezil", kEmpiricalTorsion},
     {"colchicine", "the reference counts the bonds of the tropolone ring as aromatic (its own "
                    "aromaticity model), so they have bond type 0 there; MMFF94's aromatic "
                    "rings have five or six atoms and the program gives the ring's single "
