@@ -62,6 +62,10 @@ CAUSES = [
     ("torsion", "benzamidinium", "NC(=[NH2+])c1ccccc1"),
     ("torsion", "cyclobutane_lactone", "O=C1OCC2CCC12"), ("torsion", "cyclopentene", "C1=CCCC1"),
     ("torsion", "cyclopentanone", "O=C1CCCC1"), ("torsion", "methylcyclopentane", "CC1CCCC1"),
+    # five-ring torsions: a delocalised bond skips the ring's wildcard rows, a
+    # torsion without a ring row takes its bond torsion type's rows
+    ("torsion", "indanone", "O=C1CCc2ccccc21"), ("torsion", "cyclopentenone", "O=C1CCC=C1"),
+    ("torsion", "penicillanic_acid", "CC1(C)SC2CC(=O)N2C1C(=O)O"),
     # allenes and cumulenes
     ("allene", "allene", "C=C=C"), ("allene", "dimethylallene", "CC=C=CC"),
     ("allene", "ketene", "C=C=O"), ("allene", "butatriene", "C=C=C=C"),
