@@ -6,6 +6,8 @@
 #include "perception/atomType.h"
 
 #include "model/atom.h"
+#include "perception/aromatic.h"
+#include "perception/rings.h"
 
 #include <vector>
 
@@ -103,6 +105,43 @@ void AtomTyper::mmff_published_rules()
             break;
         default:
             break;
+        }
+    }
+    // A cationic aromatic five-ring: its two charged nitrogens (81) share
+    // the positive charge, so the other ring atoms are alpha or beta to each
+    // of them. Alpha to both: 65 for nitrogen (a carbon there is 80); beta to
+    // both: 64 and 66; alpha to one and beta to the other: 78 and 79.
+    std::vector<int> five(5);
+    for (int i = 0; i < n; ++i) {
+        if (atom->get_mmff_type(i) != 81)
+            continue;
+        const int nr = atom->rings->get_num_ring_size(i, 5);
+        for (int r = 0; r < nr; ++r) {
+            atom->rings->get_rsize(i, 5, r, five.data());
+            if (!atom->aromatic->aromatic_5(five.data()))
+                continue;
+            std::vector<int> charged;
+            for (int x : five)
+                if (atom->get_mmff_type(x) == 81)
+                    charged.push_back(x);
+            if (charged.size() != 2)
+                continue;
+            for (int x : five) {
+                const int m = atom->get_mmff_type(x);
+                const bool carbon = m == 63 || m == 64 || m == 78;
+                const bool nitrogen = m == 65 || m == 66 || m == 79;
+                if (!carbon && !nitrogen)
+                    continue;
+                int alpha = 0;
+                for (int c : charged)
+                    alpha += atom->is_bond(x, c) ? 1 : 0;
+                if (alpha == 2)
+                    set(x, carbon ? m : 65);
+                else if (alpha == 0)
+                    set(x, carbon ? 64 : 66);
+                else
+                    set(x, carbon ? 78 : 79);
+            }
         }
     }
     // Hydrogens on nitrogen follow the nitrogen's type: on an amine

@@ -28,6 +28,7 @@
 #include <map>
 #include <string>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -287,15 +288,23 @@ namespace {
 const std::string kRoundedRow =
     "a bond row made by the empirical rule is rounded to three decimals in the parameter file "
     "(S-Cl, C-S of an isothiocyanate): up to 0.005 kcal/mol";
+const std::string kWrittenCharge =
+    "a cationic five-ring whose two charged nitrogens (81) are not joined through a carbon: the "
+    "reference leaves the whole +1 on the nitrogen the SMILES writes as N+, so its charges "
+    "depend on the writing (the two nitrogens of the symmetric 1,3-dimethyl-1,2,3-triazolium "
+    "and 1,2-dimethylpyrazolium get -0.903 and +0.097); the program shares the +1 equally "
+    "between them as in imidazolium (types and every other term agree)";
 const std::map<std::string, std::string> kWideExceptions = {
+    {"triazolium_123", kWrittenCharge},
+    {"pyrazolium", kWrittenCharge},
+    {"tetrazolium", kWrittenCharge},
+    {"triazolium_adjacent", kWrittenCharge},
     {"carbon_dioxide", "no published type for the oxygens of CO2: both programs type them 32 "
                        "(carboxylate), which gives the molecule a charge of -1, and the 4-32 "
                        "bond has no row (the reference's empirical rule, the converter's rule "
                        "row here)"},
     {"thioacetate", "the reference types the oxygen 7 and still gives the sulfur -1/2, so its "
                     "charges sum to -1/2; the program's sum to -1 (the energies agree)"},
-    {"triazolium", "the neutral ring nitrogens of a 1,2,3-triazolium get the five-ring types "
-                   "65 and 66, not 79"},
     {"triaminoguanidine", "the NH2 of N-N=C with further hydrazino groups on the carbon is "
                           "typed 10 (N-N=C), the reference gives 8"},
     {"sulfonyl_fluoride", "S(VI)-F has no tabulated bond row: the converter's rule row "
@@ -393,6 +402,53 @@ INSTANTIATE_TEST_SUITE_P(Writings, MmffWideSet,
                          [](const testing::TestParamInfo<const char*>& i) {
                              return std::string(i.param).substr(10);
                          });
+
+// Cationic five-rings whose charged nitrogens are not joined through a
+// carbon: the types and every term but the electrostatic one are the
+// reference's, the charges add up to the ion's +1 and the two nitrogens
+// share it (in the symmetric rings they carry the same charge).
+TEST(MmffWideSet, ChargedFiveRingsShareTheirCharge)
+{
+    struct Case {
+        const char* name;
+        bool symmetric;
+    };
+    const Case cases[] = {{"triazolium_123", true},
+                          {"pyrazolium", true},
+                          {"tetrazolium", false},
+                          {"triazolium_adjacent", false}};
+    MmffCalc s;
+    const auto refs = mmffref::load("mmff_wide", "mmff_wide_so");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto it = std::find_if(refs.begin(), refs.end(),
+                                     [&](const mmffref::Reference& r) { return r.name == c.name; });
+        ASSERT_NE(it, refs.end());
+        s.load_as_read(it->mol);
+        std::vector<int> charged;
+        for (int i = 0; i < it->natoms; ++i) {
+            ASSERT_EQ(s.atom->get_mmff_type(i), it->types[i]) << "atom " << i + 1;
+            if (it->types[i] == 81)
+                charged.push_back(i);
+        }
+        ASSERT_EQ(charged.size(), 2u);
+        ASSERT_TRUE(s.setup());
+        s.compute->energy();
+        double total = 0.0, reference_total = 0.0;
+        for (int i = 0; i < it->natoms; ++i) {
+            total += s.atom->get_charge(i);
+            reference_total += it->charges[i];
+        }
+        EXPECT_NEAR(total, 1.0, 1e-6);
+        EXPECT_NEAR(reference_total, 1.0, 1e-3);
+        if (c.symmetric)
+            EXPECT_NEAR(s.atom->get_charge(charged[0]), s.atom->get_charge(charged[1]), 1e-9);
+        const auto e = s.terms();
+        for (int k = BOND; k < ELE; ++k)
+            EXPECT_NEAR(e[k], it->energy[k], kTol) << kTerm[k];
+        s.compute->end_calculation();
+    }
+}
 
 // Minimised from RDKit's MMFF94 minimum displaced by up to 0.04 A per
 // coordinate: the final energy within 0.01 kcal/mol of RDKit's from the same

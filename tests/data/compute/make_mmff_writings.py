@@ -91,6 +91,10 @@ CAUSES = [
     ("typing", "sulfinamide", "C[S@@](=O)NC"), ("typing", "phosphinamide", "CP(C)(=O)NC"),
     ("typing", "aminopyridinium", "Nc1cccc[nH+]1"), ("typing", "aminopyrimidinium", "Nc1ccnc[nH+]1"),
     ("typing", "methanethiolate", "C[S-]"), ("typing", "triazolium", "Cn1nn[n+](C)c1C"),
+    # cationic five-rings: ring atoms alpha or beta to each charged nitrogen
+    ("typing", "triazolium_124", "Cn1cn[n+](C)c1"), ("typing", "triazolium_123", "Cn1cc[n+](C)n1"),
+    ("typing", "pyrazolium", "Cc1cc(C)[n+](C)n1C"), ("typing", "tetrazolium", "Cn1nn[n+](C)n1"),
+    ("typing", "triazolium_adjacent", "c1nc[nH+]n1C"),
     ("typing", "phosphonamidate", "CN[P@@](C)(=O)[O-]"), ("typing", "triaminoguanidine", "NN=C(NN)NN"),
     ("typing", "copper1", "[Cu+]"), ("typing", "iron3", "[Fe+3]"), ("typing", "copper2", "[Cu+2]"),
     ("typing", "iron2", "[Fe+2]"), ("typing", "zinc", "[Zn+2]"), ("typing", "sodium_chloride", "[Na+].[Cl-]"),
