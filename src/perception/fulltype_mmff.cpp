@@ -67,6 +67,40 @@ void AtomTyper::mmff_published_rules()
                     }
                 }
             }
+            // The amine nitrogen of N-N=C is 10 only on a hydrazone of an
+            // aldehyde or ketone; when the carbon also carries a nitrogen,
+            // oxygen or sulfur (amidrazone, hydrazonic ester and the like)
+            // it stays an amine nitrogen, 8.
+            if (na == 3 && !aromatic(i) && !multiple(i) && atom->get_mmff_type(i) == 10) {
+                int hydrazone = -1;
+                bool other_conjugated = false;
+                for (int s = 0; s < na; ++s) {
+                    const int j = nb(i, s);
+                    bool imine = false;
+                    if (z(j) == 7 && !aromatic(j))
+                        for (int t = 0; t < att(j); ++t)
+                            if (bo(j, t) == 2 && z(nb(j, t)) == 6)
+                                imine = true;
+                    if (imine && hydrazone < 0)
+                        hydrazone = j;
+                    else if (multiple(j) || aromatic(j))
+                        other_conjugated = true;
+                }
+                if (hydrazone >= 0 && !other_conjugated) {
+                    int c = -1;
+                    for (int t = 0; t < att(hydrazone); ++t)
+                        if (bo(hydrazone, t) == 2 && z(nb(hydrazone, t)) == 6)
+                            c = nb(hydrazone, t);
+                    bool hetero = false;
+                    for (int t = 0; t < att(c); ++t) {
+                        const int x = nb(c, t);
+                        if (x != hydrazone && bo(c, t) == 1 && (z(x) == 7 || z(x) == 8 || z(x) == 16))
+                            hetero = true;
+                    }
+                    if (hetero)
+                        set(i, 8);
+                }
+            }
             const int m = atom->get_mmff_type(i);
             if (na == 3 && !aromatic(i) && !multiple(i) && (m == 8 || m == 10 || m == 40)) {
                 for (int s = 0; s < na; ++s) {

@@ -305,8 +305,6 @@ const std::map<std::string, std::string> kWideExceptions = {
                        "row here)"},
     {"thioacetate", "the reference types the oxygen 7 and still gives the sulfur -1/2, so its "
                     "charges sum to -1/2; the program's sum to -1 (the energies agree)"},
-    {"triaminoguanidine", "the NH2 of N-N=C with further hydrazino groups on the carbon is "
-                          "typed 10 (N-N=C), the reference gives 8"},
     {"sulfonyl_fluoride", "S(VI)-F has no tabulated bond row: the converter's rule row "
                           "(1.597 A, 5.764) against the reference's empirical rule (1.594 A, "
                           "5.827)"},

@@ -95,6 +95,9 @@ CAUSES = [
     ("typing", "triazolium_124", "Cn1cn[n+](C)c1"), ("typing", "triazolium_123", "Cn1cc[n+](C)n1"),
     ("typing", "pyrazolium", "Cc1cc(C)[n+](C)n1C"), ("typing", "tetrazolium", "Cn1nn[n+](C)n1"),
     ("typing", "triazolium_adjacent", "c1nc[nH+]n1C"),
+    # N-N=C: an amine nitrogen unless the carbon carries only C, H or halogen
+    ("typing", "acetamidrazone", "NN=C(C)N"), ("typing", "dimethylamidrazone", "CN(C)N=C(C)N"),
+    ("typing", "hydrazonic_ester", "NN=C(C)OC"), ("typing", "hydrazonoyl_chloride", "NN=C(C)Cl"),
     ("typing", "phosphonamidate", "CN[P@@](C)(=O)[O-]"), ("typing", "triaminoguanidine", "NN=C(NN)NN"),
     ("typing", "copper1", "[Cu+]"), ("typing", "iron3", "[Fe+3]"), ("typing", "copper2", "[Cu+2]"),
     ("typing", "iron2", "[Fe+2]"), ("typing", "zinc", "[Zn+2]"), ("typing", "sodium_chloride", "[Na+].[Cl-]"),
