@@ -285,9 +285,6 @@ namespace {
 // writings must give RDKit's MMFF94 types, charges and energy.
 
 // Molecules that still differ, with the reason.
-const std::string kRoundedRow =
-    "a bond row made by the empirical rule is rounded to three decimals in the parameter file "
-    "(S-Cl, C-S of an isothiocyanate): up to 0.005 kcal/mol";
 const std::string kWrittenCharge =
     "a cationic five-ring whose two charged nitrogens (81) are not joined through a carbon: the "
     "reference leaves the whole +1 on the nitrogen the SMILES writes as N+, so its charges "
@@ -315,8 +312,6 @@ const std::map<std::string, std::string> kWideExceptions = {
                    "aromaticity model), so they have bond type 0 there; MMFF94's aromatic "
                    "rings have five or six atoms and the program gives the ring's single "
                    "bonds bond type 1"},
-    {"thionyl_chloride", kRoundedRow},
-    {"isothiocyanate", kRoundedRow},
     {"azide_anion", "the reference types the end nitrogens of N3- as 8 (amine) with empirical "
                     "bond constants; the program gives 47"},
     {"quinoline_oxide", "written with a pentavalent N=O in the ring (S=O writing only), the "

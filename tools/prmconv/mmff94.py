@@ -785,7 +785,7 @@ class Writer:
         for bt, kw in ((0, "bond"), (1, "bonddel")):
             for k in sorted(k for k in b.bond if k[0] == bt):
                 (kb, r0), _ = b.bond[k]
-                w.row(kw, f"{k[1]:d}", f"{k[2]:d}", round(kb, 4), round(r0, 4))
+                w.row(kw, f"{k[1]:d}", f"{k[2]:d}", round(kb, 6), round(r0, 6))
         w.blank()
         w.comment("Bond charge increments (the atom of the lower type loses them).")
         for bt, kw in ((0, "bndchrg"), (1, "bndchrgdel")):
