@@ -305,9 +305,6 @@ const std::map<std::string, std::string> kWideExceptions = {
     {"sulfonyl_fluoride", "S(VI)-F has no tabulated bond row: the converter's rule row "
                           "(1.597 A, 5.764) against the reference's empirical rule (1.594 A, "
                           "5.827)"},
-    {"losartan_anion", "the angle 37-37-78 next to a delocalised bond has no exact row: the "
-                       "stepped-down row's constant (0.961) against the reference's empirical "
-                       "constant (0.921)"},
     {"colchicine", "the reference counts the bonds of the tropolone ring as aromatic (its own "
                    "aromaticity model), so they have bond type 0 there; MMFF94's aromatic "
                    "rings have five or six atoms and the program gives the ring's single "
