@@ -238,18 +238,17 @@ void Torsions::ktorsion()
                 else
                     take(general, scan_in_turn(general, with));
             };
-            if (tt == 5) {
-                // A five-ring torsion with a delocalised bond takes a
-                // five-ring row only by its own types or a half wildcard,
-                // never by the wildcard row (* j k *) of the ring; a
-                // five-ring torsion that finds no row of its own goes on to
-                // the rows of the type its bonds give it.
-                look_up(5, bond_tt != 0 ? std::vector<const PackedKey*>{&pt, &k[1], &k[2]} : keys);
-                if (!ifound)
-                    look_up(bond_tt, keys);
-            } else {
+            // A five-ring torsion with a delocalised bond takes a five-ring
+            // row only by its own types or a half wildcard, never by the
+            // wildcard row (* j k *) of the ring. A ring torsion that finds
+            // no row of its ring goes on to the rows of the type its bonds
+            // give it.
+            if (tt == 5 && bond_tt != 0)
+                look_up(5, {&pt, &k[1], &k[2]});
+            else
                 look_up(tt, keys);
-            }
+            if (!ifound && tt != bond_tt)
+                look_up(bond_tt, keys);
             if (!ifound)
                 v1[n] = v2[n] = v3[n] = 0.0;
             continue;

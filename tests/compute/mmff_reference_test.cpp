@@ -304,7 +304,8 @@ const std::map<std::string, std::string> kWideExceptions = {
                     "charges sum to -1/2; the program's sum to -1 (the energies agree)"},
     {"sulfonyl_fluoride", "S(VI)-F has no tabulated bond row: the converter's rule row "
                           "(1.597 A, 5.764) against the reference's empirical rule (1.594 A, "
-                          "5.827)"},
+                          "5.827): the source set gives fluorine the electronegativity 4.10, "
+                          "the reference takes 4.12"},
     {"colchicine", "the reference counts the bonds of the tropolone ring as aromatic (its own "
                    "aromaticity model), so they have bond type 0 there; MMFF94's aromatic "
                    "rings have five or six atoms and the program gives the ring's single "
@@ -312,7 +313,9 @@ const std::map<std::string, std::string> kWideExceptions = {
     {"azide_anion", "the reference types the end nitrogens of N3- as 8 (amine) with empirical "
                     "bond constants; the program gives 47"},
     {"quinoline_oxide", "written with a pentavalent N=O in the ring (S=O writing only), the "
-                        "ring is not perceived as aromatic"},
+                        "ring is not aromatic to the perception that all five fields share "
+                        "(a six-ring N with five bonds gives no pi electron); counting it as "
+                        "its N+-O- writing would change the other fields' types as well"},
 };
 
 struct WideCount {

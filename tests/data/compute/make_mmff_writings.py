@@ -66,6 +66,9 @@ CAUSES = [
     # torsion without a ring row takes its bond torsion type's rows
     ("torsion", "indanone", "O=C1CCc2ccccc21"), ("torsion", "cyclopentenone", "O=C1CCC=C1"),
     ("torsion", "penicillanic_acid", "CC1(C)SC2CC(=O)N2C1C(=O)O"),
+    # four-ring torsions without a four-ring row take their bond torsion type's
+    ("torsion", "dioxetane", "C1COO1"), ("torsion", "diazetidine", "C1CNN1"),
+    ("torsion", "dithietane", "C1CSS1"), ("torsion", "disilacyclobutane", "C1C[SiH2][SiH2]1"),
     # allenes and cumulenes
     ("allene", "allene", "C=C=C"), ("allene", "dimethylallene", "CC=C=CC"),
     ("allene", "ketene", "C=C=O"), ("allene", "butatriene", "C=C=C=C"),
