@@ -306,6 +306,11 @@ const std::map<std::string, std::string> kWideExceptions = {
                           "(1.597 A, 5.764) against the reference's empirical rule (1.594 A, "
                           "5.827): the source set gives fluorine the electronegativity 4.10, "
                           "the reference takes 4.12"},
+    {"losartan_anion", "the angle 37-37-78 of angle type 1 has no tabulated row: its row is made "
+                       "ahead of time by the empirical rule, and the types do not tell which "
+                       "of the two bonds is the delocalised one (an aryl-tetrazole bond here, "
+                       "the bond to a substituent of a benzo-fused azole elsewhere); the row "
+                       "takes the latter (constant 0.961 against the reference's 0.921)"},
     {"colchicine", "the reference counts the bonds of the tropolone ring as aromatic (its own "
                    "aromaticity model), so they have bond type 0 there; MMFF94's aromatic "
                    "rings have five or six atoms and the program gives the ring's single "

@@ -48,9 +48,6 @@ DOUBLE_PAIRS = {(2, 2), (2, 30), (30, 30), (2, 4), (3, 4), (4, 4), (4, 9), (3, 9
 # types is not aromatic (pyrylium oxygen): the torsion rule treats the bond
 # as neither single nor double.
 AROMATIC_PAIRS = {(37, 51)}
-# Aromatic types of six-membered and of five-membered rings.
-SIX_RING_AROMATIC = {37, 38, 58, 69}
-FIVE_RING_AROMATIC = {39, 44, 59, 63, 64, 65, 66, 76, 78, 79, 80, 81, 82}
 # Types that stand in aromatic rings without being aromatic types.
 AROMATIC_RING_MEMBERS = {51}
 
@@ -273,13 +270,6 @@ class Model:
         if n == 2:
             return 1, 1
         c1, c2 = self.bt1_capable(i, j), self.bt1_capable(j, k)
-        if c1 and c2 and j in SIX_RING_AROMATIC and \
-                (i in FIVE_RING_AROMATIC) != (k in FIVE_RING_AROMATIC):
-            # A six-ring aromatic centre bonded to a five-ring aromatic atom
-            # within a ring is a fusion atom, which has no bond of bond type
-            # 1: at an angle of angle type 1 the bond to the five-ring atom is
-            # the one of bond type 1 (an aryl-azole bond).
-            return (1, 0) if i in FIVE_RING_AROMATIC else (0, 1)
         if c1 and c2:
             # Both bonds could be the one of bond type 1: take the other to be
             # the double or aromatic-ring bond where only one pair forms such
