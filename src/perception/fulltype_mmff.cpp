@@ -110,11 +110,15 @@ void AtomTyper::mmff_published_rules()
                     if ((z(j) == 16 || z(j) == 15) &&
                         count_terminal(j, 8) + count_terminal(j, 16) >= 2)
                         set(i, 43);
-                    // Nitrogen on a cyano carbon.
+                    // Nitrogen on a cyano carbon (43) or on an alkyne
+                    // carbon (an ynamine, 40).
                     if (z(j) == 6)
-                        for (int t = 0; t < att(j); ++t)
+                        for (int t = 0; t < att(j); ++t) {
                             if (bo(j, t) == 3 && z(nb(j, t)) == 7)
                                 set(i, 43);
+                            else if (bo(j, t) == 3 && z(nb(j, t)) == 6 && m == 8)
+                                set(i, 40);
+                        }
                 }
             }
             break;
@@ -179,14 +183,15 @@ void AtomTyper::mmff_published_rules()
         }
     }
     // Hydrogens on nitrogen follow the nitrogen's type: on an amine
-    // nitrogen (8) 23, on a sulfonamide or cyanamide nitrogen (43) 28.
+    // nitrogen (8) 23, on a sulfonamide or cyanamide nitrogen (43) or an
+    // enamine-like nitrogen (40) 28.
     for (int i = 0; i < n; ++i) {
         if (z(i) != 1 || att(i) != 1 || z(nb(i, 0)) != 7)
             continue;
         const int m = atom->get_mmff_type(nb(i, 0));
         if (m == 8)
             set(i, 23);
-        else if (m == 43)
+        else if (m == 43 || m == 40)
             set(i, 28);
     }
 }

@@ -101,6 +101,9 @@ CAUSES = [
     # N-N=C: an amine nitrogen unless the carbon carries only C, H or halogen
     ("typing", "acetamidrazone", "NN=C(C)N"), ("typing", "dimethylamidrazone", "CN(C)N=C(C)N"),
     ("typing", "hydrazonic_ester", "NN=C(C)OC"), ("typing", "hydrazonoyl_chloride", "NN=C(C)Cl"),
+    # nitrogen on an alkyne carbon (ynamine): 40, its hydrogens 28
+    ("typing", "dimethylaminopropyne", "CC#CN(C)C"), ("typing", "aminopropyne", "CC#CN"),
+    ("typing", "ethynylmorpholine", "C#CN1CCOCC1"),
     ("typing", "phosphonamidate", "CN[P@@](C)(=O)[O-]"), ("typing", "triaminoguanidine", "NN=C(NN)NN"),
     ("typing", "copper1", "[Cu+]"), ("typing", "iron3", "[Fe+3]"), ("typing", "copper2", "[Cu+2]"),
     ("typing", "iron2", "[Fe+2]"), ("typing", "zinc", "[Zn+2]"), ("typing", "sodium_chloride", "[Na+].[Cl-]"),
