@@ -6,6 +6,8 @@
 #include "perception/atomType.h"
 
 #include "model/atom.h"
+#include "perception/aromatic.h"
+#include "perception/rings.h"
 
 #include <vector>
 
@@ -65,6 +67,40 @@ void AtomTyper::mmff_published_rules()
                     }
                 }
             }
+            // The amine nitrogen of N-N=C is 10 only on a hydrazone of an
+            // aldehyde or ketone; when the carbon also carries a nitrogen,
+            // oxygen or sulfur (amidrazone, hydrazonic ester and the like)
+            // it stays an amine nitrogen, 8.
+            if (na == 3 && !aromatic(i) && !multiple(i) && atom->get_mmff_type(i) == 10) {
+                int hydrazone = -1;
+                bool other_conjugated = false;
+                for (int s = 0; s < na; ++s) {
+                    const int j = nb(i, s);
+                    bool imine = false;
+                    if (z(j) == 7 && !aromatic(j))
+                        for (int t = 0; t < att(j); ++t)
+                            if (bo(j, t) == 2 && z(nb(j, t)) == 6)
+                                imine = true;
+                    if (imine && hydrazone < 0)
+                        hydrazone = j;
+                    else if (multiple(j) || aromatic(j))
+                        other_conjugated = true;
+                }
+                if (hydrazone >= 0 && !other_conjugated) {
+                    int c = -1;
+                    for (int t = 0; t < att(hydrazone); ++t)
+                        if (bo(hydrazone, t) == 2 && z(nb(hydrazone, t)) == 6)
+                            c = nb(hydrazone, t);
+                    bool hetero = false;
+                    for (int t = 0; t < att(c); ++t) {
+                        const int x = nb(c, t);
+                        if (x != hydrazone && bo(c, t) == 1 && (z(x) == 7 || z(x) == 8 || z(x) == 16))
+                            hetero = true;
+                    }
+                    if (hetero)
+                        set(i, 8);
+                }
+            }
             const int m = atom->get_mmff_type(i);
             if (na == 3 && !aromatic(i) && !multiple(i) && (m == 8 || m == 10 || m == 40)) {
                 for (int s = 0; s < na; ++s) {
@@ -74,11 +110,15 @@ void AtomTyper::mmff_published_rules()
                     if ((z(j) == 16 || z(j) == 15) &&
                         count_terminal(j, 8) + count_terminal(j, 16) >= 2)
                         set(i, 43);
-                    // Nitrogen on a cyano carbon.
+                    // Nitrogen on a cyano carbon (43) or on an alkyne
+                    // carbon (an ynamine, 40).
                     if (z(j) == 6)
-                        for (int t = 0; t < att(j); ++t)
+                        for (int t = 0; t < att(j); ++t) {
                             if (bo(j, t) == 3 && z(nb(j, t)) == 7)
                                 set(i, 43);
+                            else if (bo(j, t) == 3 && z(nb(j, t)) == 6 && m == 8)
+                                set(i, 40);
+                        }
                 }
             }
             break;
@@ -105,15 +145,53 @@ void AtomTyper::mmff_published_rules()
             break;
         }
     }
+    // A cationic aromatic five-ring: its two charged nitrogens (81) share
+    // the positive charge, so the other ring atoms are alpha or beta to each
+    // of them. Alpha to both: 65 for nitrogen (a carbon there is 80); beta to
+    // both: 64 and 66; alpha to one and beta to the other: 78 and 79.
+    std::vector<int> five(5);
+    for (int i = 0; i < n; ++i) {
+        if (atom->get_mmff_type(i) != 81)
+            continue;
+        const int nr = atom->rings->get_num_ring_size(i, 5);
+        for (int r = 0; r < nr; ++r) {
+            atom->rings->get_rsize(i, 5, r, five.data());
+            if (!atom->aromatic->aromatic_5(five.data()))
+                continue;
+            std::vector<int> charged;
+            for (int x : five)
+                if (atom->get_mmff_type(x) == 81)
+                    charged.push_back(x);
+            if (charged.size() != 2)
+                continue;
+            for (int x : five) {
+                const int m = atom->get_mmff_type(x);
+                const bool carbon = m == 63 || m == 64 || m == 78;
+                const bool nitrogen = m == 65 || m == 66 || m == 79;
+                if (!carbon && !nitrogen)
+                    continue;
+                int alpha = 0;
+                for (int c : charged)
+                    alpha += atom->is_bond(x, c) ? 1 : 0;
+                if (alpha == 2)
+                    set(x, carbon ? m : 65);
+                else if (alpha == 0)
+                    set(x, carbon ? 64 : 66);
+                else
+                    set(x, carbon ? 78 : 79);
+            }
+        }
+    }
     // Hydrogens on nitrogen follow the nitrogen's type: on an amine
-    // nitrogen (8) 23, on a sulfonamide or cyanamide nitrogen (43) 28.
+    // nitrogen (8) 23, on a sulfonamide or cyanamide nitrogen (43) or an
+    // enamine-like nitrogen (40) 28.
     for (int i = 0; i < n; ++i) {
         if (z(i) != 1 || att(i) != 1 || z(nb(i, 0)) != 7)
             continue;
         const int m = atom->get_mmff_type(nb(i, 0));
         if (m == 8)
             set(i, 23);
-        else if (m == 43)
+        else if (m == 43 || m == 40)
             set(i, 28);
     }
 }

@@ -357,6 +357,23 @@ void Nonbond::compute_fcharge()
                         S.push_back(m);
                 }
             }
+            // Without a type-80 carbon between them, the charged nitrogens
+            // of one five-ring share the +1 (a pyrazolium, a 1,2,3- or
+            // 1,2,4-triazolium with its nitrogens side by side, a
+            // tetrazolium), however the drawing places the charge.
+            if (S.empty()) {
+                const int nr = atom->rings->get_num_ring_size(i, 5);
+                int ring[5];
+                for (int r = 0; r < nr && S.empty(); ++r) {
+                    atom->rings->get_rsize(i, 5, r, ring);
+                    std::vector<int> charged;
+                    for (int x : ring)
+                        if (atom->get_type(x) == 81)
+                            charged.push_back(x);
+                    if (charged.size() >= 2)
+                        S = charged;
+                }
+            }
             if (S.empty()) {
                 formal_charge[i] = 1.0;
                 used[i] = 1;

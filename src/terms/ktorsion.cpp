@@ -216,25 +216,39 @@ void Torsions::ktorsion()
             // about a single bond of the structure next to a delocalised one;
             // 4 in a four-ring and 5 in a five-ring holding an sp3 carbon
             // (type 1) take precedence. Each type has its own rows.
-            int tt = 0;
+            int bond_tt = 0;
             if (nbo2 == 1)
-                tt = 1;
+                bond_tt = 1;
             else if ((nbo1 == 1 || nbo3 == 1) && single_bond(b, c))
-                tt = 2;
+                bond_tt = 2;
+            int tt = bond_tt;
             if (atom->is_bond(a, d))
                 tt = 4;
             else if (atom->rings->is_ring54(a, b, c, d) &&
                      (ita == 1 || itb == 1 || itc == 1 || itd == 1))
                 tt = 5;
             const std::vector<const PackedKey*> keys{&pt, &k[1], &k[2], &k[3]};
-            if (tt == 4)
-                take(ring4, scan_in_turn(ring4, keys));
-            else if (tt == 5)
-                take(ring5, scan_in_turn(ring5, keys));
-            else if (tt == 1 || tt == 2)
-                take(deloc, scan_of_index(deloc, keys, tt));
+            auto look_up = [&](int type, const std::vector<const PackedKey*>& with) {
+                if (type == 4)
+                    take(ring4, scan_in_turn(ring4, with));
+                else if (type == 5)
+                    take(ring5, scan_in_turn(ring5, with));
+                else if (type == 1 || type == 2)
+                    take(deloc, scan_of_index(deloc, with, type));
+                else
+                    take(general, scan_in_turn(general, with));
+            };
+            // A five-ring torsion with a delocalised bond takes a five-ring
+            // row only by its own types or a half wildcard, never by the
+            // wildcard row (* j k *) of the ring. A ring torsion that finds
+            // no row of its ring goes on to the rows of the type its bonds
+            // give it.
+            if (tt == 5 && bond_tt != 0)
+                look_up(5, {&pt, &k[1], &k[2]});
             else
-                take(general, scan_in_turn(general, keys));
+                look_up(tt, keys);
+            if (!ifound && tt != bond_tt)
+                look_up(bond_tt, keys);
             if (!ifound)
                 v1[n] = v2[n] = v3[n] = 0.0;
             continue;

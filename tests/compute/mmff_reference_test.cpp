@@ -28,6 +28,7 @@
 #include <map>
 #include <string>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -284,43 +285,42 @@ namespace {
 // writings must give RDKit's MMFF94 types, charges and energy.
 
 // Molecules that still differ, with the reason.
-const std::string kEmpiricalTorsion =
-    "a torsion without a table row takes MMFF94's empirical torsion rule in the reference; "
-    "the program has no such rule and gives it zero constants";
-const std::string kRoundedRow =
-    "a bond row made by the empirical rule is rounded to three decimals in the parameter file "
-    "(S-Cl, C-S of an isothiocyanate): up to 0.005 kcal/mol";
+const std::string kWrittenCharge =
+    "a cationic five-ring whose two charged nitrogens (81) are not joined through a carbon: the "
+    "reference leaves the whole +1 on the nitrogen the SMILES writes as N+, so its charges "
+    "depend on the writing (the two nitrogens of the symmetric 1,3-dimethyl-1,2,3-triazolium "
+    "and 1,2-dimethylpyrazolium get -0.903 and +0.097); the program shares the +1 equally "
+    "between them as in imidazolium (types and every other term agree)";
 const std::map<std::string, std::string> kWideExceptions = {
+    {"triazolium_123", kWrittenCharge},
+    {"pyrazolium", kWrittenCharge},
+    {"tetrazolium", kWrittenCharge},
+    {"triazolium_adjacent", kWrittenCharge},
     {"carbon_dioxide", "no published type for the oxygens of CO2: both programs type them 32 "
                        "(carboxylate), which gives the molecule a charge of -1, and the 4-32 "
                        "bond has no row (the reference's empirical rule, the converter's rule "
                        "row here)"},
     {"thioacetate", "the reference types the oxygen 7 and still gives the sulfur -1/2, so its "
                     "charges sum to -1/2; the program's sum to -1 (the energies agree)"},
-    {"triazolium", "the neutral ring nitrogens of a 1,2,3-triazolium get the five-ring types "
-                   "65 and 66, not 79"},
-    {"triaminoguanidine", "the NH2 of N-N=C with further hydrazino groups on the carbon is "
-                          "typed 10 (N-N=C), the reference gives 8"},
     {"sulfonyl_fluoride", "S(VI)-F has no tabulated bond row: the converter's rule row "
                           "(1.597 A, 5.764) against the reference's empirical rule (1.594 A, "
-                          "5.827)"},
-    {"losartan_anion", "the angle 37-37-78 next to a delocalised bond has no exact row: the "
-                       "stepped-down row's constant (0.961) against the reference's empirical "
-                       "constant (0.921)"},
-    {"penicillin_g", kEmpiricalTorsion},
-    {"penicillin_anion", kEmpiricalTorsion},
-    {"amoxicillin_zw", kEmpiricalTorsion},
-    {"donepezil", kEmpiricalTorsion},
+                          "5.827): the source set gives fluorine the electronegativity 4.10, "
+                          "the reference takes 4.12"},
+    {"losartan_anion", "the angle 37-37-78 of angle type 1 has no tabulated row: its row is made "
+                       "ahead of time by the empirical rule, and the types do not tell which "
+                       "of the two bonds is the delocalised one (an aryl-tetrazole bond here, "
+                       "the bond to a substituent of a benzo-fused azole elsewhere); the row "
+                       "takes the latter (constant 0.961 against the reference's 0.921)"},
     {"colchicine", "the reference counts the bonds of the tropolone ring as aromatic (its own "
                    "aromaticity model), so they have bond type 0 there; MMFF94's aromatic "
                    "rings have five or six atoms and the program gives the ring's single "
                    "bonds bond type 1"},
-    {"thionyl_chloride", kRoundedRow},
-    {"isothiocyanate", kRoundedRow},
     {"azide_anion", "the reference types the end nitrogens of N3- as 8 (amine) with empirical "
                     "bond constants; the program gives 47"},
     {"quinoline_oxide", "written with a pentavalent N=O in the ring (S=O writing only), the "
-                        "ring is not perceived as aromatic"},
+                        "ring is not aromatic to the perception that all five fields share "
+                        "(a six-ring N with five bonds gives no pi electron); counting it as "
+                        "its N+-O- writing would change the other fields' types as well"},
 };
 
 struct WideCount {
@@ -400,6 +400,53 @@ INSTANTIATE_TEST_SUITE_P(Writings, MmffWideSet,
                          [](const testing::TestParamInfo<const char*>& i) {
                              return std::string(i.param).substr(10);
                          });
+
+// Cationic five-rings whose charged nitrogens are not joined through a
+// carbon: the types and every term but the electrostatic one are the
+// reference's, the charges add up to the ion's +1 and the two nitrogens
+// share it (in the symmetric rings they carry the same charge).
+TEST(MmffWideSet, ChargedFiveRingsShareTheirCharge)
+{
+    struct Case {
+        const char* name;
+        bool symmetric;
+    };
+    const Case cases[] = {{"triazolium_123", true},
+                          {"pyrazolium", true},
+                          {"tetrazolium", false},
+                          {"triazolium_adjacent", false}};
+    MmffCalc s;
+    const auto refs = mmffref::load("mmff_wide", "mmff_wide_so");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto it = std::find_if(refs.begin(), refs.end(),
+                                     [&](const mmffref::Reference& r) { return r.name == c.name; });
+        ASSERT_NE(it, refs.end());
+        s.load_as_read(it->mol);
+        std::vector<int> charged;
+        for (int i = 0; i < it->natoms; ++i) {
+            ASSERT_EQ(s.atom->get_mmff_type(i), it->types[i]) << "atom " << i + 1;
+            if (it->types[i] == 81)
+                charged.push_back(i);
+        }
+        ASSERT_EQ(charged.size(), 2u);
+        ASSERT_TRUE(s.setup());
+        s.compute->energy();
+        double total = 0.0, reference_total = 0.0;
+        for (int i = 0; i < it->natoms; ++i) {
+            total += s.atom->get_charge(i);
+            reference_total += it->charges[i];
+        }
+        EXPECT_NEAR(total, 1.0, 1e-6);
+        EXPECT_NEAR(reference_total, 1.0, 1e-3);
+        if (c.symmetric)
+            EXPECT_NEAR(s.atom->get_charge(charged[0]), s.atom->get_charge(charged[1]), 1e-9);
+        const auto e = s.terms();
+        for (int k = BOND; k < ELE; ++k)
+            EXPECT_NEAR(e[k], it->energy[k], kTol) << kTerm[k];
+        s.compute->end_calculation();
+    }
+}
 
 // Minimised from RDKit's MMFF94 minimum displaced by up to 0.04 A per
 // coordinate: the final energy within 0.01 kcal/mol of RDKit's from the same

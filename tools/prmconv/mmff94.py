@@ -785,7 +785,7 @@ class Writer:
         for bt, kw in ((0, "bond"), (1, "bonddel")):
             for k in sorted(k for k in b.bond if k[0] == bt):
                 (kb, r0), _ = b.bond[k]
-                w.row(kw, f"{k[1]:d}", f"{k[2]:d}", round(kb, 4), round(r0, 4))
+                w.row(kw, f"{k[1]:d}", f"{k[2]:d}", round(kb, 6), round(r0, 6))
         w.blank()
         w.comment("Bond charge increments (the atom of the lower type loses them).")
         for bt, kw in ((0, "bndchrg"), (1, "bndchrgdel")):
@@ -852,13 +852,7 @@ class Writer:
         rows = {0: [], 1: [], 2: [], 4: [], 5: []}
         for k, (v, _) in b.tor.items():
             tt, i, j, kk, l = k
-            if tt == 5 and i == 0 and l == 0 and j != 1 and kk != 1:
-                # Torsion type 5 needs an atom of type 1; with both middle
-                # types other than 1 it must be an end.
-                rows[5].append(((1, j, kk, 0), v))
-                rows[5].append(((0, j, kk, 1), v))
-            else:
-                rows[tt].append(((i, j, kk, l), v))
+            rows[tt].append(((i, j, kk, l), v))
         rows[1], rows[2] = self._resolve_delocalised(rows[1], rows[2])
         for tt in (0, 1, 2, 4, 5):
             kw = torsion_keyword(tt)

@@ -62,6 +62,13 @@ CAUSES = [
     ("torsion", "benzamidinium", "NC(=[NH2+])c1ccccc1"),
     ("torsion", "cyclobutane_lactone", "O=C1OCC2CCC12"), ("torsion", "cyclopentene", "C1=CCCC1"),
     ("torsion", "cyclopentanone", "O=C1CCCC1"), ("torsion", "methylcyclopentane", "CC1CCCC1"),
+    # five-ring torsions: a delocalised bond skips the ring's wildcard rows, a
+    # torsion without a ring row takes its bond torsion type's rows
+    ("torsion", "indanone", "O=C1CCc2ccccc21"), ("torsion", "cyclopentenone", "O=C1CCC=C1"),
+    ("torsion", "penicillanic_acid", "CC1(C)SC2CC(=O)N2C1C(=O)O"),
+    # four-ring torsions without a four-ring row take their bond torsion type's
+    ("torsion", "dioxetane", "C1COO1"), ("torsion", "diazetidine", "C1CNN1"),
+    ("torsion", "dithietane", "C1CSS1"), ("torsion", "disilacyclobutane", "C1C[SiH2][SiH2]1"),
     # allenes and cumulenes
     ("allene", "allene", "C=C=C"), ("allene", "dimethylallene", "CC=C=CC"),
     ("allene", "ketene", "C=C=O"), ("allene", "butatriene", "C=C=C=C"),
@@ -87,6 +94,16 @@ CAUSES = [
     ("typing", "sulfinamide", "C[S@@](=O)NC"), ("typing", "phosphinamide", "CP(C)(=O)NC"),
     ("typing", "aminopyridinium", "Nc1cccc[nH+]1"), ("typing", "aminopyrimidinium", "Nc1ccnc[nH+]1"),
     ("typing", "methanethiolate", "C[S-]"), ("typing", "triazolium", "Cn1nn[n+](C)c1C"),
+    # cationic five-rings: ring atoms alpha or beta to each charged nitrogen
+    ("typing", "triazolium_124", "Cn1cn[n+](C)c1"), ("typing", "triazolium_123", "Cn1cc[n+](C)n1"),
+    ("typing", "pyrazolium", "Cc1cc(C)[n+](C)n1C"), ("typing", "tetrazolium", "Cn1nn[n+](C)n1"),
+    ("typing", "triazolium_adjacent", "c1nc[nH+]n1C"),
+    # N-N=C: an amine nitrogen unless the carbon carries only C, H or halogen
+    ("typing", "acetamidrazone", "NN=C(C)N"), ("typing", "dimethylamidrazone", "CN(C)N=C(C)N"),
+    ("typing", "hydrazonic_ester", "NN=C(C)OC"), ("typing", "hydrazonoyl_chloride", "NN=C(C)Cl"),
+    # nitrogen on an alkyne carbon (ynamine): 40, its hydrogens 28
+    ("typing", "dimethylaminopropyne", "CC#CN(C)C"), ("typing", "aminopropyne", "CC#CN"),
+    ("typing", "ethynylmorpholine", "C#CN1CCOCC1"),
     ("typing", "phosphonamidate", "CN[P@@](C)(=O)[O-]"), ("typing", "triaminoguanidine", "NN=C(NN)NN"),
     ("typing", "copper1", "[Cu+]"), ("typing", "iron3", "[Fe+3]"), ("typing", "copper2", "[Cu+2]"),
     ("typing", "iron2", "[Fe+2]"), ("typing", "zinc", "[Zn+2]"), ("typing", "sodium_chloride", "[Na+].[Cl-]"),
