@@ -14,6 +14,7 @@
 #include "orbitals/orbData.h"
 #include "qm/qmread.h"
 
+#include <cctype>
 #include <iostream>
 
 namespace {
@@ -189,14 +190,30 @@ bool Finfo::read_mopac_log(const std::string& path, int n)
     const std::string keywords = line;
     int icalctype = 0;
     if (contains(keywords, "AM1"))
-        icalctype = 2;
-    if (contains(keywords, "MNDO"))
         icalctype = 1;
+    if (contains(keywords, "MNDO"))
+        icalctype = 2;
     if (contains(keywords, "PM3"))
         icalctype = 3;
     if (icalctype == 0) {
         std::cout << "Unable to set Hamiltonian. Check keyword line for AM1, MNDO or PM3 "
                   << std::endl;
+        if (contains(keywords, "VECTORS")) {
+            // Name the method the orbitals belong to: the first method
+            // keyword, or MOPAC's default when the line names none.
+            QString method = QStringLiteral("PM7 (MOPAC's default method)");
+            for (const std::string& w : qmread::fields(keywords))
+                if ((w.size() >= 3 && w.compare(0, 2, "PM") == 0 && std::isdigit(static_cast<unsigned char>(w[2]))) ||
+                    w == "RM1" || w == "MNDOD") {
+                    method = QString::fromStdString(w);
+                    break;
+                }
+            problems.add(QStringLiteral("the orbitals were computed with %1, for which no Slater "
+                                        "exponents are built in (only MNDO, AM1 and PM3); no "
+                                        "orbitals stored. Read the aux file of the run (keyword "
+                                        "AUX) to see its orbitals")
+                             .arg(method));
+        }
         problems.report(path);
         return N > 0;
     }
