@@ -12,7 +12,8 @@
 //     MNDO values, as in MOPAC 6.
 //   PM3: J. J. P. Stewart, J. Comput. Chem. 10, 209 and 221 (1989); 12, 320
 //     (1991) (Be, Mg, Zn, Ga, Ge, As, Se, Cd, In, Sn, Sb, Te, Hg, Tl, Pb, Bi).
-// tools/orbitals/mopac_zeta.txt holds what the installed MOPAC reports.
+// tests/data/orbitals/mopac_zeta.txt holds what the installed MOPAC reports
+// (tools/orbitals/mopac_zeta.py).
 #include "orbitals/orbData.h"
 
 namespace {

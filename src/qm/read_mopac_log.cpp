@@ -14,7 +14,6 @@
 #include "orbitals/orbData.h"
 #include "qm/qmread.h"
 
-#include <cctype>
 #include <iostream>
 
 namespace {
@@ -198,22 +197,28 @@ bool Finfo::read_mopac_log(const std::string& path, int n)
     if (icalctype == 0) {
         std::cout << "Unable to set Hamiltonian. Check keyword line for AM1, MNDO or PM3 "
                   << std::endl;
-        if (contains(keywords, "VECTORS")) {
-            // Name the method the orbitals belong to: the first method
-            // keyword, or MOPAC's default when the line names none.
-            QString method = QStringLiteral("PM7 (MOPAC's default method)");
-            for (const std::string& w : qmread::fields(keywords))
-                if ((w.size() >= 3 && w.compare(0, 2, "PM") == 0 && std::isdigit(static_cast<unsigned char>(w[2]))) ||
-                    w == "RM1" || w == "MNDOD") {
-                    method = QString::fromStdString(w);
-                    break;
-                }
+        // Orbitals asked for from a method without built-in exponents: name
+        // it (from the results title, "PM7 CALCULATION RESULTS") and point
+        // to the aux file, whose orbitals carry their own exponents.
+        rewind(*in);
+        QString method = QStringLiteral("a method other than MNDO, AM1 and PM3");
+        bool vectors = false;
+        std::string l;
+        while (qmread::line(*in, l) && !contains(l, "CARTESIAN COORDINATES")) {
+            if (contains(l, "CALCULATION RESULTS")) {
+                const auto w = qmread::fields(l);
+                if (!w.empty())
+                    method = QString::fromStdString(w[0]);
+            }
+            if (contains(l, "VECTORS"))
+                vectors = true;
+        }
+        if (vectors)
             problems.add(QStringLiteral("the orbitals were computed with %1, for which no Slater "
                                         "exponents are built in (only MNDO, AM1 and PM3); no "
                                         "orbitals stored. Read the aux file of the run (keyword "
                                         "AUX) to see its orbitals")
                              .arg(method));
-        }
         problems.report(path);
         return N > 0;
     }

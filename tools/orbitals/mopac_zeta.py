@@ -5,7 +5,7 @@ reports them: one single-atom run per method and element
 
 Writes lines "method Z zeta_s zeta_p" (zeta_p 0 for an s-only atom), or
 "method Z absent" when MOPAC has no parameters for the element, to standard
-output. Run:  python3 tools/orbitals/mopac_zeta.py > tools/orbitals/mopac_zeta.txt
+output. Run:  python3 tools/orbitals/mopac_zeta.py > tests/data/orbitals/mopac_zeta.txt
 """
 import re
 import subprocess
