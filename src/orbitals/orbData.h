@@ -208,7 +208,9 @@ public:
     // Why the current selection cannot be evaluated ("" when it can): no
     // atoms, no orbital data, a grid read without a basis, no electrons, an
     // orbital outside the set, or data that no longer match the atoms.
-    QString check_evaluation() const;
+    // With needGrid false the grid itself is not asked for (it is about to
+    // be laid).
+    QString check_evaluation(bool needGrid = true) const;
     // Fills the grid with the density (Density set) or orbital currentMO of
     // the data kind held. Refused with a message, grid unchanged, when
     // check_evaluation() names a problem.

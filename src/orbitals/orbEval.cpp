@@ -90,7 +90,7 @@ void OrbData::scan_grid()
 
 // ---------------------------------------------------------------- checks
 
-QString OrbData::check_evaluation() const
+QString OrbData::check_evaluation(bool needGrid) const
 {
     const int n = atom ? atom->get_natom() : 0;
     if (n < 1)
@@ -106,9 +106,9 @@ QString OrbData::check_evaluation() const
     if (static_cast<int>(coef.size()) < nbasis ||
         static_cast<int>(coef[0].size()) < norb)
         return QStringLiteral("The orbital coefficients are incomplete.");
-    if (iside < 1 || jside < 1 || kside < 1 || static_cast<int>(array.size()) < iside ||
+    if (needGrid && (iside < 1 || jside < 1 || kside < 1 || static_cast<int>(array.size()) < iside ||
         static_cast<int>(array[0].size()) < jside ||
-        static_cast<int>(array[0][0].size()) < kside)
+        static_cast<int>(array[0][0].size()) < kside))
         return QStringLiteral("The grid has not been laid over the structure.");
     if (abInitio) {
         if (static_cast<int>(shell.size()) < nbasis)

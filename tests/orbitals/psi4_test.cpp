@@ -121,3 +121,60 @@ TEST_P(Psi4Orbitals, GridsAgreeWithPsi4Cubes)
 
 INSTANTIATE_TEST_SUITE_P(Psi4, Psi4Orbitals, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Psi4's water checkpoint (6-31G*) on the grids of NWChem's own cubes of the
+// same molecule: the HOMO (up to its arbitrary sign) and the total density.
+TEST_F(QmHub, Psi4CheckpointAgreesWithNwchemCubes)
+{
+    if (!have("psi4") || !have("nwchem"))
+        GTEST_SKIP() << "psi4 and nwchem are needed (scripts/setup.sh installs the test tools)";
+    const std::string geo = "O 0.000000 0.000000 0.117300\nH 0.000000 0.757200 -0.469200\n"
+                            "H 0.000000 -0.757200 -0.469200\n";
+    file("in.dat", "molecule {\n0 1\n" + geo +
+                       "symmetry c1\nno_reorient\nno_com\n}\nset basis 6-31G*\n"
+                       "set puream false\nE, wfn = energy('scf', return_wfn=True)\n"
+                       "fchk(wfn, 'w.fchk')\n");
+    ASSERT_TRUE(run(QStringLiteral("psi4"), {QStringLiteral("-n"), QStringLiteral("1"),
+                                             QStringLiteral("in.dat"), QStringLiteral("out.dat")},
+                    300000));
+    const std::string dir = tmp.path().toStdString();
+    std::string nw = "start water\npermanent_dir " + dir + "\nscratch_dir " + dir +
+                     "\ngeometry units angstrom noautoz nocenter noautosym\n" + geo +
+                     "end\nbasis cartesian\n  * library 6-31g*\nend\nscf\n  print none\nend\n"
+                     "task scf energy\n";
+    for (const char* what : {"density", "homo"}) {
+        nw += std::string("dplot\n  vectors water.movecs\n  LimitXYZ\n  -3.0 3.0 30\n"
+                          "  -3.5 3.5 35\n  -3.2 3.0 31\n  spin total\n") +
+              (std::string(what) == "homo" ? "  orbitals view; 1; 5\n" : "") + "  gaussian\n" +
+              "  output " + dir + "/" + what + ".cube\nend\ntask dplot\n";
+    }
+    file("water.nw", nw);
+    ASSERT_TRUE(run(QStringLiteral("nwchem"), {QStringLiteral("water.nw")}));
+    ASSERT_TRUE(read(out("w.fchk"), ftype::GAUSS_FCHK));
+    struct Grid {
+        const char* cube;
+        bool density;
+    };
+    for (const Grid& g : {Grid{"density.cube", true}, Grid{"homo.cube", false}}) {
+        const RefCube cube(out(g.cube));
+        ASSERT_TRUE(cube.ok) << g.cube;
+        const double b = 1.0 / ANGSTROM_TO_BOHR;
+        cube.lay_on(orb, atom->get_x(0) - cube.ax[0] * b, atom->get_y(0) - cube.ay[0] * b,
+                    atom->get_z(0) - cube.az[0] * b);
+        orb.set_Density(g.density);
+        orb.set_MO(4);
+        ASSERT_TRUE(orb.calculate());
+        bool signs;
+        double dev = cube.deviation(orb, &signs);
+        if (!g.density && !signs) {
+            // The orbital's phase is each program's own choice.
+            for (int i = 0; i < cube.count[0]; ++i)
+                for (int j = 0; j < cube.count[1]; ++j)
+                    for (int k = 0; k < cube.count[2]; ++k)
+                        orb.set_array(i, j, k, -orb.get_array(i, j, k));
+            dev = cube.deviation(orb, &signs);
+        }
+        EXPECT_LT(dev, 2e-4) << g.cube;
+        EXPECT_TRUE(signs) << g.cube;
+    }
+}
