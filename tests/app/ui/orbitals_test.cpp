@@ -301,3 +301,31 @@ TEST_F(OrbitalWindow, CommandsRefuseDataTheyCannotShow)
         }
     }
 }
+
+TEST_F(OrbitalWindow, OpenWithDeleteForgetsTheOrbitals)
+{
+    MainWindow& w = start();
+    const QString dir = QString(ZIN_TEST_DATA);
+    open(dir + "/qm/water_sto3g.fchk", "Gaussian Fchk (*.fch *.fchk)");
+    ASSERT_EQ(w.get_atom()->get_natom(), 3);
+    ASSERT_GT(w.get_orbdata()->get_norb(), 0);
+    prompts.items.push_back(2);  // Delete
+    open(dir + "/app/caffeine.sdf", "SDF (*.sdf *.mol)");
+    EXPECT_EQ(w.get_atom()->get_natom(), 24);
+    EXPECT_EQ(w.get_orbdata()->get_norb(), 0);
+    EXPECT_FALSE(w.get_orbdata()->get_abinitio());
+    const size_t asked = prompts.asked.size();
+    w.find_action("Orbitals")->trigger();
+    EXPECT_EQ(prompts.asked.size(), asked + 1);
+    EXPECT_FALSE(w.get_glwidget()->get_drawOrbitals());
+}
+
+TEST_F(OrbitalWindow, PlotCubeDataWithoutAGridSaysSo)
+{
+    MainWindow& w = start();
+    const size_t asked = prompts.asked.size();
+    w.find_action("Plot Cube Data")->trigger();
+    EXPECT_EQ(prompts.asked.size(), asked + 1);
+    EXPECT_FALSE(w.get_glwidget()->get_drawOrbitals());
+    EXPECT_TRUE(w.get_displst()->px.empty());
+}
