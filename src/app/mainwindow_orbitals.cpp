@@ -21,9 +21,11 @@ void MainWindow::analyze_orbitals()
         return;
     }
     // The structure is not moved for data that cannot be shown.
+    const int selected = curOrb->get_MO();
     curOrb->set_MO(curOrb->homo());
     const QString problem = curOrb->check_evaluation(false);
     if (!problem.isEmpty()) {
+        curOrb->set_MO(selected);
         prompt::information(tr("Processing Orbital Data"), problem);
         return;
     }
