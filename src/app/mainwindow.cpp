@@ -20,6 +20,7 @@
 #include "orbitals/dispLst.h"
 #include "orbitals/freqData.h"
 #include "orbitals/orbData.h"
+#include "orbitals/ui/dlgOrbControl.h"
 #include "qm/gControl.h"
 #include "params/field.h"
 #include "params/param.h"
@@ -75,6 +76,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     createTools();
 
     createFileHub();
+    dlg_Orbital->set_file_info(finfo.get());
     openLogFiles();
 
     connect(finfo.get(), &Finfo::updateReadFile, this, &MainWindow::updateRecentFileActions);
@@ -151,7 +153,9 @@ void MainWindow::createTools()
     pages[17] = placeholderPage(this, tr("Polymer Builder"));
     pages[8] = placeholderPage(this, tr("Conformational Search"));
     pages[9] = placeholderPage(this, tr("Compare Structures"));
-    pages[10] = placeholderPage(this, tr("Orbitals"));
+    dlg_Orbital = new dlgOrbControl(this, atom.get(), curOrb.get(), dispLst.get());
+    connect(dlg_Orbital, &dlgOrbControl::updateScreen, this, &MainWindow::updateGlWidget);
+    pages[10] = dlg_Orbital;
     pages[11] = placeholderPage(this, tr("Vibrations"));
     dlg_Properties = new dlgProperties(this, atom.get(), compute.get());
     pages[12] = dlg_Properties;

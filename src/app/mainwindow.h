@@ -22,6 +22,7 @@ class Ctkf;
 class UnitCell;
 class gControl;
 class DispLst;
+class dlgOrbControl;
 class Finfo;
 class Fixed;
 class ForceField;
@@ -64,6 +65,9 @@ public:
     dlgProperties* get_properties() const { return dlg_Properties; }
     dlgSuperCell* get_crystal_panel() const { return dlg_Crystal; }
     UnitCell* get_unitcell() const { return unitCell.get(); }
+    dlgOrbControl* get_orbital_panel() const { return dlg_Orbital; }
+    OrbData* get_orbdata() const { return curOrb.get(); }
+    DispLst* get_displst() const { return dispLst.get(); }
     QStackedLayout* get_tool_layout() const { return toolLayout; }
     QDockWidget* get_tool_dock() const { return toolDock; }
     int get_current_tool() const { return current_tool; }
@@ -135,6 +139,9 @@ public slots:
     void analyze_area();
     void analyze_multistr();
     void analyze_ptgrp();
+    // Display -> Orbitals and Display -> Plot Cube Data (toggles).
+    void analyze_orbitals();
+    void analyze_plotCUBE();
 
     // compute commands
     void minimize_driver();
@@ -203,6 +210,7 @@ private:
     // ---- panels (tool pages; the dock's widget owns them)
     dlgProperties* dlg_Properties = nullptr;
     dlgSuperCell* dlg_Crystal = nullptr;   // tool page 15
+    dlgOrbControl* dlg_Orbital = nullptr;  // tool page 10
     std::array<QWidget*, 18> pages{};
 
     // ---- menus, tool bar and dock

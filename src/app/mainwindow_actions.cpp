@@ -124,7 +124,8 @@ void MainWindow::createActions()
     dotmapAct = make(tr("Dot Map"), "Make a dot map from a file of conformers", nullptr);
     multistrAct = make(tr("MultiStr File"), "View/Analyze/Extract Multiple Structure File",
                        &MainWindow::analyze_multistr);
-    orbitalsAct = make(tr("Orbitals"), "Display Orbitals and Densities from QM calculation", nullptr);
+    orbitalsAct = make(tr("Orbitals"), "Display Orbitals and Densities from QM calculation",
+                       &MainWindow::analyze_orbitals);
     spectraAct = make(tr("IR Spectra"), "Display IR and NMR from QM calculation", nullptr);
     gaussdataAct = make(tr("Display Gaussian Data from Batch Process"),
                         "Display IR,VCD and NMR from QM calculation", nullptr);
@@ -132,7 +133,7 @@ void MainWindow::createActions()
     plotVCDAct = make(tr("Plot VCD Spectrum"), nullptr, nullptr);
     plotNMRAct = make(tr("Plot NMR Spectrum"), nullptr, nullptr);
     plotUVAct = make(tr("Plot UV Spectrum"), nullptr, nullptr);
-    plotCUBEAct = make(tr("Plot Cube Data"), nullptr, nullptr);
+    plotCUBEAct = make(tr("Plot Cube Data"), nullptr, &MainWindow::analyze_plotCUBE);
 
     // Templates
     atomtypeAct = make(tr("Atom Types"), nullptr, nullptr);

@@ -94,6 +94,7 @@ bool MainWindow::keepStructure(bool recent)
     }
     if (answer == del) {
         atom->init();
+        curOrb->clear();
         return true;
     }
     if (answer == keep)

@@ -2,6 +2,8 @@
 // write dispatch.
 #include "formats/files.h"
 
+#include "orbitals/orbData.h"
+
 #include "compute/compute.h"
 #include "confsearch/ctkf.h"
 #include "formats/textfile.h"
@@ -249,6 +251,9 @@ bool Finfo::readfile(int n)
     // Nothing new: the structures on screen stay exactly as they were.
     if (atom->get_natom() == before)
         return ok;
+    // A cube's grid lies in the frame of the atoms read with it; it moves
+    // with them when they are placed and centred below.
+    const double read_at[3] = {atom->get_x(before), atom->get_y(before), atom->get_z(before)};
     if (before > 0)
         atom->substr_scale();
     // Atoms on top of each other are told once; the structure stays and is
@@ -261,6 +266,9 @@ bool Finfo::readfile(int n)
     atom->typer->type();
     atom->generate_bonds();
     atom->initialTransform();
+    if (read_type == 40 && curOrb)
+        curOrb->shift_grid(atom->get_x(before) - read_at[0], atom->get_y(before) - read_at[1],
+                           atom->get_z(before) - read_at[2]);
     return ok;
 }
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <iostream>
 
+#include "model/prompt.h"
+
 OrbData::OrbData(Atom* inA) : atom(inA) {}
 
 OrbData::~OrbData() = default;
@@ -21,6 +23,7 @@ void OrbData::clear()
     naelecs = nbelecs = 0;
     maxval = minval = 0.0;
     old_iside = old_jside = old_kside = 0;
+    alphaRead = betaRead = false;
 }
 
 void OrbData::set_nindependent(int n)
@@ -45,11 +48,13 @@ void OrbData::allocate_mo_coef()
 
 void OrbData::allocate_mo_acoef()
 {
+    alphaRead = true;
     a_coef.assign(std::max(nbasis, 0), std::vector<double>(std::max(norb, 0), 0.0));
 }
 
 void OrbData::allocate_mo_bcoef()
 {
+    betaRead = true;
     b_coef.assign(std::max(nbasis, 0), std::vector<double>(std::max(norb, 0), 0.0));
 }
 
@@ -70,8 +75,25 @@ void OrbData::allocate_gshell(int size)
     sCount = 0;
 }
 
-void OrbData::allocate_array()
+bool OrbData::allocate_array()
 {
+    const long long points = static_cast<long long>(std::max(iside, 0)) * std::max(jside, 0) *
+                             std::max(kside, 0);
+    if (points > kMaxGridPoints) {
+        std::cout << "grid of " << points << " points refused" << std::endl;
+        prompt::information(QStringLiteral("Processing Orbital Data"),
+                            QStringLiteral("A grid of %1 x %2 x %3 points needs more memory than "
+                                           "the %4 points allowed. Choose a coarser resolution.")
+                                .arg(iside)
+                                .arg(jside)
+                                .arg(kside)
+                                .arg(kMaxGridPoints));
+        // The counts go back to those of the grid held.
+        iside = static_cast<int>(array.size());
+        jside = array.empty() ? 0 : static_cast<int>(array[0].size());
+        kside = jside == 0 ? 0 : static_cast<int>(array[0][0].size());
+        return false;
+    }
     array.resize(std::max(iside, 0));
     for (auto& plane : array) {
         plane.resize(std::max(jside, 0));
@@ -81,6 +103,7 @@ void OrbData::allocate_array()
     old_iside = iside;
     old_jside = jside;
     old_kside = kside;
+    return true;
 }
 
 void OrbData::set_coef(int i, int j, double c)

@@ -7,10 +7,17 @@
 //
 // Indices are 0-based. Grid lengths are in Å; basis exponents in bohr units.
 
+#include <QString>
+
+#include <cmath>
+
 #include <string>
 #include <vector>
 
 class Atom;
+
+// Displacements from the atoms (Å) become bohr with this factor (1/0.5291772).
+constexpr double ANGSTROM_TO_BOHR = 1.8897261635610907;
 
 class OrbData {
 public:
@@ -101,6 +108,10 @@ public:
     double get_xori() const { return xori; }
     double get_yori() const { return yori; }
     double get_zori() const { return zori; }
+    // Lays a grid of the given spacing (Å) over the atoms' box widened by
+    // 2.5 Å on every side (counts truncated). Refused with a message when the
+    // store holds no atoms or the spacing is not positive.
+    bool set_limits(double spacing);
     void set_limits(int ix, int iy, int iz)
     {
         iside = ix;
@@ -130,7 +141,10 @@ public:
     void allocate_mopac_data(int nat);
     void allocate_slater(int n);
     void allocate_gshell(int size);
-    void allocate_array();
+    // Sizes the grid to the counts; a grid over kMaxGridPoints is refused
+    // with a message before anything is allocated.
+    bool allocate_array();
+    static constexpr long long kMaxGridPoints = 40000000;  // 320 MB of values
 
     // ---- elements (no index checks except set_coef)
     void set_tmptype(int ia, int f1) { tmptype[ia] = f1; }
@@ -154,10 +168,13 @@ public:
     double get_zs(int ia) const { return zs[ia]; }
     double get_zp(int ia) const { return zp[ia]; }
     void addSlater(int ia, int pqn, int type, double expon, int mo);
-    // The s and p Slater exponents of element Z for method 1 MNDO, 2 AM1 or
+    // The s and p Slater exponents of element Z for method 1 AM1, 2 MNDO or
     // 3 PM3; 0 for an element or method without data.
     static void get_mndodata(int method, int Z, double* zs, double* zp);
     const SLATTER& get_slater(int i) const { return slater[i]; }
+    // Basis functions an atom of element Z occupies in semi-empirical data:
+    // s for H and He, s and p for every heavier element of the methods.
+    static int semi_functions(int Z) { return Z <= 2 ? 1 : 4; }
 
     // ---- Gaussian basis construction
     // The shell types the construction turns into records (s, p, sp, and
@@ -183,9 +200,60 @@ public:
     void set_array(int i, int j, int k, double val);
     double get_array(int i, int j, int k) const;
     void evaluate_array();
+    // Moves the grid origin by (dx, dy, dz) Å, as when the atoms it was read
+    // with are moved.
+    void shift_grid(double dx, double dy, double dz);
+
+    // ---- evaluation
+    // Why the current selection cannot be evaluated ("" when it can): no
+    // atoms, no orbital data, a grid read without a basis, no electrons, an
+    // orbital outside the set, or data that no longer match the atoms.
+    // With needGrid false the grid itself is not asked for (it is about to
+    // be laid).
+    QString check_evaluation(bool needGrid = true) const;
+    // Fills the grid with the density (Density set) or orbital currentMO of
+    // the data kind held. Refused with a message, grid unchanged, when
+    // check_evaluation() names a problem.
+    bool calculate();
+    // The value of orbital currentMO at a point (Å) for each data kind.
+    double compute_gauss_value(double x, double y, double z);
+    double compute_slater_value(double x, double y, double z) const;
+    double mosemi_value(double x, double y, double z) const;
+    // The value of orbital currentMO for the data kind held.
+    double orbital_value(double x, double y, double z);
+    static double gexp(double x) { return x < -19.0 ? 0.0 : std::exp(x); }
+    // The highest occupied orbital (0-based; -1 without electrons).
+    int homo() const { return nelec > 0 ? (nelec % 2 ? nelec / 2 : nelec / 2 - 1) : -1; }
+    // Writes the grid with the atoms (lone pairs left out) as a Gaussian cube
+    // file: a density cube, or an orbital cube naming orbital imo. The file
+    // is replaced only once it is written whole; false when it could not be.
+    bool write_cube(const std::string& filename, int imo, bool density);
 
 private:
+    // The evaluators behind calculate(); each overwrites the whole grid.
+    void compute_gauss(int mo);
+    void compute_slater(int mo);
+    void mosemi(int mo);
+    void compute_density();
+    void compute_gauss_density();
+    // Fills the grid with orbital mo of matrix c for the data kind held.
+    void fill_orbital(const std::vector<std::vector<double>>& c, int mo);
+    // One orbital of a coefficient matrix with its weight in a grid sum.
+    struct OrbTerm {
+        const std::vector<std::vector<double>>* c;
+        int mo;
+        double w;
+    };
+    // Gaussian basis on the grid, row by row (the basis evaluated once per
+    // row for all terms): the grid becomes the sum of w psi, or of w psi^2.
+    void gauss_grid(const std::vector<OrbTerm>& terms, bool square);
+    // The same sum of w psi^2 through the Slater or semi-empirical evaluator.
+    void squares_by_evaluator(const std::vector<OrbTerm>& terms);
+    const std::vector<std::vector<double>>& alpha_set() const;
+    const std::vector<std::vector<double>>& beta_set() const;
+    void scan_grid();
     Atom* atom;
+    bool alphaRead = false, betaRead = false;
 
     int iside = 0, jside = 0, kside = 0;
     int old_iside = 0, old_jside = 0, old_kside = 0;

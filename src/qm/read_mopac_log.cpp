@@ -189,14 +189,36 @@ bool Finfo::read_mopac_log(const std::string& path, int n)
     const std::string keywords = line;
     int icalctype = 0;
     if (contains(keywords, "AM1"))
-        icalctype = 2;
-    if (contains(keywords, "MNDO"))
         icalctype = 1;
+    if (contains(keywords, "MNDO"))
+        icalctype = 2;
     if (contains(keywords, "PM3"))
         icalctype = 3;
     if (icalctype == 0) {
         std::cout << "Unable to set Hamiltonian. Check keyword line for AM1, MNDO or PM3 "
                   << std::endl;
+        // Orbitals asked for from a method without built-in exponents: name
+        // it (from the results title, "PM7 CALCULATION RESULTS") and point
+        // to the aux file, whose orbitals carry their own exponents.
+        rewind(*in);
+        QString method = QStringLiteral("a method other than MNDO, AM1 and PM3");
+        bool vectors = false;
+        std::string l;
+        while (qmread::line(*in, l) && !contains(l, "CARTESIAN COORDINATES")) {
+            if (contains(l, "CALCULATION RESULTS")) {
+                const auto w = qmread::fields(l);
+                if (!w.empty())
+                    method = QString::fromStdString(w[0]);
+            }
+            if (contains(l, "VECTORS"))
+                vectors = true;
+        }
+        if (vectors)
+            problems.add(QStringLiteral("the orbitals were computed with %1, for which no Slater "
+                                        "exponents are built in (only MNDO, AM1 and PM3); no "
+                                        "orbitals stored. Read the aux file of the run (keyword "
+                                        "AUX) to see its orbitals")
+                             .arg(method));
         problems.report(path);
         return N > 0;
     }

@@ -43,8 +43,10 @@ TEST_F(ReadersTest, MopacSixMethane)
     EXPECT_DOUBLE_EQ(orb.get_coef(0, 0), 0.7228);  // AO 0 in orbital 0
     EXPECT_DOUBLE_EQ(orb.get_coef(4, 0), 0.3455);
     EXPECT_FALSE(orb.get_abinitio());
-    EXPECT_DOUBLE_EQ(orb.get_zs(0), 1.8087);  // AM1 carbon
-    EXPECT_DOUBLE_EQ(orb.get_zs(1), 1.1881);
+    // AM1 carbon and hydrogen, the published single-precision exponents.
+    EXPECT_DOUBLE_EQ(orb.get_zs(0), static_cast<float>(1.808665));
+    EXPECT_DOUBLE_EQ(orb.get_zp(0), static_cast<float>(1.685116));
+    EXPECT_DOUBLE_EQ(orb.get_zs(1), static_cast<float>(1.188078));
     EXPECT_TRUE(hub->qmProps.mo);
 }
 
@@ -52,7 +54,7 @@ TEST_F(ReadersTest, MopacSixKeywordLines)
 {
     ASSERT_TRUE(read_file("mopac6_cation.out", ftype::MOPAC_OUTPUT));
     EXPECT_EQ(orb.get_nelec(), 7);           // the charge takes one electron
-    EXPECT_DOUBLE_EQ(orb.get_zs(0), 1.5651);  // PM3 over AM1
+    EXPECT_DOUBLE_EQ(orb.get_zs(0), static_cast<float>(1.565085));  // PM3 over AM1
     clear();
     ASSERT_TRUE(read_file("mopac6_formaldehyde.out", ftype::MOPAC_OUTPUT));
     ASSERT_EQ(orb.get_nbasis(), 10);

@@ -686,20 +686,31 @@ void drawMesh(const Mesh& m, GLenum primitive, float alpha)
 
 void GLWidget::add_surface()
 {
+    // Iso-surfaces are seen from both sides (a lobe's triangles face its
+    // higher values): no culling, both sides lit.
+    glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_LIGHTING);
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
     glShadeModel(GL_SMOOTH);
     glEnable(GL_DEPTH_TEST);
     glPushMatrix();
     drawMesh(*dispLst, GL_TRIANGLE_STRIP, 0.9f);
     glPopMatrix();
+    glPopAttrib();
 }
 
 void GLWidget::add_contours()
 {
+    glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT);
+    glEnable(GL_LIGHTING);
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
     glShadeModel(GL_SMOOTH);
     glEnable(GL_DEPTH_TEST);
     glPushMatrix();
     drawMesh(*dispLst, GL_LINE_LOOP, 0.9f);
     glPopMatrix();
+    glPopAttrib();
     glFrontFace(GL_CCW);
 }
 
