@@ -63,7 +63,8 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     outputWindow = new minimWindow(this);
     compute = std::make_unique<Compute>(atom.get(), ffield.get(), params.get(), fixed.get(),
                                         outputWindow, curVib.get());
-    ctkf = std::make_unique<Ctkf>();
+    ctkf = std::make_unique<Ctkf>(atom.get(), compute.get());
+    ctkf->fixed = fixed.get();
     unitCell = std::make_unique<UnitCell>();
     gaussControl = std::make_unique<gControl>(atom.get());
     setCentralWidget(glWidget);
