@@ -7,6 +7,8 @@
 #include "perception/rings.h"
 #include "terms/torsions.h"
 
+#include <Eigen/Geometry>
+
 #include <algorithm>
 #include <cmath>
 #include <iostream>
