@@ -173,7 +173,10 @@ bool parse_job(const std::vector<std::string>& L, JobData& d, QString* why)
     auto atom1 = [na](int v) { return v >= 1 && v <= na; };
     auto atom0 = [na](int v) { return v >= 0 && v < na; };
     // Reads the count of a group and the atoms of its n lines.
-    auto group = [&](std::size_t& c, int natoms, bool one_based, auto add, const char* what) {
+    auto group = [&](std::size_t& c, int natoms, bool one_based, auto add, const char* what,
+                     int checked = -1) {
+        if (checked < 0)
+            checked = natoms;
         const auto w = words(L[c]);
         int n = 0;
         if (w.size() < 2 || !to_int(w[1], n) || n < 0)
@@ -194,7 +197,7 @@ bool parse_job(const std::vector<std::string>& L, JobData& d, QString* why)
             if (static_cast<int>(at.size()) < natoms)
                 return fail(static_cast<int>(c + 1),
                             QStringLiteral("the %1 line needs %2 numbers.").arg(what).arg(natoms));
-            for (int j = 0; j < natoms; ++j)
+            for (int j = 0; j < checked; ++j)
                 if (!(one_based ? atom1(at[j]) : atom0(at[j])))
                     return fail(static_cast<int>(c + 1),
                                 QStringLiteral("atom %1 is beyond the %2 atoms of the structure.")
@@ -338,7 +341,7 @@ bool parse_job(const std::vector<std::string>& L, JobData& d, QString* why)
                    [&](const std::vector<int>& at, const std::vector<std::string>&) {
                        d.bond_data.push_back({at[0] - 1, at[1] - 1, at[2]});
                    },
-                   "bond"))
+                   "bond", 2))
             return false;
         if (has("QPmr:")) {
             d.qpmr = true;
