@@ -2,6 +2,7 @@
 // "<CTKF Control>" block of keyword lines with the settings of the search.
 
 #include "confsearch/ctkf.h"
+#include "confsearch/ctkf_select.h"
 
 #include "compute/compute.h"
 #include "model/Tokenizer.h"
@@ -690,10 +691,7 @@ bool Ctkf::read_version2_input(const std::string& filename, QString* why, bool r
             clo_bond[0][r] = i0;
             clo_bond[3][r] = i3;
         }
-        const auto& a = ring_atoms[r];
-        const int m = static_cast<int>(a.size());
-        for (int j = 0; j + 2 < m; ++j)
-            ring_bond_data[r].push_back({a[(j - 1 + m) % m], a[j], a[j + 1], a[j + 2]});
+        ring_bond_data[r] = ctkfselect::ring_torsions(ring_atoms[r]);
     }
     set_stop_limits();
     return true;

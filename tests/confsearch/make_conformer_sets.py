@@ -74,3 +74,23 @@ def main():
 
 if __name__ == "__main__":
     main()
+
+
+def finders():
+    """Molecules of the bond and ring finder tests, one embedding each."""
+    w = Chem.SDWriter(os.path.join(OUT, "finders.sdf"))
+    for name, smi in [("butane", "CCCC"), ("toluene", "Cc1ccccc1"), ("biphenyl", "c1ccc(cc1)c1ccccc1"),
+                      ("cyclohexane", "C1CCCCC1"), ("benzene", "c1ccccc1"), ("cyclopentane", "C1CCCC1"),
+                      ("decalin", "C1CCC2CCCCC2C1"), ("perhydroanthracene", "C1CCC2CC3CCCCC3CC2C1"),
+                      ("cyclooctane", "C1CCCCCCC1"), ("cyclononane", "C1CCCCCCCC1"),
+                      ("butene", "CC=CCC=C"), ("methylacetamide", "CNC(C)=O")]:
+        m = Chem.AddHs(Chem.MolFromSmiles(smi))
+        AllChem.EmbedMolecule(m, randomSeed=7)
+        AllChem.MMFFOptimizeMolecule(m)
+        m.SetProp("_Name", name)
+        Chem.Kekulize(m, clearAromaticFlags=True)
+        w.write(m)
+    w.close()
+
+
+finders()
