@@ -15,6 +15,8 @@
 #include "model/prompt.h"
 #include "model/runtimefiles.h"
 #include "confsearch/ctkf.h"
+#include "confsearch/ui/dlgCompare.h"
+#include "confsearch/ui/dlg_ctkf.h"
 #include "crystal/unitCell.h"
 #include "orbitals/dispLst.h"
 #include "orbitals/freqData.h"
@@ -79,6 +81,9 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
 
     connect(finfo.get(), &Finfo::updateReadFile, this, &MainWindow::updateRecentFileActions);
     connect(compute.get(), &Compute::updateScreen, this, &MainWindow::updateGlWidget);
+    connect(ctkf.get(), &Ctkf::updateScreen, this, &MainWindow::updateGlWidget);
+    connect(ctkf.get(), &Ctkf::updateForceField, this, &MainWindow::updateFFMenu);
+    compareDlg->set_file_info(finfo.get());
     connect(glWidget, &GLWidget::structureEdited, this, &MainWindow::refreshPanels);
     Compute* driver = compute.get();
     outputWindow->set_energy_source([driver](EnergyReport& r) { return driver->energy_report(r); });
@@ -149,8 +154,12 @@ void MainWindow::createTools()
     pages[5] = placeholderPage(this, tr("Nucleic Acids"));
     pages[6] = placeholderPage(this, tr("Organometallics"));
     pages[17] = placeholderPage(this, tr("Polymer Builder"));
-    pages[8] = placeholderPage(this, tr("Conformational Search"));
-    pages[9] = placeholderPage(this, tr("Compare Structures"));
+    ctkfAbort = new dlgCtkfAbort(this, ctkf.get());
+    ctkf->abort_dlg = ctkfAbort;
+    pages[8] = ctkfAbort;
+    compareDlg = new dlgCompare(this, atom.get(), glWidget);
+    compareDlg->set_search(ctkf.get());
+    pages[9] = compareDlg;
     pages[10] = placeholderPage(this, tr("Orbitals"));
     pages[11] = placeholderPage(this, tr("Vibrations"));
     dlg_Properties = new dlgProperties(this, atom.get(), compute.get());

@@ -5,14 +5,20 @@
 // exit dialog and then tears everything down in a fixed order.
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
 class Atom;
 class Compute;
 class Ctkf;
+class dlgCtkfAbort;
+class dlgCtkfSetup;
+class dlgGridSearch;
+class dlgCompare;
 class UnitCell;
 class gControl;
 class DispLst;
@@ -124,6 +130,11 @@ public slots:
     void analyze_multistr();
     void analyze_ptgrp();
 
+    // conformational search, grid search and structure comparison
+    void do_ctkf();
+    void do_gridsearch();
+    void analyze_compare();
+
     // compute commands
     void minimize_driver();
     void singlepoint();
@@ -165,6 +176,8 @@ private:
     void runJob(Job job);
     void setBusy(bool busy);
     void passResultsToProperties();
+    // Runs a search with the other commands locked.
+    void runSearch(const std::function<void()>& job);
 
     // ---- the long-lived objects, in the order of their creation
     std::unique_ptr<ForceField> ffield;
@@ -186,6 +199,10 @@ private:
 
     // ---- panels (tool pages; the dock's widget owns them)
     dlgProperties* dlg_Properties = nullptr;
+    dlgCtkfAbort* ctkfAbort = nullptr;     // tool page 8
+    dlgCompare* compareDlg = nullptr;      // tool page 9
+    QPointer<dlgCtkfSetup> ctkfSetup;      // the open search dialogs
+    QPointer<dlgGridSearch> gridDlg;
     std::array<QWidget*, 18> pages{};
 
     // ---- menus, tool bar and dock

@@ -68,6 +68,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
         if (answer == prompt::Yes) {
             closeAfterJob = true;
             outputWindow->stopJob();
+            if (ctkf && ctkf->is_running())
+                ctkf->set_ctkf_abort(99);
         }
         return;
     }
@@ -82,6 +84,13 @@ void MainWindow::closeEvent(QCloseEvent* event)
     releaseFileHub();
     gaussControl.reset();
     unitCell.reset();
+    // The search panels go before the engine they show.
+    ctkf->abort_dlg = nullptr;
+    delete ctkfAbort;
+    ctkfAbort = nullptr;
+    delete compareDlg;
+    compareDlg = nullptr;
+    pages[8] = pages[9] = nullptr;
     ctkf.reset();
     compute.reset();
     delete glWidget;
