@@ -12,6 +12,7 @@
 #include "model/fix.h"
 #include "model/prompt.h"
 #include "confsearch/ctkf.h"
+#include "confsearch/ui/dlgCompare.h"
 #include "crystal/unitCell.h"
 #include "orbitals/dispLst.h"
 #include "orbitals/freqData.h"
@@ -84,13 +85,10 @@ void MainWindow::closeEvent(QCloseEvent* event)
     releaseFileHub();
     gaussControl.reset();
     unitCell.reset();
-    // The search panels go before the engine they show.
+    // The search panels stay with the window; the engine no longer reports
+    // to them.
     ctkf->abort_dlg = nullptr;
-    delete ctkfAbort;
-    ctkfAbort = nullptr;
-    delete compareDlg;
-    compareDlg = nullptr;
-    pages[8] = pages[9] = nullptr;
+    compareDlg->set_search(nullptr);
     ctkf.reset();
     compute.reset();
     delete glWidget;

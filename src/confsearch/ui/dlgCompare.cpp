@@ -52,6 +52,7 @@ dlgCompare::dlgCompare(QWidget* parent, Atom* inA, GLWidget* inGL)
     rmsResult->setObjectName(QStringLiteral("rmsResult"));
     resultsList = new QListView(this);
     resultsList->setModel(model);
+    resultsList->setMinimumWidth(120);
     closeButton = new QPushButton(tr("Done"), this);
 
     auto* box = new QVBoxLayout(this);
@@ -59,23 +60,17 @@ dlgCompare::dlgCompare(QWidget* parent, Atom* inA, GLWidget* inGL)
     box->addWidget(heavyAtom);
     box->addWidget(selectAtom);
     box->addWidget(momInertia);
-    auto* r1 = new QHBoxLayout;
-    r1->addWidget(calcButton);
-    r1->addWidget(nextButton);
-    r1->addWidget(showButton);
+    auto* r1 = new QGridLayout;
+    r1->addWidget(calcButton, 0, 0);
+    r1->addWidget(nextButton, 0, 1);
+    r1->addWidget(showButton, 1, 0);
     box->addLayout(r1);
     auto* sel = new QGroupBox(tr("Setup Selected Atoms"), this);
     auto* sl = new QVBoxLayout(sel);
-    auto* s1 = new QHBoxLayout;
-    s1->addWidget(update1);
-    s1->addWidget(clear1);
-    sl->addLayout(s1);
-    sl->addWidget(list1);
-    auto* s2 = new QHBoxLayout;
-    s2->addWidget(update2);
-    s2->addWidget(clear2);
-    sl->addLayout(s2);
-    sl->addWidget(list2);
+    for (QWidget* w : {static_cast<QWidget*>(update1), static_cast<QWidget*>(clear1),
+                       static_cast<QWidget*>(list1), static_cast<QWidget*>(update2),
+                       static_cast<QWidget*>(clear2), static_cast<QWidget*>(list2)})
+        sl->addWidget(w);
     box->addWidget(sel);
     auto* res = new QGroupBox(tr("Comparison Results"), this);
     auto* rg = new QGridLayout(res);

@@ -76,12 +76,15 @@ dlgCtkfAbort::dlgCtkfAbort(QWidget* parent, Ctkf* c) : QWidget(parent), ctkf(c)
                            &nsfound, &method,  &ndupl,  &maxdupl,  &lastk,  &rate};
     auto* box = new QVBoxLayout(this);
     auto* title = new QLabel(tr("Conformational Search Progress"), this);
+    title->setWordWrap(true);
     box->addWidget(title);
     auto* grid = new QGridLayout;
     for (int r = 0; r < 13; ++r) {
         str1[r] = new QLabel(tr(captions[r]), this);
         *values[r] = new QLabel(tr(captions[r]), this);
         (*values[r])->setObjectName(QString::fromLatin1(captions[r]));
+        // The values may be narrower than their first text, the captions.
+        (*values[r])->setMinimumWidth(60);
         grid->addWidget(str1[r], r, 0);
         grid->addWidget(*values[r], r, 1);
     }
