@@ -31,8 +31,10 @@ void MainWindow::do_ctkf()
         return;
     compute->set_output_level(false);
     set_active_tool(8);
+    // A new dialog each time; the one it replaces goes (no search runs, and
+    // no modal dialog of it is open while the menu can be used).
+    delete ctkfSetup;
     ctkfSetup = new dlgCtkfSetup(this, atom.get(), ctkf.get(), compute.get());
-    ctkfSetup->setAttribute(Qt::WA_DeleteOnClose);
     ctkfSetup->runner = [this](const std::function<void()>& job) { runSearch(job); };
     ctkfSetup->setWindowFlags(Qt::Tool | Qt::Dialog);
     ctkfSetup->init_dialog();
@@ -47,8 +49,8 @@ void MainWindow::do_gridsearch()
         return;
     compute->set_output_level(false);
     set_active_tool(8);
+    delete gridDlg;
     gridDlg = new dlgGridSearch(this, atom.get(), ctkf.get(), compute.get());
-    gridDlg->setAttribute(Qt::WA_DeleteOnClose);
     gridDlg->runner = [this](const std::function<void()>& job) { runSearch(job); };
     gridDlg->show();
     gridDlg->raise();

@@ -579,8 +579,11 @@ bool Ctkf::read_version2_input(const std::string& filename, QString* why, bool r
     jobfile = dotted ? filename : filename + ".ctkf";
     jobname = job_stem(filename);
     if (replace) {
+        // The bonds chosen for the structure that goes would name atoms of
+        // the one that comes.
         atom->init();
         atom->increment_molecule();
+        bond_data.clear();
     }
     const int first = atom->get_natom();
     if (!d.title.empty())

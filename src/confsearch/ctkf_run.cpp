@@ -190,11 +190,13 @@ void Ctkf::run_ctkf()
         return;
     CtkfRunGuard guard(this);
     made_files.clear();
+    // Running before the panel's first refresh, so that a button pressed
+    // during it counts.
+    set_ctkf_abort(90);
     if (abort_dlg) {
         abort_dlg->update_abort();
         abort_dlg->show_panel();
     }
-    set_ctkf_abort(90);
     job_done = 0;
     const int n = atom->get_natom();
     xold.assign(n, 0.0);
