@@ -17,7 +17,11 @@ from rdkit.Chem import AllChem, rdMolAlign
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "confsearch")
 MOLS = [("butane", "CCCC", 60), ("pentane", "CCCCC", 200), ("cyclohexane", "C1CCCCC1", 200),
-        ("cycloheptane", "C1CCCCCC1", 300)]
+        ("cycloheptane", "C1CCCCCC1", 300),
+        # Chiral: three stereocentres and three rotors; one stereocentre and
+        # two rotors.
+        ("menthol", "CC(C)[C@@H]1CC[C@@H](C)C[C@H]1O", 600),
+        ("butanol", "CC[C@H](C)O", 300)]
 
 
 def mirror(m, cid):
