@@ -10,7 +10,10 @@
 #include "confsearch/ui/dlg_ctkf.h"
 #include "formats/files.h"
 #include "model/atom.h"
+#include "view/ui/camera.h"
 #include "view/ui/glwidget.h"
+
+#include <QTest>
 
 #include <QAction>
 #include <QApplication>
@@ -80,6 +83,17 @@ protected:
         ASSERT_TRUE(hub->readfile(1));
     }
     Ctkf* engine() { return window->findChild<dlgCtkfAbort*>()->ctkf; }
+    // Clicks each atom where the camera shows it.
+    void pick(MainWindow& w, std::initializer_list<int> atoms)
+    {
+        GLWidget* view = w.get_glwidget();
+        view->repaint();
+        for (int a : atoms) {
+            const Eigen::Vector3d p = view->get_camera()->project(w.get_atom()->get_coord(a));
+            QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier,
+                              QPoint(int(std::lround(p.x())), int(std::lround(p.y()))));
+        }
+    }
     QString out(const QString& name) const { return tmp.filePath(name); }
 };
 
@@ -136,10 +150,17 @@ TEST_F(SearchWindow, EntriesEnabledAndAFullSetUpThroughTheDialogs)
     button(setup, "Compare")->click();
     auto* cmp = setup->findChild<dlgCtkfCompareOpt*>();
     ASSERT_TRUE(cmp);
-    for (int a : {0, 1, 2, 3})
-        atom->add_selatom(a);
+    // Picked with the SelA tool by clicks on the carbons in the view.
+    w.find_action("SelA")->trigger();
+    pick(w, {0, 1, 2, 3});
+    // A click takes the atom in front at that pixel: a carbon or one of its
+    // hydrogens.
+    ASSERT_EQ(atom->get_nselatom(), 4);
+    QString picked;
+    for (int k = 0; k < 4; ++k)
+        picked += QString::number(atom->get_selatom(k)) + QLatin1Char(' ');
     button(cmp, "Update Atoms")->click();
-    EXPECT_EQ(cmp->atom_txt->text(), "0 1 2 3 ");
+    EXPECT_EQ(cmp->atom_txt->text(), picked);
     cmp->selectedAtoms->click();
     EXPECT_EQ(c->comp, 5);
     EXPECT_EQ(c->ncompatoms, 4);
@@ -152,8 +173,7 @@ TEST_F(SearchWindow, EntriesEnabledAndAFullSetUpThroughTheDialogs)
     button(q, "Dihedrals")->click();
     auto* dl = q->findChild<dlgQueryList*>("dlgQueryDihed");
     ASSERT_TRUE(dl);
-    for (int a : {0, 1, 2, 3})
-        atom->add_selatom(a);
+    pick(w, {0, 1, 2, 3});
     button(dl, "Update Dihedral")->click();
     EXPECT_EQ(q->numDihed->text(), "1");
     EXPECT_TRUE(c->qdihed);
