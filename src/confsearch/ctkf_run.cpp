@@ -575,13 +575,9 @@ void Ctkf::run_ctkf2_external(const std::string& file)
         if (ctkf_abort == 99 || ctkf_abort == 97 || rms_failed)
             break;
     }
+    // Like the internal cycle, a stop or finish request ends the loop after
+    // the current structure and the conformers kept so far are processed.
     std::cout << "ctkf2 foname " << foname2 << std::endl;
-    if (ctkf_abort == 99 && !rms_failed) {
-        remove_made(tmpname);
-        remove_made(rmsname);
-        finfo->set_append(false);
-        return;
-    }
     finish_second_cycle(
         minimised == 0 ? QStringLiteral("No structure of %1 could be set up for the second "
                                         "cycle; no results were written.")

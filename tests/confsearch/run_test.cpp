@@ -138,12 +138,22 @@ TEST(CtkfRun, StopJobLeavesNoResultsProcessJobKeepsThem)
     }
 }
 
+// Records the energy of every minimised structure.
+struct Energies : CtkfMonitor {
+    Ctkf* ctkf = nullptr;
+    std::vector<double> e;
+    void update_abort() override { e.push_back(ctkf->ecurrent); }
+};
+
 TEST(CtkfRun, TwoFreshEnginesGiveByteIdenticalResults)
 {
     std::string first;
     std::vector<double> energies;
     for (int run = 0; run < 2; ++run) {
         SearchFixture s;
+        Energies rec;
+        rec.ctkf = s.ctkf.get();
+        s.ctkf->abort_dlg = &rec;
         s.load(SearchFixture::data("pentane_start.sdf"));
         // Other commands draw from, and re-seed, the C library's generator.
         std::srand(run + 7);
@@ -157,10 +167,14 @@ TEST(CtkfRun, TwoFreshEnginesGiveByteIdenticalResults)
         s.ctkf->run_ctkf();
         const std::string text = slurp(s.ctkf->foname2);
         ASSERT_FALSE(text.empty());
-        if (run == 0)
+        ASSERT_GT(rec.e.size(), 20u);
+        if (run == 0) {
             first = text;
-        else
+            energies = rec.e;
+        } else {
             EXPECT_EQ(text, first);
+            EXPECT_EQ(rec.e, energies);
+        }
     }
 }
 
@@ -221,6 +235,52 @@ TEST(CtkfRun, SecondCycleOverAConformerFile)
     EXPECT_FALSE(SearchFixture::exists(s.ctkf->tmpname));
     ASSERT_FALSE(s.prompts.asked.empty());
     EXPECT_TRUE(s.prompts.asked.back().text.startsWith("Ctkf job is done."));
+}
+
+}  // namespace
+
+namespace {
+
+void second_cycle_names(SearchFixture& s, const std::string& file, const std::string& stem)
+{
+    const QString q = QString::fromStdString(file);
+    s.finfo->set_read_file(QFileInfo(q).fileName(), q, 2);
+    s.ctkf->initialize_ctkf();
+    s.ctkf->finame = file;
+    s.ctkf->jobfile = s.out(stem + ".inp");
+    s.ctkf->foname = s.out(stem + "1.sdf");
+    s.ctkf->foname2 = s.out(stem + "2.sdf");
+    s.ctkf->tmpname = s.out(stem + ".tmp");
+    s.ctkf->rmsname = s.out(stem + ".rms");
+    s.ctkf->ewindow2 = 4.5;
+}
+
+TEST(CtkfRun, SecondCycleOverAFileStopsAfterTheCurrentStructure)
+{
+    SearchFixture s;
+    const std::string file = SearchFixture::data("pentane_ref.sdf");
+    second_cycle_names(s, file, "stop2");
+    Panel panel;
+    panel.ctkf = s.ctkf.get();
+    panel.press_after = 2;
+    panel.code = 99;
+    s.ctkf->abort_dlg = &panel;
+    s.ctkf->run_ctkf2_external(file);
+    EXPECT_EQ(s.ctkf->neminim, 2);
+    EXPECT_EQ(SearchFixture::results(s.ctkf->foname2).size(), 2u);
+}
+
+TEST(CtkfRun, SecondCycleOverAnEmptyFileSaysSo)
+{
+    SearchFixture s;
+    const std::string file = s.out("empty.sdf");
+    std::ofstream(file).close();
+    second_cycle_names(s, file, "empty");
+    s.ctkf->run_ctkf2_external(file);
+    ASSERT_EQ(s.prompts.asked.size(), 1u);
+    EXPECT_TRUE(s.prompts.asked[0].text.contains("holds no structure"));
+    EXPECT_FALSE(s.prompts.asked[0].text.contains("Ctkf job is done"));
+    EXPECT_FALSE(SearchFixture::exists(s.ctkf->foname2));
 }
 
 }  // namespace
