@@ -241,3 +241,117 @@ TEST_F(Forms, RingSlots)
 }
 
 }  // namespace
+
+#include "compute/compute.h"
+#include "confsearch/ui/dlgGridSearch.h"
+#include "formats/files.h"
+#include "model/fix.h"
+
+namespace {
+
+struct SetupForms : Forms {
+    Fixed fixed;
+    Compute compute{atom.get(), ff.get(), params.get(), &fixed, nullptr, nullptr};
+    Finfo hub{atom.get(), ff.get(), params.get(), &compute, &ctkf, &fixed,
+              nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+};
+
+TEST_F(SetupForms, NamesWindowsAndFreshDefaults)
+{
+    {
+        dlgCtkfSetup d(nullptr, atom.get(), &ctkf, &compute);
+        d.init_dialog();
+        d.searchBonds->click();
+        d.useZintary->click();
+        ctkf.bond_data.push_back({0, 1, 60});
+    }
+    dlgCtkfSetup d(nullptr, atom.get(), &ctkf, &compute);
+    d.init_dialog();
+    EXPECT_EQ(d.eWindow1_txt->text(), "3.5");
+    EXPECT_EQ(d.eWindow2_txt->text(), "3");
+    EXPECT_EQ(d.numBonds->text(), "0");
+    EXPECT_EQ(d.numRings->text(), "0");
+    EXPECT_TRUE(d.searchBoth->isChecked());
+    EXPECT_TRUE(d.useSDF->isChecked());
+    EXPECT_EQ(ctkf.method, 3);
+    EXPECT_EQ(ctkf.defaultOutputFormat, 2);
+
+    struct Name {
+        const char *chosen, *jobfile, *jobname, *fo1;
+    };
+    for (Name n : {Name{"/data/run.a", "/data/run.a", "run", "/data/run1.sdf"},
+                   Name{"/data/run", "/data/run.ctkf", "run", "/data/run1.sdf"},
+                   Name{"/data/set.b/run", "/data/set.b/run.ctkf", "run", "/data/set.b/run1.sdf"}}) {
+        prompts.files.push_back({true, n.chosen, "Conf Search Input Files (*.ctkf)"});
+        d.setName->click();
+        EXPECT_EQ(ctkf.jobfile, n.jobfile);
+        EXPECT_EQ(ctkf.jobname, n.jobname);
+        EXPECT_EQ(ctkf.foname, n.fo1);
+        EXPECT_EQ(d.jobName_txt->text(), n.jobname);
+    }
+    struct Window {
+        const char* text;
+        double w1, w2;
+    };
+    for (Window w : {Window{"5", 5, 4.5}, Window{"1", 5, 4.5}, Window{"abc", 5, 4.5},
+                     Window{"2.5", 2.5, 2.0}}) {
+        d.eWindow1_txt->setText(w.text);
+        d.apply_window();
+        EXPECT_EQ(ctkf.ewindow, w.w1) << w.text;
+        EXPECT_EQ(ctkf.ewindow2, w.w2) << w.text;
+    }
+    // Bonds or Both without bonds or rings: refused with the message.
+    prompts.asked.clear();
+    d.searchBonds->click();
+    d.run_ctkf->click();
+    ASSERT_EQ(prompts.asked.size(), 1u);
+    EXPECT_EQ(prompts.asked[0].text, "You must select bonds or rings to search when not doing a "
+                                     "Cartesian only search!");
+}
+
+TEST_F(SetupForms, GridDialogBondsAndCounts)
+{
+    // Ethanol: C-C ends in a methyl, C-O qualifies; the outer atom of O is
+    // its hydrogen.
+    atom->init();
+    const int c1 = atom->make_atom("C", 0, 0, 0) - 1;
+    const int c2 = atom->make_atom("C", 1.52, 0, 0) - 1;
+    const int o = atom->make_atom("O", 2.0, 1.35, 0) - 1;
+    const int ho = atom->make_atom("H", 2.95, 1.3, 0) - 1;
+    atom->make_bond(c1, c2, 1);
+    atom->make_bond(c2, o, 1);
+    atom->make_bond(o, ho, 1);
+    const double hs[5][3] = {{-0.4, 1, 0}, {-0.4, -0.5, 0.9}, {-0.4, -0.5, -0.9},
+                             {1.9, -0.5, 0.9}, {1.9, -0.5, -0.9}};
+    for (int k = 0; k < 5; ++k) {
+        const int h = atom->make_atom("H", hs[k][0], hs[k][1], hs[k][2]) - 1;
+        atom->make_bond(k < 3 ? c1 : c2, h, 1);
+    }
+    atom->generate_bonds();
+    dlgGridSearch g(nullptr, atom.get(), &ctkf, &compute);
+    EXPECT_EQ(g.numConformer->text(), "0");
+    g.selectAll->click();
+    ASSERT_EQ(g.bondData.size(), 1u);
+    EXPECT_EQ(g.bondData[0].ia, c2);
+    EXPECT_EQ(g.bondData[0].ib, o);
+    EXPECT_EQ(g.numConformer->text(), "6");
+    g.thirtyButton->click();
+    EXPECT_EQ(g.numConformer->text(), "12");
+    EXPECT_EQ(g.bondData[0].ires, 60);
+    // Without a job file: the message, nothing set.
+    g.runJob->click();
+    EXPECT_EQ(prompts.asked.back().text, "You must set the Job File before running!");
+    EXPECT_TRUE(ctkf.grid_dihed.empty());
+    // Five bonds at 60 degrees.
+    g.bondData.assign(5, {0, 1, 60});
+    g.sixtyButton->click();
+    EXPECT_EQ(g.numConformer->text(), "7776");
+    g.bondData.clear();
+    g.get_all_bonds();
+    g.listBonds->setCurrentIndex(g.model->index(0));
+    g.deleteTor->click();
+    EXPECT_TRUE(g.bondData.empty());
+    EXPECT_EQ(g.numConformer->text(), "1");
+}
+
+}  // namespace
