@@ -132,7 +132,8 @@ public:
     int slow_compare(int npts, const Pairs& katoms, const Coords& xyz1, Coords& xyz2) const;
 
     // ---- work and result files, report (ctkf_files.cpp)
-    void write_ctkf(const std::string& filename);
+    // False when the file could not be written.
+    bool write_ctkf(const std::string& filename);
     void read_ctkf(const std::string& filename, int n);
     int num_struct(const std::string& filename) const;
     void sort_file(const std::string& infile, const std::string& tmpfile,
@@ -276,6 +277,8 @@ private:
     void finish_second_cycle(const QString& failure, const QString& done);
     void note_made(const std::string& name);
     bool rms_failed = false;
+    // The work file of the running cycle could not be written.
+    bool work_failed = false;
 };
 
 // Marks the engine as running for the life of one run.
@@ -285,6 +288,7 @@ public:
     {
         ctkf->running = true;
         ctkf->rms_failed = false;
+        ctkf->work_failed = false;
         ctkf->stop_reason.clear();
     }
     ~CtkfRunGuard() { ctkf->running = false; }

@@ -49,12 +49,12 @@ std::vector<double> record_energies(const std::string& filename)
 
 }  // namespace
 
-void Ctkf::write_ctkf(const std::string& filename)
+bool Ctkf::write_ctkf(const std::string& filename)
 {
     const bool append = finfo && finfo->get_append();
     std::ofstream out(filename, append ? std::ios::app : std::ios::trunc);
     if (!out.is_open())
-        return;
+        return false;
     const int n = atom->get_natom();
     out << n << " " << atom->get_nbond() << "\n";
     out << (compute && compute->ffield ? compute->ffield->get_type() : 0) << "\n";
@@ -67,6 +67,8 @@ void Ctkf::write_ctkf(const std::string& filename)
     }
     out << nfound << " " << ecurrent << "\n";
     out << "$$$$\n";
+    out.close();
+    return !out.fail();
 }
 
 void Ctkf::read_ctkf(const std::string& filename, int n)

@@ -118,6 +118,11 @@ void Ctkf::grid_search(int bond_res)
     econf[0] = eminim;
     atom->set_struct_energy(ecurrent);
     append_work(tmpname);
+    if (work_failed) {
+        compute->end_calculation();
+        prompt::information(QStringLiteral("Grid Search"), stop_reason, prompt::Yes);
+        return;
+    }
     neminim = nfound = 1;
     int index = 0;
     if (comp > 5)
@@ -132,6 +137,10 @@ void Ctkf::grid_search(int bond_res)
     } catch (const GridStop& e) {
         std::cout << "message " << e.what() << std::endl;
         compute->end_calculation();
+    }
+    if (work_failed) {
+        prompt::information(QStringLiteral("Grid Search"), stop_reason, prompt::Yes);
+        return;
     }
     if (ctkf_abort == 99)
         return;
@@ -209,6 +218,8 @@ void Ctkf::set_bonds(int* cbond, std::vector<int> bvect, std::vector<int> bond_v
             throw GridStop();
         if (isnew == 1 && ecurrent < eminim + ewindow) {
             append_work(tmpname);
+            if (work_failed)
+                throw GridStop();
             ++nfound;
             if (ecurrent < eminim) {
                 eminim = ecurrent;

@@ -73,7 +73,13 @@ void Ctkf::append_work(const std::string& name)
     if (!work_started)
         note_made(name);
     work_started = true;
-    write_ctkf(name);
+    if (!write_ctkf(name) && !work_failed) {
+        // A conformer that is in no file must not count as kept.
+        work_failed = true;
+        set_ctkf_abort(99);
+        stop_reason = QStringLiteral("The work file %1 cannot be written; the search was stopped.")
+                          .arg(QString::fromStdString(name));
+    }
 }
 
 QString Ctkf::setup_error() const
@@ -256,6 +262,10 @@ void Ctkf::montc()
     eminim = ecurrent = econf[0] = e;
     work_started = false;
     append_work(tmpname);
+    if (work_failed) {
+        job_done = 1;
+        return;
+    }
     neminim = nfound = 1;
     isitdupl = 0;
     int index = 0;
@@ -327,6 +337,8 @@ void Ctkf::montc()
                     isitdupl = 10;
                 } else {
                     append_work(tmpname);
+                    if (work_failed)
+                        return;
                     nlastk = neminim;
                     ++nfound;
                     isitdupl = 0;
@@ -441,7 +453,7 @@ void Ctkf::run_ctkf2_internal(const std::string& file)
             }
             if (abort_dlg)
                 abort_dlg->update_abort();
-            if (!check_stop())
+            if (work_failed || !check_stop())
                 break;
         }
         compute->end_calculation();
@@ -457,6 +469,14 @@ void Ctkf::run_ctkf2_internal(const std::string& file)
 
 void Ctkf::finish_second_cycle(const QString& failure, const QString& done)
 {
+    if (work_failed) {
+        remove_made(tmpname);
+        finfo->set_append(false);
+        tell(QStringLiteral("The work file %1 cannot be written; the second cycle was stopped "
+                            "and no results were written.")
+                 .arg(QString::fromStdString(tmpname)));
+        return;
+    }
     if (rms_failed) {
         remove_made(tmpname);
         finfo->set_append(false);
@@ -572,7 +592,7 @@ void Ctkf::run_ctkf2_external(const std::string& file)
                 abort_dlg->update_abort();
             compute->end_calculation();
         }
-        if (ctkf_abort == 99 || ctkf_abort == 97 || rms_failed)
+        if (ctkf_abort == 99 || ctkf_abort == 97 || rms_failed || work_failed)
             break;
     }
     // Like the internal cycle, a stop or finish request ends the loop after

@@ -284,3 +284,29 @@ TEST(CtkfRun, SecondCycleOverAnEmptyFileSaysSo)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CtkfRun, UnwritableWorkingFilesStopWithAMessage)
+{
+    // The first cycle, the grid search: a folder that does not exist.
+    SearchFixture s;
+    butane_job(s, "nowhere/deeper/job");
+    s.ctkf->run_ctkf();
+    ASSERT_EQ(s.prompts.asked.size(), 1u);
+    EXPECT_TRUE(s.prompts.asked[0].text.contains("job.tmpf")) << s.prompts.asked[0].text.toStdString();
+    EXPECT_TRUE(s.prompts.asked[0].text.contains("cannot be written"));
+    EXPECT_FALSE(SearchFixture::exists(s.ctkf->foname2));
+    EXPECT_FALSE(s.ctkf->is_running());
+
+    s.prompts.asked.clear();
+    s.ctkf->grid_dihed = {{0, 1, 2, 3}};
+    s.ctkf->jobfile = s.out("nowhere/grid.grid");
+    s.ctkf->foname = s.out("nowhere/grid1.sdf");
+    s.ctkf->grid_search(120);
+    ASSERT_EQ(s.prompts.asked.size(), 1u);
+    EXPECT_TRUE(s.prompts.asked[0].text.contains("grid.tmpd"));
+    EXPECT_EQ(s.ctkf->neminim, 0);
+}
+
+}  // namespace
