@@ -16,6 +16,8 @@
 #include "model/runtimefiles.h"
 #include "confsearch/ctkf.h"
 #include "crystal/ui/dlgSuperCell.h"
+#include "confsearch/ui/dlgCompare.h"
+#include "confsearch/ui/dlg_ctkf.h"
 #include "crystal/unitCell.h"
 #include "orbitals/dispLst.h"
 #include "orbitals/freqData.h"
@@ -65,7 +67,8 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     outputWindow = new minimWindow(this);
     compute = std::make_unique<Compute>(atom.get(), ffield.get(), params.get(), fixed.get(),
                                         outputWindow, curVib.get());
-    ctkf = std::make_unique<Ctkf>();
+    ctkf = std::make_unique<Ctkf>(atom.get(), compute.get());
+    ctkf->fixed = fixed.get();
     unitCell = std::make_unique<UnitCell>();
     gaussControl = std::make_unique<gControl>(atom.get());
     setCentralWidget(glWidget);
@@ -81,6 +84,9 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
 
     connect(finfo.get(), &Finfo::updateReadFile, this, &MainWindow::updateRecentFileActions);
     connect(compute.get(), &Compute::updateScreen, this, &MainWindow::updateGlWidget);
+    connect(ctkf.get(), &Ctkf::updateScreen, this, &MainWindow::updateGlWidget);
+    connect(ctkf.get(), &Ctkf::updateForceField, this, &MainWindow::updateFFMenu);
+    compareDlg->set_file_info(finfo.get());
     connect(glWidget, &GLWidget::structureEdited, this, &MainWindow::refreshPanels);
     Compute* driver = compute.get();
     outputWindow->set_energy_source([driver](EnergyReport& r) { return driver->energy_report(r); });
@@ -151,8 +157,12 @@ void MainWindow::createTools()
     pages[5] = placeholderPage(this, tr("Nucleic Acids"));
     pages[6] = placeholderPage(this, tr("Organometallics"));
     pages[17] = placeholderPage(this, tr("Polymer Builder"));
-    pages[8] = placeholderPage(this, tr("Conformational Search"));
-    pages[9] = placeholderPage(this, tr("Compare Structures"));
+    ctkfAbort = new dlgCtkfAbort(this, ctkf.get());
+    ctkf->abort_dlg = ctkfAbort;
+    pages[8] = ctkfAbort;
+    compareDlg = new dlgCompare(this, atom.get(), glWidget);
+    compareDlg->set_search(ctkf.get());
+    pages[9] = compareDlg;
     dlg_Orbital = new dlgOrbControl(this, atom.get(), curOrb.get(), dispLst.get());
     connect(dlg_Orbital, &dlgOrbControl::updateScreen, this, &MainWindow::updateGlWidget);
     pages[10] = dlg_Orbital;

@@ -19,6 +19,10 @@ class Dynam;
 class dlgDock;
 class dlgDynam;
 class Ctkf;
+class dlgCtkfAbort;
+class dlgCtkfSetup;
+class dlgGridSearch;
+class dlgCompare;
 class UnitCell;
 class gControl;
 class DispLst;
@@ -143,6 +147,11 @@ public slots:
     void analyze_orbitals();
     void analyze_plotCUBE();
 
+    // conformational search, grid search and structure comparison
+    void do_ctkf();
+    void do_gridsearch();
+    void analyze_compare();
+
     // compute commands
     void minimize_driver();
     void singlepoint();
@@ -188,6 +197,8 @@ private:
     void setBusy(bool busy);
     void runLocked(const std::function<void()>& job);
     void passResultsToProperties();
+    // Runs a search with the other commands locked.
+    void runSearch(const std::function<void()>& job);
 
     // ---- the long-lived objects, in the order of their creation
     std::unique_ptr<ForceField> ffield;
@@ -211,6 +222,10 @@ private:
     dlgProperties* dlg_Properties = nullptr;
     dlgSuperCell* dlg_Crystal = nullptr;   // tool page 15
     dlgOrbControl* dlg_Orbital = nullptr;  // tool page 10
+    dlgCtkfAbort* ctkfAbort = nullptr;     // tool page 8
+    dlgCompare* compareDlg = nullptr;      // tool page 9
+    QPointer<dlgCtkfSetup> ctkfSetup;      // the open search dialogs
+    QPointer<dlgGridSearch> gridDlg;
     std::array<QWidget*, 18> pages{};
 
     // ---- menus, tool bar and dock

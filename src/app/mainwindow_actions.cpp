@@ -93,8 +93,8 @@ void MainWindow::createActions()
     singlepointAct = make(tr("Single Point"), "Compute the energy", &MainWindow::singlepoint);
     normalvibmodesAct = make(tr("Normal Vibrational Modes"), "Compute Normal Vibrational Modes",
                              &MainWindow::normalvibmode);
-    ctkfAct = make(tr("Conformational Search"), nullptr, nullptr);
-    gridSearchAct = make(tr("Grid Search"), "Search on Rotatable Bonds", nullptr);
+    ctkfAct = make(tr("Conformational Search"), nullptr, &MainWindow::do_ctkf);
+    gridSearchAct = make(tr("Grid Search"), "Search on Rotatable Bonds", &MainWindow::do_gridsearch);
     batchAct = make(tr("Batch Optimization"), nullptr, nullptr);
     dynamAct = make(tr("Dynamics"), nullptr, &MainWindow::do_dynam);
     dockAct = make(tr("Dock"), nullptr, &MainWindow::do_dock);
@@ -118,7 +118,7 @@ void MainWindow::createActions()
                    &MainWindow::analyze_area);
     ptgrpAct = make(tr("Assign Point Group"), "Compute Point Group and Moments of Inertia",
                     &MainWindow::analyze_ptgrp);
-    compareAct = make(tr("Compare"), "Compare Multiple Structures", nullptr);
+    compareAct = make(tr("Compare"), "Compare Multiple Structures", &MainWindow::analyze_compare);
     dihedAct = make(tr("Dihedral Plot"), "Show dihedral or contour plot", nullptr);
     movieAct = make(tr("Movie"), "Make a movie from a file of structures", nullptr);
     dotmapAct = make(tr("Dot Map"), "Make a dot map from a file of conformers", nullptr);

@@ -12,6 +12,7 @@
 #include "model/fix.h"
 #include "model/prompt.h"
 #include "confsearch/ctkf.h"
+#include "confsearch/ui/dlgCompare.h"
 #include "crystal/unitCell.h"
 #include "orbitals/dispLst.h"
 #include "orbitals/freqData.h"
@@ -68,6 +69,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
         if (answer == prompt::Yes) {
             closeAfterJob = true;
             outputWindow->stopJob();
+            if (ctkf && ctkf->is_running())
+                ctkf->set_ctkf_abort(99);
         }
         return;
     }
@@ -82,6 +85,10 @@ void MainWindow::closeEvent(QCloseEvent* event)
     releaseFileHub();
     gaussControl.reset();
     unitCell.reset();
+    // The search panels stay with the window; the engine no longer reports
+    // to them.
+    ctkf->abort_dlg = nullptr;
+    compareDlg->set_search(nullptr);
     ctkf.reset();
     compute.reset();
     delete glWidget;
