@@ -207,6 +207,10 @@ public:
     ForceField* ffield;
     Parameters* params;
 
+    // The pi-SCF of the current calculation (between minimisation rounds
+    // and before each new structure of a search), when the field has one.
+    void pi_scf();
+
 signals:
     void updateScreen();
 
@@ -237,8 +241,6 @@ private:
     // The job prologue: parameter snapshot, term switches, added parameters,
     // lone pairs.
     void prologue();
-    // The pi-SCF between minimisation rounds, when the field has one.
-    void pi_scf();
     // One minimiser report: screen update, progress line, structure backup.
     void report_progress(int iter, double grad, double f);
     // The dipole moment, then the output window's refresh of the energies.

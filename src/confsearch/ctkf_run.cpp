@@ -39,9 +39,11 @@ void Ctkf::prepare_force_field()
 
 double Ctkf::minimise_step()
 {
-    // The pi-SCF rounds of TKF and MM3 run inside the driver's minimiser when
-    // the field switches them on.
+    // A new structure gets its pi-SCF before it is minimised (TKF and MM3,
+    // when the field switches it on); further rounds run inside the
+    // driver's minimiser.
     compute->set_stopJob(0);
+    compute->pi_scf();
     compute->minimize();
     const double e = compute->energy();
     atom->set_struct_energy(e);
@@ -562,8 +564,9 @@ void Ctkf::run_ctkf2_external(const std::string& file)
             fixed->init_fixed();
         finfo->readfile(s);
         atom->generate_bonds();
-        // The pi atoms are marked for TKF and MM3 once the pi-SCF is part of
-        // the engine.
+        const int field = compute->ffield->get_type();
+        if (field == ffid::TKF || field == ffid::MM3)
+            atom->bbchk(true);
         for (int i = 0; i < atom->get_natom(); ++i)
             atom->set_use(i, true);
         if (atom->get_natom() > 0 && compute->setup_calculation()) {

@@ -310,3 +310,30 @@ TEST(CtkfRun, UnwritableWorkingFilesStopWithAMessage)
 }
 
 }  // namespace
+
+namespace {
+
+// Under MM3 the second cycle marks each structure's pi atoms, so every
+// structure gets its pi-SCF before it is minimised.
+TEST(CtkfRun, SecondCycleUnderMm3RunsThePiScfOfEachStructure)
+{
+    SearchFixture s;
+    load_startup_parameters(s.ff.get(), s.params.get(), ".");
+    s.ff->set_field_type(ffid::MM3);
+    s.params->get_parameters(ffid::MM3);
+    s.ff->set_field(ffid::MM3);
+    const std::string file = SearchFixture::data("butadiene_twice.sdf");
+    second_cycle_names(s, file, "bd");
+    s.clear_log();
+    s.ctkf->run_ctkf2_external(file);
+    EXPECT_EQ(s.ctkf->neminim, 2);
+    const std::string log = s.log();
+    std::size_t n = 0;
+    for (std::size_t at = log.find("Pisystem Bond Orders"); at != std::string::npos;
+         at = log.find("Pisystem Bond Orders", at + 1))
+        ++n;
+    // Both passes at each structure's set-up at least.
+    EXPECT_GE(n, 4u) << log;
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 // with helpers to load a fixture molecule and to read the result files.
 
 #include "confsearch/ctkf.h"
+#include "params/startup.h"
 #include "formats/files.h"
 #include "model/atom.h"
 #include "params/field.h"
