@@ -21,6 +21,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "terms/halkernel.h"
+
 class Atom;
 class Parameters;
 class ForceField;
@@ -218,7 +220,7 @@ private:
         std::vector<double> x0, y0, z0; // positions at the build
         std::vector<char> use0;         // use flags at the build
         double reach = 0.0;             // vdwcut + skin at the build
-        bool all_pairs = false;         // reach spans the structure: no list kept
+        bool all_pairs = false;         // reach spans half the structure: no list kept
         bool valid = false;
     };
     // Copies the coordinates into px, py, pz and rebuilds the list if needed.
@@ -314,6 +316,14 @@ private:
     double skin = 2.0;
     std::vector<double> px, py, pz;     // coordinates of the scan
     std::vector<int> ptype;             // current types of the scan
+    // The 14-7 scan over every pair: each atom's type as a number among the
+    // types present, the constants of every pair of them (ordinary and 1-4,
+    // row hal_nt * first + second), and partner weights (1 counts a pair).
+    int hal_nt = 0;
+    std::vector<int> hal_ltype;
+    std::vector<halkernel::PairConst> hal_pc, hal_pc14;
+    std::vector<double> hal_w, hal_wrow;
+    void build_hal_constants();
     std::vector<double> gxs, gys, gzs, gx14, gy14, gz14, eacc;
     std::vector<int> qidx;              // atoms of the charge scan
     std::vector<int> qpos;              // an atom's place among them, -1 if none
