@@ -171,7 +171,7 @@ void Angles::eopbend_wilson1()
 
 void Angles::eopbend_wilson2(int iatom)
 {
-    using HD = terms::AD<12, true>;
+    using HD = terms::AD<12, true, 3>;
     for (int i = 0; i < get_nang(); ++i) {
         if (angin[i] != 1)
             continue;
@@ -180,11 +180,11 @@ void Angles::eopbend_wilson2(int iatom)
         const int pos = terms::position_in(at, 4, iatom);
         if (pos < 0 || !any_active(atom, at))
             continue;
-        const auto p = terms::variables<12, true>(atom, at);
+        const auto p = terms::variables<12>(atom, at, pos);
         HD s, chi;
         if (!wilson_sine(p[0], p[1], p[2], p[3], &s))
             continue;
         const HD e = wilson_energy(copb[i], field->angunit, s, &chi);
-        terms::add_hessian_rows<12>(deriv, at, pos, e);
+        terms::add_hessian_rows<12>(deriv, at, e);
     }
 }
