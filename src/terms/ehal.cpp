@@ -241,12 +241,10 @@ void Nonbond::hal_scan(HalMode mode, std::ostream* out)
         // The cut-off reaches over the whole structure: every pair above the
         // row atom through the row kernel, the marked partners weighted out
         // and their 1-4 pairs taken one by one.
-        const int m14 = mark_14();
         const int nt = hal_nt;
         const int* lt = hal_ltype.data();
         double* eacc_p = grad ? nullptr : eacc.data();
         for (int i = 0; i + 1 < natom; ++i) {
-            mark_partners(i, MARK_12_ALL | MARK_13 | MARK_14);
             const bool usei = vdwlist.use0[i] != 0;
             double* w = hal_w.data();
             if (!usei) {
@@ -254,15 +252,16 @@ void Nonbond::hal_scan(HalMode mode, std::ostream* out)
                 for (int j = i + 1; j < natom; ++j)
                     w[j] = vdwlist.use0[j] ? 1.0 : 0.0;
             }
-            for (int k : touched)
-                if (k > i)
-                    w[k] = 0.0;
+            const int p0 = hal_part_first[i], p1 = hal_part_first[i + 1];
+            for (int p = p0; p < p1; ++p)
+                w[hal_part[p]] = 0.0;
             const int row = lt[i] * nt;
             halkernel::RowSums rs, rs14;
             halkernel::row(grad, x, y, z, lt, w, i + 1, natom, x[i], y[i], z[i], row,
                            hal_pc.data(), cut2, gxs.data(), gys.data(), gzs.data(), eacc_p, rs);
-            for (int k : touched) {
-                if (k <= i || skip[k] != m14 || (!usei && !vdwlist.use0[k]))
+            for (int p = p0; p < p1; ++p) {
+                const int k = hal_part[p];
+                if (!hal_part14[p] || (!usei && !vdwlist.use0[k]))
                     continue;
                 const double dx = x[i] - x[k], dy = y[i] - y[k], dz = z[i] - z[k];
                 const double r2 = dx * dx + dy * dy + dz * dz;
@@ -272,10 +271,8 @@ void Nonbond::hal_scan(HalMode mode, std::ostream* out)
                                     gy14.data(), gz14.data(), eacc_p, rs14);
             }
             if (usei)
-                for (int k : touched)
-                    if (k > i)
-                        w[k] = 1.0;
-            clear_marks();
+                for (int p = p0; p < p1; ++p)
+                    w[hal_part[p]] = 1.0;
             sums[0] += rs.e;
             sums[1] += rs14.e;
             if (grad) {
@@ -448,6 +445,24 @@ void Nonbond::build_hal_constants()
         }
     hal_w.assign(n, 1.0);
     hal_wrow.assign(n, 0.0);
+    // The marked partners above each atom, 1-4 pairs flagged.
+    const int excl = mark_excluded();
+    const int m14 = mark_14();
+    hal_part_first.assign(n + 1, 0);
+    hal_part.clear();
+    hal_part14.clear();
+    for (int i = 0; i < natom; ++i) {
+        hal_part_first[i] = static_cast<int>(hal_part.size());
+        mark_partners(i, MARK_12_ALL | MARK_13 | MARK_14);
+        for (int k : touched) {
+            if (k <= i || (skip[k] != excl && skip[k] != m14))
+                continue;
+            hal_part.push_back(k);
+            hal_part14.push_back(skip[k] == m14 ? 1 : 0);
+        }
+        clear_marks();
+    }
+    hal_part_first[n] = static_cast<int>(hal_part.size());
 }
 
 void Nonbond::ehal2(int iatom)

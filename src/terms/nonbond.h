@@ -323,6 +323,8 @@ private:
     std::vector<int> hal_ltype;
     std::vector<halkernel::PairConst> hal_pc, hal_pc14;
     std::vector<double> hal_w, hal_wrow;
+    std::vector<int> hal_part_first, hal_part;  // marked partners k > i of each atom i
+    std::vector<char> hal_part14;               // 1 where that partner is a 1-4 pair
     void build_hal_constants();
     std::vector<double> gxs, gys, gzs, gx14, gy14, gz14, eacc;
     std::vector<int> qidx;              // atoms of the charge scan
