@@ -331,4 +331,9 @@ private:
     std::vector<int> qpos;              // an atom's place among them, -1 if none
     std::vector<double> qx, qy, qz, qq;
     std::vector<char> quse;
+    // Marked partners k > i of each atom for the charge scan's corrections
+    // (1-4 flagged), made with the marks qq_part_steps.
+    unsigned qq_part_steps = ~0u;
+    std::vector<int> qq_part_first, qq_part;
+    std::vector<char> qq_part14;
 };
