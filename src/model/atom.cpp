@@ -91,8 +91,7 @@ void Atom::init()
     xmax = ymax = zmax = -1000.0;
     xrange = yrange = zrange = 0.0;
     initialTransform();
-    for (int i = 0; i < MAXATOM; ++i)
-        empty_slot(i, true);
+    empty_slots(0, MAXATOM, true);
     user_charge.clear();
 }
 
@@ -142,6 +141,41 @@ void Atom::empty_slot(int i, bool inUse)
     iat[i].fill(-1);
     bo[i].fill(0);
     use[i] = inUse;
+}
+
+void Atom::empty_slots(int from, int to, bool inUse)
+{
+    // empty_slot for every slot of the range, one array at a time.
+    if (from >= to)
+        return;
+    for (int i = from; i < to; ++i)
+        if (!atom_symbol[i].empty())
+            atom_symbol[i].clear();
+    auto zero = [from, to](auto& v) {
+        std::fill(v.begin() + from, v.begin() + to, typename std::decay_t<decltype(v)>::value_type{});
+    };
+    zero(atomnum);
+    zero(molecule);
+    zero(flags);
+    zero(type);
+    zero(tkf_type);
+    zero(mm3_type);
+    zero(mmff_type);
+    zero(opls_type);
+    zero(oplsua_type);
+    zero(tclass);
+    zero(x);
+    zero(y);
+    zero(z);
+    zero(atomwt);
+    zero(energy);
+    zero(charge);
+    zero(radius);
+    Slots none;
+    none.fill(-1);
+    std::fill(iat.begin() + from, iat.begin() + to, none);
+    zero(bo);
+    std::fill(use.begin() + from, use.begin() + to, inUse);
 }
 
 int Atom::allocate_molecule(int capacity)
@@ -553,6 +587,26 @@ std::vector<PAIR> Atom::close_pairs(int stopAfter) const
     auto keyOf = [](long long cx, long long cy, long long cz) {
         return (cx * 73856093LL) ^ (cy * 19349663LL) ^ (cz * 83492791LL);
     };
+    std::vector<PAIR> pairs;
+    if (natom <= 256) {
+        // Few atoms: every pair, at less cost than the grid.
+        for (int i = 0; i < natom; ++i) {
+            if (atomnum[i] == 0)
+                continue;
+            for (int j = i + 1; j < natom; ++j) {
+                if (atomnum[j] == 0)
+                    continue;
+                const double d =
+                    std::fabs(x[i] - x[j]) + std::fabs(y[i] - y[j]) + std::fabs(z[i] - z[j]);
+                if (d >= limit)
+                    continue;
+                pairs.push_back({i, j});
+                if (stopAfter > 0 && static_cast<int>(pairs.size()) >= stopAfter)
+                    return pairs;
+            }
+        }
+        return pairs;
+    }
     std::unordered_map<long long, std::vector<int>> grid;
     grid.reserve(static_cast<size_t>(natom));
     // Holes left by deletions are no atoms.
@@ -560,7 +614,6 @@ std::vector<PAIR> Atom::close_pairs(int stopAfter) const
         if (atomnum[i] != 0)
             grid[keyOf(cellOf(x[i]), cellOf(y[i]), cellOf(z[i]))].push_back(i);
 
-    std::vector<PAIR> pairs;
     std::vector<int> partners;
     for (int i = 0; i < natom; ++i) {
         if (atomnum[i] == 0)

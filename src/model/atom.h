@@ -385,6 +385,7 @@ private:
     using Slots = std::array<int, MAXNEIGHBOURS>;
 
     void empty_slot(int i, bool inUse);
+    void empty_slots(int from, int to, bool inUse);
     void grow_if_needed();
 
     int MAXATOM = 0;

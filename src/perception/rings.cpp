@@ -42,8 +42,19 @@ void Rings::find_rings_of_size(int n, RingList& list, int flag)
     std::vector<int> walk(n, -1);
     std::vector<int> slot(n, -1);
     std::vector<int> key(n);
+    // An atom with fewer than two filled slots closes no ring: neither a start
+    // nor a step of any walk that closes, so no walk goes through it.
+    std::vector<char> branch(static_cast<std::size_t>(natom), 0);
+    for (int i = 0; i < natom; ++i) {
+        int filled = 0;
+        for (int s = 0; s < MAXNEIGHBOURS; ++s)
+            filled += atom->get_iat(i, s) >= 0;
+        branch[i] = filled >= 2;
+    }
 
     for (int a1 = 0; a1 < natom; ++a1) {
+        if (!branch[a1])
+            continue;
         walk[0] = a1;
         int depth = 1;  // atoms on the walk
         slot[1] = -1;
@@ -68,7 +79,7 @@ void Rings::find_rings_of_size(int n, RingList& list, int flag)
             int s = slot[depth] + 1;
             for (; s < MAXNEIGHBOURS; ++s) {
                 const int cand = atom->get_iat(prev, s);
-                if (cand < 0)
+                if (cand < 0 || !branch[cand])
                     continue;
                 bool onWalk = false;
                 for (int k = 0; k < depth; ++k)

@@ -11,7 +11,7 @@
 
 namespace {
 
-using HD = terms::AD<9, true>;
+using HR = terms::AD<9, true, 3>;
 using terms::V3;
 
 // |cb x ab| of the angle a-b-c.
@@ -22,9 +22,10 @@ double normal_length(const Atom* atom, int a, int b, int c)
     return std::sqrt(dot(p, p));
 }
 
-HD angle_of(const Atom* atom, const int* at)
+// The angle a-b-c with the Hessian rows of the atom at position pos.
+HR angle_of(const Atom* atom, const int* at, int pos)
 {
-    const auto p = terms::variables<9, true>(atom, at);
+    const auto p = terms::variables<9>(atom, at, pos);
     return terms::angle_between(p[0] - p[1], p[2] - p[1]);
 }
 
@@ -81,15 +82,15 @@ void Angles::eangle2a(int iatom)
         if (pos < 0)
             continue;
         if (is_linear(k)) {
-            const auto p = terms::variables<9, true>(atom, at);
-            const HD e = terms::linear_bend_energy(acon[k], terms::cosine_between(p[0] - p[1], p[2] - p[1]));
-            terms::add_hessian_rows<9>(deriv, at, pos, e);
+            const auto p = terms::variables<9>(atom, at, pos);
+            const HR e = terms::linear_bend_energy(acon[k], terms::cosine_between(p[0] - p[1], p[2] - p[1]));
+            terms::add_hessian_rows<9>(deriv, at, e);
             continue;
         }
         if (!(normal_length(atom, q.ia, q.ib, q.ic) > 0.001))
             continue;
-        const HD e = terms::bend_energy(field, acon[k], angle_of(atom, at) - anat[k]);
-        terms::add_hessian_rows<9>(deriv, at, pos, e);
+        const HR e = terms::bend_energy(field, acon[k], angle_of(atom, at, pos) - anat[k]);
+        terms::add_hessian_rows<9>(deriv, at, e);
     }
 }
 
@@ -125,8 +126,8 @@ void Angles::eangle2a_fixed(int iatom)
             continue;
         if (!(normal_length(atom, a, b, c) > 0.0))
             continue;
-        const HD dt = angle_of(atom, at) - target;
-        const HD e = fcon * field->angunit * dt * dt;
-        terms::add_hessian_rows<9>(deriv, at, pos, e);
+        const HR dt = angle_of(atom, at, pos) - target;
+        const HR e = fcon * field->angunit * dt * dt;
+        terms::add_hessian_rows<9>(deriv, at, e);
     }
 }

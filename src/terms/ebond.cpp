@@ -88,20 +88,34 @@ void Bonds::ebond3()
 void Bonds::ebond1()
 {
     deriv->estr = 0.0;
-    std::size_t nr = 0;
-    for (const StretchEntry& s : stretch_entries(true, &nr)) {
-        const double dx = atom->get_x(s.i) - atom->get_x(s.j);
-        const double dy = atom->get_y(s.i) - atom->get_y(s.j);
-        const double dz = atom->get_z(s.i) - atom->get_z(s.j);
+    // The entries of stretch_entries(true, ...) in its order, without the copy.
+    auto one = [this](int i, int j, double f, double l) {
+        const double dx = atom->get_x(i) - atom->get_x(j);
+        const double dy = atom->get_y(i) - atom->get_y(j);
+        const double dz = atom->get_z(i) - atom->get_z(j);
         const double r = std::sqrt(dx * dx + dy * dy + dz * dz);
-        const Stretch st = stretch(field, s.f, s.l, r);
+        const Stretch st = stretch(field, f, l, r);
         const double de = std::fabs(r) < 0.001 ? 0.0 : st.de / r;
         const double g[3] = {de * dx, de * dy, de * dz};
         for (int c = 0; c < 3; ++c) {
-            deriv->deb[s.i][c] += g[c];
-            deriv->deb[s.j][c] -= g[c];
+            deriv->deb[i][c] += g[c];
+            deriv->deb[j][c] -= g[c];
         }
         deriv->estr += st.e;
+    };
+    for (std::size_t k = 0; k < i12.size(); ++k) {
+        const int i = i12[k].ia, j = i12[k].ib;
+        if (atom->get_use(i) || atom->get_use(j))
+            one(i, j, bk[k], bl[k]);
+    }
+    if (fixed) {
+        for (int m = 0; m < fixed->get_nfix_dist(); ++m) {
+            int i = -1, j = -1;
+            double d = 0.0, f = 0.0;
+            fixed->get_fixed_distance(m, i, j, d, f);
+            if (atom->get_use(i) || atom->get_use(j))
+                one(i, j, f, d);
+        }
     }
 }
 

@@ -96,6 +96,26 @@ void Nonbond::bufcharge_scan(bool gradient, std::ostream* out)
         qpos.assign(static_cast<std::size_t>(natom), -1);
         for (int k = 0; k < nq; ++k)
             qpos[idx[k]] = k;
+        // The marked partners above each atom depend on the bonding only:
+        // made at the first scan with these marks.
+        if (qq_part_steps != steps) {
+            qq_part_steps = steps;
+            qq_part_first.assign(static_cast<std::size_t>(natom) + 1, 0);
+            qq_part.clear();
+            qq_part14.clear();
+            for (int a = 0; a < natom; ++a) {
+                qq_part_first[a] = static_cast<int>(qq_part.size());
+                mark_partners(a, steps);
+                for (int k : touched) {
+                    if (k <= a || (skip[k] != excl && skip[k] != m14))
+                        continue;
+                    qq_part.push_back(k);
+                    qq_part14.push_back(skip[k] == m14 ? 1 : 0);
+                }
+                clear_marks();
+            }
+            qq_part_first[natom] = static_cast<int>(qq_part.size());
+        }
         for (int ii = 0; ii + 1 < nq; ++ii) {
             const int i = idx[ii];
             const double fi = kCC * rdielc * qq[ii];
@@ -103,13 +123,12 @@ void Nonbond::bufcharge_scan(bool gradient, std::ostream* out)
             qqkernel::row(gradient, qx.data(), qy.data(), qz.data(), qq.data(), ii + 1, nq,
                           qx[ii], qy[ii], qz[ii], fi, cut2, gxs.data(), gys.data(), gzs.data(),
                           eacc.data(), row);
-            mark_partners(i, steps);
-            for (int k : touched) {
+            for (int p = qq_part_first[i]; p < qq_part_first[i + 1]; ++p) {
+                const int k = qq_part[p];
                 const int jj = qpos[k];
                 if (jj <= ii)
                     continue;
-                const int m = skip[k];
-                const double w = m == excl ? -1.0 : m == m14 ? scale14 - 1.0 : 0.0;
+                const double w = qq_part14[p] ? scale14 - 1.0 : -1.0;
                 if (w == 0.0)
                     continue;
                 const double dx = qx[ii] - qx[jj], dy = qy[ii] - qy[jj], dz = qz[ii] - qz[jj];
@@ -134,7 +153,6 @@ void Nonbond::bufcharge_scan(bool gradient, std::ostream* out)
                     eacc[jj] += w * e;
                 }
             }
-            clear_marks();
             sum += row.e;
             if (gradient) {
                 gxs[ii] += row.gx;

@@ -238,26 +238,56 @@ void Nonbond::hal_scan(HalMode mode, std::ostream* out)
         }
     };
     if (vdwlist.all_pairs) {
-        // The cut-off reaches over the whole structure: every pair straight
-        // from the partner marks, without a list.
-        const int excl = mark_excluded();
-        const int m14 = mark_14();
+        // The cut-off reaches over the whole structure: every pair above the
+        // row atom through the row kernel, the marked partners weighted out
+        // and their 1-4 pairs taken one by one.
+        const int nt = hal_nt;
+        const int* lt = hal_ltype.data();
+        double* eacc_p = grad ? nullptr : eacc.data();
         for (int i = 0; i + 1 < natom; ++i) {
-            mark_partners(i, MARK_12_ALL | MARK_13 | MARK_14);
             const bool usei = vdwlist.use0[i] != 0;
-            const std::size_t row = static_cast<std::size_t>(type[i]) * maxnbtype;
-            RowSum rs, rs14;
-            for (int j = i + 1; j < natom; ++j) {
-                if ((!usei && !vdwlist.use0[j]) || skip[j] == excl)
-                    continue;
-                if (skip[j] == m14)
-                    pair(i, j, row, v14, gx14.data(), gy14.data(), gz14.data(), sums[1], rs14);
-                else
-                    pair(i, j, row, 1.0, gxs.data(), gys.data(), gzs.data(), sums[0], rs);
+            double* w = hal_w.data();
+            if (!usei) {
+                w = hal_wrow.data();
+                for (int j = i + 1; j < natom; ++j)
+                    w[j] = vdwlist.use0[j] ? 1.0 : 0.0;
             }
-            clear_marks();
-            close_row(i, rs, gxs.data(), gys.data(), gzs.data());
-            close_row(i, rs14, gx14.data(), gy14.data(), gz14.data());
+            const int p0 = hal_part_first[i], p1 = hal_part_first[i + 1];
+            for (int p = p0; p < p1; ++p)
+                w[hal_part[p]] = 0.0;
+            const int row = lt[i] * nt;
+            halkernel::RowSums rs, rs14;
+            halkernel::row(grad, x, y, z, lt, w, i + 1, natom, x[i], y[i], z[i], row,
+                           hal_pc.data(), cut2, gxs.data(), gys.data(), gzs.data(), eacc_p, rs);
+            for (int p = p0; p < p1; ++p) {
+                const int k = hal_part[p];
+                if (!hal_part14[p] || (!usei && !vdwlist.use0[k]))
+                    continue;
+                const double dx = x[i] - x[k], dy = y[i] - y[k], dz = z[i] - z[k];
+                const double r2 = dx * dx + dy * dy + dz * dz;
+                if (!(r2 < cut2))
+                    continue;
+                halkernel::add_pair(grad, k, dx, dy, dz, r2, hal_pc14[row + lt[k]], gx14.data(),
+                                    gy14.data(), gz14.data(), eacc_p, rs14);
+            }
+            if (usei)
+                for (int p = p0; p < p1; ++p)
+                    w[hal_part[p]] = 1.0;
+            sums[0] += rs.e;
+            sums[1] += rs14.e;
+            if (grad) {
+                gxs[i] += rs.gx;
+                gys[i] += rs.gy;
+                gzs[i] += rs.gz;
+                gx14[i] += rs14.gx;
+                gy14[i] += rs14.gy;
+                gz14[i] += rs14.gz;
+                vx += rs.vx + rs14.vx;
+                vy += rs.vy + rs14.vy;
+                vz += rs.vz + rs14.vz;
+            } else {
+                eacc[static_cast<std::size_t>(i)] += rs.e + rs14.e;
+            }
         }
     } else {
         pass(vdwlist.first, vdwlist.j, 1.0, gxs.data(), gys.data(), gzs.data(), sums[0]);
@@ -330,8 +360,9 @@ void Nonbond::build_vdw_list()
     const double reach_cut = vdwcut + skin;
     L.reach = reach_cut;
     const double cut2 = reach_cut * reach_cut;
-    // When the reach spans the structure's bounding box the list would hold
-    // every pair and prune none: the scan then runs from the partner marks.
+    // When the reach spans half the structure's bounding box or more, the
+    // list would prune few pairs: the scan then takes every pair through the
+    // row kernel, which tests the cut-off itself.
     double lo[3] = {0.0, 0.0, 0.0}, hi[3] = {0.0, 0.0, 0.0};
     for (int i = 0; i < natom; ++i) {
         const double p[3] = {px[i], py[i], pz[i]};
@@ -341,8 +372,9 @@ void Nonbond::build_vdw_list()
         }
     }
     const double ex = hi[0] - lo[0], ey = hi[1] - lo[1], ez = hi[2] - lo[2];
-    L.all_pairs = ex * ex + ey * ey + ez * ez < cut2;
+    L.all_pairs = ex * ex + ey * ey + ez * ez < 4.0 * cut2;
     if (L.all_pairs) {
+        build_hal_constants();
         L.first[n] = L.first14[n] = 0;
         L.valid = true;
         return;
@@ -383,6 +415,54 @@ void Nonbond::build_vdw_list()
     L.first[n] = static_cast<int>(L.j.size());
     L.first14[n] = static_cast<int>(L.j14.size());
     L.valid = true;
+}
+
+void Nonbond::build_hal_constants()
+{
+    const auto n = static_cast<std::size_t>(natom);
+    // Number the types present in order of first appearance.
+    std::vector<int> local(static_cast<std::size_t>(std::max(maxnbtype, 0)), -1);
+    std::vector<int> present;
+    hal_ltype.resize(n);
+    for (int i = 0; i < natom; ++i) {
+        const int t = ptype[i];
+        if (local[t] < 0) {
+            local[t] = static_cast<int>(present.size());
+            present.push_back(t);
+        }
+        hal_ltype[i] = local[t];
+    }
+    const int nt = static_cast<int>(present.size());
+    hal_nt = nt;
+    const double v14 = field->v14scale;
+    hal_pc.resize(static_cast<std::size_t>(nt) * nt);
+    hal_pc14.resize(static_cast<std::size_t>(nt) * nt);
+    for (int a = 0; a < nt; ++a)
+        for (int b = 0; b < nt; ++b) {
+            const std::size_t t = tp(present[a], present[b]);
+            hal_pc[a * nt + b] = halkernel::pair_const(vrad[t], veps[t]);
+            hal_pc14[a * nt + b] = halkernel::pair_const(vrad[t], veps[t] / v14);
+        }
+    hal_w.assign(n, 1.0);
+    hal_wrow.assign(n, 0.0);
+    // The marked partners above each atom, 1-4 pairs flagged.
+    const int excl = mark_excluded();
+    const int m14 = mark_14();
+    hal_part_first.assign(n + 1, 0);
+    hal_part.clear();
+    hal_part14.clear();
+    for (int i = 0; i < natom; ++i) {
+        hal_part_first[i] = static_cast<int>(hal_part.size());
+        mark_partners(i, MARK_12_ALL | MARK_13 | MARK_14);
+        for (int k : touched) {
+            if (k <= i || (skip[k] != excl && skip[k] != m14))
+                continue;
+            hal_part.push_back(k);
+            hal_part14.push_back(skip[k] == m14 ? 1 : 0);
+        }
+        clear_marks();
+    }
+    hal_part_first[n] = static_cast<int>(hal_part.size());
 }
 
 void Nonbond::ehal2(int iatom)

@@ -104,19 +104,19 @@ void Angles::eimptors1()
 
 void Angles::eimptors2(int i)
 {
-    using HD = terms::AD<12, true>;
+    using HD = terms::AD<12, true, 3>;
     const double unit = field->torsunit;
     for (int k = 0; k < get_nimptors(); ++k) {
         const int at[4] = IMPROPER_ATOMS(k);
         const int pos = terms::position_in(at, 4, i);
         if (pos < 0 || !any_active(atom, at))
             continue;
-        const auto p = terms::variables<12, true>(atom, at);
+        const auto p = terms::variables<12>(atom, at, pos);
         const auto g = terms::dihedral(p[0], p[1], p[2], p[3]);
         if (!(g.rtru > 0.1))
             continue;
         const HD e = terms::fourier(unit, vimp1[k], phimp1[k], vimp2[k], phimp2[k], vimp3[k],
                                     phimp3[k], terms::dihedral_cos(g));
-        terms::add_hessian_rows<12>(deriv, at, pos, e);
+        terms::add_hessian_rows<12>(deriv, at, e);
     }
 }

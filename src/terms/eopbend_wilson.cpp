@@ -109,7 +109,11 @@ void Angles::eopbend_wilson3()
 
 void Angles::eopbend_wilson1()
 {
-    using G = terms::AD<12, false>;
+    // The gradient in closed form, of the same sine as wilson_sine: with a, c
+    // and d the bonds from the centre, N = (a x c).d and D = |a| |c| |d| sin(a, c),
+    // s = N / D and ds = dN / D - s dln D.
+    auto& de = deriv->deopb;
+    const double unit = field->angunit;
     for (int i = 0; i < get_nang(); ++i) {
         if (angin[i] != 1)
             continue;
@@ -117,19 +121,57 @@ void Angles::eopbend_wilson1()
         const int at[4] = {q.ia, q.ib, q.ic, q.id};
         if (!any_active(atom, at))
             continue;
-        const auto p = terms::variables<12, false>(atom, at);
-        G s, chi;
-        if (!wilson_sine(p[0], p[1], p[2], p[3], &s))
+        const V3<double> pb = terms::position(atom, at[1]);
+        const V3<double> a = terms::position(atom, at[0]) - pb;
+        const V3<double> c = terms::position(atom, at[2]) - pb;
+        const V3<double> d = terms::position(atom, at[3]) - pb;
+        const double a2 = dot(a, a), c2 = dot(c, c);
+        if (!(a2 > 0.1 && c2 > 0.1))
             continue;
-        const G e = wilson_energy(copb[i], field->angunit, s, &chi);
-        deriv->eopb += e.v;
-        terms::add_gradient(deriv->deopb, at, e);
+        const double ra = std::sqrt(a2), rc = std::sqrt(c2);
+        const double cosine = terms::clamp1(dot(a, c) / (ra * rc));
+        const double w = 1.0 - cosine * cosine;
+        const double d2 = dot(d, d);
+        const double rd = std::sqrt(d2);
+        // A planar entry has the constant sine 0: no energy, no gradient.
+        if (!(rd > 0.1 && std::sqrt(w > 0.0 ? w : 0.0) > 0.1))
+            continue;
+        const double sine = std::sqrt(1.0 - cosine * cosine);
+        const V3<double> axc = cross(a, c);
+        const double den = ra * rc * rd * sine;
+        const double raw = dot(axc, d) / den;
+        const double s = terms::clamp1(raw);
+        double chi = 0.0;
+        const double e = wilson_energy(copb[i], unit, s, &chi);
+        deriv->eopb += e;
+        // At |s| = 1 the sine is held at its limit and the angle has no slope.
+        const double ws = (1.0 - s) * (1.0 + s);
+        if (!(raw < 1.0 && raw > -1.0) || !(ws > 0.0))
+            continue;
+        const double dedS = 2.0 * copb[i] * unit * chi * terms::RADIAN / std::sqrt(ws);
+        const double ic = cosine / (sine * sine);
+        const double rac = 1.0 / (ra * rc);
+        const double ds = dedS / den;
+        // d ln D with respect to a, c and d.
+        const V3<double> la = terms::scale(1.0 / a2, a) -
+                              terms::scale(ic, terms::scale(rac, c) - terms::scale(cosine / a2, a));
+        const V3<double> lc = terms::scale(1.0 / c2, c) -
+                              terms::scale(ic, terms::scale(rac, a) - terms::scale(cosine / c2, c));
+        const V3<double> ga = terms::scale(ds, cross(c, d)) - terms::scale(dedS * s, la);
+        const V3<double> gc = terms::scale(ds, cross(d, a)) - terms::scale(dedS * s, lc);
+        const V3<double> gd = terms::scale(ds, axc) - terms::scale(dedS * s / d2, d);
+        const V3<double> g[4] = {ga, terms::scale(-1.0, ga + gc + gd), gc, gd};
+        for (int k = 0; k < 4; ++k) {
+            de[at[k]][0] += g[k].x;
+            de[at[k]][1] += g[k].y;
+            de[at[k]][2] += g[k].z;
+        }
     }
 }
 
 void Angles::eopbend_wilson2(int iatom)
 {
-    using HD = terms::AD<12, true>;
+    using HD = terms::AD<12, true, 3>;
     for (int i = 0; i < get_nang(); ++i) {
         if (angin[i] != 1)
             continue;
@@ -138,11 +180,11 @@ void Angles::eopbend_wilson2(int iatom)
         const int pos = terms::position_in(at, 4, iatom);
         if (pos < 0 || !any_active(atom, at))
             continue;
-        const auto p = terms::variables<12, true>(atom, at);
+        const auto p = terms::variables<12>(atom, at, pos);
         HD s, chi;
         if (!wilson_sine(p[0], p[1], p[2], p[3], &s))
             continue;
         const HD e = wilson_energy(copb[i], field->angunit, s, &chi);
-        terms::add_hessian_rows<12>(deriv, at, pos, e);
+        terms::add_hessian_rows<12>(deriv, at, e);
     }
 }

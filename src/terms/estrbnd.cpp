@@ -133,7 +133,7 @@ void Angles::estrbnd1()
 
 void Angles::estrbnd2(int i)
 {
-    using HD = terms::AD<9, true>;
+    using HD = terms::AD<9, true, 3>;
     for (int e = 0; e < get_nstrbnd(); ++e) {
         const TRIPLE sb = isb[e];
         const QUAD q = i13[sb.ia];
@@ -148,10 +148,10 @@ void Angles::estrbnd2(int i)
             continue;
         const double k1 = sb.ib < 0 ? 0.0 : ksb1[e], l1 = sb.ib < 0 ? 0.0 : bonds->get_bl(sb.ib);
         const double k2 = sb.ic < 0 ? 0.0 : ksb2[e], l2 = sb.ic < 0 ? 0.0 : bonds->get_bl(sb.ic);
-        const auto p = terms::variables<9, true>(atom, at);
+        const auto p = terms::variables<9>(atom, at, pos);
         HD theta;
         const HD en =
             strbnd_energy(p[0], p[1], p[2], k1, l1, k2, l2, anat[sb.ia], field->stbnunit, &theta);
-        terms::add_hessian_rows<9>(deriv, at, pos, en);
+        terms::add_hessian_rows<9>(deriv, at, en);
     }
 }

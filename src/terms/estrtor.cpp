@@ -115,20 +115,20 @@ void Torsions::estrtor1()
 
 void Torsions::estrtor2(int i)
 {
-    using HD = terms::AD<12, true>;
+    using HD = terms::AD<12, true, 3>;
     for (std::size_t n = 0; n < ist.size(); ++n) {
         const QUAD q = i14[ist[n].ia];
         const int at[4] = {q.ia, q.ib, q.ic, q.id};
         const int pos = terms::position_in(at, 4, i);
         if (pos < 0)
             continue;
-        const auto p = terms::variables<12, true>(atom, at);
+        const auto p = terms::variables<12>(atom, at, pos);
         const auto g = terms::dihedral(p[0], p[1], p[2], p[3]);
         if (!(g.rtru > 0.1))
             continue;
         HD c, dr, f;
         const HD e = strtor_energy(g, field->storunit * stcon[n], bonds->get_bl(ist[n].ib),
                                    ph3[ist[n].ia], &c, &dr, &f);
-        terms::add_hessian_rows<12>(deriv, at, pos, e);
+        terms::add_hessian_rows<12>(deriv, at, e);
     }
 }

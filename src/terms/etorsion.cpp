@@ -226,19 +226,20 @@ void Torsions::etorsion1()
 void Torsions::etorsion2(int i)
 {
     using HD = terms::AD<12, true>;
+    using HR = terms::AD<12, true, 3>;
     const double unit = field->torsunit;
     for (std::size_t n = 0; n < i14.size(); ++n) {
         const int at[4] = {i14[n].ia, i14[n].ib, i14[n].ic, i14[n].id};
         const int pos = terms::position_in(at, 4, i);
         if (pos < 0)
             continue;
-        const auto p = terms::variables<12, true>(atom, at);
+        const auto p = terms::variables<12>(atom, at, pos);
         const auto g = terms::dihedral(p[0], p[1], p[2], p[3]);
         if (!(g.rtru > 0.1))
             continue;
-        const HD e = terms::fourier(unit, v1[n], ph1[n], v2[n], ph2[n], v3[n], ph3[n],
+        const HR e = terms::fourier(unit, v1[n], ph1[n], v2[n], ph2[n], v3[n], ph3[n],
                                     terms::dihedral_cos(g));
-        terms::add_hessian_rows<12>(deriv, at, pos, e);
+        terms::add_hessian_rows<12>(deriv, at, e);
     }
     for (const TorRestraint& r : restraints(fixed)) {
         const int pos = terms::position_in(r.at, 4, i);

@@ -21,6 +21,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "terms/halkernel.h"
+
 class Atom;
 class Parameters;
 class ForceField;
@@ -218,7 +220,7 @@ private:
         std::vector<double> x0, y0, z0; // positions at the build
         std::vector<char> use0;         // use flags at the build
         double reach = 0.0;             // vdwcut + skin at the build
-        bool all_pairs = false;         // reach spans the structure: no list kept
+        bool all_pairs = false;         // reach spans half the structure: no list kept
         bool valid = false;
     };
     // Copies the coordinates into px, py, pz and rebuilds the list if needed.
@@ -314,9 +316,24 @@ private:
     double skin = 2.0;
     std::vector<double> px, py, pz;     // coordinates of the scan
     std::vector<int> ptype;             // current types of the scan
+    // The 14-7 scan over every pair: each atom's type as a number among the
+    // types present, the constants of every pair of them (ordinary and 1-4,
+    // row hal_nt * first + second), and partner weights (1 counts a pair).
+    int hal_nt = 0;
+    std::vector<int> hal_ltype;
+    std::vector<halkernel::PairConst> hal_pc, hal_pc14;
+    std::vector<double> hal_w, hal_wrow;
+    std::vector<int> hal_part_first, hal_part;  // marked partners k > i of each atom i
+    std::vector<char> hal_part14;               // 1 where that partner is a 1-4 pair
+    void build_hal_constants();
     std::vector<double> gxs, gys, gzs, gx14, gy14, gz14, eacc;
     std::vector<int> qidx;              // atoms of the charge scan
     std::vector<int> qpos;              // an atom's place among them, -1 if none
     std::vector<double> qx, qy, qz, qq;
     std::vector<char> quse;
+    // Marked partners k > i of each atom for the charge scan's corrections
+    // (1-4 flagged), made with the marks qq_part_steps.
+    unsigned qq_part_steps = ~0u;
+    std::vector<int> qq_part_first, qq_part;
+    std::vector<char> qq_part14;
 };

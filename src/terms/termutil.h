@@ -46,12 +46,21 @@ private:
 // Forward-mode derivatives. AD<N, H> holds a value v, its derivatives g with
 // respect to N variables and, when H is true, the N x N second derivatives h.
 // Variable 3k + j is coordinate j (x, y, z) of atom k of the entry.
+//
+// AD<N, true, 3> keeps only the three Hessian rows of one atom of the entry,
+// variables r0 .. r0 + 2, as h[(i - r0) N + j]: the rows that one atom's
+// Hessian pass adds, at a quarter of the work for a four-atom entry. Each
+// kept element takes the same operations as in the full form. Constants have
+// r0 = 0 and no derivatives; an operation on two numbers takes the larger r0,
+// that of the variables.
 
-template <int N, bool H>
+template <int N, bool H, int R = N>
 struct AD {
+    static_assert(R == N || R == 3, "all rows or the three of one atom");
     double v = 0.0;
     std::array<double, N> g{};
-    std::array<double, H ? N * N : 1> h{};
+    std::array<double, H ? R * N : 1> h{};
+    int r0 = 0;
 
     AD() = default;
     AD(double c) : v(c) {}  // a constant
@@ -64,142 +73,150 @@ struct AD {
     double hess(int i, int j) const
     {
         if constexpr (H)
-            return h[i * N + j];
+            return h[(i - r0) * N + j];
         return 0.0;
     }
 };
 
 inline double clamp1(double x) { return x > 1.0 ? 1.0 : (x < -1.0 ? -1.0 : x); }
 
+inline int rows_of(int a, int b) { return a > b ? a : b; }
+
 // f(x) with f' = d1 and f'' = d2 at x.v.
-template <int N, bool H>
-AD<N, H> chain(const AD<N, H>& x, double f, double d1, double d2)
+template <int N, bool H, int R>
+AD<N, H, R> chain(const AD<N, H, R>& x, double f, double d1, double d2)
 {
-    AD<N, H> r(f);
+    AD<N, H, R> r(f);
+    r.r0 = x.r0;
     for (int i = 0; i < N; ++i)
         r.g[i] = d1 * x.g[i];
     if constexpr (H)
-        for (int i = 0; i < N; ++i)
+        for (int i = 0; i < R; ++i)
             for (int j = 0; j < N; ++j)
-                r.h[i * N + j] = d1 * x.h[i * N + j] + d2 * x.g[i] * x.g[j];
+                r.h[i * N + j] = d1 * x.h[i * N + j] + d2 * x.g[x.r0 + i] * x.g[j];
     return r;
 }
 
-template <int N, bool H>
-AD<N, H> operator+(const AD<N, H>& a, const AD<N, H>& b)
+template <int N, bool H, int R>
+AD<N, H, R> operator+(const AD<N, H, R>& a, const AD<N, H, R>& b)
 {
-    AD<N, H> r(a.v + b.v);
+    AD<N, H, R> r(a.v + b.v);
+    r.r0 = rows_of(a.r0, b.r0);
     for (int i = 0; i < N; ++i)
         r.g[i] = a.g[i] + b.g[i];
     if constexpr (H)
-        for (int i = 0; i < N * N; ++i)
+        for (int i = 0; i < R * N; ++i)
             r.h[i] = a.h[i] + b.h[i];
     return r;
 }
 
-template <int N, bool H>
-AD<N, H> operator-(const AD<N, H>& a)
+template <int N, bool H, int R>
+AD<N, H, R> operator-(const AD<N, H, R>& a)
 {
-    AD<N, H> r(-a.v);
+    AD<N, H, R> r(-a.v);
+    r.r0 = a.r0;
     for (int i = 0; i < N; ++i)
         r.g[i] = -a.g[i];
     if constexpr (H)
-        for (int i = 0; i < N * N; ++i)
+        for (int i = 0; i < R * N; ++i)
             r.h[i] = -a.h[i];
     return r;
 }
 
-template <int N, bool H>
-AD<N, H> operator-(const AD<N, H>& a, const AD<N, H>& b)
+template <int N, bool H, int R>
+AD<N, H, R> operator-(const AD<N, H, R>& a, const AD<N, H, R>& b)
 {
     return a + (-b);
 }
 
-template <int N, bool H>
-AD<N, H> operator*(const AD<N, H>& a, const AD<N, H>& b)
+template <int N, bool H, int R>
+AD<N, H, R> operator*(const AD<N, H, R>& a, const AD<N, H, R>& b)
 {
-    AD<N, H> r(a.v * b.v);
+    AD<N, H, R> r(a.v * b.v);
+    const int r0 = rows_of(a.r0, b.r0);
+    r.r0 = r0;
     for (int i = 0; i < N; ++i)
         r.g[i] = a.v * b.g[i] + b.v * a.g[i];
     if constexpr (H)
-        for (int i = 0; i < N; ++i)
+        for (int i = 0; i < R; ++i)
             for (int j = 0; j < N; ++j)
                 r.h[i * N + j] = a.v * b.h[i * N + j] + b.v * a.h[i * N + j] +
-                                 a.g[i] * b.g[j] + b.g[i] * a.g[j];
+                                 a.g[r0 + i] * b.g[j] + b.g[r0 + i] * a.g[j];
     return r;
 }
 
-template <int N, bool H>
-AD<N, H> operator*(double c, const AD<N, H>& a)
+template <int N, bool H, int R>
+AD<N, H, R> operator*(double c, const AD<N, H, R>& a)
 {
-    AD<N, H> r(c * a.v);
+    AD<N, H, R> r(c * a.v);
+    r.r0 = a.r0;
     for (int i = 0; i < N; ++i)
         r.g[i] = c * a.g[i];
     if constexpr (H)
-        for (int i = 0; i < N * N; ++i)
+        for (int i = 0; i < R * N; ++i)
             r.h[i] = c * a.h[i];
     return r;
 }
 
-template <int N, bool H>
-AD<N, H> operator*(const AD<N, H>& a, double c)
+template <int N, bool H, int R>
+AD<N, H, R> operator*(const AD<N, H, R>& a, double c)
 {
     return c * a;
 }
 
-template <int N, bool H>
-AD<N, H> operator+(const AD<N, H>& a, double c)
+template <int N, bool H, int R>
+AD<N, H, R> operator+(const AD<N, H, R>& a, double c)
 {
-    AD<N, H> r = a;
+    AD<N, H, R> r = a;
     r.v += c;
     return r;
 }
 
-template <int N, bool H>
-AD<N, H> operator+(double c, const AD<N, H>& a)
+template <int N, bool H, int R>
+AD<N, H, R> operator+(double c, const AD<N, H, R>& a)
 {
     return a + c;
 }
 
-template <int N, bool H>
-AD<N, H> operator-(const AD<N, H>& a, double c)
+template <int N, bool H, int R>
+AD<N, H, R> operator-(const AD<N, H, R>& a, double c)
 {
     return a + (-c);
 }
 
-template <int N, bool H>
-AD<N, H> operator-(double c, const AD<N, H>& a)
+template <int N, bool H, int R>
+AD<N, H, R> operator-(double c, const AD<N, H, R>& a)
 {
     return (-a) + c;
 }
 
-template <int N, bool H>
-AD<N, H> inverse(const AD<N, H>& a)
+template <int N, bool H, int R>
+AD<N, H, R> inverse(const AD<N, H, R>& a)
 {
     const double iv = 1.0 / a.v;
     return chain(a, iv, -iv * iv, 2.0 * iv * iv * iv);
 }
 
-template <int N, bool H>
-AD<N, H> operator/(const AD<N, H>& a, const AD<N, H>& b)
+template <int N, bool H, int R>
+AD<N, H, R> operator/(const AD<N, H, R>& a, const AD<N, H, R>& b)
 {
     return a * inverse(b);
 }
 
-template <int N, bool H>
-AD<N, H> operator/(const AD<N, H>& a, double c)
+template <int N, bool H, int R>
+AD<N, H, R> operator/(const AD<N, H, R>& a, double c)
 {
     return (1.0 / c) * a;
 }
 
-template <int N, bool H>
-AD<N, H> operator/(double c, const AD<N, H>& a)
+template <int N, bool H, int R>
+AD<N, H, R> operator/(double c, const AD<N, H, R>& a)
 {
     return c * inverse(a);
 }
 
-template <int N, bool H>
-AD<N, H> sqrt(const AD<N, H>& a)
+template <int N, bool H, int R>
+AD<N, H, R> sqrt(const AD<N, H, R>& a)
 {
     const double s = std::sqrt(a.v);
     return chain(a, s, 0.5 / s, -0.25 / (s * a.v));
@@ -209,29 +226,29 @@ AD<N, H> sqrt(const AD<N, H>& a)
 // cosine have no finite slope; their value is then kept and the slope taken
 // as 0, so that a straight angle or a bond standing on its plane never puts an
 // infinity into a gradient or a Hessian row.
-template <int N, bool H>
-AD<N, H> acos(const AD<N, H>& a)
+template <int N, bool H, int R>
+AD<N, H, R> acos(const AD<N, H, R>& a)
 {
     const double w = (1.0 - a.v) * (1.0 + a.v);
     if (!(w > 0.0))
-        return AD<N, H>(std::acos(clamp1(a.v)));
+        return AD<N, H, R>(std::acos(clamp1(a.v)));
     const double d1 = -1.0 / std::sqrt(w);
     return chain(a, std::acos(a.v), d1, d1 * a.v / w);
 }
 
-template <int N, bool H>
-AD<N, H> asin(const AD<N, H>& a)
+template <int N, bool H, int R>
+AD<N, H, R> asin(const AD<N, H, R>& a)
 {
     const double w = (1.0 - a.v) * (1.0 + a.v);
     if (!(w > 0.0))
-        return AD<N, H>(std::asin(clamp1(a.v)));
+        return AD<N, H, R>(std::asin(clamp1(a.v)));
     const double d1 = 1.0 / std::sqrt(w);
     return chain(a, std::asin(a.v), d1, d1 * a.v / w);
 }
 
 inline double value(double x) { return x; }
-template <int N, bool H>
-double value(const AD<N, H>& x)
+template <int N, bool H, int R>
+double value(const AD<N, H, R>& x)
 {
     return x.v;
 }
@@ -239,13 +256,13 @@ double value(const AD<N, H>& x)
 // x limited to [-1, 1]. A differentiation number at or beyond the limits
 // becomes a constant, so that no arc sine or arc cosine differentiated after it
 // meets an infinite slope.
-template <int N, bool H>
-AD<N, H> clamp1(const AD<N, H>& x)
+template <int N, bool H, int R>
+AD<N, H, R> clamp1(const AD<N, H, R>& x)
 {
     if (x.v >= 1.0)
-        return AD<N, H>(1.0);
+        return AD<N, H, R>(1.0);
     if (x.v <= -1.0)
-        return AD<N, H>(-1.0);
+        return AD<N, H, R>(-1.0);
     return x;
 }
 
@@ -298,6 +315,21 @@ std::array<V3<AD<N, H>>, N / 3> variables(const Atom* atom, const int* at)
     return p;
 }
 
+// The same with the Hessian rows of the entry's atom at position `pos` only.
+template <int N>
+std::array<V3<AD<N, true, 3>>, N / 3> variables(const Atom* atom, const int* at, int pos)
+{
+    using T = AD<N, true, 3>;
+    std::array<V3<T>, N / 3> p;
+    for (int k = 0; k < N / 3; ++k) {
+        const V3<double> q = position(atom, at[k]);
+        p[k] = {T::variable(q.x, 3 * k), T::variable(q.y, 3 * k + 1),
+                T::variable(q.z, 3 * k + 2)};
+        p[k].x.r0 = p[k].y.r0 = p[k].z.r0 = 3 * pos;
+    }
+    return p;
+}
+
 // Adds the gradient of `e` to the rows of the entry's atoms.
 template <int N, bool H>
 void add_gradient(Derivs::Rows& de, const int* at, const AD<N, H>& e)
@@ -317,6 +349,17 @@ void add_hessian_rows(Derivs* d, const int* at, int pos, const AD<N, true>& e)
         for (int k = 0; k < N / 3; ++k)
             for (int j = 0; j < 3; ++j)
                 (*rows[a])[at[k]][j] += e.h[(3 * pos + a) * N + 3 * k + j];
+}
+
+// The same from the three rows kept by AD<N, true, 3>.
+template <int N>
+void add_hessian_rows(Derivs* d, const int* at, const AD<N, true, 3>& e)
+{
+    Derivs::Rows* rows[3] = {&d->hessx, &d->hessy, &d->hessz};
+    for (int a = 0; a < 3; ++a)
+        for (int k = 0; k < N / 3; ++k)
+            for (int j = 0; j < 3; ++j)
+                (*rows[a])[at[k]][j] += e.h[a * N + 3 * k + j];
 }
 
 // Position of atom i among the n atoms of an entry; -1 when it is not there.

@@ -1,4 +1,8 @@
 #include "support/store_fixture.h"
+#include "model/atom.h"
+
+#include <cmath>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -149,4 +153,85 @@ TEST(Store, ElementColours)
     };
     for (const Case& c : cases)
         EXPECT_EQ(a.get_atom_color(c.atnum), c.index) << c.atnum;
+}
+
+TEST(Store, InitEmptiesEverySlotAFilledStoreUsed)
+{
+    StoreFixture f;
+    Atom& a = *f.atom;
+    for (int i = 0; i < 40; ++i)
+        a.make_atom(i % 2 ? "C" : "Cl", i, 0.5 * i, -i);
+    a.make_bond(0, 1, 2);
+    for (int i = 0; i < 40; ++i) {
+        a.set_charge(i, 0.1);
+        a.set_energy(i, 1.0);
+        a.set_use(i, false);
+        a.set_type(i, 7);
+        a.set_mmff_type(i, 7);
+        a.set_flags(i, 1);
+    }
+    a.set_x(4999, 3.0);
+    a.init();
+    EXPECT_EQ(a.get_natom(), 0);
+    for (int i : {0, 1, 2, 39, 40, 4999}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(a.get_atom_symbol(i), "");
+        EXPECT_EQ(a.get_atomnum(i), 0);
+        EXPECT_EQ(a.get_x(i), 0.0);
+        EXPECT_EQ(a.get_charge(i), 0.0);
+        EXPECT_EQ(a.get_energy(i), 0.0);
+        EXPECT_EQ(a.get_type(i), 0);
+        EXPECT_EQ(a.get_mmff_type(i), 0);
+        EXPECT_EQ(a.get_flags(i), 0);
+        EXPECT_TRUE(a.get_use(i));
+        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+            EXPECT_EQ(a.get_iat(i, s), -1);
+            EXPECT_EQ(a.get_bo(i, s), 0);
+        }
+    }
+}
+
+TEST(Store, ClosePairsAreEveryPairUnderHalfAnAngstromInOrder)
+{
+    // Small and large stores (the large through the cell grid), atoms on a
+    // lattice with some moved next to another; holes of deleted atoms count
+    // as no atoms.
+    for (int n : {30, 600}) {
+        SCOPED_TRACE(n);
+        StoreFixture f;
+        Atom& a = *f.atom;
+        for (int i = 0; i < n; ++i)
+            a.make_atom("C", 1.1 * (i % 9), 1.3 * ((i / 9) % 9), 1.2 * (i / 81));
+        for (int i = 5; i < n; i += 7) {
+            const int host = (i * 13) % n;
+            if (host == i)
+                continue;
+            a.set_x(i, a.get_x(host) + 0.1 * (i % 3));
+            a.set_y(i, a.get_y(host) - 0.12);
+            a.set_z(i, a.get_z(host) + 0.2);
+        }
+        a.set_atomnum(3, 0);
+        std::vector<PAIR> expect;
+        for (int i = 0; i < n; ++i)
+            for (int j = i + 1; j < n; ++j) {
+                if (a.get_atomnum(i) == 0 || a.get_atomnum(j) == 0)
+                    continue;
+                const double d = std::fabs(a.get_x(i) - a.get_x(j)) +
+                                 std::fabs(a.get_y(i) - a.get_y(j)) +
+                                 std::fabs(a.get_z(i) - a.get_z(j));
+                if (d < 0.5)
+                    expect.push_back({i, j});
+            }
+        ASSERT_GE(expect.size(), 2u);
+        const std::vector<PAIR> got = a.close_pairs();
+        ASSERT_EQ(got.size(), expect.size());
+        for (std::size_t k = 0; k < got.size(); ++k) {
+            EXPECT_EQ(got[k].ia, expect[k].ia);
+            EXPECT_EQ(got[k].ib, expect[k].ib);
+        }
+        const std::vector<PAIR> first = a.close_pairs(1);
+        ASSERT_EQ(first.size(), 1u);
+        EXPECT_EQ(first[0].ia, expect[0].ia);
+        EXPECT_EQ(first[0].ib, expect[0].ib);
+    }
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -269,6 +270,111 @@ TEST(NonbondHal, TableListsEveryCountedPair)
     s.deriv->zero_energies();
     s.nb->ehal3();
     EXPECT_NEAR(s.deriv->evdw, e, 1e-15);
+}
+
+// The published 14-7 pair: energy and dE/dr.
+double published_pair(double r, double rv, double eps, double* de)
+{
+    const double rv7 = std::pow(rv, 7), r7 = std::pow(r, 7);
+    const double u = 1.07 * rv / (r + 0.07 * rv), rho = r7 + 0.12 * rv7;
+    const double b = 1.12 * rv7 / rho - 2.0;
+    *de = eps * (-7.0 * std::pow(u, 7) / (r + 0.07 * rv) * b -
+                 std::pow(u, 7) * 1.12 * rv7 * 7.0 * std::pow(r, 6) / (rho * rho));
+    return eps * std::pow(u, 7) * b;
+}
+
+TEST(NonbondHal, EveryPairScanGivesThePairByPairSums)
+{
+    // 27 NMA molecules on a lattice inside twice the reach of a 10 A cut-off,
+    // so that every pair is scanned and some lie beyond the cut-off; some
+    // atoms fixed, and one hydrogen placed on an atom of another molecule.
+    NonbondFixture s;
+    const testmol::Mol m = testmol::load_mol("n_methylacetamide");
+    for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b)
+            for (int c = 0; c < 3; ++c) {
+                testmol::Mol t = m;
+                for (auto& at : t.atoms) {
+                    at.x += 5.1 * a;
+                    at.y += 4.7 * b;
+                    at.z += 5.3 * c;
+                }
+                testmol::add_to_store(*s.atom, t);
+            }
+    s.atom->typer->type();
+    const int n = s.atom->get_natom();
+    for (int i = 0; i < n; ++i)
+        s.atom->set_type(i, s.atom->get_mmff_type(i));
+    const int on_spot = n - 1, host = 3;
+    ASSERT_EQ(s.atom->get_atomnum(on_spot), 1);
+    s.atom->set_x(on_spot, s.atom->get_x(host));
+    s.atom->set_y(on_spot, s.atom->get_y(host));
+    s.atom->set_z(on_spot, s.atom->get_z(host));
+    for (int i : {0, 1, 2, 40, 41, 100})
+        s.atom->set_use(i, false);
+    s.add_mmff_vdw_rows();
+    s.make(7);
+    s.nb->vdwcut = 10.0;
+    s.nb->kvdw();
+    s.ff->v14scale = 1.5;
+
+    double e_vdw = 0.0, e_14 = 0.0;
+    std::vector<std::array<double, 3>> g(n, {0.0, 0.0, 0.0});
+    std::vector<double> per_atom(n, 0.0);
+    int beyond = 0;
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j) {
+            if (!s.atom->get_use(i) && !s.atom->get_use(j))
+                continue;
+            bool excluded = false, is14 = false;
+            for (int k = 0; k < MAXNEIGHBOURS; ++k)
+                excluded = excluded || s.atom->get_iat(i, k) == j;
+            for (int k = 0; k < s.nb->get_n13(i); ++k)
+                excluded = excluded || s.nb->get_i13(i, k) == j;
+            for (int k = 0; k < s.nb->get_n14(i); ++k)
+                is14 = is14 || s.nb->get_i14(i, k) == j;
+            if (excluded && !is14)
+                continue;
+            const Atom::Vec3 d = s.atom->get_coord(i) - s.atom->get_coord(j);
+            const double r = d.norm();
+            if (r >= 10.0) {
+                ++beyond;
+                continue;
+            }
+            const int ti = s.atom->get_type(i), tj = s.atom->get_type(j);
+            const double eps = s.nb->get_veps(ti, tj) / (is14 ? 1.5 : 1.0);
+            double de = 0.0;
+            const double e = published_pair(r, s.nb->get_vrad(ti, tj), eps, &de);
+            (is14 ? e_14 : e_vdw) += e;
+            per_atom[i] += e;
+            per_atom[j] += e;
+            if (r > 0.0)
+                for (int c = 0; c < 3; ++c) {
+                    g[i][c] += de * d[c] / r;
+                    g[j][c] -= de * d[c] / r;
+                }
+        }
+    ASSERT_GT(beyond, 0);
+    ASSERT_NE(e_14, 0.0);
+
+    s.deriv->zero_energies();
+    s.deriv->zero_gradient();
+    s.nb->ehal1();
+    EXPECT_NEAR(s.deriv->evdw, e_vdw, 1e-10 * std::fabs(e_vdw));
+    EXPECT_NEAR(s.deriv->e14, e_14, 1e-10 * std::fabs(e_14));
+    s.deriv->compute_total_gradient();
+    for (int i = 0; i < n; ++i)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(s.deriv->detotal[i][c], g[i][c], 1e-8) << "atom " << i << " axis " << c;
+
+    for (int i = 0; i < n; ++i)
+        s.atom->set_energy(i, 0.0);
+    s.deriv->zero_energies();
+    s.nb->ehal();
+    EXPECT_NEAR(s.deriv->evdw + s.deriv->e14, e_vdw + e_14, 1e-10 * std::fabs(e_vdw + e_14));
+    for (int i = 0; i < n; ++i)
+        EXPECT_NEAR(s.atom->get_energy(i), per_atom[i], 1e-9 * (1.0 + std::fabs(per_atom[i])))
+            << "atom " << i;
 }
 
 }  // namespace

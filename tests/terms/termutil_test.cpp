@@ -1,0 +1,109 @@
+// Differentiation numbers that keep one atom's three Hessian rows give exactly
+// the rows of the full numbers.
+
+#include "terms/anglegeom.h"
+#include "terms/dihedral.h"
+#include "terms/termutil.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <functional>
+#include <type_traits>
+
+namespace {
+
+using terms::AD;
+using terms::V3;
+
+// Four points of a skewed, slightly pyramidal entry (A).
+constexpr double kPoints[4][3] = {
+    {1.21, 0.33, -0.12}, {0.02, -0.05, 0.07}, {-0.61, 1.08, 0.25}, {0.15, -0.42, 1.31}};
+
+template <class T>
+std::array<V3<T>, 4> points(int pos)
+{
+    std::array<V3<T>, 4> p;
+    for (int k = 0; k < 4; ++k) {
+        p[k] = {T::variable(kPoints[k][0], 3 * k), T::variable(kPoints[k][1], 3 * k + 1),
+                T::variable(kPoints[k][2], 3 * k + 2)};
+        if constexpr (std::is_same_v<T, AD<12, true, 3>>)
+            p[k].x.r0 = p[k].y.r0 = p[k].z.r0 = 3 * pos;
+    }
+    return p;
+}
+
+// Expressions of the kinds the Hessian passes differentiate.
+template <class T>
+T torsion(const std::array<V3<T>, 4>& p)
+{
+    const auto g = terms::dihedral(p[0], p[1], p[2], p[3]);
+    return terms::fourier(1.0, 0.8, 1, -1.3, -1, 0.45, 1, terms::dihedral_cos(g));
+}
+
+template <class T>
+T wilson_like(const std::array<V3<T>, 4>& p)
+{
+    using std::asin;
+    using std::sqrt;
+    const V3<T> a = p[0] - p[1], c = p[2] - p[1], d = p[3] - p[1];
+    const T cosine = terms::clamp1(dot(a, c) / (sqrt(dot(a, a)) * sqrt(dot(c, c))));
+    const T s = dot(cross(a, c), d) /
+                (sqrt(dot(a, a)) * sqrt(dot(c, c)) * sqrt(dot(d, d)) * sqrt(1.0 - cosine * cosine));
+    const T chi = 57.29577951308 * asin(terms::clamp1(s));
+    return 0.043844 * chi * chi;
+}
+
+template <class T>
+T bend_stretch(const std::array<V3<T>, 4>& p)
+{
+    const T theta = terms::angle_between(p[0] - p[1], p[2] - p[1]);
+    const V3<T> u = p[0] - p[1];
+    using std::sqrt;
+    return (theta - 109.5) * (sqrt(dot(u, u)) - 1.1) + 2.0 / (1.0 + dot(u, p[3] - p[2]));
+}
+
+TEST(TermUtil, ThreeRowNumbersGiveTheFullNumbersRows)
+{
+    using Full = AD<12, true>;
+    using Rows = AD<12, true, 3>;
+    const std::array<std::function<void(int)>, 3> cases = {
+        [](int pos) {
+            const Full f = torsion(points<Full>(0));
+            const Rows r = torsion(points<Rows>(pos));
+            EXPECT_EQ(r.v, f.v);
+            for (int a = 0; a < 3; ++a)
+                for (int j = 0; j < 12; ++j)
+                    EXPECT_EQ(r.h[a * 12 + j], f.h[(3 * pos + a) * 12 + j]) << pos << " " << a;
+        },
+        [](int pos) {
+            const Full f = wilson_like(points<Full>(0));
+            const Rows r = wilson_like(points<Rows>(pos));
+            EXPECT_EQ(r.v, f.v);
+            for (int a = 0; a < 3; ++a)
+                for (int j = 0; j < 12; ++j)
+                    EXPECT_EQ(r.h[a * 12 + j], f.h[(3 * pos + a) * 12 + j]) << pos << " " << a;
+        },
+        [](int pos) {
+            const Full f = bend_stretch(points<Full>(0));
+            const Rows r = bend_stretch(points<Rows>(pos));
+            EXPECT_EQ(r.v, f.v);
+            for (int j = 0; j < 12; ++j)
+                EXPECT_EQ(r.g[j], f.g[j]);
+            for (int a = 0; a < 3; ++a)
+                for (int j = 0; j < 12; ++j) {
+                    EXPECT_EQ(r.h[a * 12 + j], f.h[(3 * pos + a) * 12 + j]) << pos << " " << a;
+                    EXPECT_EQ(r.hess(3 * pos + a, j), f.hess(3 * pos + a, j));
+                }
+        },
+    };
+    for (const auto& c : cases)
+        for (int pos = 0; pos < 4; ++pos)
+            c(pos);
+    // The rows are not trivially zero.
+    const Full f = wilson_like(points<Full>(0));
+    EXPECT_NE(f.h[0], 0.0);
+}
+
+}  // namespace
