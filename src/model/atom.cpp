@@ -549,11 +549,9 @@ std::vector<PAIR> Atom::close_pairs(int stopAfter) const
     // 0.5 on every axis, so only atoms of neighbouring 0.5 Å cells need to be
     // compared. The pairs are still visited in order of i and then j.
     constexpr double limit = 0.5;
-    auto cellOf = [](double v) { return static_cast<long long>(std::floor(v / limit)); };
-    auto keyOf = [](long long cx, long long cy, long long cz) {
-        return (cx * 73856093LL) ^ (cy * 19349663LL) ^ (cz * 83492791LL);
-    };
-    std::unordered_map<long long, std::vector<int>> grid;
+    auto cellOf = [](double v) { return grid_cell(v, limit); };
+    auto keyOf = [](long long cx, long long cy, long long cz) { return grid_key(cx, cy, cz); };
+    std::unordered_map<unsigned long long, std::vector<int>> grid;
     grid.reserve(static_cast<size_t>(natom));
     // Holes left by deletions are no atoms.
     for (int i = 0; i < natom; ++i)
