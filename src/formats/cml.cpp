@@ -276,8 +276,6 @@ bool Finfo::read_cml(const std::string& path, int nth)
                          .arg(lines.number()));
     std::vector<kekule::AromaticBond> aromatic;
     for (const Bond& b : bonds) {
-        if (!problems.empty())
-            break;
         auto i = ids.find(b.a), j = ids.find(b.b);
         if (i == ids.end() || j == ids.end() || i->second == j->second) {
             problems.add(records::at_line(b.line, QStringLiteral("a bond to an atom the atom array does not hold")));

@@ -290,7 +290,6 @@ bool Finfo::readfile(int n)
         atom->restore_store(savedStore);
         if (fixed)
             *fixed = *savedFixed;
-        qmProps = QmProperties();
         return false;
     }
     // Nothing new: the structures on screen stay exactly as they were.

@@ -40,6 +40,7 @@ TEST(HostilePrm, OutOfRangeNumbersAreRefusedLineByLine)
         {"bndchrg  3000000  1  0.5", "outside 0 to 999"},
         {"BDHF      1   3000000             C-C BOND NAME          0.5   0.5", "outside 0 to 999"},
         {"bond 1000 5 4.0 1.0", "outside 0 to 999"},
+        {"bond C 1 4.4 1.5", "not a whole number"},
         {"angle 1 -1 1 0.5 109.5", "outside 0 to 999"},
         {"torsion 1 1 1 1001 0.2 1", "outside 0 to 999"},
         {"dielectric 0", "positive"},
