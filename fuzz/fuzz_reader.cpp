@@ -10,6 +10,8 @@
 #include "model/atom.h"
 #include "model/fix.h"
 #include "model/prompt.h"
+#include "orbitals/freqData.h"
+#include "orbitals/orbData.h"
 #include "params/field.h"
 #include "params/param.h"
 #include "params/startup.h"
@@ -53,7 +55,9 @@ struct World {
     Parameters params{&ff};
     Atom atom{&params, &ff};
     Fixed fixed;
-    Compute compute{&atom, &ff, &params, &fixed, nullptr, nullptr};
+    OrbData orb{&atom};
+    FreqData vib{&atom};
+    Compute compute{&atom, &ff, &params, &fixed, nullptr, &vib};
     Ctkf ctkf;
     std::unique_ptr<Finfo> hub;
     QTemporaryDir dir;
@@ -65,8 +69,8 @@ struct World {
         load_startup_parameters(&ff, &params, FUZZ_PARAM_DIR);
         atom.init();
         fixed.init_fixed();
-        hub = std::make_unique<Finfo>(&atom, &ff, &params, &compute, &ctkf, &fixed, nullptr,
-                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+        hub = std::make_unique<Finfo>(&atom, &ff, &params, &compute, &ctkf, &fixed, &orb, &vib,
+                                      nullptr, nullptr, nullptr, nullptr);
         path = dir.path() + QStringLiteral("/input") + QStringLiteral(FUZZ_FILE_SUFFIX);
     }
 };
@@ -97,6 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     w.hub->clear_atom_data();
     w.fixed.init_fixed();
+    w.orb.clear();
+    w.vib.initFreqData();
     w.hub->set_read_file(QStringLiteral("input"), w.path, FUZZ_FILE_TYPE);
     const bool ok = w.hub->readfile(1);
 

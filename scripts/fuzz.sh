@@ -41,7 +41,7 @@ run_one() {
        -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 \
        -artifact_prefix="$out/artifacts/$name-" "$work" "fuzz/corpus/$name" \
        >"$out/logs/$name.log" 2>&1; then
-    echo "fuzz_$name: $(grep -m1 'stat::number_of_executed_units' "$out/logs/$name.log" | awk '{print $2}') runs, no finding"
+    echo "fuzz_$name: $(grep -a -m1 'stat::number_of_executed_units' "$out/logs/$name.log" | awk '{print $2}') runs, no finding"
   else
     echo "fuzz_$name: FOUND A PROBLEM (see $out/logs/$name.log and $out/artifacts/)"
     tail -n 40 "$out/logs/$name.log"

@@ -4,11 +4,13 @@
 
 #include "compute/compute.h"
 #include "confsearch/ctkf.h"
+#include "crystal/unitCell.h"
 #include "formats/textfile.h"
 #include "model/atom.h"
 #include "model/fix.h"
 #include "model/prompt.h"
 #include "model/runtimefiles.h"
+#include "orbitals/freqData.h"
 #include "perception/atomType.h"
 #include "perception/rings.h"
 
@@ -275,6 +277,12 @@ bool Finfo::readfile(int n)
     std::optional<Fixed> savedFixed;
     if (fixed)
         savedFixed = *fixed;
+    std::optional<FreqData> savedVib;
+    if (curVib)
+        savedVib = *curVib;
+    std::optional<UnitCell> savedCell;
+    if (unitCell)
+        savedCell = *unitCell;
     qmProps = QmProperties();
     atom->increment_molecule();
     const std::string path = textfile::spath(full_read_name);
@@ -290,6 +298,10 @@ bool Finfo::readfile(int n)
         atom->restore_store(savedStore);
         if (fixed)
             *fixed = *savedFixed;
+        if (curVib)
+            *curVib = *savedVib;
+        if (unitCell)
+            *unitCell = *savedCell;
         return false;
     }
     // Nothing new: the structures on screen stay exactly as they were.

@@ -4,6 +4,8 @@
 #include "formats/hub_fixture.h"
 
 #include "model/fix.h"
+#include "orbitals/freqData.h"
+#include "orbitals/orbData.h"
 
 #include <QDir>
 #include <QFile>
@@ -283,6 +285,34 @@ TEST(HostileSave, AReadOnlyFolderIsRefusedAndTheOldFileStays)
                                             QFileDevice::ExeOwner);
     EXPECT_EQ(Hub::slurp(path), "old\n");
     EXPECT_GE(prompts.asked.size(), 2u);
+}
+
+// A failed read keeps the normal modes of the structure read before.
+TEST(HostileRestraints, AFailedReadKeepsTheNormalModes)
+{
+    RecordingPrompt prompts;
+    Hub h;
+    OrbData orb(h.atom.get());
+    FreqData vib(h.atom.get());
+    h.hub = std::make_unique<Finfo>(h.atom.get(), h.ff.get(), h.params.get(), &h.compute, &h.ctkf,
+                                    &h.fixed, &orb, &vib, nullptr, nullptr, nullptr, nullptr);
+    const std::string good = std::string(ZIN_TEST_DATA) + "/qm/water_freq.log";
+    ASSERT_TRUE(h.read(good, ftype::GAUSS_OUTPUT));
+    const int modes = vib.get_nvib();
+    ASSERT_GT(modes, 0);
+    const std::string before = fingerprint(h);
+    // The same output without its geometry, read beside it.
+    std::string text = Hub::slurp(good);
+    const std::size_t from = text.find("                         Standard orientation:");
+    const std::size_t to = text.find(" SCF Done:");
+    ASSERT_LT(from, to);
+    text.erase(from, to - from);
+    const std::string cut = h.out("cut.log");
+    Hub::spit(cut, text);
+    h.hub->set_append(true);
+    EXPECT_FALSE(h.read(cut, ftype::GAUSS_OUTPUT));
+    EXPECT_EQ(vib.get_nvib(), modes);
+    EXPECT_EQ(fingerprint(h), before);
 }
 
 }  // namespace
