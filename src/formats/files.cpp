@@ -16,6 +16,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <optional>
@@ -271,6 +272,20 @@ bool Finfo::readfile(int n)
         for (int i = 0; i < before; ++i)
             same[static_cast<std::size_t>(i)] = i;
         fixed->renumber(same);
+        for (int k = 0; k < fixed->get_nscan_dist(); ++k) {
+            const SCAN_DIST d = fixed->get_scan_dist(k);
+            if (std::max(d.at1, d.at2) >= before) {
+                fixed->scan_dist_init();
+                break;
+            }
+        }
+        for (int k = 0; k < fixed->get_nscan_angle(); ++k) {
+            const SCAN_ANGLE a = fixed->get_scan_angle(k);
+            if (std::max({a.at1, a.at2, a.at3}) >= before) {
+                fixed->scan_angle_init();
+                break;
+            }
+        }
     }
     // A read that fails part-way leaves the store exactly as it was.
     const Atom::Saved savedStore = atom->save_store();

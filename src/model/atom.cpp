@@ -591,7 +591,10 @@ std::vector<PAIR> Atom::close_pairs(int stopAfter) const
 
 QString Atom::close_pairs_message() const
 {
-    const std::vector<PAIR> pairs = close_pairs();
+    // Counting stops past a thousand pairs, so that a pile of atoms at one
+    // place costs no more than that to tell.
+    constexpr int kCounted = 1000;
+    const std::vector<PAIR> pairs = close_pairs(kCounted + 1);
     if (pairs.empty())
         return QString();
     QStringList shown;
@@ -604,7 +607,9 @@ QString Atom::close_pairs_message() const
     QString text = pairs.size() == 1
                        ? QStringLiteral("Two atoms are closer than 0.5 Å: %1.").arg(shown[0])
                        : QStringLiteral("%1 pairs of atoms are closer than 0.5 Å: %2%3.")
-                             .arg(pairs.size())
+                             .arg(pairs.size() > static_cast<size_t>(kCounted)
+                                      ? QStringLiteral("More than %1").arg(kCounted)
+                                      : QString::number(pairs.size()))
                              .arg(shown.join(QStringLiteral(", ")))
                              .arg(pairs.size() > 3 ? QStringLiteral(", ...") : QString());
     return text + QStringLiteral(" Energies cannot be computed until these atoms are moved apart "

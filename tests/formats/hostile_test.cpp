@@ -199,10 +199,14 @@ TEST(HostileRestraints, DriveTorsionStaysWithItsStructure)
         Hub h;
         ASSERT_TRUE(h.read(hostile(file), ftype::ZNT, 1)) << file;
         EXPECT_EQ(h.fixed.get_nfix_dihed(), 1) << file;
+        h.fixed.set_scan_dist_info(0, 3, 1.5, 3.0, 0.1);
+        h.fixed.set_scan_angle_info(0, 1, 2, 100.0, 120.0, 5.0);
         // File, Open, Delete: the store is emptied, then the second record read.
         h.atom->init();
         ASSERT_TRUE(h.read(hostile(file), ftype::ZNT, 2)) << file;
         EXPECT_EQ(h.fixed.get_nfix_dihed(), 0) << file;
+        EXPECT_EQ(h.fixed.get_nscan_dist(), 0) << file;
+        EXPECT_EQ(h.fixed.get_nscan_angle(), 0) << file;
         const int n = h.atom->get_natom();
         for (int k = 0; k < h.fixed.get_nfix_dihed(); ++k) {
             int a, b, cc, d;
@@ -313,6 +317,25 @@ TEST(HostileRestraints, AFailedReadKeepsTheNormalModes)
     EXPECT_FALSE(h.read(cut, ftype::GAUSS_OUTPUT));
     EXPECT_EQ(vib.get_nvib(), modes);
     EXPECT_EQ(fingerprint(h), before);
+}
+
+// Coordinates up to a million Angstrom are read; beyond, the record is refused.
+TEST(HostileCoordinates, BeyondAMillionAngstromIsRefused)
+{
+    struct Case {
+        const char* x;
+        bool read;
+    };
+    for (const Case c : {Case{"999999.0", true}, Case{"-999999.0", true}, Case{"1000001.0", false},
+                         Case{"-2.5e7", false}, Case{"1e300", false}}) {
+        RecordingPrompt prompts;
+        Hub h;
+        const std::string f = h.out("far.xyz");
+        Hub::spit(f, std::string("2\nfar\nC 0 0 0\nC ") + c.x + " 0 0\n");
+        EXPECT_EQ(h.read(f, ftype::XYZ), c.read) << c.x;
+        EXPECT_EQ(h.atom->get_natom(), c.read ? 2 : 0) << c.x;
+        EXPECT_EQ(prompts.asked.empty(), c.read) << c.x;
+    }
 }
 
 }  // namespace
