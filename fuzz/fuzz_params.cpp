@@ -5,6 +5,7 @@
 #include "model/prompt.h"
 #include "params/field.h"
 #include "params/param.h"
+#include "silent_prompt.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -12,37 +13,13 @@
 
 #include <cstdint>
 
-namespace {
-
-class Silent : public prompt::Handler {
-public:
-    int message(prompt::Icon, const QString&, const QString&, int, int d) override
-    {
-        return d ? d : prompt::Ok;
-    }
-    int question(const QString&, const QString&, int, int d) override { return d ? d : prompt::Ok; }
-    prompt::FileChoice openFile(const QString&, const QString&, const QStringList&,
-                                const QString&) override
-    {
-        return {};
-    }
-    prompt::FileChoice saveFile(const QString&, const QString&, const QStringList&,
-                                const QString&) override
-    {
-        return {};
-    }
-    int chooseItem(const QString&, const QString&, const QStringList&, int) override { return -1; }
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static int argc = 1;
     static char name[] = "fuzz";
     static char* argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);
-    static Silent silent;
+    static SilentPrompt silent;
     static bool installed = (prompt::install(&silent), true);
     static QTemporaryDir dir;
     (void)installed;

@@ -15,6 +15,7 @@
 #include "params/field.h"
 #include "params/param.h"
 #include "params/startup.h"
+#include "silent_prompt.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -28,29 +29,8 @@
 
 namespace {
 
-// Answers every prompt at once, as a user who presses Enter.
-class Silent : public prompt::Handler {
-public:
-    int message(prompt::Icon, const QString&, const QString&, int, int d) override
-    {
-        return d ? d : prompt::Ok;
-    }
-    int question(const QString&, const QString&, int, int d) override { return d ? d : prompt::Ok; }
-    prompt::FileChoice openFile(const QString&, const QString&, const QStringList&,
-                                const QString&) override
-    {
-        return {};
-    }
-    prompt::FileChoice saveFile(const QString&, const QString&, const QStringList&,
-                                const QString&) override
-    {
-        return {};
-    }
-    int chooseItem(const QString&, const QString&, const QStringList&, int) override { return -1; }
-};
-
 struct World {
-    Silent silent;
+    SilentPrompt silent;
     ForceField ff;
     Parameters params{&ff};
     Atom atom{&params, &ff};

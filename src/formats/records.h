@@ -63,12 +63,12 @@ public:
     // Adds the problem that ends the read, reports, and gives false.
     bool fail(const std::string& path, const QString& text);
 
+    // Whether a bond listed again has been told already (it is told once).
+    bool told_repeat = false;
+
 private:
     std::vector<QString> list;
     std::size_t notes = 0;
-
-public:
-    bool told_repeat = false;  // the repeated-bond note is given once
 };
 
 // A bond of a file's connection table between store atoms ia and ib, the

@@ -72,6 +72,7 @@ const Case kCases[] = {
     {"pdb_duplicate_serial_bonds_misassigned.pdb", ftype::PDB, Outcome::Refused, 0},
     {"pdb_duplicated_atom_records_hang.pdb", ftype::PDB, Outcome::Refused, 0},
     {"sdf_140_atoms_14_bonds_each_ring_search_10s.sdf", ftype::SDF, Outcome::ReadWarned, 140},
+    {"smiles_long_hydrogen_count_int_overflow.smi", ftype::SMILES, Outcome::Refused, 0},
     {"sdf_19_bonds_on_one_atom_dropped_silently.sdf", ftype::SDF, Outcome::Refused, 0},
     {"sdf_coord_1e11_ubsan_signed_overflow.sdf", ftype::SDF, Outcome::Refused, 0},
     {"sdf_duplicate_bond_lines_make_triple.sdf", ftype::SDF, Outcome::ReadWarned, 9},
