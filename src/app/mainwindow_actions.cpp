@@ -3,6 +3,7 @@
 // stand in their menus disabled.
 
 #include "app/mainwindow.h"
+#include "params/param.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -175,6 +176,12 @@ void MainWindow::createActions()
     ffGroupAct = new QActionGroup(this);
     for (QAction* a : {setMMFF_Act, setTKF_Act, setMM3_Act, setOPLSAA_Act, setOPLSUA_Act})
         ffGroupAct->addAction(a);
+    // A field whose parameter file could not serve it is not offered.
+    const std::pair<QAction*, int> fieldActs[] = {{setTKF_Act, 1}, {setMM3_Act, 3}, {setMMFF_Act, 7},
+                                                  {setOPLSUA_Act, 8}, {setOPLSAA_Act, 9}};
+    for (const auto& [act, id] : fieldActs)
+        act->setEnabled(params->field_usable(id));
+    updateFFMenu();
 
     // Options
     changeAtomColorAct = make(tr("Change Atom Colors"), nullptr, &MainWindow::changeAtomColors);

@@ -119,8 +119,31 @@ bool Finfo::read_cml(const std::string& path, int nth)
     records::Problems problems;
     auto fail = [&](const QString& t) { return problems.fail(path, t); };
     records::Lines lines(*in);
-    std::string line;
-    auto next = [&]() { return lines.next(line); };
+    // The input is taken an element at a time (from one '<' to the next), so
+    // that a file written on one line reads as one written an element a line.
+    std::string line, rest;
+    bool haveRest = false;
+    auto next = [&]() {
+        for (;;) {
+            if (!haveRest) {
+                if (!lines.next(rest))
+                    return false;
+                haveRest = true;
+            }
+            const std::size_t from = rest.find('<');
+            if (from == std::string::npos) {
+                haveRest = false;
+                continue;
+            }
+            const std::size_t to = rest.find('<', from + 1);
+            line = rest.substr(from, to == std::string::npos ? std::string::npos : to - from);
+            if (to == std::string::npos)
+                haveRest = false;
+            else
+                rest.erase(0, to);
+            return true;
+        }
+    };
     if (!next() || line.find("<?xml") == std::string::npos) {
         std::cout << "This does not appear to be an XML file" << std::endl;
         return fail(QStringLiteral("This does not appear to be an XML file"));
@@ -225,8 +248,10 @@ bool Finfo::read_cml(const std::string& path, int nth)
     };
 
     while (!done && next()) {
-        if (line.find("/molecule") != std::string::npos && !inAtoms && !inBonds)
+        if (line.find("/molecule") != std::string::npos && !inAtoms && !inBonds) {
+            done = true;
             break;
+        }
         if (line.find("<atomArray") != std::string::npos) {
             inAtoms = true;
             ids.clear();
@@ -246,6 +271,9 @@ bool Finfo::read_cml(const std::string& path, int nth)
         if (line.find("/molecule") != std::string::npos)
             done = true;
     }
+    if (!done)
+        problems.add(QStringLiteral("the file ends inside the molecule (after line %1)")
+                         .arg(lines.number()));
     std::vector<kekule::AromaticBond> aromatic;
     for (const Bond& b : bonds) {
         auto i = ids.find(b.a), j = ids.find(b.b);
@@ -257,7 +285,14 @@ bool Finfo::read_cml(const std::string& path, int nth)
             problems.add(records::at_line(b.line, QStringLiteral("a bond of order %1").arg(b.order)));
             continue;
         }
-        atom->make_bond(base + i->second, base + j->second, b.order);
+        if (atom->bond_order(base + i->second, base + j->second) != 0) {
+            records::file_bond(*atom, base, base + i->second, base + j->second, b.order, b.line,
+                               problems);  // told once
+            continue;
+        }
+        if (!records::file_bond(*atom, base, base + i->second, base + j->second, b.order, b.line,
+                                problems))
+            break;
         if (b.aromatic)
             aromatic.push_back({base + i->second, base + j->second});
     }

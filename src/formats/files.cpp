@@ -6,16 +6,22 @@
 
 #include "compute/compute.h"
 #include "confsearch/ctkf.h"
+#include "crystal/unitCell.h"
 #include "formats/textfile.h"
 #include "model/atom.h"
 #include "model/fix.h"
 #include "model/prompt.h"
 #include "model/runtimefiles.h"
+#include "orbitals/freqData.h"
 #include "perception/atomType.h"
+#include "perception/rings.h"
 
 #include <QFile>
 
+#include <algorithm>
+#include <cmath>
 #include <iostream>
+#include <optional>
 
 namespace {
 
@@ -70,6 +76,22 @@ const FileKind* find_kind(int type)
         if (k.type == type)
             return &k;
     return nullptr;
+}
+
+// Why atoms from..natom-1 cannot be placed: a coordinate that is not a finite
+// number or lies beyond a million Angstrom; empty when all can.
+QString unusable_coordinates(const Atom& atom, int from)
+{
+    constexpr double kFar = 1.0e6;
+    for (int i = from; i < atom.get_natom(); ++i) {
+        const double c[3] = {atom.get_x(i), atom.get_y(i), atom.get_z(i)};
+        for (double v : c)
+            if (!std::isfinite(v) || std::fabs(v) > kFar)
+                return QStringLiteral("atom %1 lies outside the space a structure may take "
+                                      "(a coordinate beyond 1e6 Angstrom or not a number)")
+                    .arg(i - from + 1);
+    }
+    return QString();
 }
 
 }  // namespace
@@ -245,9 +267,60 @@ bool Finfo::read_by_type(int type, const std::string& path, int n)
 bool Finfo::readfile(int n)
 {
     const int before = atom->get_natom();
+    // Restraints name atoms of the structures in the store: those of a
+    // structure no longer there must not reach the one read now.
+    if (fixed) {
+        std::vector<int> same(static_cast<std::size_t>(before));
+        for (int i = 0; i < before; ++i)
+            same[static_cast<std::size_t>(i)] = i;
+        fixed->renumber(same);
+        for (int k = 0; k < fixed->get_nscan_dist(); ++k) {
+            const SCAN_DIST d = fixed->get_scan_dist(k);
+            if (std::max(d.at1, d.at2) >= before) {
+                fixed->scan_dist_init();
+                break;
+            }
+        }
+        for (int k = 0; k < fixed->get_nscan_angle(); ++k) {
+            const SCAN_ANGLE a = fixed->get_scan_angle(k);
+            if (std::max({a.at1, a.at2, a.at3}) >= before) {
+                fixed->scan_angle_init();
+                break;
+            }
+        }
+    }
+    // A read that fails part-way leaves the store exactly as it was.
+    const Atom::Saved savedStore = atom->save_store();
+    std::optional<Fixed> savedFixed;
+    if (fixed)
+        savedFixed = *fixed;
+    std::optional<FreqData> savedVib;
+    if (curVib)
+        savedVib = *curVib;
+    std::optional<UnitCell> savedCell;
+    if (unitCell)
+        savedCell = *unitCell;
     qmProps = QmProperties();
     atom->increment_molecule();
-    const bool ok = read_by_type(read_type, textfile::spath(full_read_name), n);
+    const std::string path = textfile::spath(full_read_name);
+    bool ok = read_by_type(read_type, path, n);
+    if (ok) {
+        const QString bad = unusable_coordinates(*atom, before);
+        if (!bad.isEmpty()) {
+            textfile::read_error(path, bad);
+            ok = false;
+        }
+    }
+    if (!ok) {
+        atom->restore_store(savedStore);
+        if (fixed)
+            *fixed = *savedFixed;
+        if (curVib)
+            *curVib = *savedVib;
+        if (unitCell)
+            *unitCell = *savedCell;
+        return false;
+    }
     // Nothing new: the structures on screen stay exactly as they were.
     if (atom->get_natom() == before)
         return ok;
@@ -264,6 +337,11 @@ bool Finfo::readfile(int n)
         prompt::warning(QStringLiteral("Atoms too Close"), tooClose);
     }
     atom->typer->type();
+    if (atom->rings && !atom->rings->limited().empty())
+        prompt::warning(QStringLiteral("Ring Search"),
+                        QStringLiteral("%1:\nThe ring search was cut short: %2.")
+                            .arg(QString::fromStdString(path),
+                                 QString::fromStdString(atom->rings->limited())));
     atom->generate_bonds();
     atom->initialTransform();
     if (read_type == 40 && curOrb)

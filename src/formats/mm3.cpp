@@ -220,13 +220,16 @@ bool Finfo::read_mm3(const std::string& path, int /*isel*/)
                                                                 .arg(a < 1 || a > made ? a : b)));
             continue;
         }
-        if (atom->bond_order(base + a - 1, base + b - 1) == 0)
-            atom->make_bond(base + a - 1, base + b - 1, 1);
+        if (atom->bond_order(base + a - 1, base + b - 1) == 0 &&
+            !records::file_bond(*atom, base, base + a - 1, base + b - 1, 1, bondLines[k], problems))
+            break;
     }
     for (int k : piAtoms)
         if (k <= made)
             atom->set_flags(base + k - 1, 0x1);
-    if (made > 0)
+    // The file's connections are the bonds; only a file that gives none is
+    // bonded from its coordinates, and then only its own atoms.
+    if (made > 0 && bonds.empty() && problems.empty())
         atom->mopaco(base, atom->get_natom());
     problems.report(path);
     return problems.empty();

@@ -203,7 +203,12 @@ bool Finfo::read_mol2(const std::string& path, int isel_struct)
             continue;
         }
         const int i = base + b.a - 1, j = base + b.b - 1;
-        atom->make_bond(i, j, b.order);
+        if (atom->bond_order(i, j) != 0) {
+            records::file_bond(*atom, base, i, j, b.order, b.line, problems);  // told once
+            continue;
+        }
+        if (!records::file_bond(*atom, base, i, j, b.order, b.line, problems))
+            break;
         if (b.aromatic)
             aromatic.push_back({i, j});
     }

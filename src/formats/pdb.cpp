@@ -386,10 +386,21 @@ bool Finfo::read_pdb(const std::string& path, int isel)
     std::unordered_map<int, int> serialToAtom;
     std::map<std::pair<int, int>, int> conect;  // serial pair (lower first) and multiplicity
     std::set<int> conectSerials;
+    std::set<std::string> conectLines;  // a record given again adds nothing
+    std::set<int> sharedSerials;        // serials given to more than one atom
     auto add_conect = [&](const std::string& text) {
         int first = 0;
         if (!tf::to_int(tf::trim(ReadPDBChar(text, 6, 5)), first))
             return;
+        if (!conectLines.insert(tf::trim(text)).second) {
+            if (!problems.told_repeat) {
+                problems.told_repeat = true;
+                problems.note(QStringLiteral("the connection record of atom %1 is given again; "
+                                             "its bonds are made once")
+                                  .arg(first));
+            }
+            return;
+        }
         conectSerials.insert(first);
         for (int k = 0; k < 15; ++k) {
             const std::string f = tf::trim(ReadPDBChar(text, 11 + 5 * k, 5));
@@ -473,8 +484,9 @@ bool Finfo::read_pdb(const std::string& path, int isel)
             }
             info.push_back(where);
             int serial = 0;
-            if (tf::to_int(tf::trim(ReadPDBChar(line, 6, 5)), serial))
-                serialToAtom[serial] = before;
+            if (tf::to_int(tf::trim(ReadPDBChar(line, 6, 5)), serial) &&
+                !serialToAtom.emplace(serial, before).second)
+                sharedSerials.insert(serial);
             continue;
         }
         const std::string w = tf::first_word(line);
@@ -507,7 +519,14 @@ bool Finfo::read_pdb(const std::string& path, int isel)
     }
     atom->finalize_chain();
     atom->make_calpha();
-    if (made > 0) {
+    for (int s : sharedSerials)
+        if (conectSerials.count(s)) {
+            problems.add(QStringLiteral("atom serial number %1 is given to more than one atom, so "
+                                        "the connection records cannot say which is meant")
+                             .arg(s));
+            break;
+        }
+    if (made > 0 && problems.empty()) {
         atom->mopaco(base, atom->get_natom());
         // The connection records decide the bonds among the atoms they name.
         std::set<int> named;

@@ -150,14 +150,19 @@ double double_limit(int za, int zb)
     return 0.0;
 }
 
-// Rings of five and six atoms among `member` atoms, each once.
+// Rings of five and six atoms among `member` atoms, each once, of atoms with
+// at most three neighbours (the only rings that may be aromatic; the walk
+// then stays cheap however crowded the atoms are).
 std::vector<std::vector<int>> small_rings(const Atom& atom, const std::vector<int>& members,
                                           const std::vector<char>& inSet, int base)
 {
     std::vector<std::vector<int>> rings;
     std::set<std::vector<int>> seen;
     std::vector<int> path;
-    auto in = [&](int j) { return j >= base && j - base < static_cast<int>(inSet.size()) && inSet[j - base]; };
+    auto in = [&](int j) {
+        return j >= base && j - base < static_cast<int>(inSet.size()) && inSet[j - base] &&
+               neighbours(atom, j).size() <= 3;
+    };
     std::function<void(int, int)> walk = [&](int start, int cur) {
         if (path.size() > 6)
             return;
@@ -179,6 +184,8 @@ std::vector<std::vector<int>> small_rings(const Atom& atom, const std::vector<in
         }
     };
     for (int s : members) {
+        if (!in(s))
+            continue;
         path.assign(1, s);
         walk(s, s);
     }

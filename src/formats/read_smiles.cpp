@@ -517,6 +517,9 @@ bool ReadSmiles::parse_smiles(const std::string& text)
 
 bool ReadSmiles::process_atom(const std::string& stemp)
 {
+    // Hydrogen counts and charges of more digits stay at this bound (and are
+    // refused or kept as the bound), so that reading them cannot overflow.
+    constexpr int kCountLimit = 100000;
     const QString qtext = QStringLiteral("[%1]").arg(QString::fromStdString(stemp));
     auto bad = [&]() { return fail(QStringLiteral("The bracket atom %1 cannot be read.").arg(qtext)); };
     size_t i = 0;
@@ -577,7 +580,7 @@ bool ReadSmiles::process_atom(const std::string& stemp)
         if (i < stemp.size() && std::isdigit(static_cast<unsigned char>(stemp[i]))) {
             nattached = 0;
             while (i < stemp.size() && std::isdigit(static_cast<unsigned char>(stemp[i])))
-                nattached = nattached * 10 + (stemp[i++] - '0');
+                nattached = std::min(nattached * 10 + (stemp[i++] - '0'), kCountLimit);
         }
     }
     int charge = 0;
@@ -587,7 +590,7 @@ bool ReadSmiles::process_atom(const std::string& stemp)
         if (i < stemp.size() && std::isdigit(static_cast<unsigned char>(stemp[i]))) {
             size = 0;
             while (i < stemp.size() && std::isdigit(static_cast<unsigned char>(stemp[i])))
-                size = size * 10 + (stemp[i++] - '0');
+                size = std::min(size * 10 + (stemp[i++] - '0'), kCountLimit);
         } else {
             while (i < stemp.size() && stemp[i] == sign) {
                 ++size;

@@ -96,6 +96,42 @@ std::vector<DriveTorsion> written_drives(const Fixed& fixed, const Numbering& n)
 
 void Problems::add(const QString& text) { list.push_back(text); }
 
+void Problems::note(const QString& text)
+{
+    list.push_back(text);
+    ++notes;
+}
+
+bool file_bond(Atom& atom, int base, int ia, int ib, int order, int line, Problems& problems)
+{
+    auto where = [line](const QString& t) { return line > 0 ? at_line(line, t) : t; };
+    if (atom.bond_order(ia, ib) != 0) {
+        if (!problems.told_repeat) {
+            problems.told_repeat = true;
+            problems.note(where(QStringLiteral("the bond between atoms %1 and %2 is listed again; "
+                                               "it is one bond, of the order first given")
+                                    .arg(ia - base + 1)
+                                    .arg(ib - base + 1)));
+        }
+        return true;
+    }
+    auto full = [&atom](int i) {
+        for (int k = 0; k < MAXNEIGHBOURS; ++k)
+            if (atom.get_iat(i, k) < 0)
+                return false;
+        return true;
+    };
+    for (int i : {ia, ib})
+        if (full(i)) {
+            problems.add(where(QStringLiteral("atom %1 has more bonds than the %2 an atom may have")
+                                   .arg(i - base + 1)
+                                   .arg(MAXNEIGHBOURS)));
+            return false;
+        }
+    atom.make_bond(ia, ib, order);
+    return true;
+}
+
 void Problems::report(const std::string& path) const
 {
     if (list.empty())

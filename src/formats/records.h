@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the structure readers and writers of the file hub.
 
+#include <cstddef>
 #include <istream>
 #include <string>
 #include <vector>
@@ -54,15 +55,29 @@ std::vector<DriveTorsion> written_drives(const Fixed& fixed, const Numbering& n)
 class Problems {
 public:
     void add(const QString& text);
-    bool empty() const { return list.empty(); }
+    // A problem the read survives: it is told, but the read still succeeds.
+    void note(const QString& text);
+    bool empty() const { return list.size() == notes; }
     // Shows the message (nothing when there were no problems).
     void report(const std::string& path) const;
     // Adds the problem that ends the read, reports, and gives false.
     bool fail(const std::string& path, const QString& text);
 
+    // Whether a bond listed again has been told already (it is told once).
+    bool told_repeat = false;
+
 private:
     std::vector<QString> list;
+    std::size_t notes = 0;
 };
+
+// A bond of a file's connection table between store atoms ia and ib, the
+// file's atoms numbered from store atom `base` on (for the messages). A bond
+// listed again is one bond with the order of the first (told once per file
+// through `problems`); a bond that finds no free neighbour slot on either
+// atom refuses the record (false, with the problem added). `line` is the
+// line the bond stands on, 0 when the format has none.
+bool file_bond(Atom& atom, int base, int ia, int ib, int order, int line, Problems& problems);
 
 // Line counting of a reader, for messages ("line 12: ...").
 QString at_line(int lineNumber, const QString& text);

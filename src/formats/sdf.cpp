@@ -393,9 +393,14 @@ bool Finfo::read_sdf(const std::string& path, int nth)
         if (b.ia > made || b.ib > made)
             continue;
         const int i = base + b.ia - 1, j = base + b.ib - 1;
+        if (atom->bond_order(i, j) != 0) {
+            records::file_bond(*atom, base, i, j, 1, 0, problems);  // told once
+            continue;
+        }
+        if (!records::file_bond(*atom, base, i, j, b.ic == 4 ? 1 : b.ic, 0, problems))
+            break;
         if (b.ic == 9)
             atom->cbonds->make_new_coord_bond(i, j);
-        atom->make_bond(i, j, b.ic == 4 ? 1 : b.ic);
         if (b.ic == 4)
             aromatic.push_back({i, j});
     }

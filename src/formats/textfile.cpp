@@ -26,6 +26,8 @@ std::string spath(const QString& path) { return QFile::encodeName(path).toStdStr
 
 namespace {
 
+const char kBom[] = "\xEF\xBB\xBF";
+
 bool write_all(QIODevice& dev, const std::string& text)
 {
     const char* p = text.data();
@@ -52,7 +54,7 @@ bool replace_no_follow(const QString& path, const std::string& text, QString* wh
             *why = tmp.errorString();
         return false;
     }
-    if (!write_all(tmp, text) || !tmp.flush()) {
+    if (!write_all(tmp, text) || !tmp.flush() || tmp.error() != QFileDevice::NoError) {
         if (why)
             *why = tmp.errorString();
         return false;
@@ -79,38 +81,52 @@ bool write(const std::string& path, const std::string& text, bool append, bool n
             *why = QStringLiteral("no file name");
         return false;
     }
+    // An append writes the old text and the new record to a new file that
+    // then takes the old one's place, so that a failed append leaves the
+    // file as it was.
+    std::string whole;
+    const std::string* out = &text;
     if (append) {
         QFile f;
-        bool ok;
+        bool exists;
         if (noFollow) {
-            ok = runtimefiles::openNoFollow(f, qp, QIODevice::Append);
+            exists = runtimefiles::openNoFollow(f, qp, QIODevice::ReadOnly);
         } else {
             f.setFileName(qp);
-            ok = f.open(QIODevice::Append);
+            exists = QFileInfo::exists(qp) && f.open(QIODevice::ReadOnly);
+            if (!exists && QFileInfo::exists(qp)) {
+                if (why)
+                    *why = f.errorString();
+                return false;
+            }
         }
-        if (!ok) {
-            if (why)
-                *why = noFollow ? QStringLiteral("cannot open the file") : f.errorString();
-            return false;
+        if (exists) {
+            const QByteArray old = f.readAll();
+            if (f.error() != QFileDevice::NoError) {
+                if (why)
+                    *why = f.errorString();
+                return false;
+            }
+            whole.reserve(static_cast<std::size_t>(old.size()) + text.size());
+            whole.assign(old.constData(), static_cast<std::size_t>(old.size()));
+            whole += text;
+            out = &whole;
         }
-        if (!write_all(f, text) || !f.flush()) {
-            if (why)
-                *why = f.errorString();
-            return false;
-        }
-        return true;
     }
     if (noFollow)
-        return replace_no_follow(qp, text, why);
+        return replace_no_follow(qp, *out, why);
     QSaveFile f(qp);
     if (!f.open(QIODevice::WriteOnly)) {
         if (why)
             *why = f.errorString();
         return false;
     }
-    if (!write_all(f, text)) {
+    // Every write and the flush are checked before the new file replaces the
+    // old one: a full disk or a size limit shows only there.
+    if (!write_all(f, *out) || !f.flush() || f.error() != QFileDevice::NoError) {
         if (why)
-            *why = f.errorString();
+            *why = f.errorString().isEmpty() ? QStringLiteral("the file could not be written in full")
+                                             : f.errorString();
         f.cancelWriting();
         return false;
     }
@@ -147,7 +163,12 @@ std::unique_ptr<std::istream> open(const std::string& path, bool noFollow, QStri
             *why = f.errorString();
         return nullptr;
     }
-    return std::make_unique<std::istringstream>(data.toStdString());
+    auto in = std::make_unique<std::istringstream>(data.toStdString());
+    // A UTF-8 byte-order mark is no part of the text; offsets in the stream
+    // stay those of the file.
+    if (data.startsWith(kBom))
+        in->seekg(3);
+    return in;
 }
 
 namespace {
@@ -225,6 +246,11 @@ std::unique_ptr<std::istream> open_at(const std::string& path, long long offset,
     if (offset < 0 || offset > f->size() || !f->seek(offset)) {
         if (why)
             *why = QStringLiteral("the file is shorter than it was");
+        return nullptr;
+    }
+    if (offset == 0 && f->peek(3) == QByteArray(kBom) && !f->seek(3)) {
+        if (why)
+            *why = QStringLiteral("cannot open the file");
         return nullptr;
     }
     return std::make_unique<FileStream>(std::move(f));

@@ -417,9 +417,14 @@ bool Finfo::read_znt(const std::string& path, int n)
             continue;
         }
         const int i = offset + b.atom - 1, j = offset + b.partner - 1;
+        if (atom->bond_order(i, j) != 0) {
+            records::file_bond(*atom, offset, i, j, b.order, b.line, problems);  // told once
+            continue;
+        }
+        if (!records::file_bond(*atom, offset, i, j, b.order, b.line, problems))
+            break;
         if (b.order == 9)
             atom->cbonds->make_new_coord_bond(i, j);
-        atom->make_bond(i, j, b.order);
     }
     // The file's types are kept (fixed) for its own force field; the other
     // four fields get the types perception gives the structure, not the

@@ -583,10 +583,8 @@ std::vector<PAIR> Atom::close_pairs(int stopAfter) const
     // 0.5 on every axis, so only atoms of neighbouring 0.5 Å cells need to be
     // compared. The pairs are still visited in order of i and then j.
     constexpr double limit = 0.5;
-    auto cellOf = [](double v) { return static_cast<long long>(std::floor(v / limit)); };
-    auto keyOf = [](long long cx, long long cy, long long cz) {
-        return (cx * 73856093LL) ^ (cy * 19349663LL) ^ (cz * 83492791LL);
-    };
+    auto cellOf = [](double v) { return grid_cell(v, limit); };
+    auto keyOf = [](long long cx, long long cy, long long cz) { return grid_key(cx, cy, cz); };
     std::vector<PAIR> pairs;
     if (natom <= 256) {
         // Few atoms: every pair, at less cost than the grid.
@@ -607,7 +605,7 @@ std::vector<PAIR> Atom::close_pairs(int stopAfter) const
         }
         return pairs;
     }
-    std::unordered_map<long long, std::vector<int>> grid;
+    std::unordered_map<unsigned long long, std::vector<int>> grid;
     grid.reserve(static_cast<size_t>(natom));
     // Holes left by deletions are no atoms.
     for (int i = 0; i < natom; ++i)
@@ -646,7 +644,10 @@ std::vector<PAIR> Atom::close_pairs(int stopAfter) const
 
 QString Atom::close_pairs_message() const
 {
-    const std::vector<PAIR> pairs = close_pairs();
+    // Counting stops past a thousand pairs, so that a pile of atoms at one
+    // place costs no more than that to tell.
+    constexpr int kCounted = 1000;
+    const std::vector<PAIR> pairs = close_pairs(kCounted + 1);
     if (pairs.empty())
         return QString();
     QStringList shown;
@@ -659,7 +660,9 @@ QString Atom::close_pairs_message() const
     QString text = pairs.size() == 1
                        ? QStringLiteral("Two atoms are closer than 0.5 Å: %1.").arg(shown[0])
                        : QStringLiteral("%1 pairs of atoms are closer than 0.5 Å: %2%3.")
-                             .arg(pairs.size())
+                             .arg(pairs.size() > static_cast<size_t>(kCounted)
+                                      ? QStringLiteral("More than %1").arg(kCounted)
+                                      : QString::number(pairs.size()))
                              .arg(shown.join(QStringLiteral(", ")))
                              .arg(pairs.size() > 3 ? QStringLiteral(", ...") : QString());
     return text + QStringLiteral(" Energies cannot be computed until these atoms are moved apart "

@@ -52,19 +52,84 @@ constexpr int BACKBONE_C = 0x20000000;
 constexpr int BACKBONE_O = 0x40000000;
 }  // namespace atomflag
 
-class Atom {
-public:
+// Everything the store holds, apart from its collaborators: a plain value,
+// so that the whole store can be copied before a change that may have to be
+// taken back (a file read that fails part-way).
+struct AtomStoreData {
     using Vec3 = Eigen::Vector3d;
-
-    struct SelBond {
-        int ia, ib;
-    };
-
+    using Slots = std::array<int, MAXNEIGHBOURS>;
     struct molGroup {
         int mw = 0;
         std::string formula;
         std::vector<int> molList;
     };
+    struct SelBond {
+        int ia, ib;
+    };
+
+    int MAXATOM = 0;
+    int natom = 0;
+
+    std::vector<double> x, y, z;
+    std::vector<Slots> iat, bo;
+    std::vector<int> atomnum, flags;
+    std::vector<bool> use;
+    std::vector<int> type, tkf_type, mm3_type, mmff_type, opls_type, oplsua_type, tclass;
+    std::vector<int> molecule;
+    std::vector<double> atomwt, energy, charge, radius;
+    std::vector<std::string> atom_symbol;
+
+    int nmolecule = 0;
+    int current_molecule = 0;
+    int selected_molecule = -1;
+    std::vector<int> visible;
+    std::vector<std::string> name;
+    std::vector<int> mol_wt;
+    std::vector<std::string> mol_formula;
+    std::vector<molGroup> mol_group;
+
+    double str_energy = 9999.9;
+    int str_force_field = 7;
+    std::vector<int> selatom;
+    std::vector<SelBond> selbnd;
+    std::vector<PAIR> user_charge;
+    std::vector<BondList> bondList;
+    std::vector<int> heteroList, hydrogenList;
+
+    int nresidue = 0;
+    std::vector<int> chain_start, chain_end, calpha, namide, ccarb, ocarb;
+    std::vector<Vec3> strand1, strand2, strand3, strand4;
+
+    double xmin = 1000.0, ymin = 1000.0, zmin = 1000.0;
+    double xmax = -1000.0, ymax = -1000.0, zmax = -1000.0;
+    double xrange = 0.0, yrange = 0.0, zrange = 0.0, mol_radius = 0.0;
+    Vec3 center_of_str = Vec3::Zero();
+    Vec3 normal_of_str = Vec3(0, 0, 1);
+
+    int clickmode = 4;
+    std::vector<int> drawn_atoms;
+    int hitcount = 0;
+    int last_atom = -1;
+    int current_type = 1;
+
+    std::array<std::array<float, 3>, NCOLOR_ENTRIES> atom_colors{};
+    std::array<QColor, NCOLOR_ENTRIES> atomQcolor{};
+};
+
+class Atom : private AtomStoreData {
+public:
+    using Vec3 = AtomStoreData::Vec3;
+    using SelBond = AtomStoreData::SelBond;
+    using molGroup = AtomStoreData::molGroup;
+
+    // The whole store as it is now, and putting such a copy back (with the
+    // coordinate-bond list); the collaborators are untouched.
+    struct Saved {
+        AtomStoreData data;
+        std::vector<PAIR> coord;
+    };
+    Saved save_store() const;
+    void restore_store(const Saved& s);
 
     Atom(Parameters* inParam, ForceField* inF);
     ~Atom();
@@ -382,57 +447,7 @@ public:
     CoordBonds* cbonds = nullptr;
 
 private:
-    using Slots = std::array<int, MAXNEIGHBOURS>;
-
     void empty_slot(int i, bool inUse);
     void empty_slots(int from, int to, bool inUse);
     void grow_if_needed();
-
-    int MAXATOM = 0;
-    int natom = 0;
-
-    std::vector<double> x, y, z;
-    std::vector<Slots> iat, bo;
-    std::vector<int> atomnum, flags;
-    std::vector<bool> use;
-    std::vector<int> type, tkf_type, mm3_type, mmff_type, opls_type, oplsua_type, tclass;
-    std::vector<int> molecule;
-    std::vector<double> atomwt, energy, charge, radius;
-    std::vector<std::string> atom_symbol;
-
-    int nmolecule = 0;
-    int current_molecule = 0;
-    int selected_molecule = -1;
-    std::vector<int> visible;
-    std::vector<std::string> name;
-    std::vector<int> mol_wt;
-    std::vector<std::string> mol_formula;
-    std::vector<molGroup> mol_group;
-
-    double str_energy = 9999.9;
-    int str_force_field = 7;
-    std::vector<int> selatom;
-    std::vector<SelBond> selbnd;
-    std::vector<PAIR> user_charge;
-    std::vector<BondList> bondList;
-    std::vector<int> heteroList, hydrogenList;
-
-    int nresidue = 0;
-    std::vector<int> chain_start, chain_end, calpha, namide, ccarb, ocarb;
-    std::vector<Vec3> strand1, strand2, strand3, strand4;
-
-    double xmin = 1000.0, ymin = 1000.0, zmin = 1000.0;
-    double xmax = -1000.0, ymax = -1000.0, zmax = -1000.0;
-    double xrange = 0.0, yrange = 0.0, zrange = 0.0, mol_radius = 0.0;
-    Vec3 center_of_str = Vec3::Zero();
-    Vec3 normal_of_str = Vec3(0, 0, 1);
-
-    int clickmode = 4;
-    std::vector<int> drawn_atoms;
-    int hitcount = 0;
-    int last_atom = -1;
-    int current_type = 1;
-
-    std::array<std::array<float, 3>, NCOLOR_ENTRIES> atom_colors{};
-    std::array<QColor, NCOLOR_ENTRIES> atomQcolor{};
 };

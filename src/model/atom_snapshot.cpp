@@ -125,3 +125,25 @@ void Atom::renumber_user_charges(const std::vector<int>& to)
     }
     user_charge = kept;
 }
+
+Atom::Saved Atom::save_store() const
+{
+    Saved s{static_cast<const AtomStoreData&>(*this), {}};
+    if (cbonds)
+        for (int k = 0; k < cbonds->get_ncoord(); ++k) {
+            int a = -1, b = -1;
+            cbonds->get_coord_bond(k, a, b);
+            s.coord.push_back({a, b});
+        }
+    return s;
+}
+
+void Atom::restore_store(const Saved& s)
+{
+    static_cast<AtomStoreData&>(*this) = s.data;
+    if (cbonds) {
+        cbonds->init();
+        for (const PAIR& p : s.coord)
+            cbonds->make_new_coord_bond(p.ia, p.ib);
+    }
+}

@@ -47,3 +47,23 @@ inline const T& MAX(const T& a, const T& b) { return a < b ? b : a; }
 
 template <typename T>
 inline const T& MIN(const T& a, const T& b) { return b < a ? b : a; }
+
+// The index of the `cell`-wide grid cell that holds coordinate v. Far and
+// non-finite coordinates share the outermost cells (NaN cell 0), so that the
+// index always fits and neighbouring indices never overflow.
+inline long long grid_cell(double v, double cell)
+{
+    constexpr double kLimit = 1.0e12;
+    const double c = std::floor(v / cell);
+    if (c != c)
+        return 0;
+    return static_cast<long long>(c < -kLimit ? -kLimit : (c > kLimit ? kLimit : c));
+}
+
+// A hash key of a grid cell, computed without signed overflow.
+inline unsigned long long grid_key(long long cx, long long cy, long long cz)
+{
+    return static_cast<unsigned long long>(cx) * 73856093ULL ^
+           static_cast<unsigned long long>(cy) * 19349663ULL ^
+           static_cast<unsigned long long>(cz) * 83492791ULL;
+}

@@ -1,5 +1,7 @@
 #include "params/param.h"
 
+#include <algorithm>
+
 #include <vector>
 
 #include "params/added_par.h"
@@ -91,7 +93,9 @@ void Parameters::torphase(int icount, double* v, int* s)
     std::vector<double> amp(v, v + icount);
     std::vector<int> per(icount), phase(icount);
     for (int i = 0; i < icount; ++i) {
-        per[i] = s[i] < 0 ? -s[i] : s[i];
+        // Periodicities beyond the count are dropped below; the negation of
+        // the most negative int would overflow.
+        per[i] = (s[i] < -icount || s[i] > icount) ? 0 : (s[i] < 0 ? -s[i] : s[i]);
         phase[i] = s[i] > 0 ? 1 : -1;
         v[i] = 0.0;
         s[i] = 0;
@@ -103,4 +107,33 @@ void Parameters::torphase(int icount, double* v, int* s)
             s[k - 1] = phase[i];
         }
     }
+}
+
+std::string Parameters::unusable_reason() const
+{
+    if (atom_k->get_natomtype() == 0)
+        return "no atom types";
+    if (bond_k->get_nbnd() + bond_k->get_nbnd3() + bond_k->get_nbnd4() + bond_k->get_nbnd5() == 0)
+        return "no bond parameters";
+    if (angle_k->get_nang() + angle_k->get_nang3() + angle_k->get_nang4() + angle_k->get_nang5() ==
+        0)
+        return "no angle parameters";
+    if (torsion_k->get_ntor() + torsion_k->get_ntor4() + torsion_k->get_ntor5() == 0)
+        return "no torsion parameters";
+    if (vdw_k->get_nvdw() + vdw_k->get_nvdw_mmff() == 0)
+        return "no van der Waals parameters";
+    return std::string();
+}
+
+bool Parameters::field_usable(int id) const
+{
+    return std::find(unusable_fields.begin(), unusable_fields.end(), id) == unusable_fields.end();
+}
+
+void Parameters::set_field_usable(int id, bool usable)
+{
+    unusable_fields.erase(std::remove(unusable_fields.begin(), unusable_fields.end(), id),
+                          unusable_fields.end());
+    if (!usable)
+        unusable_fields.push_back(id);
 }

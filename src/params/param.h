@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class ForceField;
 class Atom_k;
@@ -82,12 +83,22 @@ public:
     // pairs with the same |n| the later wins.
     static void torphase(int icount, double* v, int* s);
 
+    // Why the live tables cannot serve a force field: no atom types, bonds,
+    // angles, torsions or van der Waals rows (an empty, binary or cut-short
+    // file); empty when they can.
+    std::string unusable_reason() const;
+    // Whether the field's file gave usable tables at start-up (every field
+    // is usable until marked otherwise).
+    bool field_usable(int id) const;
+    void set_field_usable(int id, bool usable);
+
     double get_eps_in() const { return eps_in; }
     double get_eps_solv() const { return eps_solv; }
     void set_eps_in(double v) { eps_in = v; }
     void set_eps_solv(double v) { eps_solv = v; }
 
 private:
+    std::vector<int> unusable_fields;
     double eps_in = 1.0;
     double eps_solv = 78.3;
 };

@@ -14,6 +14,7 @@
 // files: a header keyword a file does not name keeps the value the file read
 // before it left there (or the default for the first file).
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -65,6 +66,20 @@ public:
         if (!parse_real(f[k], v))
             fail("not a number: \"" + f[k] + "\"");
         return v;
+    }
+    // An atom type of a key: a whole number of 0 to 999 (keys of larger
+    // numbers would run into those of other types).
+    int type(std::size_t k)
+    {
+        const int v = i(k);
+        if (err.empty() && (v < 0 || v > 999))
+            fail("an atom type of " + f[k] + ", outside 0 to 999");
+        return v;
+    }
+    void types(std::size_t from, int n)
+    {
+        for (int j = 0; j < n; ++j)
+            type(from + static_cast<std::size_t>(j));
     }
     // Optional values: 0 past the end of the line.
     int opt_i(std::size_t k) { return k < f.size() ? i(k) : 0; }
@@ -213,6 +228,12 @@ std::string PrmReader::read(const std::string& line)
         const double v = f.r(1);
         if (!f.error().empty())
             return f.error();
+        // Every value is a plain size; the ones the energy terms divide by
+        // must be positive.
+        if (!std::isfinite(v) || std::fabs(v) > 1.0e6)
+            return "a value of " + f[1] + ", beyond 1e6";
+        if ((kw == "dielectric" || kw == "vdw-14-scale") && v <= 0.0)
+            return "a value of " + f[1] + ", where only a positive number will do";
         if (p.field_k)
             (p.field_k->*(h->second))(v);
         return std::string();
@@ -300,8 +321,8 @@ std::string PrmReader::bond_heat(const std::string& line, bool pi)
     Fields head(parread::split_ws(line.substr(0, 26)));
     if (!head.need(3))
         return "no two types in the first 25 characters";
-    const int i = head.i(1);
-    const int j = head.i(2);
+    const int i = head.type(1);
+    const int j = head.type(2);
     if (!head.error().empty())
         return head.error();
     const std::string name = ftrim(line.substr(26, 22));
@@ -354,8 +375,8 @@ std::string PrmReader::pi_heat(const std::string& line)
     if (end == std::string::npos)
         return "too few fields";
     Fields head(parread::split_ws(line.substr(0, end)));
-    const int i = head.i(1);
-    const int j = head.i(2);
+    const int i = head.type(1);
+    const int j = head.type(2);
     if (!head.error().empty())
         return head.error();
     if (line.size() < end + 23)
@@ -383,6 +404,9 @@ std::string PrmReader::torsion_pairs(Fields& f, std::size_t first, bool optional
         v[k] = optional ? f.opt_r(a) : f.r(a);
         s[k] = optional ? f.opt_i(a + 1) : f.i(a + 1);
     }
+    for (int k = 0; k < 3 && f.error().empty(); ++k)
+        if ((s[k] != 0 || v[k] != 0.0) && (s[k] < -6 || s[k] > 6 || s[k] == 0))
+            f.fail("a torsion periodicity of " + std::to_string(s[k]) + ", not 1 to 6");
     if (!f.error().empty())
         return f.error();
     Parameters::torphase(3, v, s);
@@ -396,6 +420,7 @@ std::string PrmReader::table(const std::string& kw, Fields& f)
     if (auto b = bonds.find(kw); b != bonds.end()) {
         if (!f.need(5))
             return done();
+        f.types(1, 2);
         const double s = f.r(3), t = f.r(4);
         if (f.error().empty())
             (p.bond_k->*(b->second))(f.key(1, 2), s, t);
@@ -404,6 +429,7 @@ std::string PrmReader::table(const std::string& kw, Fields& f)
     if (auto d = dipoles.find(kw); d != dipoles.end()) {
         if (!f.need(4))
             return done();
+        f.types(1, 2);
         const double m = f.r(3);
         if (f.error().empty())
             (p.bond_k->*(d->second))(f.key(1, 2), m);
@@ -412,6 +438,7 @@ std::string PrmReader::table(const std::string& kw, Fields& f)
     if (auto a = angles.find(kw); a != angles.end()) {
         if (!f.need(6))
             return done();
+        f.types(1, 3);
         const double con = f.r(4), a1 = f.r(5), a2 = f.opt_r(6), a3 = f.opt_r(7);
         if (f.error().empty())
             (p.angle_k->*(a->second))(f.key(1, 3), con, a1, a2, a3);
@@ -420,7 +447,7 @@ std::string PrmReader::table(const std::string& kw, Fields& f)
     if (auto t = torsions.find(kw); t != torsions.end()) {
         double v[3];
         int s[3];
-        if (!f.need(5) || !torsion_pairs(f, 5, false, v, s).empty())
+        if (!f.need(5) || (f.types(1, 4), !torsion_pairs(f, 5, false, v, s).empty()))
             return done();
         t->second(f.key(1, 4), v[0], s[0], v[1], s[1], v[2], s[2]);
         return done();
@@ -428,7 +455,7 @@ std::string PrmReader::table(const std::string& kw, Fields& f)
     if (kw == "torsion") {
         double v[3];
         int s[3];
-        if (!f.need(5) || !torsion_pairs(f, 5, true, v, s).empty())
+        if (!f.need(5) || (f.types(1, 4), !torsion_pairs(f, 5, true, v, s).empty()))
             return done();
         p.torsion_k->make_torsion_constant(f.key(1, 4), v[0], s[0], v[1], s[1], v[2], s[2]);
         return done();
@@ -439,6 +466,7 @@ std::string PrmReader::table(const std::string& kw, Fields& f)
         if (!f.need(12))
             return done();
         const int index = f.i(1);
+        f.types(2, 4);
         if (!torsion_pairs(f, 6, false, v, s).empty())
             return done();
         p.torsion_k->make_torsiondel_constant(f.key(2, 4), v[0], s[0], v[1], s[1], v[2], s[2],
@@ -461,6 +489,7 @@ std::string PrmReader::table(const std::string& kw, Fields& f)
     if (kw == "pibond") {
         if (!f.need(8))
             return done();
+        f.types(1, 2);
         const double bk = f.r(3), bl = f.r(4), mom = f.r(5), ss = f.r(6), ts = f.r(7);
         if (f.error().empty())
             p.bond_k->make_pibond_constant(f.key(1, 2), bk, bl, mom, ss, ts);
@@ -509,7 +538,7 @@ std::string PrmReader::table(const std::string& kw, Fields& f)
     if (kw == "bndchrg" || kw == "bndchrgdel") {
         if (!f.need(4))
             return done();
-        const int i = f.i(1), j = f.i(2);
+        const int i = f.type(1), j = f.type(2);
         const double q = f.r(3);
         if (!f.error().empty())
             return done();
@@ -540,7 +569,7 @@ std::string PrmReader::table(const std::string& kw, Fields& f)
     if (kw == "vdwpr") {
         if (!f.need(5))
             return done();
-        const int i = f.i(1), j = f.i(2);
+        const int i = f.type(1), j = f.type(2);
         const double radius = f.r(3), epsilon = f.r(4);
         if (f.error().empty())
             p.vdw_k->make_vdw_pair_constant(make_key(i, j), i, j, radius, epsilon);
@@ -558,6 +587,7 @@ std::string PrmReader::table(const std::string& kw, Fields& f)
     if (kw == "strbnd") {
         if (!f.need(7))
             return done();
+        f.types(1, 3);
         const double a = f.r(4), b = f.r(5), c = f.r(6);
         const int index = f.opt_i(7);
         if (f.error().empty())
@@ -567,6 +597,7 @@ std::string PrmReader::table(const std::string& kw, Fields& f)
     if (kw == "strtors") {
         if (!f.need(4))
             return done();
+        f.types(1, 2);
         const double c = f.r(3);
         if (f.error().empty())
             p.crossterm_k->make_strtor_constant(f.key(1, 2), c);
@@ -575,6 +606,7 @@ std::string PrmReader::table(const std::string& kw, Fields& f)
     if (kw == "opbend") {
         if (!f.need(6))
             return done();
+        f.types(1, 4);
         const double c = f.r(5);
         if (f.error().empty())
             p.crossterm_k->make_ooplane_constant(f.key(1, 4), c);
@@ -596,10 +628,23 @@ bool Parameters::read_datafile(const std::string& filename)
     PrmReader reader(*this);
     parread::LineReport report("ReadPRM", filename);
     std::string line;
-    for (int lineno = 1; std::getline(in, line); ++lineno) {
-        // A carriage return before the line feed belongs to no field.
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+    // Lines end at LF, CR LF or CR alone.
+    auto next_line = [&in](std::string& l) {
+        l.clear();
+        int c;
+        while ((c = in.get()) != std::char_traits<char>::eof()) {
+            if (c == '\n')
+                return true;
+            if (c == '\r') {
+                if (in.peek() == '\n')
+                    in.get();
+                return true;
+            }
+            l += static_cast<char>(c);
+        }
+        return !l.empty();
+    };
+    for (int lineno = 1; next_line(line); ++lineno) {
         const std::string why = reader.read(line);
         if (!why.empty())
             report.add(lineno, why);

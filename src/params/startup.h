@@ -9,6 +9,10 @@ class Parameters;
 // Reads tkfconst.prm, mm3.prm, mmff94.prm, oplsaa.prm and oplsua.prm from
 // `dir` in this order, each into the live tables and then into the snapshot of
 // its field (1, 3, 7, 9, 8); a file that cannot be read is reported in a
-// "ReadPRM" information box and leaves its snapshot empty. Ends with MMFF94
-// current and live.
+// "ReadPRM" information box and leaves its snapshot empty. A file read but
+// unable to serve its field (no atom types, bonds, angles, torsions or van
+// der Waals rows, or cut short inside a line) is reported in a "ReadPRM"
+// warning, leaves its snapshot empty and marks its field not usable
+// (Parameters::field_usable). Ends with MMFF94 current and live, or the first
+// usable field when MMFF94 is not.
 void load_startup_parameters(ForceField* ff, Parameters* p, const std::string& dir);

@@ -18,15 +18,13 @@ template <typename F>
 void for_near_pairs(const Atom& a, int istart, int ifinish, double cutoff, F&& visit)
 {
     const double cell = std::max(cutoff, 0.5);
-    auto key = [](long long cx, long long cy, long long cz) {
-        return ((cx & 0x1fffff) << 42) | ((cy & 0x1fffff) << 21) | (cz & 0x1fffff);
-    };
+    auto key = [](long long cx, long long cy, long long cz) { return grid_key(cx, cy, cz); };
     auto cell_of = [&](int i, long long& cx, long long& cy, long long& cz) {
-        cx = static_cast<long long>(std::floor(a.get_x(i) / cell));
-        cy = static_cast<long long>(std::floor(a.get_y(i) / cell));
-        cz = static_cast<long long>(std::floor(a.get_z(i) / cell));
+        cx = grid_cell(a.get_x(i), cell);
+        cy = grid_cell(a.get_y(i), cell);
+        cz = grid_cell(a.get_z(i), cell);
     };
-    std::unordered_map<long long, std::vector<int>> grid;
+    std::unordered_map<unsigned long long, std::vector<int>> grid;
     grid.reserve(static_cast<size_t>(ifinish - istart));
     for (int i = istart; i < ifinish; ++i) {
         long long cx, cy, cz;

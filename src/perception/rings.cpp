@@ -24,6 +24,15 @@ void Rings::find_small_rings()
     r14.clear();
     r15.clear();
     r16.clear();
+    limit_reason.clear();
+    for (int i = 0; i < natom; ++i)
+        if (atom->count_attachments(i) > kMaxRingNeighbours) {
+            limit_reason = "atom " + std::to_string(i + 1) + " has " +
+                           std::to_string(atom->count_attachments(i)) +
+                           " neighbours, more than any element takes; rings were not searched";
+            return;
+        }
+    steps_left = kMaxRingSteps;
     find_rings_of_size(3, r13, atomflag::RING3);
     find_rings_of_size(4, r14, atomflag::RING4);
     find_rings_of_size(5, r15, atomflag::RING5);
@@ -59,6 +68,11 @@ void Rings::find_rings_of_size(int n, RingList& list, int flag)
         int depth = 1;  // atoms on the walk
         slot[1] = -1;
         while (depth > 0) {
+            if (--steps_left < 0) {
+                if (limit_reason.empty())
+                    limit_reason = "the rings are too many to search; only some were found";
+                return;
+            }
             if (depth == n) {
                 // Closed walk?
                 if (atom->is_bond(walk[n - 1], a1)) {

@@ -10,6 +10,7 @@
 // pruned ring graph that hold no smaller listed ring, plus the rings closed by
 // a breadth-first search through every atom with two ring neighbours.
 
+#include <string>
 #include <vector>
 
 class Atom;
@@ -19,7 +20,14 @@ public:
     explicit Rings(Atom* myatom);
 
     // ---- small rings
+    // The search has bounded cost: it is left out when an atom has more
+    // neighbours than any element takes (kMaxRingNeighbours), and stops once
+    // it has walked kMaxRingSteps steps; the lists then hold what was found
+    // and limited() says why.
+    static constexpr int kMaxRingNeighbours = 12;
+    static constexpr long long kMaxRingSteps = 4000000;
     void find_small_rings();
+    const std::string& limited() const { return limit_reason; }
     int get_nring3() const { return static_cast<int>(r13.size()); }
     int get_nring4() const { return static_cast<int>(r14.size()); }
     int get_nring5() const { return static_cast<int>(r15.size()); }
@@ -95,4 +103,6 @@ private:
 
     RingList r13, r14, r15, r16;
     std::vector<int> queue;
+    long long steps_left = 0;
+    std::string limit_reason;
 };

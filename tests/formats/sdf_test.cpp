@@ -273,14 +273,14 @@ TEST(Sdf, BadInputSaysWhatIsWrongAndLeavesTheStoreUntouched)
         EXPECT_DOUBLE_EQ(h.atom->get_x(0), 5.0) << c.name << ": not recentred";
         EXPECT_EQ(p.asked.size(), 1u) << c.name;
     }
-    // A bond to a missing atom is left out and reported; the rest is read.
+    // A bond to a missing atom is reported and the record refused whole.
     RecordingPrompt p;
     Hub h;
     const std::string f = h.out("bond.sdf");
     Hub::spit(f, head + "  2  2  0  0  0  0              1 V2000\n" + atoms + "  1  2  2  0\n  1  3  1  0\nM  END\n");
     EXPECT_FALSE(h.read(f, 2));
-    EXPECT_EQ(h.atom->get_natom(), 2);
-    EXPECT_EQ(h.count_bonds(2), 1);
+    EXPECT_EQ(h.atom->get_natom(), 0);
+    EXPECT_EQ(h.count_bonds(), 0);
     EXPECT_TRUE(h.consistent());
     EXPECT_EQ(p.asked.size(), 1u);
 }

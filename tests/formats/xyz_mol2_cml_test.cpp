@@ -82,9 +82,9 @@ TEST(Xyz, BadInput)
         int atoms;
     };
     for (const Case& c : {Case{"empty file", "", 0}, Case{"no count", "water\nO 0 0 0\n", 0},
-                          Case{"truncated", "3\nw\nO 0 0 0\nH 0 0.757", 1},
-                          Case{"non-numeric coordinates", "2\nw\nO 0 0 0\nH a b c\n", 1},
-                          Case{"unknown element", "2\nw\nO 0 0 0\nQq 0 0 1\n", 1}}) {
+                          Case{"truncated", "3\nw\nO 0 0 0\nH 0 0.757", 0},
+                          Case{"non-numeric coordinates", "2\nw\nO 0 0 0\nH a b c\n", 0},
+                          Case{"unknown element", "2\nw\nO 0 0 0\nQq 0 0 1\n", 0}}) {
         RecordingPrompt p;
         Hub h;
         const std::string f = h.out("bad.xyz");
@@ -165,9 +165,9 @@ TEST(Mol2, BadInput)
     const Case cases[] = {
         {"empty file", "", 0},
         {"wrong counts line", "@<TRIPOS>MOLECULE\nm\ntwo\n", 0},
-        {"truncated", head + "1 C 0 0 0 C.3\n", 1},
-        {"non-numeric coordinates", head + "1 C 0 0 0 C.3\n2 O x 0 0 O.3\n", 1},
-        {"bond to a missing atom", head + "1 C 0 0 0 C.3\n2 O 1.4 0 0 O.3\n@<TRIPOS>BOND\n1 1 3 1\n", 2},
+        {"truncated", head + "1 C 0 0 0 C.3\n", 0},
+        {"non-numeric coordinates", head + "1 C 0 0 0 C.3\n2 O x 0 0 O.3\n", 0},
+        {"bond to a missing atom", head + "1 C 0 0 0 C.3\n2 O 1.4 0 0 O.3\n@<TRIPOS>BOND\n1 1 3 1\n", 0},
     };
     for (const Case& c : cases) {
         RecordingPrompt p;

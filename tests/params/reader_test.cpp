@@ -265,10 +265,6 @@ TEST(PrmReaderTest, LineFormsAndEdgeCases)
              EXPECT_FALSE(p.bond_k->find_bond("001002"));
              EXPECT_TRUE(p.bond_k->find_bond("002001"));
          }},
-        {"a type field that is not a number still forms a key", "bond C 1 4.4 1.5\n",
-         [](auto& p, auto&) { EXPECT_EQ(p.bond_k->get_kb(0), "00C001"); }},
-        {"a type of four digits goes into the key whole", "bond 1001 1 4.4 1.5\n",
-         [](auto& p, auto&) { EXPECT_EQ(p.bond_k->get_kb(0), "1001001"); }},
         {"keywords compare with their case; comments are skipped",
          "Bond 6 1 4.40 1.523\n# bond 6 1 4.40 1.523\n\n   \n",
          [](auto& p, auto&) { EXPECT_EQ(p.bond_k->get_nbnd(), 0); }},

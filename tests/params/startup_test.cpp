@@ -28,11 +28,17 @@ TEST(StartupTest, ReadsTheFilesInOrderSavesEachFieldAndEndsWithMmff94Live)
 {
     partest::TempFiles dir;
     dir.write("tkfconst.prm", slurp(partest::data_path("mini_tkf.prm")));
+    // The rows every field needs besides the bonds: an atom type, an angle,
+    // a torsion and van der Waals parameters.
+    const std::string rest = "atom     1 C         CSP3 ALKANE             6 12.011 4 4 1 1\n"
+                             "angle 1 1 1 0.670 109.50\n"
+                             "torsion 1 1 1 1 0.185 1 0.170 -2 0.520 3\n"
+                             "vdw 1 1.94 0.044 0 0 0\n";
     dir.write("mm3.prm", "forcefield MM3-1996\nbondunit 71.94\nbond 1 5 4.74 1.112\n"
-                         "electroi 1 1005 6 -0.009\n");
+                         "electroi 1 1005 6 -0.009\n" + rest);
     dir.write("mmff94.prm", "forcefield MMFF94\nbondunit 143.9325\nbond 1 5 4.766 1.093\n"
-                            "bond 1 1 4.258 1.508\n");
-    dir.write("oplsua.prm", "forcefield OPLSUA\nbond 1 1 2.6 1.526\n");
+                            "bond 1 1 4.258 1.508\n" + rest);
+    dir.write("oplsua.prm", "forcefield OPLSUA\nbond 1 1 2.6 1.526\n" + rest);
     // oplsaa.prm is missing.
 
     RecordingPrompt prompts;

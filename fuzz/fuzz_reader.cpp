@@ -1,0 +1,111 @@
+// A libFuzzer target for one structure reader of the file hub: each input is
+// written to a private temporary file and read as a file of the type the
+// target was built for (FUZZ_FILE_TYPE). A read that fails must leave the
+// store as it was (empty), and whatever is read must be consistent; any
+// breach aborts, so that the fuzzer keeps the input.
+
+#include "compute/compute.h"
+#include "confsearch/ctkf.h"
+#include "formats/files.h"
+#include "model/atom.h"
+#include "model/fix.h"
+#include "model/prompt.h"
+#include "orbitals/freqData.h"
+#include "orbitals/orbData.h"
+#include "params/field.h"
+#include "params/param.h"
+#include "params/startup.h"
+#include "silent_prompt.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+struct World {
+    SilentPrompt silent;
+    ForceField ff;
+    Parameters params{&ff};
+    Atom atom{&params, &ff};
+    Fixed fixed;
+    OrbData orb{&atom};
+    FreqData vib{&atom};
+    Compute compute{&atom, &ff, &params, &fixed, nullptr, &vib};
+    Ctkf ctkf;
+    std::unique_ptr<Finfo> hub;
+    QTemporaryDir dir;
+    QString path;
+
+    World()
+    {
+        prompt::install(&silent);
+        load_startup_parameters(&ff, &params, FUZZ_PARAM_DIR);
+        atom.init();
+        fixed.init_fixed();
+        hub = std::make_unique<Finfo>(&atom, &ff, &params, &compute, &ctkf, &fixed, &orb, &vib,
+                                      nullptr, nullptr, nullptr, nullptr);
+        path = dir.path() + QStringLiteral("/input") + QStringLiteral(FUZZ_FILE_SUFFIX);
+    }
+};
+
+void check(bool ok, const char* what)
+{
+    if (!ok) {
+        std::fprintf(stderr, "fuzz check failed: %s\n", what);
+        std::abort();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static int argc = 1;
+    static char name[] = "fuzz";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    static World w;
+
+    {
+        QFile f(w.path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return 0;
+        f.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
+    }
+    w.hub->clear_atom_data();
+    w.fixed.init_fixed();
+    w.orb.clear();
+    w.vib.initFreqData();
+    w.hub->set_read_file(QStringLiteral("input"), w.path, FUZZ_FILE_TYPE);
+    const bool ok = w.hub->readfile(1);
+
+    const int n = w.atom.get_natom();
+    if (!ok)
+        check(n == 0, "a failed read left atoms in the store");
+    for (int i = 0; i < n; ++i) {
+        check(std::isfinite(w.atom.get_x(i)) && std::isfinite(w.atom.get_y(i)) &&
+                  std::isfinite(w.atom.get_z(i)),
+              "an atom without finite coordinates");
+        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+            const int j = w.atom.get_iat(i, s);
+            if (j < 0)
+                continue;
+            check(j < n && j != i, "a bond to an atom outside the store");
+            check(w.atom.bond_order(j, i) == w.atom.get_bo(i, s), "a bond on one atom only");
+        }
+    }
+    for (int k = 0; k < w.fixed.get_nfix_dihed(); ++k) {
+        int a, b, c, d;
+        double ang;
+        w.fixed.get_fixed_tor(k, a, b, c, d, ang);
+        check(a < n && b < n && c < n && d < n, "a restraint on an atom outside the store");
+    }
+    return 0;
+}
