@@ -143,7 +143,7 @@ TEST(CifReader, ReaderCases)
         std::string text;
         int structure;
         int atoms;            // atoms placed in the store
-        int cifAtoms;         // -1: not checked
+        int cifAtoms;         // sites the cell keeps (a failed read leaves the cell as it was); -1: not checked
         const char* hall;     // nullptr: not checked
         const char* message;  // a text the messages hold; "" for none at all
     };
@@ -220,7 +220,7 @@ TEST(CifReader, ReaderCases)
          1, 1, 1, "-P 1", ""},
         {"no operators anywhere", "data_a\n" + cellLines + "_symmetry_space_group_name_H-M 'Q 7 7'\n" +
                                       atomsHead + "C1 C 0.1 0.2 0.3 1\n",
-         1, 0, 1, nullptr, "Q 7 7"},
+         1, 0, 0, nullptr, "Q 7 7"},
         {"upper-case and decimal operators", "data_a\n" + cellLines +
                                                  "loop_\n_symmetry_equiv_pos_as_xyz\nX,Y,Z\n-X+0.5,-Y,Z+0.5\n" +
                                                  atomsHead + "C1 C 0.1 0.2 0.3 1\n",
@@ -231,7 +231,7 @@ TEST(CifReader, ReaderCases)
          1, 1, 1, nullptr, ""},
         {"impossible cell", "data_a\n_cell_length_a 0\n_cell_length_b 4\n_cell_length_c 4\n" + p1 +
                                 atomsHead + "C1 C 0.1 0.2 0.3 1\n",
-         1, 0, 1, nullptr, "positive"},
+         1, 0, 0, nullptr, "positive"},
         {"text field with data_ and loop_", "data_a\n_publ_section_comment\n;\ndata_inside\nloop_\n"
                                             "_atom_site_label\nX1 0 0 0\n;\n" +
                                                 cellLines + p1 + atomsHead + "C1 C 0.1 0.2 0.3 1\n",
@@ -240,7 +240,7 @@ TEST(CifReader, ReaderCases)
          1, 1, 1, nullptr, "incomplete"},
         {"huge numbers", "data_a\n_cell_length_a 1e300\n_cell_length_b 4\n_cell_length_c 4\n" + p1 +
                              atomsHead + "C1 C 0.1 0.2 0.3 1\n",
-         1, 0, 1, nullptr, "below"},
+         1, 0, 0, nullptr, "below"},
         {"coordinates far outside", "data_a\n" + cellLines + p1 + atomsHead +
                                         "C1 C 1e300 0.2 0.3 1\nC2 C nan 0.2 0.3 1\nC3 C 0.1 0.1 0.1 1\n",
          1, 2, 2, nullptr, "C1"},
