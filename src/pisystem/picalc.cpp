@@ -112,23 +112,14 @@ Picalc::Picalc(Atom* a, Bonds* b, Torsions* t, Nonbond* nb, Parameters* p, Force
     : atom(a), bonds(b), torsions(t), nonbond(nb), params(p), ffield(f), finfo(fi)
 {
     pisys::PiSystem sys;
-    if (!pisys::build_system(atom, bonds, torsions, params, ffield, -0.09, sys)) {
-        notes = sys.notes;
+    const bool built = pisys::build_system(atom, bonds, torsions, params, ffield, -0.09, sys);
+    notes = sys.notes;
+    if (!built)
         return;
-    }
-    for (const auto& g : sys.groups) {
-        PIFRAG fr;
-        for (int ia : g) {
-            PIATOM pa;
-            pa.ia = ia;
-            fr.atlist.push_back(pa);
-        }
-        fraglist.push_back(fr);
-    }
+    fraglist = pisys::fragments_of<PIFRAG>(sys);
     bondlist = sys.bonds;
     torlist = sys.tors;
     piperp = sys.piperp;
-    notes = sys.notes;
 }
 
 std::vector<std::string> Picalc::take_notes()

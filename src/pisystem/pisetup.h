@@ -56,6 +56,25 @@ struct PiSystem {
 bool build_system(Atom* atom, Bonds* bonds, Torsions* torsions, Parameters* params,
                   ForceField* ffield, double pivA, PiSystem& sys);
 
+// The fragments of sys as a calculation's fragment records: one Frag per
+// group, whose atlist holds one atom record (its member ia set) per atom.
+template <class Frag>
+std::vector<Frag> fragments_of(const PiSystem& sys)
+{
+    std::vector<Frag> frags;
+    frags.reserve(sys.groups.size());
+    for (const auto& g : sys.groups) {
+        Frag fr;
+        for (int ia : g) {
+            typename decltype(fr.atlist)::value_type pa;
+            pa.ia = ia;
+            fr.atlist.push_back(pa);
+        }
+        frags.push_back(std::move(fr));
+    }
+    return frags;
+}
+
 // The first live pi-atom row for type t (or, when cls >= 0, for the class),
 // -1 for none.
 int piatom_row(const Parameters* params, int t, int cls = -1);
