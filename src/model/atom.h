@@ -123,12 +123,16 @@ public:
     using molGroup = AtomStoreData::molGroup;
 
     // The whole store as it is now, and putting such a copy back (with the
-    // coordinate-bond list); the collaborators are untouched.
+    // coordinate-bond list); the collaborators are untouched. The per-atom
+    // arrays of the copy hold only the slots below natom (the slots above it
+    // are empty, apart from their use flags, which are kept whole), so that
+    // taking a copy before every file read costs what the structure costs,
+    // not what the store's capacity does.
     struct Saved {
         AtomStoreData data;
         std::vector<PAIR> coord;
     };
-    Saved save_store() const;
+    Saved save_store();
     void restore_store(const Saved& s);
 
     Atom(Parameters* inParam, ForceField* inF);

@@ -126,9 +126,49 @@ void Atom::renumber_user_charges(const std::vector<int>& to)
     user_charge = kept;
 }
 
-Atom::Saved Atom::save_store() const
+namespace {
+
+// Every per-atom array of two stores but the use flags, in pairs.
+template <class F>
+void slot_arrays(AtomStoreData& a, AtomStoreData& b, F f)
 {
-    Saved s{static_cast<const AtomStoreData&>(*this), {}};
+    f(a.x, b.x);
+    f(a.y, b.y);
+    f(a.z, b.z);
+    f(a.iat, b.iat);
+    f(a.bo, b.bo);
+    f(a.atomnum, b.atomnum);
+    f(a.flags, b.flags);
+    f(a.type, b.type);
+    f(a.tkf_type, b.tkf_type);
+    f(a.mm3_type, b.mm3_type);
+    f(a.mmff_type, b.mmff_type);
+    f(a.opls_type, b.opls_type);
+    f(a.oplsua_type, b.oplsua_type);
+    f(a.tclass, b.tclass);
+    f(a.molecule, b.molecule);
+    f(a.atomwt, b.atomwt);
+    f(a.energy, b.energy);
+    f(a.charge, b.charge);
+    f(a.radius, b.radius);
+    f(a.atom_symbol, b.atom_symbol);
+}
+
+auto swap_arrays = [](auto& u, auto& v) { u.swap(v); };
+
+}  // namespace
+
+Atom::Saved Atom::save_store()
+{
+    AtomStoreData& self = *this;
+    Saved s;
+    // The arrays step aside while the rest is copied; then their used part.
+    AtomStoreData aside;
+    slot_arrays(self, aside, swap_arrays);
+    s.data = self;
+    slot_arrays(self, aside, swap_arrays);
+    const auto n = static_cast<std::size_t>(natom);
+    slot_arrays(s.data, self, [n](auto& copy, const auto& v) { copy.assign(v.begin(), v.begin() + n); });
     if (cbonds)
         for (int k = 0; k < cbonds->get_ncoord(); ++k) {
             int a = -1, b = -1;
@@ -140,7 +180,23 @@ Atom::Saved Atom::save_store() const
 
 void Atom::restore_store(const Saved& s)
 {
-    static_cast<AtomStoreData&>(*this) = s.data;
+    AtomStoreData& self = *this;
+    const int touched = natom;
+    // Everything but the arrays from the copy; the arrays keep their slots,
+    // the used ones overwritten from the copy and those a failed read filled
+    // above them emptied again.
+    AtomStoreData current;
+    slot_arrays(self, current, swap_arrays);
+    self = s.data;
+    const auto n = static_cast<std::size_t>(s.data.natom);
+    const auto cap = static_cast<std::size_t>(s.data.MAXATOM);
+    slot_arrays(self, current, [n, cap](auto& mine, auto& cur) {
+        cur.resize(cap);
+        std::copy(mine.begin(), mine.begin() + n, cur.begin());
+        mine.swap(cur);
+    });
+    empty_slots(s.data.natom, std::min(touched, s.data.MAXATOM), true);
+    use = s.data.use;
     if (cbonds) {
         cbonds->init();
         for (const PAIR& p : s.coord)
