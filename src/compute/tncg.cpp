@@ -67,6 +67,8 @@ void Compute::tncg(int nvar, int /*imethod*/, int* iter, std::vector<double>& x,
     const int maxerr = 3;
     const int negtest = 1;
     int nerr = 0;
+    const int maxstall = 3;
+    int nstall = 0;
 
     double f = minimiz1(x, g);
     double f_old = f;
@@ -109,9 +111,16 @@ void Compute::tncg(int nvar, int /*imethod*/, int* iter, std::vector<double>& x,
         }
         f_move = f_old - f;
         f_old = f;
+        const double g_rms_before = g_rms;
         g_norm = std::sqrt(dot(g, g, nvar));
         g_rms = g_norm / rms;
-        if (iter_tn >= maxiter || g_rms <= grdmin || f <= fctmin || f_move < 1e-5)
+        // Near a shallow minimum, or on a flat rotor, a good Newton step lowers
+        // the energy by far less than 1e-5 kcal/mol while it still cuts the
+        // gradient down or leads off a saddle: only three steps in a row that
+        // gain in neither (or rises) mean no more progress.
+        const bool stalled = f_move < 0.0 || (f_move < 1e-5 && g_rms > 0.5 * g_rms_before);
+        nstall = stalled ? nstall + 1 : 0;
+        if (iter_tn >= maxiter || g_rms <= grdmin || f <= fctmin || nstall >= maxstall)
             done = true;
         if (iter_tn % 2 == 0 && DO_PRINT) {
             report_progress(iter_tn, g_rms, f);

@@ -482,15 +482,6 @@ double largest_deviation(const std::vector<Eigen::Vector3d>& moved,
     return worst;
 }
 
-// Minima whose minimiser stops above the target, with the bound met; not yet
-// understood (the minimiser ends on its no-progress test).
-const std::map<std::string, double> kSlowMinima = {
-    {"TKF ethanethiol", 0.01},
-    {"OPLSUA acetone", 0.02},
-    {"OPLSUA aceticacid", 0.005},
-    {"OPLSUA methylacetate", 0.005},
-};
-
 // Minimising each molecule under each field reaches the minimisers' gradient
 // target and keeps every heavy atom within 0.3 Angstrom of where MMFF94 puts
 // it: no lone pair collapses onto its atom, no ring breaks open. The
@@ -520,8 +511,7 @@ TEST(FieldMinima, CloseToTheMmff94Minimum)
                     g += std::pow(s.compute->get_derivs()->detotal[i][c], 2);
             s.compute->end_calculation();
             const double grms = std::sqrt(g / na);
-            const auto slow = kSlowMinima.find(std::string(f.name) + " " + name);
-            EXPECT_LT(grms, slow == kSlowMinima.end() ? 1e-3 : slow->second);
+            EXPECT_LT(grms, 1e-3);
             std::vector<Eigen::Vector3d> moved, ref;
             for (const auto& [a, p] : minima.at(name)) {
                 const int i = first + a;
