@@ -185,6 +185,9 @@ dlgRestraint::dlgRestraint(QWidget* parent, Atom* atom_, Fixed* fixed_, int n, b
 
 void dlgRestraint::open_list()
 {
+    // The temporary list holds what this opening shows and nothing older, so
+    // a dialog opened again while it is still shown lists each restraint once.
+    tmp_clear();
     makeChange = false;
     load_live();
     update_list();

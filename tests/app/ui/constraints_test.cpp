@@ -98,6 +98,9 @@ TEST_F(ConstraintsTest, CancelAndEscapeKeepTheLiveListsAndReopeningListsEachOnce
     trigger("Fix Distance");
     EXPECT_EQ(window->get_fixdist_dialog(), first);
     EXPECT_EQ(first->lines().size(), 2);
+    // Chosen again while it is still shown: each live restraint once.
+    trigger("Fix Distance");
+    EXPECT_EQ(first->lines().size(), 2);
     first->accept_button()->click();
     EXPECT_EQ(fixed().get_nfix_dist(), 1);
 
@@ -141,10 +144,16 @@ TEST_F(ConstraintsTest, ListLinesOfEachKindAndTheTorsionTargetCutToWholeDegrees)
 
     // -65.7 degrees accepted becomes a live target of -65.
     fixed().init_fixed_tor();
-    fixed().set_fixed_tor_atoms(3, 2, 1, 0, -65.7);
+    pick({3, 2, 1, 0});
     trigger("Fix Torsions");
-    EXPECT_EQ(window->get_fixtor_dialog()->lines().size(), 2);
-    window->get_fixtor_dialog()->accept_button()->click();
+    dlgFixTor* t = window->get_fixtor_dialog();
+    ASSERT_EQ(t->lines().size(), 2);
+    selectLine(t->list_view(), 1);
+    t->edit_button()->click();
+    t->value_field()->setText("-65.7");
+    t->update_button()->click();
+    EXPECT_EQ(t->lines()[1], "3-2-1-0   -65.7");
+    t->accept_button()->click();
     ASSERT_EQ(fixed().get_nfix_dihed(), 1);
     int a, b, c, d;
     double ang;

@@ -69,8 +69,9 @@ TEST_F(EditTest, CopyOfThreeChainAtomsPastesThemBondedAboveInANewMolecule)
     // Bonds to atoms that were not copied stay behind.
     for (int copy = 24; copy < 27; ++copy)
         for (int j = 0; j < 15; ++j)
-            if (atom().get_iat(copy, j) >= 0)
+            if (atom().get_iat(copy, j) >= 0) {
                 EXPECT_GE(atom().get_iat(copy, j), 24);
+            }
 }
 
 TEST_F(EditTest, ADoubleClickedMoleculeIsCopiedPastedTwiceToOnePlaceAndCut)

@@ -47,17 +47,28 @@ protected:
     void openZincSite()
     {
         openFile(fixture("1ps3_zn.pdb"), "PDB (*.pdb)");
-        ASSERT_EQ(atom().get_natom(), 45);
-        ASSERT_EQ(zinc(), 44);
-        ASSERT_GE(atom().get_tkf_type(44), 300);
+        zn = zinc();
+        ASSERT_GE(zn, 0);
+        ASSERT_GE(atom().get_tkf_type(zn), 300);
+        ligands.clear();
+        for (int i = 0; i < atom().get_natom(); ++i)
+            if (i != zn && atom().distjm(i, zn) < 2.5)
+                ligands.push_back(i);
+        // The two histidine nitrogens and the two aspartate oxygens that the
+        // file's CONECT records join to the zinc.
+        ASSERT_EQ(ligands.size(), 4u);
+        for (int i : ligands)
+            ASSERT_TRUE(atom().get_atomnum(i) == 7 || atom().get_atomnum(i) == 8);
     }
-    // The zinc first, then the two histidine nitrogens and the two aspartate
-    // oxygens that the file's CONECT records join to it.
+    // The zinc first, then its ligands.
     void pickSite()
     {
-        for (int i : {44, 10, 19, 29, 42})
+        atom().add_selatom(zn);
+        for (int i : ligands)
             atom().add_selatom(i);
     }
+    int zn = -1;
+    std::vector<int> ligands;
     double energy()
     {
         trigger("Single Point");
@@ -74,28 +85,34 @@ TEST_F(MarksTest, AZincSiteMarkedTwiceHasOneEntryPerLigandAndResetLeavesNothing)
     dlgMarkMetal* d = newest<dlgMarkMetal>();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->metal_label()->text(), "Zn");
+    EXPECT_TRUE(shotOver(d, "mark-metal.png"));
     d->choice_button(3)->click();  // square planar
     d->apply_button()->click();
     EXPECT_EQ(atom().get_nselatom(), 0);
     EXPECT_TRUE(d->isVisible());
     const CoordBonds& cb = *atom().cbonds;
     ASSERT_EQ(cb.get_ncoord(), 4);
-    for (int lig : {10, 19, 29, 42}) {
-        EXPECT_TRUE(cb.is_coord_pair(44, lig)) << lig;
-        EXPECT_EQ(atom().bond_order(44, lig), 9) << lig;
-        EXPECT_EQ(atom().bond_order(lig, 44), 9) << lig;
+    for (int lig : ligands) {
+        EXPECT_TRUE(cb.is_coord_pair(zn, lig)) << lig;
+        EXPECT_EQ(atom().bond_order(zn, lig), 9) << lig;
+        EXPECT_EQ(atom().bond_order(lig, zn), 9) << lig;
     }
-    EXPECT_EQ(atom().get_flags(44) & kMetalMasks, 8 | 16 | 32 | 128);
+    EXPECT_EQ(atom().get_flags(zn) & kMetalMasks, 8 | 16 | 32 | 128);
     const double once = energy();
 
-    // The same metal and ligands again: nothing is listed twice.
+    // The same metal and ligands again: nothing is listed twice, and the
+    // coordination term counts each bond once.
+    pickSite();
+    d->apply_button()->click();
+    EXPECT_EQ(cb.get_ncoord(), 4);
+    EXPECT_EQ(orderNine(), 8);
+    EXPECT_NEAR(energy(), once, 1e-6);
+    // Another choice replaces the earlier marks.
     pickSite();
     d->choice_button(4)->click();  // more than 18 electrons
     d->apply_button()->click();
     EXPECT_EQ(cb.get_ncoord(), 4);
-    EXPECT_EQ(orderNine(), 8);
-    EXPECT_EQ(atom().get_flags(44) & kMetalMasks, 8 | 32);
-    EXPECT_NEAR(energy(), once, 1e-6);
+    EXPECT_EQ(atom().get_flags(zn) & kMetalMasks, 8 | 32);
     d->close();
 
     trigger("Reset");
@@ -106,14 +123,29 @@ TEST_F(MarksTest, AZincSiteMarkedTwiceHasOneEntryPerLigandAndResetLeavesNothing)
     r->accept_button()->click();
     EXPECT_EQ(cb.get_ncoord(), 0);
     EXPECT_EQ(orderNine(), 0);
-    EXPECT_EQ(atom().get_flags(44) & kMetalMasks, 0);
+    EXPECT_EQ(atom().get_flags(zn) & kMetalMasks, 0);
+
+    // Marked anew from nothing, and reset with "Reset All".
+    pickSite();
+    trigger("Mark Metal Atoms");
+    newest<dlgMarkMetal>()->apply_button()->click();
+    EXPECT_EQ(cb.get_ncoord(), 4);
+    EXPECT_EQ(orderNine(), 8);
+    EXPECT_EQ(atom().get_flags(zn) & kMetalMasks, 8 | 16);
+    trigger("Reset");
+    newest<dlgReset>()->all_box()->click();
+    newest<dlgReset>()->accept_button()->click();
+    EXPECT_EQ(cb.get_ncoord(), 0);
+    EXPECT_EQ(orderNine(), 0);
+    EXPECT_EQ(atom().get_flags(zn) & kMetalMasks, 0);
 
     // Saved and read back, the structure still has no metal data.
     const QString path = tmp.path() + "/site.znt";
+    const int n = atom().get_natom();
     window->get_finfo()->set_write_file("site.znt", path, 1);
     ASSERT_TRUE(window->get_finfo()->writefile());
     openFile(path, "Zintary (*.znt)");
-    ASSERT_EQ(atom().get_natom(), 45);
+    ASSERT_EQ(atom().get_natom(), n);
     EXPECT_EQ(atom().cbonds->get_ncoord(), 0);
     EXPECT_EQ(orderNine(), 0);
     EXPECT_EQ(atom().get_flags(zinc()) & kMetalMasks, 0);
@@ -130,7 +162,7 @@ TEST_F(MarksTest, MetalMarkingWithoutAMetalOrWithABadChargeSaysSo)
     EXPECT_EQ(prompts.asked[0].text,
               "Please select the Metal atom and any pi atoms that you want to coordinate");
 
-    atom().add_selatom(10);
+    atom().add_selatom(ligands[0]);
     trigger("Mark Metal Atoms");
     dlgMarkMetal* d = newest<dlgMarkMetal>();
     EXPECT_EQ(d->metal_label()->text(), "N");
@@ -142,17 +174,20 @@ TEST_F(MarksTest, MetalMarkingWithoutAMetalOrWithABadChargeSaysSo)
 
     atom().clear_selatom();
     pickSite();
+    const int listed = atom().cbonds->get_ncoord();
+    const int flags = atom().get_flags(zn);
     d->charge_field()->setText("1.5");
     prompts.asked.clear();
     d->apply_button()->click();
     ASSERT_EQ(prompts.asked.size(), 1u);
     EXPECT_EQ(prompts.asked[0].title, "Mark Metal");
-    EXPECT_EQ(atom().cbonds->get_ncoord(), 0);
+    EXPECT_EQ(atom().cbonds->get_ncoord(), listed);
+    EXPECT_EQ(atom().get_flags(zn), flags);
     EXPECT_EQ(atom().get_nuser_charge(), 0);
     d->charge_field()->setText("2");
     d->apply_button()->click();
     ASSERT_EQ(atom().get_nuser_charge(), 1);
-    EXPECT_EQ(atom().get_user_charge(0).ia, 44);
+    EXPECT_EQ(atom().get_user_charge(0).ia, zn);
     EXPECT_EQ(atom().get_user_charge(0).ib, 2);
 }
 
@@ -276,12 +311,14 @@ TEST_F(MarksTest, TheResetSwitchesDoWhatTheirBoxesSay)
         dlgReset* r = newest<dlgReset>();
         for (int k : c.clicks)
             (k < 0 ? r->all_box() : r->box(k))->click();
-        if (c.clicks.size() == 1 && c.clicks[0] == -1)
+        if (c.clicks.size() == 1 && c.clicks[0] == -1) {
             for (int k = 0; k < 7; ++k)
                 EXPECT_TRUE(r->box(k)->isChecked()) << k;
-        if (c.clicks.size() == 2 && c.clicks[1] == -1)
+        }
+        if (c.clicks.size() == 2 && c.clicks[1] == -1) {
             for (int k = 0; k < 7; ++k)
                 EXPECT_FALSE(r->box(k)->isChecked()) << k;
+        }
         r->accept_button()->click();
         EXPECT_FALSE(r->isVisible()) << c.name;
         EXPECT_EQ(f.get_nfix_atoms() == 1, c.atoms) << c.name;

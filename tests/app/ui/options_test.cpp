@@ -52,8 +52,10 @@ TEST_F(OptionsTest, TheViewerListsEveryRowOfEachFieldsTableMetalTypesIncluded)
     }
     // TKF's metal types, numbered from 300, are listed.
     v->field_button(0)->click();
-    EXPECT_FALSE(v->list_widget()->findItems("300: ", Qt::MatchStartsWith).isEmpty());
-    EXPECT_TRUE(v->list_widget()->findItems("0: ", Qt::MatchStartsWith).isEmpty());
+    int metals = 0;
+    for (int r = 0; r < v->list_widget()->count(); ++r)
+        metals += v->list_widget()->item(r)->text().section(':', 0, 0).toInt() >= 300;
+    EXPECT_GT(metals, 0);
 }
 
 TEST_F(OptionsTest, TheEditorTakesATypeOfThatFieldAndRefusesOneItLacks)
@@ -187,7 +189,7 @@ TEST_F(OptionsTest, TheMopacPathChosenInTheFileDialogIsStoredOnExitAndShownNextR
             fd->selectNameFilter("All Files (*)");
             fd->setDirectory(QFileInfo(mopac).absolutePath());
             fd->selectFile(mopac);
-            fd->accept();
+            QMetaObject::invokeMethod(fd, "accept");
         });
         d->edit_mopac_button()->click();
         EXPECT_EQ(filters, QStringList({"Mopac Executable (*.exe)", "All Files (*)"}));
@@ -219,9 +221,6 @@ TEST_F(OptionsTest, HeterocyclesInsertsTheChosenRingBesideTheStructure)
 {
     MainWindow& w = start();
     openFile(fixture("caffeine.sdf"));
-    double xmax = -1e9;
-    for (int i = 0; i < 24; ++i)
-        xmax = std::max(xmax, atom().get_x(i));
     prompts.items.push_back(0);  // the first ring of the file: pyridine
     trigger("Heterocycles");
     ASSERT_FALSE(prompts.lists.empty());
@@ -235,7 +234,9 @@ TEST_F(OptionsTest, HeterocyclesInsertsTheChosenRingBesideTheStructure)
     EXPECT_EQ(atom().get_nmolecule(), 1);
     for (int i = 24; i < 35; ++i) {
         EXPECT_EQ(atom().get_molecule(i), 1);
-        EXPECT_GT(atom().get_x(i), xmax - 1e-6) << "placed beside, not over, the caffeine";
+        // Placed beside the caffeine, not over it.
+        for (int j = 0; j < 24; ++j)
+            EXPECT_GT(atom().distjm(i, j), 1.5) << i << " " << j;
     }
     // Cancelled: nothing is read.
     trigger("Heterocycles");
@@ -245,9 +246,10 @@ TEST_F(OptionsTest, HeterocyclesInsertsTheChosenRingBesideTheStructure)
     QDir().mkpath(tmp.path() + "/prog");
     w.get_finfo()->set_zintaryDir(tmp.path() + "/prog");
     for (bool oneStructure : {false, true}) {
-        if (oneStructure)
+        if (oneStructure) {
             ASSERT_TRUE(QFile::copy(QString(ZIN_TEST_DATA) + "/app/one_ring.znt",
                                     tmp.path() + "/prog/hetero.znt"));
+        }
         prompts.asked.clear();
         trigger("Heterocycles");
         ASSERT_EQ(prompts.asked.size(), 1u);

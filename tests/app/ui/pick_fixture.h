@@ -87,16 +87,20 @@ protected:
         return w->grab().save("screenshots/" + name);
     }
 
-    // The window with the dialog drawn over the view where it stands.
+    // The window with the dialog drawn over the view. A widget grab leaves
+    // the GL view empty, so the view's own picture goes into its place.
     bool shotOver(QWidget* dialog, const QString& name)
     {
         QDir().mkpath("screenshots");
         QApplication::processEvents();
         view()->repaint();
-        QImage img = window->grab().toImage();
+        QPixmap img = window->grab();
         QPainter painter(&img);
-        const QPixmap d = dialog->grab();
-        painter.drawPixmap(QPoint(40, 80), d);
+        const QImage scene = view()->render_image();
+        if (!scene.isNull())
+            painter.drawImage(view()->mapTo(window.get(), QPoint(0, 0)), scene);
+        dialog->adjustSize();
+        painter.drawPixmap(view()->mapTo(window.get(), QPoint(20, 20)), dialog->grab());
         painter.end();
         return img.save("screenshots/" + name);
     }
