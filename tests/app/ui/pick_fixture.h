@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 class PickTest : public AppTest {
@@ -100,7 +101,10 @@ protected:
         if (!scene.isNull())
             painter.drawImage(view()->mapTo(window.get(), QPoint(0, 0)), scene);
         dialog->adjustSize();
-        painter.drawPixmap(view()->mapTo(window.get(), QPoint(20, 20)), dialog->grab());
+        // In the view's right-hand corner, clear of the structure in its middle.
+        const QPixmap d = dialog->grab();
+        const int x = std::max(0, view()->width() - d.width() - 10);
+        painter.drawPixmap(view()->mapTo(window.get(), QPoint(x, 10)), d);
         painter.end();
         return img.save("screenshots/" + name);
     }
