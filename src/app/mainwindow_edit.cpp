@@ -48,16 +48,36 @@ void MainWindow::cut()
 {
     if (jobRunning)
         return;
+    // The restraints follow the atoms they name to their new numbers; those on
+    // an atom that was cut go with it.
+    auto renumberFrom = [this](const std::vector<bool>& gone) {
+        std::vector<int> to(gone.size(), -1);
+        int next = 0;
+        for (std::size_t i = 0; i < gone.size(); ++i)
+            if (!gone[i])
+                to[i] = next++;
+        fixed->renumber(to);
+    };
     if (atom->get_nselatom() > 0) {
         for (int k = 0; k < atom->get_nselatom(); ++k)
             atom->delete_atom(atom->get_selatom(k));
+        std::vector<bool> gone(static_cast<std::size_t>(atom->get_natom()));
+        for (int i = 0; i < atom->get_natom(); ++i)
+            gone[static_cast<std::size_t>(i)] = atom->get_atomnum(i) == 0;
         atom->reseq();
         atom->generate_bonds();
+        renumberFrom(gone);
         atom->clear_selatom();
         atom->set_last_atom(-1);
     } else if (atom->get_selected_molecule() >= 0) {
         // Molecules are numbered from 0: the only molecule of a file can be cut.
-        atom->delete_molecule(atom->get_selected_molecule());
+        const int m = atom->get_selected_molecule();
+        std::vector<bool> gone(static_cast<std::size_t>(atom->get_natom()));
+        for (int i = 0; i < atom->get_natom(); ++i)
+            gone[static_cast<std::size_t>(i)] = atom->get_molecule(i) == m;
+        atom->delete_molecule(m);
+        renumberFrom(gone);
+        atom->clear_selatom();
         atom->set_selected_molecule(-1);
         atom->set_last_atom(-1);
     } else {

@@ -167,6 +167,30 @@ TEST_F(EditTest, CutOfPickedAtomsTakesTheirHydrogensAndLeavesTheBufferAlone)
     EXPECT_EQ(atom().get_atom_symbol(20), "C");
 }
 
+TEST_F(EditTest, RestraintsFollowTheirAtomsThroughACutAndGoWithTheAtomsCut)
+{
+    MainWindow& w = start();
+    openFile(fixture("caffeine.sdf"));
+    Fixed& f = *w.get_fixed();
+    f.set_fixed_atoms(5);
+    f.set_fixed_atoms(15);  // a hydrogen of the methyl group cut below
+    f.set_fixed_dist(4, 5, 1.4, 10.0);
+    f.set_fixed_dist(0, 1, 1.5, 10.0);
+    // The methyl carbon and its three hydrogens (atoms 0, 14, 15, 16) go.
+    pick({0});
+    trigger("Cu&t");
+    ASSERT_EQ(atom().get_natom(), 20);
+    ASSERT_EQ(f.get_nfix_atoms(), 1);
+    EXPECT_EQ(f.get_fixed_atoms(0), 4);
+    ASSERT_EQ(f.get_nfix_dist(), 1);
+    int a, b;
+    double d, k;
+    f.get_fixed_distance(0, a, b, d, k);
+    EXPECT_EQ(a, 3);
+    EXPECT_EQ(b, 4);
+    EXPECT_EQ(d, 1.4);
+}
+
 TEST_F(EditTest, EraseClearsTheStructureTheRestraintsTheViewAndThreeEntries)
 {
     MainWindow& w = start();
