@@ -60,12 +60,10 @@ protected:
         for (int i : ligands)
             ASSERT_TRUE(atom().get_atomnum(i) == 7 || atom().get_atomnum(i) == 8);
     }
-    // The zinc first, then its ligands.
+    // The zinc first, then its ligands, clicked where they are drawn.
     void pickSite()
     {
-        atom().add_selatom(zn);
-        for (int i : ligands)
-            atom().add_selatom(i);
+        pick({zn, ligands[0], ligands[1], ligands[2], ligands[3]});
     }
     int zn = -1;
     std::vector<int> ligands;
@@ -162,7 +160,7 @@ TEST_F(MarksTest, MetalMarkingWithoutAMetalOrWithABadChargeSaysSo)
     EXPECT_EQ(prompts.asked[0].text,
               "Please select the Metal atom and any pi atoms that you want to coordinate");
 
-    atom().add_selatom(ligands[0]);
+    pick({ligands[0]});
     trigger("Mark Metal Atoms");
     dlgMarkMetal* d = newest<dlgMarkMetal>();
     EXPECT_EQ(d->metal_label()->text(), "N");
