@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class Atom;
@@ -46,6 +47,10 @@ class dlgProperties;
 class dlgSuperCell;
 class extPaths;
 class minimWindow;
+class dlgFixAtoms;
+class dlgFixDist;
+class dlgFixAngle;
+class dlgFixTor;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -81,6 +86,27 @@ public:
     QAction* find_action(const QString& text) const;
     std::array<QAction*, 5> get_recent_actions() const { return recentFileActions; }
     int get_default_text_size() const { return defaultTextSize; }
+    Parameters* get_params() const { return params.get(); }
+    extPaths* get_ext_paths() const { return extPath.get(); }
+
+    // ---- the paste buffer of Copy and Paste (not the desktop clipboard)
+    struct PasteBond {
+        int ia, ib, ibo;  // the copied atom, its partner (indices at copy time), the order
+    };
+    struct PasteAtom {
+        int old_number = -1;  // index at copy time
+        int new_number = -1;  // index made by the latest Paste; -1 after Copy
+        std::string symbol;
+        double x = 0.0, y = 0.0, z = 0.0;
+        int type = 0;
+        int tkf_type = 0, mm3_type = 0, mmff_type = 0, opls_type = 0, oplsua_type = 0;
+        std::vector<PasteBond> ibond;
+    };
+    const std::vector<PasteAtom>& get_paste_atoms() const { return paste_atoms; }
+    dlgFixAtoms* get_fixatoms_dialog() const { return dlg_fixatoms; }
+    dlgFixDist* get_fixdist_dialog() const { return dlg_fixdistance; }
+    dlgFixAngle* get_fixangle_dialog() const { return dlg_fixangles; }
+    dlgFixTor* get_fixtor_dialog() const { return dlg_fixtorsion; }
 
 signals:
     // The user confirmed the exit and everything is torn down; the program
@@ -161,9 +187,38 @@ public slots:
     void do_dynam();
     void do_dock();
 
+    // edit commands (mainwindow_edit.cpp)
+    void erase();
+    void cut();
+    void copy();
+    void paste();
+    void selectAll();
+    void epimer();
+    void orientxy();
+
+    // mark commands (mainwindow_mark.cpp)
+    void dlg_fixatom();
+    void dlg_fixdist();
+    void dlg_fixangle();
+    void dlg_fixtor();
+    void dlg_mark_metal();
+    void dlg_mark_pi();
+    void dlg_mark_hbond();
+    void dlg_mark_reset();
+
+    // templates: a heterocycle from the file beside the program
+    void dlg_heterocycles();
+
     // options
     void changeAtomColors();
     void changeBackground();
+    void changeExternalPaths();
+    void useAddedPar();
+    void viewAtomTypes();
+    void editAtomType();
+
+    // help
+    void help();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -278,6 +333,13 @@ private:
     std::vector<QAction*> lockedActions;
 
     bool startupOk = true;
+
+    // ---- the paste buffer and the constraint dialogs, made on first use
+    std::vector<PasteAtom> paste_atoms;
+    dlgFixAtoms* dlg_fixatoms = nullptr;
+    dlgFixDist* dlg_fixdistance = nullptr;
+    dlgFixAngle* dlg_fixangles = nullptr;
+    dlgFixTor* dlg_fixtorsion = nullptr;
 
     // ---- the newest dynamics and docking objects with their dialogs,
     // released when the dialog is cancelled or its run has ended

@@ -54,19 +54,19 @@ void MainWindow::createActions()
     connect(exitAct, &QAction::triggered, this, &QWidget::close);
 
     // Edit
-    eraseAct = make(tr("Erase"), "Erase current structure", nullptr);
-    cutAct = make(tr("Cu&t"), "Cut the current selection's contents to the clipboard", nullptr);
+    eraseAct = make(tr("Erase"), "Erase current structure", &MainWindow::erase);
+    cutAct = make(tr("Cu&t"), "Cut the current selection's contents to the clipboard", &MainWindow::cut);
     cutAct->setShortcut(QKeySequence::Cut);
-    copyAct = make(tr("&Copy"), "Copy the current selection's contents to the clipboard", nullptr);
+    copyAct = make(tr("&Copy"), "Copy the current selection's contents to the clipboard", &MainWindow::copy);
     copyAct->setShortcut(QKeySequence(QStringLiteral("Ctrl+C")));
     pasteAct = make(tr("&Paste"), "Paste the clipboard's contents into the current selection",
-                    nullptr);
+                    &MainWindow::paste);
     pasteAct->setShortcut(QKeySequence::Paste);
-    selectAllAct = make(tr("Select All"), nullptr, nullptr);
+    selectAllAct = make(tr("Select All"), nullptr, &MainWindow::selectAll);
     epimerAct = make(tr("Epimer"), "Epimerize a center. Select Center and two atoms to interchange",
-                     nullptr);
+                     &MainWindow::epimer);
     enantiomerAct = make(tr("Enantiomer"), "Reflect through an axis", nullptr);
-    orientAct = make(tr("Orient XY Plane"), nullptr, nullptr);
+    orientAct = make(tr("Orient XY Plane"), nullptr, &MainWindow::orientxy);
 
     // View
     labelsAct = make(tr("Labels"), "Change the molecule labels", nullptr);
@@ -144,7 +144,7 @@ void MainWindow::createActions()
     sugartypeAct = make(tr("Sugars"), nullptr, nullptr);
     nuctypeAct = make(tr("Nucleosides"), nullptr, nullptr);
     orgmetypeAct = make(tr("Organo-Metallics"), nullptr, nullptr);
-    heterocyclesAct = make(tr("Heterocycles"), nullptr, nullptr);
+    heterocyclesAct = make(tr("Heterocycles"), nullptr, &MainWindow::dlg_heterocycles);
     polymerAct = make(tr("Polymer Builder"), nullptr, nullptr);
     crystalAct = make(tr("Crystallography"), nullptr, &MainWindow::dlg_crystals);
     solvationAct = make(tr("Solvents/Solvation"), nullptr, nullptr);
@@ -158,14 +158,14 @@ void MainWindow::createActions()
     reduceMolAct = make(tr("Group Molecule Numbers"), nullptr, nullptr);
 
     // Mark
-    fixAtomsAct = make(tr("Fix Atoms"), nullptr, nullptr);
-    fixDistAct = make(tr("Fix Distance"), nullptr, nullptr);
-    fixAngAct = make(tr("Fix Angle"), nullptr, nullptr);
-    fixTorAct = make(tr("Fix Torsions"), nullptr, nullptr);
-    markMetalAct = make(tr("Mark Metal Atoms"), nullptr, nullptr);
-    markPiAct = make(tr("Mark Pi Atoms"), nullptr, nullptr);
-    markHbondAct = make(tr("Hydrogen Bonding"), nullptr, nullptr);
-    markResetAct = make(tr("Reset"), nullptr, nullptr);
+    fixAtomsAct = make(tr("Fix Atoms"), nullptr, &MainWindow::dlg_fixatom);
+    fixDistAct = make(tr("Fix Distance"), nullptr, &MainWindow::dlg_fixdist);
+    fixAngAct = make(tr("Fix Angle"), nullptr, &MainWindow::dlg_fixangle);
+    fixTorAct = make(tr("Fix Torsions"), nullptr, &MainWindow::dlg_fixtor);
+    markMetalAct = make(tr("Mark Metal Atoms"), nullptr, &MainWindow::dlg_mark_metal);
+    markPiAct = make(tr("Mark Pi Atoms"), nullptr, &MainWindow::dlg_mark_pi);
+    markHbondAct = make(tr("Hydrogen Bonding"), nullptr, &MainWindow::dlg_mark_hbond);
+    markResetAct = make(tr("Reset"), nullptr, &MainWindow::dlg_mark_reset);
 
     // ForceField
     setMMFF_Act = checkable(make(tr("MMFF94"), nullptr, &MainWindow::set_MMFF_Force), true);
@@ -186,13 +186,14 @@ void MainWindow::createActions()
     // Options
     changeAtomColorAct = make(tr("Change Atom Colors"), nullptr, &MainWindow::changeAtomColors);
     changeBackColorAct = make(tr("Change Background Color"), nullptr, &MainWindow::changeBackground);
-    changeExternalPathsAct = make(tr("Update/Set External Paths"), nullptr, nullptr);
-    useAddedParAct = checkable(make(tr("Use Added Parameters"), nullptr, nullptr), false);
-    viewAtomTypesAct = make(tr("View Atom Types"), nullptr, nullptr);
-    editAtomTypeAct = make(tr("Edit Atom Type"), nullptr, nullptr);
+    changeExternalPathsAct = make(tr("Update/Set External Paths"), nullptr,
+                                  &MainWindow::changeExternalPaths);
+    useAddedParAct = checkable(make(tr("Use Added Parameters"), nullptr, &MainWindow::useAddedPar), false);
+    viewAtomTypesAct = make(tr("View Atom Types"), nullptr, &MainWindow::viewAtomTypes);
+    editAtomTypeAct = make(tr("Edit Atom Type"), nullptr, &MainWindow::editAtomType);
 
     // Help
-    helpAct = make(tr("Help"), nullptr, nullptr);
+    helpAct = make(tr("Help"), nullptr, &MainWindow::help);
 
     // Drawing tool bar
     drawAct = make(tr("Draw"), "Draw", &MainWindow::draw_draw);

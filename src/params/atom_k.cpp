@@ -211,3 +211,22 @@ int Atom_k::get_default_oplsua_type(const std::string& s) const
 {
     return default_type(oplsua_atom_def.types, s, 0);
 }
+
+const std::vector<Atom_k::AtomTypeRow>& Atom_k::snapshot_rows(int id) const
+{
+    static const std::vector<AtomTypeRow> none;
+    switch (id) {
+    case 1:
+        return tkf_atom_def.types;
+    case 3:
+        return mm3_atom_def.types;
+    case 7:
+        return mmff_atom_def.types;
+    case 8:
+        return oplsua_atom_def.types;
+    case 9:
+        return opls_atom_def.types;
+    default:
+        return none;
+    }
+}

@@ -120,6 +120,10 @@ public:
     int oplsaa_get_type(int t) const;
     int oplsua_get_type(int t) const;
 
+    // The atom-type rows of the snapshot of field id (1, 3, 7, 8, 9) in file
+    // order; empty for any other id.
+    const std::vector<AtomTypeRow>& snapshot_rows(int id) const;
+
     // Whether t is a pi atom of the TKF or MM3 snapshot (1 or 0).
     int is_tkf_piatom(int t) const;
     int is_mm3_piatom(int t) const;
