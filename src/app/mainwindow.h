@@ -23,6 +23,8 @@ class dlgCtkfAbort;
 class dlgCtkfSetup;
 class dlgGridSearch;
 class dlgCompare;
+class dlgNucleosides;
+class dlgPolymer;
 class UnitCell;
 class gControl;
 class DispLst;
@@ -81,6 +83,8 @@ public:
     QAction* find_action(const QString& text) const;
     std::array<QAction*, 5> get_recent_actions() const { return recentFileActions; }
     int get_default_text_size() const { return defaultTextSize; }
+    dlgNucleosides* get_nucleosides_panel() const { return dlgNuc; }
+    dlgPolymer* get_polymer_panel() const { return dlg_Polymer; }
 
 signals:
     // The user confirmed the exit and everything is torn down; the program
@@ -161,6 +165,19 @@ public slots:
     void do_dynam();
     void do_dock();
 
+    // structure building: the nucleic-acid page, bond rotation, mirror image
+    // (mainwindow_build.cpp) and the Molecule menu (dlgMoleculeMenu.cpp)
+    void dlg_nuc();
+    void dlg_polymers();
+    void draw_rotb();
+    void enantiomer();
+    void selectMolecule();
+    void clearselectMolecule();
+    void connectMolecule();
+    void findallMolecule();
+    void deleteMolecule();
+    void reduceMolecule();
+
     // options
     void changeAtomColors();
     void changeBackground();
@@ -224,6 +241,8 @@ private:
     dlgOrbControl* dlg_Orbital = nullptr;  // tool page 10
     dlgCtkfAbort* ctkfAbort = nullptr;     // tool page 8
     dlgCompare* compareDlg = nullptr;      // tool page 9
+    dlgNucleosides* dlgNuc = nullptr;      // tool page 5
+    dlgPolymer* dlg_Polymer = nullptr;     // tool page 17
     QPointer<dlgCtkfSetup> ctkfSetup;      // the open search dialogs
     QPointer<dlgGridSearch> gridDlg;
     std::array<QWidget*, 18> pages{};
