@@ -5,6 +5,7 @@
 #include "model/atom.h"
 #include "qm/zmatrix.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace nucleic {
@@ -309,7 +310,24 @@ void NucBuilder::convert_and_append()
         atom->make_atom(atchar[static_cast<size_t>(i)], xt[static_cast<size_t>(i)],
                         yt[static_cast<size_t>(i)], zt[static_cast<size_t>(i)]);
     const int natom = atom->get_natom();
+    // Bonds are perceived with the new atoms set clear of the store's other
+    // atoms (a strand built where another lies would fail the perception's
+    // overlap check and keep single bonds), then put back in the builder's
+    // frame.
+    double shift = 0.0;
+    if (ibotptr > 0) {
+        double oldMax = -1e30, newMin = 1e30;
+        for (int i = 0; i < ibotptr; ++i)
+            oldMax = std::max(oldMax, atom->get_x(i));
+        for (int i = ibotptr; i < natom; ++i)
+            newMin = std::min(newMin, atom->get_x(i));
+        shift = oldMax - newMin + 10.0;
+    }
+    for (int i = ibotptr; i < natom; ++i)
+        atom->set_x(i, atom->get_x(i) + shift);
     atom->mopaco(ibotptr, natom);
+    for (int i = ibotptr; i < natom; ++i)
+        atom->set_x(i, atom->get_x(i) - shift);
     // The phosphate groups of this build: one P=O per phosphorus, its other
     // singly attached oxygens anionic. Phosphates of other molecules are
     // left as they are.

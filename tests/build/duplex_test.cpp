@@ -3,6 +3,7 @@
 #include "build/nucleic.h"
 
 #include "model/atom.h"
+#include "support/recording_prompt.h"
 #include "support/store_fixture.h"
 #include "support/testmol.h"
 
@@ -194,4 +195,24 @@ TEST(Duplex, FitMovesTheStrandsRigidlyAndPairsTheBases)
     // second pair (T-A), ends at 2.61 Å.
     EXPECT_LT(worstHb, 2.65);
     EXPECT_LT(worstPP, 1.0);
+}
+
+TEST(Duplex, BothStrandsGetTheirBondOrdersAndNoOverlapMessage)
+{
+    // The two strands start in the same frame; bond perception of the second
+    // must not meet the first.
+    StoreFixture s;
+    RecordingPrompt rp;
+    NucBuilder nb(s.atom.get());
+    ASSERT_TRUE(nb.build_double("ATGC", BETA, nullptr));
+    EXPECT_TRUE(rp.asked.empty());
+    const Atom& at = *s.atom;
+    int doubles[2] = {0, 0};
+    for (int i = 0; i < at.get_natom(); ++i)
+        for (int j = 0; j < MAXNEIGHBOURS; ++j)
+            if (at.get_iat(i, j) > i && at.get_bo(i, j) == 2)
+                ++doubles[at.get_molecule(i) == nb.mol0 ? 0 : 1];
+    // ATGC and GCAT hold the same bases: the same number of double bonds.
+    EXPECT_GT(doubles[0], 4);
+    EXPECT_EQ(doubles[0], doubles[1]);
 }

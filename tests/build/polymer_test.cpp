@@ -42,7 +42,9 @@ int anti_hydrogen(const Atom& at, int c, int mid, int far)
 
 // The monomer of a two-ended molecule whose first row is its start atom S
 // and row `e` its end atom E: SA and EA are the heavy neighbours along the
-// chain, SR and ER the hydrogens anti to the far end.
+// chain; ER a hydrogen of E (anti to S about E-EA when EA is not S) and SR
+// the hydrogen of S anti to it (or to E) about S-SA, so that the chain runs
+// all-anti through each unit.
 struct Unit {
     std::string name;
     int e;
@@ -58,8 +60,18 @@ QString save_unit(StoreFixture& s, const Unit& u, const QString& path)
     t.e = u.e;
     t.sa = u.sa;
     t.ea = u.ea;
-    t.sr = anti_hydrogen(at, t.s, t.sa, u.e == 2 ? 2 : u.e);
-    t.er = anti_hydrogen(at, t.e, t.ea, 1);
+    if (t.ea == t.s) {
+        // S and E bonded (ethane): SR and ER anti about S-E.
+        for (int j = 0; j < MAXNEIGHBOURS && t.er < 0; ++j) {
+            const int h = at.get_iat(t.e - 1, j);
+            if (h >= 0 && at.get_atomnum(h) == 1)
+                t.er = h + 1;
+        }
+        t.sr = anti_hydrogen(at, t.s, t.e, t.er);
+    } else {
+        t.er = anti_hydrogen(at, t.e, t.ea, t.s);
+        t.sr = anti_hydrogen(at, t.s, t.sa, t.e);
+    }
     EXPECT_TRUE(monomer::save_problems(at, t).isEmpty());
     QString err;
     EXPECT_TRUE(monomer::save(at, t, path, &err)) << err.toStdString();
@@ -366,7 +378,10 @@ TEST(Polymer, TenEthanesGiveIcosane)
         EXPECT_GE(d, 1.50);
         EXPECT_LE(d, 1.57);
     }
-    // Every joint (the bond between units, odd positions) at 180 degrees.
+    // Every joint (the bond between units, odd positions) at the 180 degrees
+    // asked. (The torsions inside the units follow the hydrogen that leaves at
+    // the next join: the rebuilt hydrogens carry no ER tag, so it is the end
+    // atom's first hydrogen.)
     for (size_t k = 1; k + 2 < carbons.size(); k += 2)
         EXPECT_NEAR(std::fabs(at.dihdrl(carbons[k - 1], carbons[k], carbons[k + 1], carbons[k + 2])),
                     180.0, 0.01)

@@ -8,6 +8,7 @@
 #include "build/ui/dlgDeleteSolvent.h"
 #include "build/ui/dlgEnantiomer.h"
 #include "build/ui/dlgNucleosides.h"
+#include "build/ui/dlgPolymer.h"
 #include "model/atom.h"
 #include "perception/atomType.h"
 #include "support/testmol.h"
@@ -17,6 +18,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPainter>
@@ -194,7 +197,8 @@ TEST_F(BuildWindow, DuplexThroughThePanel)
     p->buildDoubleButton->click();
     EXPECT_EQ(atom().get_nmolecule(), 1);
     EXPECT_EQ(count_element(atom(), 15), 8);
-    EXPECT_TRUE(prompts.asked.empty());
+    for (const RecordedPrompt& r : prompts.asked)
+        ADD_FAILURE() << r.kind.toStdString() << " [" << r.title.toStdString() << "] " << r.text.toStdString();
     shoot(window.get(), "duplex-atgc-b.png");
 }
 
@@ -304,8 +308,11 @@ TEST_F(BuildWindow, RotBThroughClicksAndMirror)
         if (d != dlg)
             second = d;
     ASSERT_NE(second, nullptr);
+    const double opened = atom().dihdrl(c[0], c[1], c[2], c[3]);
+    EXPECT_NEAR(opened, -179.6, 0.01);
     EXPECT_EQ(second->slider->value(), -179);
-    EXPECT_EQ(second->listAngle->text(), "-179.6");
+    EXPECT_EQ(second->listAngle->text(), QString::number(opened, 'g', 6));
+    EXPECT_TRUE(second->listAngle->text().startsWith("-179.")) << second->listAngle->text().toStdString();
 
     // Mirror through z = 0, twice, through the real dialog.
     std::vector<double> xa, ya, za;
@@ -320,9 +327,10 @@ TEST_F(BuildWindow, RotBThroughClicksAndMirror)
             d->acceptButton->click();
         });
         trigger("Enantiomer");
-        if (round == 0)
+        if (round == 0) {
             for (int i = 0; i < atom().get_natom(); ++i)
                 EXPECT_EQ(atom().get_z(i), -za[static_cast<size_t>(i)]);
+        }
     }
     std::vector<double> xb, yb, zb;
     atom().save_coordinates(xb, yb, zb);
@@ -384,4 +392,103 @@ TEST_F(BuildWindow, RotBRefusesARingBond)
     std::vector<double> x1, y1, z1;
     atom().save_coordinates(x1, y1, z1);
     EXPECT_EQ(x0, x1);
+}
+
+TEST_F(BuildWindow, PolymerPageTagsSavesAndGrowsAChain)
+{
+    start();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    trigger("Polymer Builder");
+    EXPECT_EQ(w().get_current_tool(), 17);
+    dlgPolymer* p = w().get_polymer_panel();
+    ASSERT_EQ(w().get_tool_layout()->currentWidget(), p);
+    // No file chosen yet.
+    p->addStr1->click();
+    ASSERT_FALSE(prompts.asked.empty());
+    EXPECT_EQ(prompts.asked.back().title, "Polymer Builder");
+    EXPECT_EQ(prompts.asked.back().text, "Filename for monomer 1 is not set");
+    // Save Monomer with nothing tagged.
+    p->setMonomerFile->click();
+    EXPECT_EQ(prompts.asked.back().title, "Monomer Setup");
+    EXPECT_EQ(prompts.asked.back().text, "One of the monomer tags is not set");
+
+    put({"ethane"});
+    if (!hasGL())
+        GTEST_SKIP() << "needs an OpenGL context (run under xvfb)";
+    // Tags by clicks: S = C1, E = C2, SA = C2, EA = C1, SR and ER hydrogens
+    // anti to each other.
+    Atom& at = atom();
+    // Of the anti pairs, the one whose atoms stand clearest of the others on
+    // the screen.
+    view()->repaint();
+    auto clearance = [&](int a) {
+        const Eigen::Vector3d pa = view()->get_camera()->project(at.get_coord(a));
+        double best = 1e9;
+        for (int i = 0; i < at.get_natom(); ++i)
+            if (i != a) {
+                const Eigen::Vector3d pi = view()->get_camera()->project(at.get_coord(i));
+                best = std::min(best, std::hypot(pa.x() - pi.x(), pa.y() - pi.y()));
+            }
+        return best;
+    };
+    int sr = -1, er = -1;
+    double bestClear = -1;
+    for (int j = 0; j < MAXNEIGHBOURS; ++j) {
+        const int h = at.get_iat(0, j);
+        if (h < 0 || at.get_atomnum(h) != 1)
+            continue;
+        for (int k = 0; k < MAXNEIGHBOURS; ++k) {
+            const int h2 = at.get_iat(1, k);
+            if (h2 >= 0 && at.get_atomnum(h2) == 1 && std::fabs(at.dihdrl(h, 0, 1, h2)) > 170 &&
+                std::min(clearance(h), clearance(h2)) > bestClear) {
+                bestClear = std::min(clearance(h), clearance(h2));
+                sr = h;
+                er = h2;
+            }
+        }
+    }
+    ASSERT_GE(sr, 0);
+    ASSERT_GT(bestClear, 6.0) << "the hydrogens overlap on the screen";
+    const std::pair<int, QPushButton*> tags[] = {{0, p->s1Button},  {1, p->e1Button},
+                                                 {1, p->s1aButton}, {0, p->e1aButton},
+                                                 {sr, p->s1rButton}, {er, p->e1rButton}};
+    for (const auto& t : tags) {
+        pick({t.first});
+        ASSERT_EQ(at.get_nselatom(), 1);
+        ASSERT_EQ(at.get_selatom(0), t.first);
+        t.second->click();
+    }
+    EXPECT_EQ(p->s1Txt->text(), "1");
+    EXPECT_EQ(p->e1Txt->text(), "2");
+    const QString file = tmp.filePath("ethane.mono");
+    prompt::FileChoice save;
+    save.accepted = true;
+    save.name = file;
+    save.filter = "Monomer Files (*.mono)";
+    prompts.files.push_back(save);
+    p->setMonomerFile->click();
+    ASSERT_TRUE(QFile::exists(file));
+    prompts.files.push_back(save);
+    ASSERT_TRUE(p->get_polymer_file1());
+    EXPECT_EQ(p->mono1Txt->text(), file);
+    // Extend the tagged ethane on screen by four copies: n-decane.
+    p->setNumCopies->setText("4");
+    p->getAngle1->setText("180");
+    const size_t asked = prompts.asked.size();
+    p->addStr1->click();
+    EXPECT_EQ(prompts.asked.size(), asked);
+    EXPECT_EQ(count_element(at, 6), 10);
+    EXPECT_EQ(count_element(at, 1), 22);
+    shoot(window.get(), "polymer-decane.png");
+    // Monomer 2 is not chosen; on a tagged chain with a copy count of
+    // letters the count stays 4.
+    p->setNumCopies->setText("abc");
+    EXPECT_EQ(p->read_numcopies(), 4);
+    p->addStr2->click();
+    EXPECT_EQ(prompts.asked.back().text, "Filename for monomer 2 is not set");
+    // Showing the page again resets it.
+    trigger("Polymer Builder");
+    EXPECT_EQ(p->s1, -1);
+    EXPECT_TRUE(p->file1.empty());
+    EXPECT_EQ(p->setNumCopies->text(), "1");
 }
