@@ -4,11 +4,11 @@
 
 #include "model/atom.h"
 #include "perception/atomType.h"
+#include "build_fixtures.h"
 #include "support/store_fixture.h"
 
 #include <Eigen/Core>
 #include <Eigen/Geometry>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -295,62 +295,6 @@ TEST(NucleicBuild, BFormPhosphorusAtomsLieOnAHelix)
     EXPECT_LE(twist, 38.0);
 }
 
-namespace {
-
-// A MOL block of the store's atoms and bonds (bond orders as stored; the
-// anionic oxygens of TKF type 42 carry a charge of -1).
-std::string molblock(const Atom& at)
-{
-    std::string out = "nucleotide\n  zintary\n\n";
-    std::vector<std::array<int, 3>> bonds;
-    for (int i = 0; i < at.get_natom(); ++i)
-        for (int j = 0; j < MAXNEIGHBOURS; ++j) {
-            const int k = at.get_iat(i, j);
-            if (k > i)
-                bonds.push_back({i + 1, k + 1, at.get_bo(i, j)});
-        }
-    char line[128];
-    std::snprintf(line, sizeof line, "%3d%3d  0  0  0  0  0  0  0  0999 V2000\n", at.get_natom(),
-                  int(bonds.size()));
-    out += line;
-    for (int i = 0; i < at.get_natom(); ++i) {
-        std::snprintf(line, sizeof line, "%10.4f%10.4f%10.4f %-3s 0%3d  0  0  0  0\n", at.get_x(i),
-                      at.get_y(i), at.get_z(i), at.get_atom_symbol(i).c_str(),
-                      at.get_tkf_type(i) == 42 ? 5 : 0);
-        out += line;
-    }
-    for (const auto& b : bonds) {
-        std::snprintf(line, sizeof line, "%3d%3d%3d  0\n", b[0], b[1], b[2]);
-        out += line;
-    }
-    out += "M  END\n";
-    return out;
-}
-
-// RDKit's canonical SMILES and the CIP labels of its stereocentres, from
-// the 3D coordinates; empty when RDKit cannot be run.
-QString rdkit_smiles_cip(const std::string& mol)
-{
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral("-c"),
-             QStringLiteral("import sys\n"
-                            "from rdkit import Chem\n"
-                            "m = Chem.MolFromMolBlock(sys.stdin.read(), removeHs=False)\n"
-                            "Chem.AssignStereochemistryFrom3D(m)\n"
-                            "m = Chem.RemoveHs(m)\n"
-                            "print(Chem.MolToSmiles(m))\n")});
-    if (!p.waitForStarted(10000))
-        return QString();
-    p.write(mol.c_str());
-    p.closeWriteChannel();
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
-}  // namespace
-
 TEST(NucleicBuild, NucleotidesAreTheNaturalDEnantiomersByRdkit)
 {
     // 5'-monophosphates of the natural nucleosides (D sugars, beta anomers),
@@ -367,18 +311,10 @@ TEST(NucleicBuild, NucleotidesAreTheNaturalDEnantiomersByRdkit)
     for (const Case& c : cases) {
         Build b;
         b.single(c.code, c.sugar, BETA);
-        const QString got = rdkit_smiles_cip(molblock(*b.s.atom));
+        const QString got = rdkit_canonical(store_molblock(*b.s.atom, true));
         if (got.isEmpty())
             GTEST_SKIP() << "RDKit is not available";
         // The reference through RDKit too, so that both are canonical alike.
-        QProcess p;
-        p.start(QStringLiteral("/usr/bin/python3"),
-                {QStringLiteral("-c"),
-                 QStringLiteral("import sys\nfrom rdkit import Chem\n"
-                                "print(Chem.MolToSmiles(Chem.MolFromSmiles(sys.argv[1])))"),
-                 QString::fromLatin1(c.smiles)});
-        ASSERT_TRUE(p.waitForFinished(60000));
-        const QString want = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-        EXPECT_EQ(got.toStdString(), want.toStdString()) << c.smiles;
+        EXPECT_EQ(got.toStdString(), rdkit_canonical(c.smiles, true).toStdString()) << c.smiles;
     }
 }

@@ -10,7 +10,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -76,56 +75,6 @@ QString save_unit(StoreFixture& s, const Unit& u, const QString& path)
     QString err;
     EXPECT_TRUE(monomer::save(at, t, path, &err)) << err.toStdString();
     return path;
-}
-
-QString rdkit_smiles(const Atom& at)
-{
-    std::string mol = "m\n  zintary\n\n";
-    std::vector<std::array<int, 3>> bonds;
-    for (int i = 0; i < at.get_natom(); ++i)
-        for (int j = 0; j < MAXNEIGHBOURS; ++j)
-            if (at.get_iat(i, j) > i)
-                bonds.push_back({i + 1, at.get_iat(i, j) + 1, at.get_bo(i, j)});
-    char line[128];
-    std::snprintf(line, sizeof line, "%3d%3d  0  0  0  0  0  0  0  0999 V2000\n", at.get_natom(),
-                  int(bonds.size()));
-    mol += line;
-    for (int i = 0; i < at.get_natom(); ++i) {
-        std::snprintf(line, sizeof line, "%10.4f%10.4f%10.4f %-3s 0  0  0  0  0  0\n", at.get_x(i),
-                      at.get_y(i), at.get_z(i), at.get_atom_symbol(i).c_str());
-        mol += line;
-    }
-    for (const auto& b : bonds) {
-        std::snprintf(line, sizeof line, "%3d%3d%3d  0\n", b[0], b[1], b[2]);
-        mol += line;
-    }
-    mol += "M  END\n";
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral("-c"),
-             QStringLiteral("import sys\nfrom rdkit import Chem\n"
-                            "m = Chem.MolFromMolBlock(sys.stdin.read(), removeHs=False)\n"
-                            "print(Chem.MolToSmiles(Chem.RemoveHs(m)))\n")});
-    if (!p.waitForStarted(10000))
-        return QString();
-    p.write(mol.c_str());
-    p.closeWriteChannel();
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
-QString canonical(const char* smiles)
-{
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral("-c"),
-             QStringLiteral("import sys\nfrom rdkit import Chem\n"
-                            "print(Chem.MolToSmiles(Chem.MolFromSmiles(sys.argv[1])))"),
-             QString::fromLatin1(smiles)});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
 std::string snapshot(const Atom& at)
@@ -386,10 +335,10 @@ TEST(Polymer, TenEthanesGiveIcosane)
         EXPECT_NEAR(std::fabs(at.dihdrl(carbons[k - 1], carbons[k], carbons[k + 1], carbons[k + 2])),
                     180.0, 0.01)
             << k;
-    const QString smi = rdkit_smiles(at);
+    const QString smi = rdkit_canonical(store_molblock(at));
     if (smi.isEmpty())
         GTEST_SKIP() << "RDKit is not available";
-    EXPECT_EQ(smi, canonical("CCCCCCCCCCCCCCCCCCCC"));
+    EXPECT_EQ(smi, rdkit_canonical("CCCCCCCCCCCCCCCCCCCC", true));
 }
 
 TEST(Polymer, MonomersOneTwoOneGiveThatSequence)
@@ -412,10 +361,10 @@ TEST(Polymer, MonomersOneTwoOneGiveThatSequence)
         << msg.toStdString();
     ASSERT_TRUE(polymer::add_monomer(at, p1.toStdString(), true, 1, 60.0, nullptr, &msg))
         << msg.toStdString();
-    const QString smi = rdkit_smiles(at);
+    const QString smi = rdkit_canonical(store_molblock(at));
     if (smi.isEmpty())
         GTEST_SKIP() << "RDKit is not available";
-    EXPECT_EQ(smi, canonical("CCCOCCC"));
+    EXPECT_EQ(smi, rdkit_canonical("CCCOCCC", true));
 }
 
 namespace {

@@ -7,7 +7,6 @@
 #include "perception/atomType.h"
 #include "support/store_fixture.h"
 
-#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -98,41 +97,12 @@ namespace {
 // block, assigned from the 3D coordinates; empty when RDKit is missing.
 QString cip_labels(const Atom& at)
 {
-    std::string mol = "m\n  zintary\n\n";
-    std::vector<std::array<int, 3>> bonds;
-    for (int i = 0; i < at.get_natom(); ++i)
-        for (int j = 0; j < MAXNEIGHBOURS; ++j)
-            if (at.get_iat(i, j) > i)
-                bonds.push_back({i + 1, at.get_iat(i, j) + 1, at.get_bo(i, j)});
-    char line[128];
-    std::snprintf(line, sizeof line, "%3d%3d  0  0  0  0  0  0  0  0999 V2000\n", at.get_natom(),
-                  int(bonds.size()));
-    mol += line;
-    for (int i = 0; i < at.get_natom(); ++i) {
-        std::snprintf(line, sizeof line, "%10.4f%10.4f%10.4f %-3s 0  0  0  0  0  0\n", at.get_x(i),
-                      at.get_y(i), at.get_z(i), at.get_atom_symbol(i).c_str());
-        mol += line;
-    }
-    for (const auto& b : bonds) {
-        std::snprintf(line, sizeof line, "%3d%3d%3d  0\n", b[0], b[1], b[2]);
-        mol += line;
-    }
-    mol += "M  END\n";
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral("-c"),
-             QStringLiteral("import sys\nfrom rdkit import Chem\n"
-                            "m = Chem.MolFromMolBlock(sys.stdin.read(), removeHs=False)\n"
-                            "Chem.AssignStereochemistryFrom3D(m)\n"
-                            "print(' '.join('%d%s' % c for c in "
-                            "Chem.FindMolChiralCenters(m, includeUnassigned=True)))\n")});
-    if (!p.waitForStarted(10000))
-        return QString();
-    p.write(mol.c_str());
-    p.closeWriteChannel();
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    return run_rdkit(QStringLiteral("import sys\nfrom rdkit import Chem\n"
+                                    "m = Chem.MolFromMolBlock(sys.stdin.read(), removeHs=False)\n"
+                                    "Chem.AssignStereochemistryFrom3D(m)\n"
+                                    "print(' '.join('%d%s' % c for c in "
+                                    "Chem.FindMolChiralCenters(m, includeUnassigned=True)))\n"),
+                     store_molblock(at));
 }
 
 }  // namespace

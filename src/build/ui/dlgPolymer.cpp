@@ -4,10 +4,12 @@
 
 #include "build/polymer.h"
 #include "model/atom.h"
+#include "model/progress.h"
 #include "model/prompt.h"
 #include "view/ui/glwidget.h"
 
-#include <QFileDialog>
+#include <QCoreApplication>
+#include <QProgressDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -18,7 +20,33 @@
 #include <QSettings>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace {
+
+// The window's progress of a press of several copies: one step per copy,
+// and its Cancel button stops the press.
+class PressProgress : public Progress {
+public:
+    PressProgress(QWidget* parent, int copies)
+        : dlg(QObject::tr("Adding monomers..."), QObject::tr("Cancel"), 0, copies, parent)
+    {
+        dlg.setWindowTitle(QObject::tr("Polymer Builder"));
+        dlg.setWindowModality(Qt::WindowModal);
+        dlg.setMinimumDuration(500);
+    }
+    void text(const QString& line) override { dlg.setLabelText(line); }
+    void yield() override
+    {
+        dlg.setValue(done++);
+        QCoreApplication::processEvents();
+    }
+    bool stop_requested() override { return dlg.wasCanceled(); }
+
+private:
+    QProgressDialog dlg;
+    int done = 0;
+};
 
 QSettings appSettings() { return QSettings(QStringLiteral("BriskoSoftware"), QStringLiteral("Zintary10")); }
 
@@ -249,7 +277,14 @@ void dlgPolymer::build_poly(int which)
     const int n = read_numcopies();
     const double theta = which == 1 ? read_angle1() : which == 2 ? read_angle2() : read_angle3();
     QString message;
-    const bool ok = polymer::add_monomer(*atom, file, which == 1, n, theta, progress, &message);
+    std::unique_ptr<PressProgress> own;
+    Progress* report = progress;
+    if (!report && n > 1) {
+        own = std::make_unique<PressProgress>(this, n);
+        report = own.get();
+    }
+    const bool ok = polymer::add_monomer(*atom, file, which == 1, n, theta, report, &message);
+    own.reset();
     if (!ok)
         prompt::information(tr("Polymer Builder"), message, prompt::Yes);
     if (glwidget)
