@@ -81,6 +81,10 @@ dlgNucleosides::dlgNucleosides(QWidget* parent, Atom* a, GLWidget* g)
     main->addWidget(nucString);
     main->addLayout(builds);
     main->addStretch();
+    // The page shares the dock's width with the narrower panels: buttons may
+    // shrink to their text.
+    for (QPushButton* b : findChildren<QPushButton*>())
+        b->setMinimumWidth(24);
     init();
 }
 

@@ -113,12 +113,13 @@ dlgPolymer::dlgPolymer(QWidget* parent, Atom* a, GLWidget* g) : QWidget(parent),
     saveRow->addStretch();
     auto* builder = new QGroupBox(tr("Polymer Builder"));
     auto* files = new QGridLayout(builder);
+    // Each path under its button: the dock is narrow and paths are long.
     files->addWidget(getStr1, 0, 0);
-    files->addWidget(mono1Txt, 0, 1);
-    files->addWidget(getStr2, 1, 0);
-    files->addWidget(mono2Txt, 1, 1);
-    files->addWidget(getStr3, 2, 0);
-    files->addWidget(mono3Txt, 2, 1);
+    files->addWidget(mono1Txt, 1, 0);
+    files->addWidget(getStr2, 2, 0);
+    files->addWidget(mono2Txt, 3, 0);
+    files->addWidget(getStr3, 4, 0);
+    files->addWidget(mono3Txt, 5, 0);
     auto* angles = new QGridLayout;
     angles->addWidget(new QLabel(tr("Diheral Angle 1-2")), 0, 0);
     angles->addWidget(getAngle1, 0, 1);
@@ -130,7 +131,9 @@ dlgPolymer::dlgPolymer(QWidget* parent, Atom* a, GLWidget* g) : QWidget(parent),
     copies->addWidget(new QLabel(tr("Number of Copies")));
     copies->addWidget(setNumCopies);
     copies->addStretch();
-    auto* adds = new QHBoxLayout;
+    // One under the other, so that the three captions stay readable in the
+    // dock.
+    auto* adds = new QVBoxLayout;
     adds->addWidget(addStr1);
     adds->addWidget(addStr2);
     adds->addWidget(addStr3);
@@ -142,6 +145,15 @@ dlgPolymer::dlgPolymer(QWidget* parent, Atom* a, GLWidget* g) : QWidget(parent),
     main->addLayout(copies);
     main->addLayout(adds);
     main->addStretch();
+    // The page shares the dock's width with the narrower panels: buttons may
+    // shrink to their text, and a long monomer path is cut rather than
+    // widening the dock.
+    for (QPushButton* b : findChildren<QPushButton*>())
+        b->setMinimumWidth(24);
+    for (QLabel* l : {mono1Txt, mono2Txt, mono3Txt})
+        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    for (QLineEdit* e : {getAngle1, getAngle2, getAngle3, setNumCopies})
+        e->setMinimumWidth(40);
 }
 
 void dlgPolymer::init()
