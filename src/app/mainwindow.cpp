@@ -7,6 +7,8 @@
 #include "analysis/ptgrp.h"
 #include "analysis/ui/dlgProperties.h"
 #include "app/extPaths.h"
+#include "build/ui/dlgNucleosides.h"
+#include "build/ui/dlgPolymer.h"
 #include "compute/compute.h"
 #include "compute/ui/minimWindow.h"
 #include "formats/files.h"
@@ -80,6 +82,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
 
     createFileHub();
     dlg_Orbital->set_file_info(finfo.get());
+    dlg_Polymer->set_file_info(finfo.get());
     openLogFiles();
 
     connect(finfo.get(), &Finfo::updateReadFile, this, &MainWindow::updateRecentFileActions);
@@ -154,9 +157,11 @@ void MainWindow::createTools()
     pages[2] = placeholderPage(this, tr("Atom Types"));
     pages[3] = placeholderPage(this, tr("Amino Acids"));
     pages[4] = placeholderPage(this, tr("Sugars"));
-    pages[5] = placeholderPage(this, tr("Nucleic Acids"));
+    dlgNuc = new dlgNucleosides(this, atom.get(), glWidget);
+    pages[5] = dlgNuc;
     pages[6] = placeholderPage(this, tr("Organometallics"));
-    pages[17] = placeholderPage(this, tr("Polymer Builder"));
+    dlg_Polymer = new dlgPolymer(this, atom.get(), glWidget);
+    pages[17] = dlg_Polymer;
     ctkfAbort = new dlgCtkfAbort(this, ctkf.get());
     ctkf->abort_dlg = ctkfAbort;
     pages[8] = ctkfAbort;

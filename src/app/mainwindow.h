@@ -24,6 +24,8 @@ class dlgCtkfAbort;
 class dlgCtkfSetup;
 class dlgGridSearch;
 class dlgCompare;
+class dlgNucleosides;
+class dlgPolymer;
 class UnitCell;
 class gControl;
 class DispLst;
@@ -107,6 +109,8 @@ public:
     dlgFixDist* get_fixdist_dialog() const { return dlg_fixdistance; }
     dlgFixAngle* get_fixangle_dialog() const { return dlg_fixangles; }
     dlgFixTor* get_fixtor_dialog() const { return dlg_fixtorsion; }
+    dlgNucleosides* get_nucleosides_panel() const { return dlgNuc; }
+    dlgPolymer* get_polymer_panel() const { return dlg_Polymer; }
 
 signals:
     // The user confirmed the exit and everything is torn down; the program
@@ -208,6 +212,18 @@ public slots:
 
     // templates: a heterocycle from the file beside the program
     void dlg_heterocycles();
+    // structure building: the nucleic-acid page, bond rotation, mirror image
+    // (mainwindow_build.cpp) and the Molecule menu (dlgMoleculeMenu.cpp)
+    void dlg_nuc();
+    void dlg_polymers();
+    void draw_rotb();
+    void enantiomer();
+    void selectMolecule();
+    void clearselectMolecule();
+    void connectMolecule();
+    void findallMolecule();
+    void deleteMolecule();
+    void reduceMolecule();
 
     // options
     void changeAtomColors();
@@ -279,6 +295,8 @@ private:
     dlgOrbControl* dlg_Orbital = nullptr;  // tool page 10
     dlgCtkfAbort* ctkfAbort = nullptr;     // tool page 8
     dlgCompare* compareDlg = nullptr;      // tool page 9
+    dlgNucleosides* dlgNuc = nullptr;      // tool page 5
+    dlgPolymer* dlg_Polymer = nullptr;     // tool page 17
     QPointer<dlgCtkfSetup> ctkfSetup;      // the open search dialogs
     QPointer<dlgGridSearch> gridDlg;
     std::array<QWidget*, 18> pages{};

@@ -65,7 +65,7 @@ void MainWindow::createActions()
     selectAllAct = make(tr("Select All"), nullptr, &MainWindow::selectAll);
     epimerAct = make(tr("Epimer"), "Epimerize a center. Select Center and two atoms to interchange",
                      &MainWindow::epimer);
-    enantiomerAct = make(tr("Enantiomer"), "Reflect through an axis", nullptr);
+    enantiomerAct = make(tr("Enantiomer"), "Reflect through an axis", &MainWindow::enantiomer);
     orientAct = make(tr("Orient XY Plane"), nullptr, &MainWindow::orientxy);
 
     // View
@@ -142,20 +142,20 @@ void MainWindow::createActions()
     ringstypeAct = make(tr("Rings"), nullptr, nullptr);
     aminotypeAct = make(tr("Amino Acids"), nullptr, nullptr);
     sugartypeAct = make(tr("Sugars"), nullptr, nullptr);
-    nuctypeAct = make(tr("Nucleosides"), nullptr, nullptr);
+    nuctypeAct = make(tr("Nucleosides"), nullptr, &MainWindow::dlg_nuc);
     orgmetypeAct = make(tr("Organo-Metallics"), nullptr, nullptr);
     heterocyclesAct = make(tr("Heterocycles"), nullptr, &MainWindow::dlg_heterocycles);
-    polymerAct = make(tr("Polymer Builder"), nullptr, nullptr);
+    polymerAct = make(tr("Polymer Builder"), nullptr, &MainWindow::dlg_polymers);
     crystalAct = make(tr("Crystallography"), nullptr, &MainWindow::dlg_crystals);
     solvationAct = make(tr("Solvents/Solvation"), nullptr, nullptr);
 
     // Molecule
-    selectMolAct = make(tr("Select Molecule"), nullptr, nullptr);
-    clearselectMolAct = make(tr("Clear Selected Molecule"), nullptr, nullptr);
-    connectMolAct = make(tr("Connect Molecules"), nullptr, nullptr);
-    findMolAct = make(tr("Find All Molecules"), nullptr, nullptr);
-    deleteMolAct = make(tr("Delete Molecule"), nullptr, nullptr);
-    reduceMolAct = make(tr("Group Molecule Numbers"), nullptr, nullptr);
+    selectMolAct = make(tr("Select Molecule"), nullptr, &MainWindow::selectMolecule);
+    clearselectMolAct = make(tr("Clear Selected Molecule"), nullptr, &MainWindow::clearselectMolecule);
+    connectMolAct = make(tr("Connect Molecules"), nullptr, &MainWindow::connectMolecule);
+    findMolAct = make(tr("Find All Molecules"), nullptr, &MainWindow::findallMolecule);
+    deleteMolAct = make(tr("Delete Molecule"), nullptr, &MainWindow::deleteMolecule);
+    reduceMolAct = make(tr("Group Molecule Numbers"), nullptr, &MainWindow::reduceMolecule);
 
     // Mark
     fixAtomsAct = make(tr("Fix Atoms"), nullptr, &MainWindow::dlg_fixatom);
@@ -205,7 +205,7 @@ void MainWindow::createActions()
     haddAct = make(tr("H-A/D"), "Add and Delete Hydrogens", &MainWindow::draw_hadd);
     deleteAct = make(tr("Del"), "Delete Atom or Bond", &MainWindow::draw_delete);
     moveAct = make(tr("MovA"), "Move Atom", &MainWindow::draw_move);
-    rotbAct = make(tr("RotB"), "Rotate Bond", nullptr);
+    rotbAct = make(tr("RotB"), "Rotate Bond", &MainWindow::draw_rotb);
     queryAct = make(tr("Query"), "Query Distance, Angle, Dihedral", &MainWindow::draw_query);
     updateAct = make(tr("Update"), "Update Structure and Image", &MainWindow::draw_update);
     restoreAct = make(tr("InitialView"), nullptr, &MainWindow::draw_restore);
