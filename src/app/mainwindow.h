@@ -160,6 +160,14 @@ public slots:
     // dynamics and docking (mainwindow_dynamics.cpp)
     void do_dynam();
     void do_dock();
+    // quantum-chemistry jobs (mainwindow_qm.cpp)
+    void runMopac();
+    void runGaussian();
+    // Display -> Plot IR/VCD/NMR/UV Spectrum (mainwindow_qm.cpp)
+    void analyze_plotIR();
+    void analyze_plotVCD();
+    void analyze_plotNMR();
+    void analyze_plotUV();
 
     // options
     void changeAtomColors();
@@ -197,6 +205,13 @@ private:
     void setBusy(bool busy);
     void runLocked(const std::function<void()>& job);
     void passResultsToProperties();
+    // The MOPAC setup dialog for `path`, then the input written; false when
+    // the dialog was cancelled or nothing was written.
+    bool writeMopacInput(const QString& path);
+    // The same with the Gaussian setup dialog.
+    bool writeGaussianInput(const QString& path);
+    // A spectrum window of mode 1 IR, 2 VCD, 3 NMR, 4 UV when the data are held.
+    void showSpectrum(int mode);
     // Runs a search with the other commands locked.
     void runSearch(const std::function<void()>& job);
 
