@@ -71,6 +71,7 @@ public:
     UnitCell* get_unitcell() const { return unitCell.get(); }
     dlgOrbControl* get_orbital_panel() const { return dlg_Orbital; }
     OrbData* get_orbdata() const { return curOrb.get(); }
+    FreqData* get_freqdata() const { return curVib.get(); }
     DispLst* get_displst() const { return dispLst.get(); }
     QStackedLayout* get_tool_layout() const { return toolLayout; }
     QDockWidget* get_tool_dock() const { return toolDock; }
