@@ -267,8 +267,9 @@ bool MainWindow::saveStructureAs()
         return writeMopacInput(path);
     case 14:
         return writeGaussianInput(path);
-    case 19:
     case 43:
+        return writeNWChemInput(path);
+    case 19:
         // The quantum-chemistry inputs come with their setup dialogs and
         // writers.
         prompt::information(QStringLiteral("Save File"),

@@ -16,6 +16,7 @@
 #include "qm/mopac_run.h"
 #include "qm/ui/dlg_gauss.h"
 #include "qm/ui/dlg_mopac.h"
+#include "qm/ui/dlg_nwchem.h"
 #include "qm/ui/plotSpec.h"
 #include "orbitals/freqData.h"
 #include "view/ui/glwidget.h"
@@ -32,6 +33,15 @@ bool MainWindow::writeMopacInput(const QString& path)
     const std::string title = setup.get_title();
     return finfo->write_mopac(textfile::spath(path), atom.get(), key1, key2, title,
                               setup.get_cartesian());
+}
+
+bool MainWindow::writeNWChemInput(const QString& path)
+{
+    dlgNWChemSetup setup(this, path, atom.get());
+    if (setup.exec() != QDialog::Accepted)
+        return false;
+    return finfo->write_nwchem(textfile::spath(path), atom.get(), setup.get_task(), setup.get_basis(),
+                               setup.get_method(), setup.get_charge(), setup.get_mult());
 }
 
 void MainWindow::runMopac()

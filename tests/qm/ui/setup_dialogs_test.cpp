@@ -306,3 +306,90 @@ TEST_F(SetupTest, MopacFirstUseSettingsAndCancel)
     EXPECT_EQ(odd.method_list()->currentIndex(), -1);
     EXPECT_EQ(odd.key1_field()->text(), " AUX");
 }
+
+// ---------------------------------------------------------------- NWChem
+
+#include "qm/ui/dlg_nwchem.h"
+
+TEST_F(SetupTest, NwchemTaskAndBasisTexts)
+{
+    using Step = std::function<void(dlgNWChemSetup&)>;
+    auto row = [](int list, int r) { return Step([=](dlgNWChemSetup& d) { d.list(list)->setCurrentIndex(r); }); };
+    auto opt = Step([](dlgNWChemSetup& d) { d.opt_box()->click(); });
+    auto freq = Step([](dlgNWChemSetup& d) { d.freq_box()->click(); });
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        const char* task;
+        const char* basis;
+    };
+    const Case cases[] = {
+        {"defaults", {}, "task scf ", "STO-3G "},
+        {"DFT frequencies", {row(0, 1), freq}, "task dft optimize; task dft freq ", "STO-3G "},
+        {"SCF opt and frequencies", {opt, freq}, "task scf optimize; task scf freq ", "STO-3G "},
+        {"MP2 opt", {row(0, 2), opt}, "task mp2 optimize ", "STO-3G "},
+        {"STO-3G with d", {row(3, 2), row(4, 1)}, "task scf ", "STO-3G *"},
+        {"6-31G hydrogen only", {row(2, 2), row(5, 2)}, "task scf ", "6-31G"},
+        {"6-311+G(3df,3p)", {row(2, 3), row(3, 1), row(4, 6), row(5, 3)}, "task scf ",
+         "6-311+G(3df,3p) "},
+        {"6-31+G(d,p)", {row(2, 2), row(3, 1), row(4, 1), row(5, 1)}, "task scf ", "6-31+G(d,p) "},
+        {"6-311++G(2df)", {row(2, 3), row(3, 2), row(4, 5)}, "task scf ", "6-311++G(2df)"},
+        {"LANL2DZ ignores the rest", {row(2, 4), row(3, 2), row(4, 3), row(5, 1)}, "task scf ",
+         "LANL2DZ"},
+        {"VDZ Alrichs", {row(2, 7)}, "task scf ", "Ahlrichs VDZ"},
+        {"VTZ Alrichs", {row(2, 8)}, "task scf ", "Ahlrichs VTZ"},
+        {"SBKJC", {row(2, 9)}, "task scf ", "SBKJC-VDZ"},
+        {"DZ", {row(2, 6)}, "task scf ", "DZ (Dunning-Hay)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QSettings(QStringLiteral("BriskoSoftware"), QStringLiteral("Zintary10")).clear();
+        dlgNWChemSetup d(nullptr, "/w/a.nw", hub.atom.get());
+        for (const Step& s : c.steps)
+            s(d);
+        d.task_field()->setText("typed");  // a display only
+        d.ok_button()->click();
+        EXPECT_EQ(d.result(), 1);
+        EXPECT_EQ(d.get_task().toStdString(), c.task);
+        EXPECT_EQ(d.get_basis().toStdString(), c.basis);
+        EXPECT_TRUE(d.method_field()->text().isEmpty());
+    }
+}
+
+TEST_F(SetupTest, NwchemSettingsChargeAndMultiplicity)
+{
+    {
+        dlgNWChemSetup d(nullptr, "/w/a.nw", hub.atom.get());
+        EXPECT_EQ(d.list(0)->currentText(), "SCF");
+        EXPECT_EQ(d.list(1)->currentText(), "HF");
+        EXPECT_EQ(d.list(2)->currentText(), "STO-3G");
+        EXPECT_EQ(d.charge_field()->text(), "0");
+        EXPECT_EQ(d.mult_field()->text(), "1");
+        d.list(1)->setCurrentIndex(1);
+        d.list(2)->setCurrentIndex(2);
+        d.charge_field()->setText("-1");
+        // No multiplicity below 1 reaches NWChem.
+        d.mult_field()->clear();
+        d.ok_button()->click();
+        EXPECT_EQ(d.get_charge(), -1);
+        EXPECT_EQ(d.get_mult(), 1);
+        EXPECT_EQ(d.get_method(), 1);  // also for an SCF task
+    }
+    {
+        dlgNWChemSetup d(nullptr, "/w/a.nw", hub.atom.get());
+        d.list(2)->setCurrentIndex(5);
+        d.mult_field()->setText("0");
+        d.ok_button()->click();
+        EXPECT_EQ(d.get_mult(), 1);
+    }
+    {
+        dlgNWChemSetup d(nullptr, "/w/a.nw", hub.atom.get());
+        d.list(2)->setCurrentIndex(9);
+        d.cancel_button()->click();
+    }
+    dlgNWChemSetup d(nullptr, "/w/a.nw", hub.atom.get());
+    EXPECT_EQ(d.list(1)->currentIndex(), 1);
+    EXPECT_EQ(d.list(2)->currentIndex(), 5);
+    EXPECT_EQ(d.charge_field()->text(), "-1");
+    EXPECT_EQ(d.mult_field()->text(), "1");
+}
