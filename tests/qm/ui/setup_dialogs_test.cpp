@@ -5,6 +5,7 @@
 #include "formats/hub_fixture.h"
 #include "qm/ui/dlg_gauss.h"
 #include "qm/ui/dlg_mopac.h"
+#include "qm/ui/dlg_nwchem.h"
 #include "support/gui_app.h"
 
 #include <QCheckBox>
@@ -308,8 +309,6 @@ TEST_F(SetupTest, MopacFirstUseSettingsAndCancel)
 }
 
 // ---------------------------------------------------------------- NWChem
-
-#include "qm/ui/dlg_nwchem.h"
 
 TEST_F(SetupTest, NwchemTaskAndBasisTexts)
 {
