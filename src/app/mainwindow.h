@@ -212,6 +212,7 @@ private:
     // The same with the Gaussian setup dialog.
     bool writeGaussianInput(const QString& path);
     bool writeNWChemInput(const QString& path);
+    bool writeGamessInput(const QString& path);
     // A spectrum window of mode 1 IR, 2 VCD, 3 NMR, 4 UV when the data are held.
     void showSpectrum(int mode);
     // Runs a search with the other commands locked.

@@ -270,13 +270,7 @@ bool MainWindow::saveStructureAs()
     case 43:
         return writeNWChemInput(path);
     case 19:
-        // The quantum-chemistry inputs come with their setup dialogs and
-        // writers.
-        prompt::information(QStringLiteral("Save File"),
-                            QStringLiteral("%1 files cannot be written yet; nothing was saved.")
-                                .arg(Finfo::ftype_to_filter(type)),
-                            prompt::Yes);
-        return false;
+        return writeGamessInput(path);
     default:
         return finfo->writefile();
     }

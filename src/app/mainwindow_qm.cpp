@@ -14,6 +14,7 @@
 #include "model/prompt.h"
 #include "qm/gaussian_run.h"
 #include "qm/mopac_run.h"
+#include "qm/ui/dlg_gamess.h"
 #include "qm/ui/dlg_gauss.h"
 #include "qm/ui/dlg_mopac.h"
 #include "qm/ui/dlg_nwchem.h"
@@ -33,6 +34,16 @@ bool MainWindow::writeMopacInput(const QString& path)
     const std::string title = setup.get_title();
     return finfo->write_mopac(textfile::spath(path), atom.get(), key1, key2, title,
                               setup.get_cartesian());
+}
+
+bool MainWindow::writeGamessInput(const QString& path)
+{
+    dlgGamessSetup setup(this, path, atom.get());
+    if (setup.exec() != QDialog::Accepted)
+        return false;
+    return finfo->write_gamess(textfile::spath(path), atom.get(), setup.get_control(),
+                               setup.get_system(), setup.get_basis(), setup.get_guess(),
+                               setup.get_solvent(), setup.get_other(), setup.get_title());
 }
 
 bool MainWindow::writeNWChemInput(const QString& path)
