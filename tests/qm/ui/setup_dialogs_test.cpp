@@ -3,6 +3,7 @@
 // the file hub, and the settings kept between uses.
 
 #include "formats/hub_fixture.h"
+#include "qm/ui/dlg_gamess.h"
 #include "qm/ui/dlg_gauss.h"
 #include "qm/ui/dlg_mopac.h"
 #include "qm/ui/dlg_nwchem.h"
@@ -391,4 +392,82 @@ TEST_F(SetupTest, NwchemSettingsChargeAndMultiplicity)
     EXPECT_EQ(d.list(2)->currentIndex(), 5);
     EXPECT_EQ(d.charge_field()->text(), "-1");
     EXPECT_EQ(d.mult_field()->text(), "1");
+}
+
+// ---------------------------------------------------------------- GAMESS
+
+TEST_F(SetupTest, GamessGroupTexts)
+{
+    using Step = std::function<void(dlgGamessSetup&)>;
+    auto row = [](int list, int r) { return Step([=](dlgGamessSetup& d) { d.list(list)->setCurrentIndex(r); }); };
+    auto text = [](QLineEdit* (dlgGamessSetup::*field)() const, const char* t) {
+        return Step([=](dlgGamessSetup& d) { (d.*field)()->setText(t); });
+    };
+    auto opt = Step([](dlgGamessSetup& d) { d.opt_box()->click(); });
+    auto freq = Step([](dlgGamessSetup& d) { d.freq_box()->click(); });
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        const char* control;
+        const char* basis;
+        const char* other;
+        const char* solvent;
+    };
+    const Case cases[] = {
+        {"defaults", {}, "SCFTYP=RHF  MULT=1", "GBASIS=STO NGAUSS=3 ", "", ""},
+        {"anion", {text(&dlgGamessSetup::charge_field, "-1")}, "SCFTYP=RHF  ICHARG=-1 MULT=1",
+         "GBASIS=STO NGAUSS=3 ", "", ""},
+        {"letters as charge", {text(&dlgGamessSetup::charge_field, "ab")}, "SCFTYP=RHF  MULT=1",
+         "GBASIS=STO NGAUSS=3 ", "", ""},
+        {"multiplicity 0", {text(&dlgGamessSetup::mult_field, "0")}, "SCFTYP=RHF  MULT=1",
+         "GBASIS=STO NGAUSS=3 ", "", ""},
+        {"triplet", {text(&dlgGamessSetup::mult_field, "3")}, "SCFTYP=RHF  MULT=3",
+         "GBASIS=STO NGAUSS=3 ", "", ""},
+        {"open shell MP2", {row(0, 1), row(1, 1)}, "SCFTYP=UHF MPLEVL=2  MULT=1",
+         "GBASIS=STO NGAUSS=3 ", "", ""},
+        {"B3LYP", {row(1, 2)}, "SCFTYP=RHF  DFTTYP=B3LYP  MULT=1", "GBASIS=STO NGAUSS=3 ",
+         "DFT METHOD=GRID ", ""},
+        {"B97D3", {row(1, 19)}, "SCFTYP=RHF DFTTYP=B97-D  MULT=1", "GBASIS=STO NGAUSS=3 ",
+         "DFT METHOD=GRID  IDCVER=3 ", ""},
+        {"B97-D", {row(1, 15)}, "SCFTYP=RHF DFTTYP=B97-D  MULT=1", "GBASIS=STO NGAUSS=3 ",
+         "DFT METHOD=GRID  IDCVER=2 ", ""},
+        {"df with 3-21G", {row(2, 1), row(4, 4)}, "SCFTYP=RHF  MULT=1", "GBASIS=N21 NGAUSS=3 NDFUNC=1 ",
+         "", ""},
+        {"df with 6-31G", {row(2, 2), row(4, 4)}, "SCFTYP=RHF  MULT=1",
+         "GBASIS=N31 NGAUSS=6 NDFUNC=1 NFFUNC=1 ", "", ""},
+        {"6-31+G(d,p)", {row(2, 2), row(3, 1), row(4, 1), row(5, 1)}, "SCFTYP=RHF  MULT=1",
+         "GBASIS=N31 NGAUSS=6 DIFFS=.true. NDFUNC=1 NPFUNC=1 ", "", ""},
+        {"opt replaces frequencies", {freq, opt}, "SCFTYP=RHF  MULT=1 RUNTYP=OPTIMIZE ",
+         "GBASIS=STO NGAUSS=3 ", "", ""},
+        {"frequencies", {freq}, "SCFTYP=RHF  MULT=1 RUNTYP=HESSIAN ", "GBASIS=STO NGAUSS=3 ", "", ""},
+        {"acetone", {row(6, 15)}, "SCFTYP=RHF  MULT=1", "GBASIS=STO NGAUSS=3 ", "",
+         "SOLVNT=CH3COCH3 "},
+        {"solvent and back", {row(6, 1), row(6, 0)}, "SCFTYP=RHF  MULT=1", "GBASIS=STO NGAUSS=3 ",
+         "", ""},
+        {"typed control replaced", {text(&dlgGamessSetup::control_field, "typed"), row(2, 6)},
+         "SCFTYP=RHF  MULT=1", "GBASIS=TZV ", "", ""},
+        {"typed control kept", {row(2, 6), text(&dlgGamessSetup::control_field, "typed")}, "typed",
+         "GBASIS=TZV ", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        hub.atom->set_struct_title("water");
+        dlgGamessSetup d(nullptr, "/w/a.inp", hub.atom.get());
+        for (const Step& s : c.steps)
+            s(d);
+        d.ok_button()->click();
+        EXPECT_EQ(d.result(), 1);
+        EXPECT_EQ(d.get_control().toStdString(), c.control);
+        EXPECT_EQ(d.get_basis().toStdString(), c.basis);
+        EXPECT_EQ(d.get_other().toStdString(), c.other);
+        EXPECT_EQ(d.get_solvent().toStdString(), c.solvent);
+        EXPECT_EQ(d.get_system().toStdString(), " mwords=125 ");
+        EXPECT_TRUE(d.get_guess().isEmpty());
+        EXPECT_EQ(d.get_title().toStdString(), "water");
+        EXPECT_FALSE(d.opt_box()->isChecked() && d.freq_box()->isChecked());
+    }
+    dlgGamessSetup d(nullptr, "/w/a.inp", hub.atom.get());
+    d.guess_field()->setText("GUESS=HUCKEL");
+    d.ok_button()->click();
+    EXPECT_EQ(d.get_guess(), "GUESS=HUCKEL");
 }
