@@ -164,6 +164,7 @@ public slots:
     // quantum-chemistry jobs (mainwindow_qm.cpp)
     void runMopac();
     void runGaussian();
+    void batchSubmit();
     // Display -> Plot IR/VCD/NMR/UV Spectrum (mainwindow_qm.cpp)
     void analyze_plotIR();
     void analyze_plotVCD();

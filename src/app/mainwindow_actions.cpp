@@ -109,7 +109,7 @@ void MainWindow::createActions()
     batchSubmitAct = make(tr("Batch Submit to QM"),
                           "Convert Conformational Search output to Input for Quantum Chemistry "
                           "Program",
-                          nullptr);
+                          &MainWindow::batchSubmit);
     batchProcessAct = make(tr("Batch Process Gaussian Results"),
                            "Convert Gaussian output to Gaussian Control file", nullptr);
     testAct = make(tr("Test Function "), nullptr, nullptr);

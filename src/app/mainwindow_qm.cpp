@@ -12,8 +12,11 @@
 #include "formats/textfile.h"
 #include "model/atom.h"
 #include "model/prompt.h"
+#include "qm/batch_submit.h"
+#include "qm/gControl.h"
 #include "qm/gaussian_run.h"
 #include "qm/mopac_run.h"
+#include "qm/ui/dlg_batchsubmit.h"
 #include "qm/ui/dlg_gamess.h"
 #include "qm/ui/dlg_gauss.h"
 #include "qm/ui/dlg_mopac.h"
@@ -22,6 +25,7 @@
 #include "orbitals/freqData.h"
 #include "view/ui/glwidget.h"
 
+#include <QApplication>
 #include <QFileInfo>
 
 bool MainWindow::writeMopacInput(const QString& path)
@@ -172,3 +176,109 @@ void MainWindow::analyze_plotIR() { showSpectrum(1); }
 void MainWindow::analyze_plotVCD() { showSpectrum(2); }
 void MainWindow::analyze_plotNMR() { showSpectrum(3); }
 void MainWindow::analyze_plotUV() { showSpectrum(4); }
+
+void MainWindow::batchSubmit()
+{
+    if (jobRunning)
+        return;
+    dlgBatchSubmit kind(this, atom.get(), finfo.get());
+    if (kind.exec() != QDialog::Accepted)
+        return;
+    batch_submit::Job job;
+    job.file_type = kind.get_file_type();
+    job.program = kind.get_program();
+
+    int type = -1;
+    const QString conformers = finfo->get_readfileName(
+        QStringLiteral("Read Conformer Structure File"),
+        {Finfo::ftype_to_filter(1), Finfo::ftype_to_filter(2), Finfo::ftype_to_filter(5)}, &type);
+    if (conformers.isEmpty())
+        return;
+    const QString name = QFileInfo(conformers).fileName();
+    finfo->set_read_file(name, conformers, type);
+    finfo->set_recent_file(name, conformers, type);
+    updateRecentFileActions();
+    finfo->check_numstr();
+    if (finfo->get_numstr() <= 1) {
+        prompt::information(QStringLiteral("Batch Quantum Input Setup"),
+                            QStringLiteral("There appears to be only one structure in this file."),
+                            prompt::Ok);
+        return;
+    }
+    QStringList names;
+    finfo->list_strnames(names);
+    getConformers pick(names, this);
+    if (pick.exec() != QDialog::Accepted)
+        return;
+    for (int i = 0; i < names.size(); ++i)
+        job.use.push_back(pick.get_use(i) != 0);
+    // A file that names fewer structures than it holds: the rest are not chosen.
+    job.use.resize(static_cast<std::size_t>(std::max<int>(names.size(), 0)), false);
+
+    static const char* const titles[] = {"Save Mopac File", "Save Gaussian File", "Save Gamess File",
+                                         "Save TURBOMOLE File"};
+    static const int types[] = {11, 14, 19, 3};
+    const int p = std::max(1, std::min(4, job.program)) - 1;
+    job.save_path = finfo->get_writefileName(QString::fromLatin1(titles[p]),
+                                             {Finfo::ftype_to_filter(types[p])}, &type);
+    if (job.save_path.isEmpty())
+        return;
+
+    switch (job.program) {
+    case batch_submit::Mopac: {
+        dlgMopacSetup setup(this, conformers, atom.get());
+        if (setup.exec() != QDialog::Accepted)
+            return;
+        job.key1 = setup.get_key1();
+        job.key2 = setup.get_key2();
+        job.cartesian = setup.get_cartesian();
+        break;
+    }
+    case batch_submit::Gaussian: {
+        dlgGaussSetup setup(this, conformers, atom.get(), finfo.get());
+        if (setup.exec() != QDialog::Accepted)
+            return;
+        job.chkpt = setup.get_chkpt();
+        job.checkpt = QString::fromStdString(setup.get_checkpt());
+        job.route = setup.get_keywords();
+        break;
+    }
+    case batch_submit::Gamess: {
+        dlgGamessSetup setup(this, conformers, atom.get());
+        if (setup.exec() != QDialog::Accepted)
+            return;
+        job.control = setup.get_control();
+        job.system = setup.get_system();
+        job.basis = setup.get_basis();
+        job.guess = setup.get_guess();
+        job.solvent = setup.get_solvent();
+        job.other = setup.get_other();
+        break;
+    }
+    default: break;
+    }
+    finfo->set_append(false);
+
+    batch_submit::Outcome outcome;
+    runLocked([&] { outcome = batch_submit::submit(*finfo, *gaussControl, job); });
+    glWidget->update();
+    if (!outcome.ok || job.program != batch_submit::Mopac || job.file_type != batch_submit::OneFile)
+        return;
+    if (prompt::question(QStringLiteral("Mopac Job"),
+                         QStringLiteral("Mopac file has been written. Do you want to run this job now?"),
+                         prompt::Yes | prompt::No) != prompt::Yes)
+        return;
+    const QString program = extPath->get_mopac_path();
+    if (program.isEmpty()) {
+        prompt::information(QStringLiteral("Run Mopac"),
+                            QStringLiteral("Path to Mopac is not set. Use Options Menu to set the "
+                                           "path to the Mopac executable."),
+                            prompt::Yes);
+        return;
+    }
+    set_active_tool(7);
+    mopac_run::Result result;
+    runLocked([&] { result = mopac_run::run(program, outcome.path, outputWindow); });
+    if (result.status != mopac_run::Status::Finished)
+        prompt::information(QStringLiteral("Run Mopac"), result.message, prompt::Yes);
+}
