@@ -193,6 +193,15 @@ TEST_F(BatchSubmitTest, GaussianFilePerConformerWithItsControlFile)
     EXPECT_EQ(job.get_qm_basis(), "3-21G");
     // No checkpoint lines without the option.
     EXPECT_FALSE(contents(dir + "/job_c0.gjf").contains("%Chk"));
+
+    // Opened through the File menu, the control file puts the first
+    // conformer on screen.
+    window.reset();
+    MainWindow& fresh = start();
+    prompts.files.push_back(chosen(dir + "/job.gctrl", "Batch Submit Gaussian Control (*.gctrl)"));
+    fresh.find_action("&Open...")->trigger();
+    EXPECT_EQ(fresh.get_atom()->get_natom(), 15);
+    EXPECT_EQ(fresh.get_current_tool(), 16);
 }
 
 TEST_F(BatchSubmitTest, GaussianCheckpointsAndOneFile)
