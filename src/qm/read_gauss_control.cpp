@@ -200,6 +200,11 @@ void parse(std::istream& in, gControl& g)
     g.set_qm_basis(rest_after(lines.need("the Gaussian basis set"), "Gaussian_BasisSet:"));
 
     const int m = 3 * n - 6;
+    // The parts of each conformer's block read so far; a file that ends
+    // before every block is whole is refused.
+    enum { Number = 1, Coordinates = 2, Modes = 4, Nmr = 8 };
+    const int whole_block = Number | Coordinates | Nmr | (m > 0 ? Modes : 0);
+    std::vector<int> seen(static_cast<std::size_t>(nc), 0);
     int k = 0;
     std::string line;
     while (lines.next(line)) {
@@ -217,6 +222,7 @@ void parse(std::istream& in, gControl& g)
                                     .arg(c)
                                     .arg(nc)};
             k = c - 1;
+            seen[static_cast<std::size_t>(k)] |= Number;
         }
         if (line.find("CheckPt:") != std::string::npos)
             g.set_conformer_checkpoint(k, rest_after(line, "CheckPt:"));
@@ -233,6 +239,7 @@ void parse(std::istream& in, gControl& g)
                 const std::vector<std::string> c = lines.need_words("a coordinate line", 3);
                 g.set_conformer_coordinates(k, i, number(c[0]), number(c[1]), number(c[2]));
             }
+            seen[static_cast<std::size_t>(k)] |= Coordinates;
         }
         if (line.find("VCD Data:") != std::string::npos && m > 0) {
             using Setter = void (gControl::*)(int, int, double);
@@ -258,11 +265,19 @@ void parse(std::istream& in, gControl& g)
                     for (int j = 0; j < r; ++j)
                         (g.*set)(k, 8 * (m / 8) + j, number(v[static_cast<std::size_t>(j) + 1]));
                 }
+            seen[static_cast<std::size_t>(k)] |= Modes;
         }
-        if (line.find("NMR Data:") != std::string::npos)
+        if (line.find("NMR Data:") != std::string::npos) {
             for (int i = 0; i < n; ++i)
                 g.set_conformer_nmrShift(k, i, number(lines.need_words("an NMR line", 1)[0]));
+            seen[static_cast<std::size_t>(k)] |= Nmr;
+        }
     }
+    for (int c = 0; c < nc; ++c)
+        if ((seen[static_cast<std::size_t>(c)] & whole_block) != whole_block)
+            throw Malformed{QStringLiteral("The file ends before the data of conformer %1 of %2.")
+                                .arg(c + 1)
+                                .arg(nc)};
 }
 
 }  // namespace

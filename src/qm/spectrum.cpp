@@ -34,8 +34,11 @@ std::vector<std::pair<int, double>> lines_on_grid(const std::vector<double>& pos
     std::vector<char> held(g.size(), 0);
     const std::size_t n = std::min(position.size(), value.size());
     for (std::size_t k = 0; k < n; ++k) {
+        // Negative values (imaginary modes) have no point, nor values past the end.
+        if (!(position[k] >= 0.0))
+            continue;
         const double p = std::trunc(position[k]);
-        if (!(p >= 0.0 && p < points))
+        if (!(p < points))
             continue;
         const auto i = static_cast<std::size_t>(p);
         g[i] += value[k];

@@ -5,8 +5,8 @@
 //
 // Grids: IR and VCD one point per cm-1 from 0 to 3999, NMR one per ppm from
 // 0 to 199, UV one per nm from 300 to 799. A line falls on the point of its
-// value truncated toward zero; a line outside the grid (an imaginary mode
-// stored as a negative frequency, 4000 cm-1 and above, an NMR value below 0
+// value truncated toward zero; a line outside the grid (a negative value,
+// such as an imaginary mode stored as a negative frequency, 4000 cm-1 and above, an NMR value below 0
 // or of 200 ppm and above) is left out.
 
 #include <QString>

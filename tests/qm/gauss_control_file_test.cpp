@@ -9,6 +9,8 @@
 #include <QFile>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 
@@ -45,7 +47,7 @@ void fill(gControl& g, int n, int nc)
         g.set_sum_e_tenthalpy(k, -1234.4901234567);
         g.set_sum_e_free_energy(k, -12345.5390123456);
         for (int i = 0; i < n; ++i) {
-            g.set_conformer_coordinates(k, i, -1234.56789 + i, 0.11115 * i + k, -3.3333333);
+            g.set_conformer_coordinates(k, i, -1234.56789 + i, 0.11113 * i + k, -3.3333333);
             g.set_conformer_nmrShift(k, i, 31.987654 - i);
         }
         for (int j = 0; j < m; ++j) {
@@ -56,7 +58,13 @@ void fill(gControl& g, int n, int nc)
     }
 }
 
-double r(double v, int decimals) { return std::round(v * std::pow(10.0, decimals)) / std::pow(10.0, decimals); }
+// The value as written with that many decimals and read back.
+double r(double v, int decimals)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, v);
+    return std::strtod(text, nullptr);
+}
 
 struct ControlFile : ::testing::Test, Hub {
     RecordingPrompt prompts;

@@ -69,7 +69,7 @@ TEST(Spectrum, LinesOutsideTheGridAreLeftOut)
 {
     // An imaginary mode, one at 4000 and one far above.
     const std::vector<double> ir = spectrum::prepare_ir_spectrum({-1.5, -0.5, 4000.0, 9000.0}, {9, 9, 9, 9});
-    // -0.5 truncates to point 0, which gives no band (it is multiplied by i).
+    // -0.5 would truncate to point 0 but is an imaginary mode all the same.
     for (double v : ir)
         EXPECT_EQ(v, 0.0);
     const std::vector<double> nmr = spectrum::prepare_nmr_spectrum({-3.0, 200.0, 250.7, 12.5});

@@ -197,7 +197,11 @@ void dlgNWChemSetup::updatekw()
         basis_word = QString::fromLatin1(stems[Basis_Set]);
         if (Diffuse >= 0 && Diffuse < 3)
             basis_word += QString::fromLatin1(diffuse[Diffuse]);
-        if (heavySet) {
+        if (heavySet && Polarhvy == 1 && Polarh <= 1) {
+            // NWChem's library knows one d set (with one p set) only by its
+            // star names: "6-31G(d)" and "6-31G(d,p)" name no basis there.
+            basis_word += hydrogenSet ? QStringLiteral("** ") : QStringLiteral("*");
+        } else if (heavySet) {
             basis_word += QString::fromLatin1(heavy[Polarhvy]);
             basis_word += hydrogenSet ? QString::fromLatin1(hydrogen[Polarh]) : QStringLiteral(")");
         } else if (!hydrogenSet) {

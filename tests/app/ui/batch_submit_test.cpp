@@ -216,11 +216,11 @@ TEST_F(BatchSubmitTest, GaussianCheckpointsAndOneFile)
     const QString base = QFileInfo(conformers()).absolutePath() + "/butanol_conformers";
     EXPECT_TRUE(contents(tmp.path() + "/ck_c2.gjf").startsWith("%Chk=" + base + "_c2.chk\n"));
 
-    // One file: every job a linked job with its own Link 0 lines and route.
+    // One file: every job a linked job with its own Link 0 lines and route
+    // (the checkpoint option comes back from the settings).
     {
         Answers answers;
         answers.singleFile = true;
-        answers.gauss = [](dlgGaussSetup& d) { d.check("Checkpoint File")->click(); };
         submit(w, tmp.path() + "/all.gjf", "Gaussian Input (*.gjf *.com)");
     }
     const QString all = contents(tmp.path() + "/all.gjf");
@@ -262,7 +262,8 @@ TEST_F(BatchSubmitTest, GamessAndTurbomoleOneFilePerConformer)
         submit(w, tmp.path() + "/t", "XYZ (*.xyz)");
     }
     for (int i = 0; i < 4; ++i)
-        EXPECT_TRUE(contents(tmp.path() + QString("/t_c%1.xyz").arg(i)).startsWith("15")) << i;
+        EXPECT_TRUE(contents(tmp.path() + QString("/t_c%1.xyz").arg(i)).trimmed().startsWith("15\n"))
+            << i;
     EXPECT_EQ(w.get_atom()->get_natom(), 3);
 }
 
