@@ -5,6 +5,7 @@
 #include "app_fixture.h"
 
 #include "analysis/ui/dlgProperties.h"
+#include "compute/ui/minimWindow.h"
 #include "formats/files.h"
 #include "model/atom.h"
 #include "qm/ui/dlg_mopac.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -221,4 +223,37 @@ TEST_F(MopacJobTest, SaveAsMopacInputGoesThroughTheDialog)
     const QString first = QString::fromLatin1(f.readLine()).trimmed();
     EXPECT_EQ(first, "PM7 AUX CHARGE= -1");
     (void)w;
+}
+
+TEST_F(MopacJobTest, StopEndsTheRunAndReadsNothing)
+{
+    // A program that runs far longer than the test, stopped from the output page.
+    const QString slow = tmp.path() + "/slow-mopac";
+    {
+        QFile f(slow);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nexec sleep 60\n");
+    }
+    QFile::setPermissions(slow, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    MainWindow& w = startWithWater(slow);
+    const std::vector<double> before = coordinates(*w.get_atom());
+    prompts.asked.clear();
+    QTimer stopper;
+    bool sawRunning = false;
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+        if (w.job_running()) {
+            sawRunning = true;
+            w.get_output_window()->stop_button()->click();
+        }
+    });
+    stopper.start(100);
+    runOn(w, tmp.path() + "/stopped.mop");
+    stopper.stop();
+    EXPECT_TRUE(sawRunning);  // the window answered while the program ran
+    const auto asked = messages();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].title, "Run Mopac");
+    EXPECT_TRUE(asked[0].text.contains("stopped"));
+    EXPECT_EQ(coordinates(*w.get_atom()), before);
+    EXPECT_FALSE(w.job_running());
 }

@@ -3,6 +3,7 @@
 // the file hub, and the settings kept between uses.
 
 #include "formats/hub_fixture.h"
+#include "qm/ui/dlg_batchsubmit.h"
 #include "qm/ui/dlg_gamess.h"
 #include "qm/ui/dlg_gauss.h"
 #include "qm/ui/dlg_mopac.h"
@@ -12,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -473,4 +475,47 @@ TEST_F(SetupTest, GamessGroupTexts)
     d.guess_field()->setText("GUESS=HUCKEL");
     d.ok_button()->click();
     EXPECT_EQ(d.get_guess(), "GUESS=HUCKEL");
+}
+
+// ---------------------------------------------------------------- batch dialogs
+
+TEST_F(SetupTest, BatchProgramAndFileKind)
+{
+    dlgBatchSubmit d(nullptr, hub.atom.get(), hub.hub.get());
+    EXPECT_EQ(d.get_program(), 1);
+    EXPECT_EQ(d.get_file_type(), 1);
+    EXPECT_TRUE(d.button("Mopac2012")->isChecked());
+    EXPECT_TRUE(d.button("Single File with All Selected Conformers")->isChecked());
+    d.button("Gaussian")->click();
+    d.button("Gamess")->click();
+    EXPECT_EQ(d.get_file_type(), 2);
+    // While GAMESS is chosen the single file cannot be.
+    d.button("Single File with All Selected Conformers")->click();
+    EXPECT_EQ(d.get_file_type(), 2);
+    d.button("Gaussian")->click();
+    EXPECT_EQ(d.get_program(), 2);
+    EXPECT_EQ(d.get_file_type(), 2);
+    EXPECT_TRUE(d.button("Multiple Files each with a Single Conformer")->isChecked());
+    d.button("Single File with All Selected Conformers")->click();
+    EXPECT_EQ(d.get_file_type(), 1);
+    d.button("TurboMole")->click();
+    EXPECT_EQ(d.get_program(), 4);
+    EXPECT_EQ(d.get_file_type(), 2);
+}
+
+TEST_F(SetupTest, ConformerUseFlags)
+{
+    getConformers g({"one", "two", "three"}, nullptr);
+    EXPECT_EQ(g.get_list()->item(0)->text(), "Yes one");
+    g.get_list()->item(1)->setSelected(true);
+    g.get_list()->item(2)->setSelected(true);
+    g.change_button()->click();
+    EXPECT_EQ(g.get_use(0), 1);
+    EXPECT_EQ(g.get_use(1), 0);
+    EXPECT_EQ(g.get_use(2), 0);
+    EXPECT_EQ(g.get_list()->item(1)->text(), "No  two");
+    g.get_list()->item(2)->setSelected(true);
+    g.change_button()->click();
+    EXPECT_EQ(g.get_use(2), 1);
+    EXPECT_EQ(g.get_list()->item(2)->text(), "Yes three");
 }
