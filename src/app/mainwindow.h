@@ -78,6 +78,7 @@ public:
     UnitCell* get_unitcell() const { return unitCell.get(); }
     dlgOrbControl* get_orbital_panel() const { return dlg_Orbital; }
     OrbData* get_orbdata() const { return curOrb.get(); }
+    FreqData* get_freqdata() const { return curVib.get(); }
     DispLst* get_displst() const { return dispLst.get(); }
     QStackedLayout* get_tool_layout() const { return toolLayout; }
     QDockWidget* get_tool_dock() const { return toolDock; }
@@ -190,6 +191,15 @@ public slots:
     // dynamics and docking (mainwindow_dynamics.cpp)
     void do_dynam();
     void do_dock();
+    // quantum-chemistry jobs (mainwindow_qm.cpp)
+    void runMopac();
+    void runGaussian();
+    void batchSubmit();
+    // Display -> Plot IR/VCD/NMR/UV Spectrum (mainwindow_qm.cpp)
+    void analyze_plotIR();
+    void analyze_plotVCD();
+    void analyze_plotNMR();
+    void analyze_plotUV();
 
     // edit commands (mainwindow_edit.cpp)
     void erase();
@@ -268,6 +278,15 @@ private:
     void setBusy(bool busy);
     void runLocked(const std::function<void()>& job);
     void passResultsToProperties();
+    // The MOPAC setup dialog for `path`, then the input written; false when
+    // the dialog was cancelled or nothing was written.
+    bool writeMopacInput(const QString& path);
+    // The same with the Gaussian setup dialog.
+    bool writeGaussianInput(const QString& path);
+    bool writeNWChemInput(const QString& path);
+    bool writeGamessInput(const QString& path);
+    // A spectrum window of mode 1 IR, 2 VCD, 3 NMR, 4 UV when the data are held.
+    void showSpectrum(int mode);
     // Runs a search with the other commands locked.
     void runSearch(const std::function<void()>& job);
 

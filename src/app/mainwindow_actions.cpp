@@ -104,12 +104,12 @@ void MainWindow::createActions()
     ddriveAct = make(tr("Dihedral Driver"), nullptr, nullptr);
     printEnergyAct = make(tr("Full Energy Printout"), nullptr, &MainWindow::printEnergies);
     gbsaAct = checkable(make(tr("Use GBSA Solvation Model"), nullptr, nullptr), false);
-    runMopacAct = make(tr("Mopac 2012"), nullptr, nullptr);
-    runGaussianAct = make(tr("Gaussian"), nullptr, nullptr);
+    runMopacAct = make(tr("Mopac 2012"), nullptr, &MainWindow::runMopac);
+    runGaussianAct = make(tr("Gaussian"), nullptr, &MainWindow::runGaussian);
     batchSubmitAct = make(tr("Batch Submit to QM"),
                           "Convert Conformational Search output to Input for Quantum Chemistry "
                           "Program",
-                          nullptr);
+                          &MainWindow::batchSubmit);
     batchProcessAct = make(tr("Batch Process Gaussian Results"),
                            "Convert Gaussian output to Gaussian Control file", nullptr);
     testAct = make(tr("Test Function "), nullptr, nullptr);
@@ -130,10 +130,10 @@ void MainWindow::createActions()
     spectraAct = make(tr("IR Spectra"), "Display IR and NMR from QM calculation", nullptr);
     gaussdataAct = make(tr("Display Gaussian Data from Batch Process"),
                         "Display IR,VCD and NMR from QM calculation", nullptr);
-    plotIRAct = make(tr("Plot IR Spectrum"), nullptr, nullptr);
-    plotVCDAct = make(tr("Plot VCD Spectrum"), nullptr, nullptr);
-    plotNMRAct = make(tr("Plot NMR Spectrum"), nullptr, nullptr);
-    plotUVAct = make(tr("Plot UV Spectrum"), nullptr, nullptr);
+    plotIRAct = make(tr("Plot IR Spectrum"), nullptr, &MainWindow::analyze_plotIR);
+    plotVCDAct = make(tr("Plot VCD Spectrum"), nullptr, &MainWindow::analyze_plotVCD);
+    plotNMRAct = make(tr("Plot NMR Spectrum"), nullptr, &MainWindow::analyze_plotNMR);
+    plotUVAct = make(tr("Plot UV Spectrum"), nullptr, &MainWindow::analyze_plotUV);
     plotCUBEAct = make(tr("Plot Cube Data"), nullptr, &MainWindow::analyze_plotCUBE);
 
     // Templates

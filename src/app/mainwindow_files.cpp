@@ -3,6 +3,7 @@
 // menu's multi-structure browser.
 
 #include "app/mainwindow.h"
+#include "app/qm_properties.h"
 #include "app/selectStr.h"
 
 #include "analysis/ui/dlgProperties.h"
@@ -39,7 +40,7 @@ void MainWindow::releaseFileHub()
 }
 
 // What the last read found for the properties panel, handed to it.
-static void hand_properties(const QmProperties& r, dlgProperties* panel)
+void hand_properties(const QmProperties& r, dlgProperties* panel)
 {
     if (r.heatFormation)
         panel->setHeatFormation(*r.heatFormation);
@@ -262,17 +263,14 @@ bool MainWindow::saveStructureAs()
             return false;
         return finfo->write_lammps(textfile::spath(path), answer - 1);
     }
-    case 14:
     case 11:
-    case 19:
+        return writeMopacInput(path);
+    case 14:
+        return writeGaussianInput(path);
     case 43:
-        // The quantum-chemistry inputs come with their setup dialogs and
-        // writers.
-        prompt::information(QStringLiteral("Save File"),
-                            QStringLiteral("%1 files cannot be written yet; nothing was saved.")
-                                .arg(Finfo::ftype_to_filter(type)),
-                            prompt::Yes);
-        return false;
+        return writeNWChemInput(path);
+    case 19:
+        return writeGamessInput(path);
     default:
         return finfo->writefile();
     }

@@ -240,7 +240,10 @@ public:
     bool read_tm_vib(const std::string& path);
     bool read_adf(const std::string& path, int n);
     bool read_cif(const std::string& path, int n);
+    // The Gaussian control file of a batch job: written whole (replacing the
+    // file); read into the job only when the whole file reads.
     bool read_gaussjob(const std::string& path, gControl* job);
+    bool write_gaussjob(const std::string& path, gControl* job);
     // One conformer's Gaussian output into record iconf (from 0) of a batch store.
     void read_gausslog_batch(const std::string& path, gControl* store, int iconf);
 

@@ -12,5 +12,3 @@ void Finfo::not_available(const char* what)
                         QStringLiteral("%1 cannot be read or written yet.").arg(QLatin1String(what)));
 }
 
-// ---- Gaussian control files (placeholder)
-bool Finfo::read_gaussjob(const std::string&, gControl*) { not_available("A Gaussian control file"); return false; }

@@ -53,6 +53,7 @@ public:
     void set_rot_strength(int i, double v) { rot_strength[i] = v; }
     double get_rot_strength(int i) const { return rot_strength[i]; }
     int get_nintensity() const { return static_cast<int>(intensity.size()); }
+    int get_nrot_strength() const { return static_cast<int>(rot_strength.size()); }
     int get_nmode_rows() const { return static_cast<int>(normal_modes.size()); }
 
     void set_nmr_shift(double v) { nmrShift.push_back(v); }

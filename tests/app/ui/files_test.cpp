@@ -14,6 +14,7 @@
 #include "view/ui/glwidget.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -141,7 +142,7 @@ TEST_F(FilesTest, NewAsksAndThenClearsEverything)
     EXPECT_EQ(prompts.asked.size(), asked);
 }
 
-TEST_F(FilesTest, SaveWritesTheChosenFormatAndRefusesWritersNotYetBuilt)
+TEST_F(FilesTest, SaveWritesTheChosenFormatAndNothingWhenTheSetupIsCancelled)
 {
     MainWindow& w = start();
     openFile(fixture("caffeine.sdf"));
@@ -151,11 +152,19 @@ TEST_F(FilesTest, SaveWritesTheChosenFormatAndRefusesWritersNotYetBuilt)
     ASSERT_TRUE(QFile::exists(out));
     EXPECT_TRUE(contents(out).contains(" 24 25 "));
 
+    // A quantum-chemistry input is written only through its setup dialog.
     const QString gjf = tmp.filePath("job.gjf");
     prompts.files.push_back(chosen(gjf, "Gaussian Input (*.gjf *.com)"));
+    bool setupShown = false;
+    QTimer::singleShot(0, [&setupShown] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            setupShown = d->windowTitle() == "Gaussian Setup";
+            d->reject();
+        }
+    });
     w.find_action("&Save")->trigger();
+    EXPECT_TRUE(setupShown);
     EXPECT_FALSE(QFile::exists(gjf));
-    EXPECT_EQ(prompts.asked.back().title, "Save File");
 }
 
 TEST_F(FilesTest, SavingALammpsFileAsksForTheForceField)

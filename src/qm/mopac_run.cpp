@@ -1,0 +1,104 @@
+#include "qm/mopac_run.h"
+
+#include "model/progress.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace mopac_run {
+
+QString result_name(const QString& input, const QString& ending)
+{
+    const QString name = QFileInfo(input).fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot > 0) {
+        const QString ext = name.mid(dot).toLower();
+        if (ext == QLatin1String(".mop") || ext == QLatin1String(".dat"))
+            return input.left(input.size() - (name.size() - dot)) + ending;
+    }
+    return input + ending;
+}
+
+namespace {
+
+// What identifies one version of a file: absent, or its time and size.
+struct Stamp {
+    bool exists = false;
+    QDateTime modified;
+    qint64 size = 0;
+    bool operator==(const Stamp& o) const
+    {
+        return exists == o.exists && modified == o.modified && size == o.size;
+    }
+};
+
+Stamp stamp(const QString& path)
+{
+    QFileInfo fi(path);
+    Stamp s;
+    s.exists = fi.exists();
+    if (s.exists) {
+        s.modified = fi.lastModified();
+        s.size = fi.size();
+    }
+    return s;
+}
+
+}  // namespace
+
+Result run(const QString& program, const QString& input, Progress* progress)
+{
+    Result r;
+    const QString path = QFileInfo(input).absoluteFilePath();
+    r.aux = aux_name(path);
+    r.out = out_name(path);
+    const Stamp before = stamp(r.aux);
+
+    QProcess proc;
+    proc.setProgram(program);
+    proc.setArguments({path});
+    proc.setProcessChannelMode(QProcess::ForwardedChannels);
+    proc.start();
+    if (!proc.waitForStarted(-1)) {
+        r.status = Status::NotStarted;
+        r.message = QStringLiteral("Mopac could not be started from %1: %2")
+                        .arg(program, proc.errorString());
+        return r;
+    }
+    bool stopped = false;
+    while (!proc.waitForFinished(progress ? 50 : -1)) {
+        if (proc.state() == QProcess::NotRunning)
+            break;
+        if (progress) {
+            progress->yield();
+            if (progress->stop_requested()) {
+                proc.kill();
+                proc.waitForFinished(-1);
+                stopped = true;
+                break;
+            }
+        }
+    }
+    if (stopped) {
+        r.status = Status::Stopped;
+        r.message = QStringLiteral("The Mopac job was stopped; nothing was read.");
+        return r;
+    }
+    if (proc.exitStatus() == QProcess::CrashExit) {
+        r.status = Status::Crashed;
+        r.message = QStringLiteral("Mopac ended abnormally. See %1").arg(r.out);
+        return r;
+    }
+    const Stamp after = stamp(r.aux);
+    if (!after.exists || after == before) {
+        r.status = Status::NoResult;
+        r.message = QStringLiteral("Mopac wrote no Aux file for this job. See %1 for the reason.")
+                        .arg(r.out);
+        return r;
+    }
+    r.status = Status::Finished;
+    return r;
+}
+
+}  // namespace mopac_run
