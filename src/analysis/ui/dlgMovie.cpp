@@ -1,6 +1,8 @@
 #include "analysis/ui/dlgMovie.h"
 
 #include "analysis/movieEncoder.h"
+#include "analysis/ui/plotArea.h"
+#include "model/elements.h"
 #include "formats/files.h"
 #include "model/atom.h"
 #include "model/prompt.h"
@@ -18,6 +20,9 @@
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QVBoxLayout>
@@ -66,7 +71,13 @@ dlgMovie::dlgMovie(QWidget* parent, Atom* a, GLWidget* view) : QWidget(parent), 
     row->addWidget(readFileButton);
     row->addStretch();
     box->addLayout(row);
+    plot = new PlotArea(this);
+    printButton = new QPushButton(tr("Print IRC"), this);
+    box->addWidget(plot);
+    box->addWidget(printButton);
     box->addStretch();
+    plot->hide();
+    printButton->hide();
 
     // No operation reads the orientation box.
     orientStr->setEnabled(false);
@@ -81,6 +92,7 @@ dlgMovie::dlgMovie(QWidget* parent, Atom* a, GLWidget* view) : QWidget(parent), 
     connect(makePictButton, &QPushButton::clicked, this, &dlgMovie::make_povray);
     connect(keepFilesButton, &QCheckBox::clicked, this, &dlgMovie::keepMovieFiles);
     connect(readFileButton, &QPushButton::clicked, this, &dlgMovie::read_file);
+    connect(printButton, &QPushButton::clicked, this, &dlgMovie::printIRC);
     init();
 }
 
@@ -101,6 +113,8 @@ void dlgMovie::init()
     keepFilesButton->setChecked(false);
     reverseIRC->setChecked(false);
     reverseIRC->setEnabled(false);
+    plot->hide();
+    printButton->hide();
     progressBar->setRange(1, 1);
     progressBar->setValue(1);
     fileTxt->setText(tr("Structure %1/%2").arg(icur_str).arg(iend_str));
@@ -143,11 +157,15 @@ void dlgMovie::read_file()
             type = 32;
     }
     const QString name = QFileInfo(path).fileName();
-    if (type == 16 || type == 31 || type == 32) {
-        // Reaction paths are read by a reader of their own, which this
-        // program does not have yet: the structure and the panel stay.
+    if (type == 31 || type == 32) {
+        read_mopac(path, name, type);
+        return;
+    }
+    if (type == 16) {
+        // Gaussian reaction paths have no reader in this program yet: the
+        // structure and the panel stay.
         prompt::information(tr("Movie Setup"),
-                            tr("Reaction-path files (%1) cannot be played yet.").arg(name));
+                            tr("Gaussian reaction-path files (%1) cannot be played yet.").arg(name));
         return;
     }
     finfo->set_read_file(name, path, type);
@@ -161,6 +179,81 @@ void dlgMovie::read_file()
     prompt::information(tr("Movie Setup"), tr("There appears to be only one structure in this file."));
 }
 
+void dlgMovie::read_mopac(const QString& path, const QString& name, int type)
+{
+    MopacPath p;
+    QString why;
+    if (!read_mopac_path(path.toStdString(), type == 31, p, &why)) {
+        prompt::information(tr("Movie Setup"), why);
+        return;
+    }
+    for (const std::string& s : p.symbols)
+        if (get_element_number(s) < 1) {
+            prompt::information(tr("Movie Setup"),
+                                tr("The element %1 of %2 is not known; the path cannot be played.")
+                                    .arg(QString::fromStdString(s), name));
+            return;
+        }
+    if (p.npoints() < 1) {
+        prompt::information(tr("Movie Setup"),
+                            tr("There appears to be only one structure in this file."));
+        return;
+    }
+    finfo->set_read_file(name, path, type);
+    finfo->set_recent_file(name, path, type);
+    mopPath = std::move(p);
+    mopIrc = type == 31;
+    do_irc = false;
+    do_mop_irc = true;
+    atom->init();
+    atom->increment_molecule();
+    for (int i = 0; i < mopPath.natom; ++i)
+        atom->make_atom(mopPath.symbols[i], mopPath.atomX[i], mopPath.atomY[i], mopPath.atomZ[i]);
+    finfo->set_numstr(mopPath.npoints());
+    if (mopIrc)
+        reverseIRC->setEnabled(true);
+    update_dialog();
+}
+
+int dlgMovie::path_point(int n) const
+{
+    const int last = mopPath.npoints();
+    n = std::max(1, std::min(n, last));
+    return mopIrc && reverseIRC->isChecked() ? last - n + 1 : n;
+}
+
+void dlgMovie::do_mopac_irc(int n)
+{
+    const int m = std::min(atom->get_natom(), mopPath.natom);
+    if (n < 1 || n > mopPath.npoints() || m <= 0)
+        return;
+    const size_t base = static_cast<size_t>(n - 1) * mopPath.natom;
+    for (int i = 0; i < m; ++i) {
+        atom->set_x(i, mopPath.x[base + i]);
+        atom->set_y(i, mopPath.y[base + i]);
+        atom->set_z(i, mopPath.z[base + i]);
+    }
+    atom->mopaco(0, m);
+}
+
+void dlgMovie::print_plot(QPrinter& printer)
+{
+    QPainter painter(&printer);
+    QFont f = font();
+    f.setPointSize(10);
+    setFont(f);
+    plot->paint_on(&painter);
+}
+
+void dlgMovie::printIRC()
+{
+    QPrinter printer(QPrinter::ScreenResolution);
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    print_plot(printer);
+}
+
 void dlgMovie::update_dialog()
 {
     if (!finfo)
@@ -168,6 +261,17 @@ void dlgMovie::update_dialog()
     iend_str = finfo->get_numstr();
     progressBar->setRange(istart_str, std::max(istart_str, iend_str));
     fileTxt->setText(tr("Structure %1/%2").arg(icur_str).arg(iend_str));
+    if (do_mop_irc) {
+        plot->set_data(mopPath.npoints(), mopPath.energy, mopPath.rxcoord);
+        plot->show();
+        printButton->show();
+        const int k = path_point(1);
+        do_mopac_irc(k);
+        plot->update_point(k);
+        if (glwidget)
+            glwidget->update();
+        return;
+    }
     atom->init();
     finfo->readfile(1);
     if (glwidget)
@@ -176,7 +280,11 @@ void dlgMovie::update_dialog()
 
 bool dlgMovie::show_frame(int n, bool streamed)
 {
-    if (streamed) {
+    if (do_mop_irc) {
+        const int k = path_point(n);
+        do_mopac_irc(k);
+        plot->update_point(k);
+    } else if (streamed) {
         QString why;
         if (!finfo->read_lammp_movie(finfo->get_full_read_name().toStdString(), 0, &why))
             return false;
@@ -197,7 +305,7 @@ void dlgMovie::play_movie()
 {
     if (!finfo)
         return;
-    const bool dump = finfo->get_input_file_type() == kLammpsDump;
+    const bool dump = !do_mop_irc && finfo->get_input_file_type() == kLammpsDump;
     const std::string path = finfo->get_full_read_name().toStdString();
     istop = 0;
     iend_str = finfo->get_numstr();
@@ -231,7 +339,7 @@ void dlgMovie::loop_movie()
 {
     if (!finfo)
         return;
-    const bool dump = finfo->get_input_file_type() == kLammpsDump;
+    const bool dump = !do_mop_irc && finfo->get_input_file_type() == kLammpsDump;
     const std::string path = finfo->get_full_read_name().toStdString();
     if (dump && !finfo->read_lammp_movie(path, -1))
         return;
@@ -292,7 +400,7 @@ QString dlgMovie::choose_movie(const QString& title, const QString& filter, cons
 void dlgMovie::record(const QString& movieFile, const QString& folder,
                       const std::function<bool(int, QStringList&)>& capture)
 {
-    const bool dump = finfo->get_input_file_type() == kLammpsDump;
+    const bool dump = !do_mop_irc && finfo->get_input_file_type() == kLammpsDump;
     const std::string path = finfo->get_full_read_name().toStdString();
     istop = 0;
     iend_str = finfo->get_numstr();
@@ -412,8 +520,13 @@ void dlgMovie::make_povray()
         QEventLoop loop;
         connect(&p, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), &loop,
                 &QEventLoop::quit);
+        // POV-Ray splits its options at blanks again and by default writes
+        // only below its working folder: it runs in the frame folder on the
+        // frame's own names, which hold no blank.
+        p.setWorkingDirectory(folder);
         p.start(program, {QStringLiteral("+H600"), QStringLiteral("+W800"), QStringLiteral("-d"),
-                          QStringLiteral("+o") + image, scene});
+                          QStringLiteral("+o") + stem + QStringLiteral(".png"),
+                          stem + QStringLiteral(".pov")});
         if (p.waitForStarted(30000))
             loop.exec();
         if (p.state() != QProcess::NotRunning)

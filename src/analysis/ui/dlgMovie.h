@@ -4,6 +4,8 @@
 // stops, and records them as an AVI movie from the view's pictures. The
 // frames are written into the structure store; the panel keeps no copy.
 
+#include "analysis/reactionPath.h"
+
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -17,6 +19,8 @@ class QCheckBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QPrinter;
+class PlotArea;
 
 class dlgMovie : public QWidget {
     Q_OBJECT
@@ -53,6 +57,14 @@ public:
     bool keeps_files() const { return keepFiles; }
     // Called after every frame shown, with its number.
     void set_frame_hook(std::function<void(int)> hook) { frameHook = std::move(hook); }
+    PlotArea* get_plot() const { return plot; }
+    QPushButton* print_button() const { return printButton; }
+    bool playing_path() const { return do_mop_irc; }
+    const MopacPath& mopac_path() const { return mopPath; }
+    // Frame n of the MOPAC path into the store, its bonds perceived again.
+    void do_mopac_irc(int n);
+    // Paints the energy profile on a printer that is set up.
+    void print_plot(QPrinter& printer);
     // The POV-Ray renderer's name (a test may point it elsewhere).
     void set_renderer(const QString& program) { renderer = program; }
 
@@ -67,6 +79,7 @@ public slots:
     void keepMovieFiles() { keepFiles = !keepFiles; }
     void make_movie();
     void make_povray();
+    void printIRC();
 
 private:
     // Frame n into the store; false when a streamed dump has no further frame.
@@ -94,7 +107,14 @@ private:
     QPushButton *playMovieButton, *stopMovieButton, *loopMovieButton, *stepMovieButton,
         *makeMovieButton, *makePictButton, *readFileButton;
     QCheckBox *keepFilesButton, *reverseIRC, *orientStr;
-    std::function<bool()> sceneOptions;
+    PlotArea* plot;
+    QPushButton* printButton;
+    MopacPath mopPath;
+    bool mopIrc = false;  // the path is an IRC (it may be played backwards)
+    // Reads a MOPAC path file; the store and the panel change only on success.
+    void read_mopac(const QString& path, const QString& name, int type);
+    // The path point a frame number shows ("Reverse IRC" runs it backwards).
+    int path_point(int n) const;    std::function<bool()> sceneOptions;
     std::function<bool(const QString&)> sceneWriter;
     std::function<void(int)> frameHook;
     QString renderer = QStringLiteral("povray");

@@ -5,6 +5,7 @@
 #include "app_fixture.h"
 
 #include "analysis/ui/dlgMovie.h"
+#include "analysis/ui/plotArea.h"
 #include "formats/files.h"
 #include "model/atom.h"
 #include "view/ui/glwidget.h"
@@ -14,11 +15,16 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
+#include <QPrinter>
 #include <QPushButton>
 #include <QStandardPaths>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -259,4 +265,230 @@ TEST_F(MovieWindow, TenThousandFramesPassAndOneMoreIsRefused)
             EXPECT_EQ(titled("Save Movie File").size(), 1u);
         }
     }
+}
+
+// The POV-Ray movie with a scene writer of the test's own (a sphere per
+// atom): the real POV-Ray renders each scene to an 800 x 600 picture.
+TEST_F(MovieWindow, PovRayMovieRendersEachFrame)
+{
+    if (!have("povray") || !have("ffmpeg") || !have("ffprobe"))
+        GTEST_SKIP() << "needs povray, ffmpeg and ffprobe";
+    MainWindow& w = start();
+    w.find_action("Movie")->trigger();
+    Atom* atom = w.get_atom();
+    bool asked = false;
+    panel()->set_scene_writer([&asked] { return asked = true; },
+                              [atom](const QString& path) {
+                                  QFile f(path);
+                                  if (!f.open(QIODevice::WriteOnly))
+                                      return false;
+                                  QByteArray s = "camera { location <0, 0, -12> look_at <0, 0, 0> }\n"
+                                                 "light_source { <10, 10, -10> color rgb 1 }\n"
+                                                 "background { color rgb <1, 1, 1> }\n";
+                                  for (int i = 0; i < atom->get_natom(); ++i)
+                                      s += QString("sphere { <%1, %2, %3>, %4 pigment { color rgb "
+                                                   "<0.2, 0.3, 0.9> } }\n")
+                                               .arg(atom->get_x(i))
+                                               .arg(atom->get_y(i))
+                                               .arg(atom->get_z(i))
+                                               .arg(atom->get_atomnum(i) == 1 ? 0.3 : 0.7)
+                                               .toLatin1();
+                                  return f.write(s) == s.size();
+                              });
+    ASSERT_TRUE(panel()->pov_button()->isEnabled());
+    movie_open(movieData("butane_scan12.sdf"));
+    panel()->keep_box()->click();
+    const QString base = tmp.filePath("pov movies");
+    QDir().mkpath(base);
+    prompts.files.push_back(chosen(base + "/scan.pov", "Movie File (*.pov)"));
+    panel()->pov_button()->click();
+    EXPECT_TRUE(asked);
+    for (const auto& m : titled("Zintary"))
+        ADD_FAILURE() << m.text.toStdString();
+    const QDir frames(base + "/scan");
+    EXPECT_EQ(frames.entryList({"test*.pov"}).size(), 12);
+    const QStringList pngs = frames.entryList({"test*.png"});
+    ASSERT_EQ(pngs.size(), 12);
+    for (const QString& p : pngs)
+        EXPECT_EQ(QImage(frames.filePath(p)).size(), QSize(800, 600)) << p.toStdString();
+    EXPECT_EQ(probe(base + "/scan.avi"), "mpeg4,800,600,12");
+
+    // Stop pressed once the fifth frame is done: a movie of five frames.
+    panel()->set_frame_hook([this](int n) {
+        if (n == 6)
+            panel()->stop_button()->click();
+    });
+    prompts.files.push_back(chosen(base + "/short.pov", "Movie File (*.pov)"));
+    panel()->pov_button()->click();
+    EXPECT_EQ(probe(base + "/short.avi"), "mpeg4,800,600,5");
+
+    // Names with the wrong extension.
+    prompts.asked.clear();
+    prompts.files.push_back(chosen(base + "/scan.Pov", "Movie File (*.pov)"));
+    panel()->pov_button()->click();
+    const auto refused = titled("Zintary");
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].text, "Must specify a valid .pov filename");
+
+    // No renderer on the search path: its message, nothing rendered.
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", tmp.path().toLocal8Bit());
+    prompts.asked.clear();
+    prompts.files.push_back(chosen(base + "/none.pov", "Movie File (*.pov)"));
+    panel()->pov_button()->click();
+    qputenv("PATH", path);
+    const auto missing = titled("Zintary");
+    ASSERT_EQ(missing.size(), 1u);
+    EXPECT_TRUE(missing[0].text.contains("povray"));
+    EXPECT_FALSE(QFile::exists(base + "/none.avi"));
+}
+
+namespace {
+
+struct AuxPoint {
+    double energy;
+    std::vector<double> xyz;
+};
+
+// The point blocks of a MOPAC AUX file, read here on their own: the
+// POTENTIAL value ("D" exponent) and the coordinates after the block's
+// bracketed header.
+std::vector<AuxPoint> aux_points(const QString& path, int natom)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly | QIODevice::Text);
+    const QStringList lines = QString::fromLatin1(f.readAll()).split('\n');
+    std::vector<AuxPoint> points;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (!lines[i].contains("REF_POINT"))
+            continue;
+        AuxPoint p{0.0, {}};
+        int k = i + 1;
+        for (; k < lines.size() && !lines[k].contains("]="); ++k)
+            if (lines[k].contains("POTENTIAL"))
+                p.energy = lines[k].section('=', 1).trimmed().replace('D', 'E').toDouble();
+        for (int a = 0; a < natom; ++a)
+            for (const QString& t : lines[k + 1 + a].split(' ', Qt::SkipEmptyParts))
+                p.xyz.push_back(t.toDouble());
+        points.push_back(p);
+    }
+    return points;
+}
+
+double dist(const Atom& a, int i, int j)
+{
+    return std::hypot(a.get_x(i) - a.get_x(j), a.get_y(i) - a.get_y(j), a.get_z(i) - a.get_z(j));
+}
+
+std::vector<int> partners(const Atom& a, int i)
+{
+    std::vector<int> v;
+    for (int s = 0; s < 15; ++s)
+        if (a.get_iat(i, s) >= 0)
+            v.push_back(a.get_iat(i, s));
+    return v;
+}
+
+}  // namespace
+
+TEST_F(MovieWindow, MopacDrcAndIrcPathsPlayWithTheirProfile)
+{
+    MainWindow& w = start();
+    Atom* atom = w.get_atom();
+    w.find_action("Movie")->trigger();
+    struct Case {
+        const char* file;
+        int natom;
+        bool irc;
+    };
+    for (const Case& c : {Case{"water_drc.aux", 3, false}, Case{"hcn_irc.aux", 3, true}}) {
+        SCOPED_TRACE(c.file);
+        const QString path = movieData(c.file);
+        EXPECT_EQ(dlgMovie::check_mopac_file(path.toStdString()), c.irc ? 1 : 2);
+        const auto points = aux_points(path, c.natom);
+        ASSERT_GT(points.size(), 5u);
+        prompts.files.push_back(chosen(path, "Mopac Aux (*.aux)"));
+        panel()->read_file();
+        ASSERT_TRUE(panel()->playing_path());
+        EXPECT_EQ(panel()->label()->text().section('/', 1).toInt(),
+                  static_cast<int>(points.size()));
+        EXPECT_TRUE(panel()->get_plot()->isVisibleTo(panel()));
+        EXPECT_EQ(panel()->reverse_box()->isEnabled(), c.irc);
+        const MopacPath& mp = panel()->mopac_path();
+        ASSERT_EQ(mp.npoints(), static_cast<int>(points.size()));
+        for (size_t k = 0; k < points.size(); ++k)
+            EXPECT_DOUBLE_EQ(mp.energy[k], points[k].energy) << k;
+        // Every frame holds its block's coordinates; the marker follows.
+        std::vector<int> marks;
+        int checked = 0;
+        panel()->set_frame_hook([&](int n) {
+            marks.push_back(panel()->get_plot()->get_point());
+            const auto& xyz = points[n - 1].xyz;
+            for (int a = 0; a < c.natom; ++a) {
+                const double sx = atom->get_x(a) - atom->get_x(0), ex = xyz[3 * a] - xyz[0];
+                const double sy = atom->get_y(a) - atom->get_y(0), ey = xyz[3 * a + 1] - xyz[1];
+                EXPECT_NEAR(sx, ex, 1e-9);
+                EXPECT_NEAR(sy, ey, 1e-9);
+            }
+            ++checked;
+        });
+        panel()->play_button()->click();
+        EXPECT_EQ(checked, static_cast<int>(points.size()));
+        for (size_t k = 0; k < marks.size(); ++k)
+            ASSERT_EQ(marks[k], static_cast<int>(k) + 1);
+        if (c.irc) {
+            // At the transition state H bridges C and N; at the end of the
+            // path it is bonded to one of them only, and C-N stays bonded.
+            const int C = 0, N = 1, H = 2;
+            panel()->set_frame_hook(nullptr);
+            panel()->reverse_box()->setChecked(false);
+            panel()->do_mopac_irc(1);
+            const double dC0 = dist(*atom, H, C), dN0 = dist(*atom, H, N);
+            EXPECT_GT(std::min(dC0, dN0), 1.15);
+            panel()->do_mopac_irc(mp.npoints());
+            const auto hp = partners(*atom, H);
+            ASSERT_EQ(hp.size(), 1u);
+            EXPECT_LT(dist(*atom, H, hp[0]), 1.1);
+            const auto cp = partners(*atom, C);
+            EXPECT_NE(std::find(cp.begin(), cp.end(), N), cp.end());
+            // Reverse IRC plays from the last point to the first.
+            panel()->reverse_box()->setChecked(true);
+            marks.clear();
+            panel()->set_frame_hook([&](int) { marks.push_back(panel()->get_plot()->get_point()); });
+            panel()->stop_button()->click();
+            panel()->play_button()->click();
+            ASSERT_EQ(marks.size(), points.size());
+            EXPECT_EQ(marks.front(), mp.npoints());
+            EXPECT_EQ(marks.back(), 1);
+            panel()->reverse_box()->setChecked(false);
+            panel()->do_mopac_irc(1);
+            panel()->get_plot()->update_point(1);
+
+            QPrinter printer(QPrinter::ScreenResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            const QString pdf = tmp.filePath("irc.pdf");
+            printer.setOutputFileName(pdf);
+            panel()->print_plot(printer);
+            QFile f(pdf);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(f.read(4) == "%PDF");
+            QDir().mkpath("screenshots");
+            w.grab().save("screenshots/movie-panel-hcn-irc.png");
+        }
+        panel()->set_frame_hook(nullptr);
+    }
+    // A path file that cannot be read leaves the structure as it was.
+    const int natom = atom->get_natom();
+    const QString broken = tmp.filePath("broken.aux");
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(" KEYWORDS=\" PM7 DRC AUX\"\n ATOM_EL[03]=\n O H H\n ATOM_X:ANGSTROMS[09]=\n"
+                "  0.0 0.0 0.0\n  0.96 zero 0.0\n");
+    }
+    prompts.asked.clear();
+    prompts.files.push_back(chosen(broken, "Mopac Aux (*.aux)"));
+    panel()->read_file();
+    EXPECT_EQ(titled("Movie Setup").size(), 1u);
+    EXPECT_EQ(atom->get_natom(), natom);
 }
