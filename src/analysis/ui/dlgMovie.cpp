@@ -7,6 +7,7 @@
 #include "model/atom.h"
 #include "model/prompt.h"
 #include "view/ui/glwidget.h"
+#include "view/ui/narrowPage.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -78,6 +79,8 @@ dlgMovie::dlgMovie(QWidget* parent, Atom* a, GLWidget* view) : QWidget(parent), 
     box->addStretch();
     plot->hide();
     printButton->hide();
+
+    let_buttons_narrow(this);
 
     // No operation reads the orientation box.
     orientStr->setEnabled(false);

@@ -6,7 +6,9 @@
 
 PlotArea::PlotArea(QWidget* parent) : QWidget(parent)
 {
-    setMinimumSize(400, 300);
+    // As tall as the panels need; narrow enough for the tool dock beside
+    // the view.
+    setMinimumSize(200, 300);
     setBackgroundRole(QPalette::Base);
     setAutoFillBackground(true);
     QFont f = font();

@@ -7,6 +7,7 @@
 #include "orbitals/freqData.h"
 #include "orbitals/ui/plotIr.h"
 #include "view/ui/glwidget.h"
+#include "view/ui/narrowPage.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -64,6 +65,8 @@ dlgFreqControl::dlgFreqControl(QWidget* parent, Atom* a, FreqData* vib, GLWidget
     grid->addWidget(movieButton, 4, 0);
     grid->addWidget(vmdButton, 4, 1);
     box->addLayout(grid);
+
+    let_buttons_narrow(this);
 
     connect(selFreq, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &dlgFreqControl::selFreqChanged);

@@ -3,6 +3,7 @@
 #include "model/atom.h"
 #include "model/prompt.h"
 #include "view/ui/glwidget.h"
+#include "view/ui/narrowPage.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -47,6 +48,8 @@ dlgSurface::dlgSurface(QWidget* parent, Atom* a, GLWidget* view)
     row->addStretch();
     box->addLayout(row);
     box->addStretch();
+
+    let_buttons_narrow(this);
 
     connect(colorBox, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &dlgSurface::set_ColorBy);

@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPrinter>
@@ -473,7 +475,13 @@ TEST_F(MovieWindow, MopacDrcAndIrcPathsPlayWithTheirProfile)
             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
             EXPECT_TRUE(f.read(4) == "%PDF");
             QDir().mkpath("screenshots");
-            w.grab().save("screenshots/movie-panel-hcn-irc.png");
+            GLWidget* view = w.get_glwidget();
+            const QImage img = view->render_image();
+            QPixmap full = w.grab();
+            QPainter painter(&full);
+            painter.drawImage(view->mapTo(&w, QPoint(0, 0)), img);
+            painter.end();
+            full.save("screenshots/movie-panel-hcn-irc.png");
         }
         panel()->set_frame_hook(nullptr);
     }
