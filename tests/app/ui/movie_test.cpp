@@ -500,3 +500,46 @@ TEST_F(MovieWindow, MopacDrcAndIrcPathsPlayWithTheirProfile)
     EXPECT_EQ(titled("Movie Setup").size(), 1u);
     EXPECT_EQ(atom->get_natom(), natom);
 }
+
+TEST_F(MovieWindow, PathFilesThatCannotBePlayedLeaveThePanel)
+{
+    MainWindow& w = start();
+    Atom* atom = w.get_atom();
+    w.find_action("Movie")->trigger();
+    movie_open(movieData("butane_scan25.sdf"));
+    const int natom = atom->get_natom();
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"an element the table does not know",
+         " KEYWORDS=\" PM7 DRC AUX\"\n ATOM_EL[02]=\n Xq H\n ATOM_X:ANGSTROMS[06]=\n"
+         "  0.0 0.0 0.0\n  1.0 0.0 0.0\n REF_POINT=0\n POTENTIAL:KCAL/MOL=1.0\n"
+         " ATOM_X_UPDATED:A[06]=\n  0.0 0.0 0.0\n  1.0 0.0 0.0\n",
+         "Xq"},
+        {"a path without points",
+         " KEYWORDS=\" PM7 IRC AUX\"\n ATOM_EL[02]=\n C O\n ATOM_X:ANGSTROMS[06]=\n"
+         "  0.0 0.0 0.0\n  1.1 0.0 0.0\n",
+         "only one structure"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = tmp.filePath("path.aux");
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.text);
+        }
+        prompts.asked.clear();
+        prompts.files.push_back(chosen(path, "Mopac Aux (*.aux)"));
+        panel()->read_file();
+        const auto asked = titled("Movie Setup");
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_TRUE(asked[0].text.contains(c.says)) << asked[0].text.toStdString();
+        EXPECT_FALSE(panel()->playing_path());
+        EXPECT_EQ(atom->get_natom(), natom);
+        EXPECT_EQ(panel()->get_last(), 25);
+    }
+}

@@ -373,6 +373,22 @@ TEST_F(VibrationWindow, MovieNamesAndFailures)
         {"no folder", "movie.avi", "Invalid filename. Must have full path"},
         {"folder cannot be made", tmp.filePath("a file/movie.avi"), "cannot be made"},
     };
+    // An existing movie may be replaced but not appended to; the hub's
+    // append flag is as before either way.
+    const QString old = tmp.filePath("old.avi");
+    {
+        QFile f(old);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old movie");
+    }
+    prompts.items.push_back(2);  // Append
+    prompts.files.push_back(chosen(old, "Save Movie File (*.avi)"));
+    panel()->movie_button()->click();
+    EXPECT_FALSE(panel()->recording());
+    EXPECT_FALSE(window->get_finfo()->get_append());
+    ASSERT_EQ(titled("Zintary").size(), 1u);
+    EXPECT_TRUE(titled("Zintary")[0].text.contains("cannot be appended"));
+
     const Coords rest = coords(*atom());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
