@@ -24,7 +24,10 @@
 #include "orbitals/dispLst.h"
 #include "orbitals/freqData.h"
 #include "orbitals/orbData.h"
+#include "analysis/ui/dlgMovie.h"
+#include "orbitals/ui/dlgFreqControl.h"
 #include "orbitals/ui/dlgOrbControl.h"
+#include "orbitals/ui/dlgSurface.h"
 #include "qm/gControl.h"
 #include "params/field.h"
 #include "params/param.h"
@@ -83,6 +86,8 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     createFileHub();
     dlg_Orbital->set_file_info(finfo.get());
     dlg_Polymer->set_file_info(finfo.get());
+    dlg_Freq->set_file_info(finfo.get());
+    dlg_Movie->set_file_info(finfo.get());
     openLogFiles();
 
     connect(finfo.get(), &Finfo::updateReadFile, this, &MainWindow::updateRecentFileActions);
@@ -171,11 +176,15 @@ void MainWindow::createTools()
     dlg_Orbital = new dlgOrbControl(this, atom.get(), curOrb.get(), dispLst.get());
     connect(dlg_Orbital, &dlgOrbControl::updateScreen, this, &MainWindow::updateGlWidget);
     pages[10] = dlg_Orbital;
-    pages[11] = placeholderPage(this, tr("Vibrations"));
+    dlg_Freq = new dlgFreqControl(this, atom.get(), curVib.get(), glWidget);
+    pages[11] = dlg_Freq;
     dlg_Properties = new dlgProperties(this, atom.get(), compute.get());
     pages[12] = dlg_Properties;
-    pages[13] = placeholderPage(this, tr("Van der Waals Surface"));
-    pages[14] = placeholderPage(this, tr("Movie"));
+    dlg_Surface = new dlgSurface(this, atom.get(), glWidget);
+    connect(dlg_Surface, &dlgSurface::updateScreen, this, &MainWindow::updateGlWidget);
+    pages[13] = dlg_Surface;
+    dlg_Movie = new dlgMovie(this, atom.get(), glWidget);
+    pages[14] = dlg_Movie;
     dlg_Crystal = new dlgSuperCell(this, atom.get(), unitCell.get());
     connect(dlg_Crystal, &dlgSuperCell::updateScreen, this, &MainWindow::updateGlWidget);
     pages[15] = dlg_Crystal;
@@ -209,6 +218,8 @@ void MainWindow::set_active_tool(int index)
     // brings its timer with it.
     if (index <= 0 || index > 17)
         return;
+    if (index != 11 && dlg_Freq)
+        dlg_Freq->stop_timer();
     // Only the page shown claims room: the dock, and with it the window, does
     // not widen to the widest page ever visited.
     for (int k = 0; k < toolLayout->count(); ++k) {
@@ -247,6 +258,7 @@ void MainWindow::setBusy(bool busy)
 {
     jobRunning = busy;
     if (busy) {
+        stopVibration();
         std::vector<QAction*> guarded = {newAct, openAct, eraseAct, readbakAct};
         for (QAction* a : recentFileActions)
             guarded.push_back(a);
@@ -354,7 +366,7 @@ void MainWindow::normalvibmode()
     if (compute->get_vib_analysis().done) {
         dlg_Properties->setIR(true);
         dlg_Properties->update();
-        set_active_tool(11);
+        showVibrations();
     }
     glWidget->update();
 }

@@ -30,6 +30,9 @@ class UnitCell;
 class gControl;
 class DispLst;
 class dlgOrbControl;
+class dlgFreqControl;
+class dlgSurface;
+class dlgMovie;
 class Finfo;
 class Fixed;
 class ForceField;
@@ -77,8 +80,11 @@ public:
     dlgSuperCell* get_crystal_panel() const { return dlg_Crystal; }
     UnitCell* get_unitcell() const { return unitCell.get(); }
     dlgOrbControl* get_orbital_panel() const { return dlg_Orbital; }
-    OrbData* get_orbdata() const { return curOrb.get(); }
+    dlgFreqControl* get_vibration_panel() const { return dlg_Freq; }
+    dlgSurface* get_surface_panel() const { return dlg_Surface; }
+    dlgMovie* get_movie_panel() const { return dlg_Movie; }
     FreqData* get_freqdata() const { return curVib.get(); }
+    OrbData* get_orbdata() const { return curOrb.get(); }
     DispLst* get_displst() const { return dispLst.get(); }
     QStackedLayout* get_tool_layout() const { return toolLayout; }
     QDockWidget* get_tool_dock() const { return toolDock; }
@@ -177,6 +183,14 @@ public slots:
     // Display -> Orbitals and Display -> Plot Cube Data (toggles).
     void analyze_orbitals();
     void analyze_plotCUBE();
+    // Display -> IR Spectra and View -> Vdw Surfaces (mainwindow_vibrations.cpp).
+    void analyze_spectra();
+    void drawVdwSurface();
+    // Display -> Movie (mainwindow_movie.cpp).
+    void analyze_movie();
+    // A normal-mode animation gives the structure its rest geometry back
+    // before any command that saves, changes or replaces it.
+    void stopVibration();
 
     // conformational search, grid search and structure comparison
     void do_ctkf();
@@ -287,6 +301,12 @@ private:
     bool writeGamessInput(const QString& path);
     // A spectrum window of mode 1 IR, 2 VCD, 3 NMR, 4 UV when the data are held.
     void showSpectrum(int mode);
+    // Before a menu or tool-bar command runs: stops the animation unless the
+    // command only changes how the structure is shown.
+    void commandStarting();
+    // The vibration panel reloaded from the normal-mode store and page 11
+    // shown.
+    void showVibrations();
     // Runs a search with the other commands locked.
     void runSearch(const std::function<void()>& job);
 
@@ -312,6 +332,9 @@ private:
     dlgProperties* dlg_Properties = nullptr;
     dlgSuperCell* dlg_Crystal = nullptr;   // tool page 15
     dlgOrbControl* dlg_Orbital = nullptr;  // tool page 10
+    dlgFreqControl* dlg_Freq = nullptr;    // tool page 11
+    dlgSurface* dlg_Surface = nullptr;     // tool page 13
+    dlgMovie* dlg_Movie = nullptr;         // tool page 14
     dlgCtkfAbort* ctkfAbort = nullptr;     // tool page 8
     dlgCompare* compareDlg = nullptr;      // tool page 9
     dlgNucleosides* dlgNuc = nullptr;      // tool page 5

@@ -19,8 +19,10 @@ void MainWindow::createActions()
         auto* a = new QAction(text, this);
         if (tip)
             a->setStatusTip(tr(tip));
-        if (slot)
+        if (slot) {
+            connect(a, &QAction::triggered, this, &MainWindow::commandStarting);
             connect(a, &QAction::triggered, this, slot);
+        }
         else
             a->setEnabled(false);
         return a;
@@ -46,6 +48,7 @@ void MainWindow::createActions()
     for (QAction*& a : recentFileActions) {
         a = new QAction(this);
         a->setVisible(false);
+        connect(a, &QAction::triggered, this, &MainWindow::stopVibration);
         connect(a, &QAction::triggered, this, &MainWindow::openRecentFile);
     }
     exitAct = new QAction(tr("E&xit"), this);
@@ -76,7 +79,7 @@ void MainWindow::createActions()
                                   &MainWindow::drawBallStick),
                              false);
     cpkAct = checkable(make(tr("Draw CPK"), "CPK figure", &MainWindow::drawCPK), false);
-    surfaceAct = checkable(make(tr("Vdw Surfaces"), nullptr, nullptr), false);
+    surfaceAct = checkable(make(tr("Vdw Surfaces"), nullptr, &MainWindow::drawVdwSurface), false);
     hbondAct = checkable(make(tr("Draw Hydrogen Bonds"), nullptr, &MainWindow::drawHBonds), false);
     bboneAct = checkable(make(tr("Draw Back Bone"), "Back Bone figure", nullptr), false);
     ribbonAct = checkable(make(tr("Draw Ribbon"), "Ribbon figure", nullptr), false);
@@ -121,13 +124,14 @@ void MainWindow::createActions()
                     &MainWindow::analyze_ptgrp);
     compareAct = make(tr("Compare"), "Compare Multiple Structures", &MainWindow::analyze_compare);
     dihedAct = make(tr("Dihedral Plot"), "Show dihedral or contour plot", nullptr);
-    movieAct = make(tr("Movie"), "Make a movie from a file of structures", nullptr);
+    movieAct = make(tr("Movie"), "Make a movie from a file of structures", &MainWindow::analyze_movie);
     dotmapAct = make(tr("Dot Map"), "Make a dot map from a file of conformers", nullptr);
     multistrAct = make(tr("MultiStr File"), "View/Analyze/Extract Multiple Structure File",
                        &MainWindow::analyze_multistr);
     orbitalsAct = make(tr("Orbitals"), "Display Orbitals and Densities from QM calculation",
                        &MainWindow::analyze_orbitals);
-    spectraAct = make(tr("IR Spectra"), "Display IR and NMR from QM calculation", nullptr);
+    spectraAct = make(tr("IR Spectra"), "Display IR and NMR from QM calculation",
+                      &MainWindow::analyze_spectra);
     gaussdataAct = make(tr("Display Gaussian Data from Batch Process"),
                         "Display IR,VCD and NMR from QM calculation", nullptr);
     plotIRAct = make(tr("Plot IR Spectrum"), nullptr, &MainWindow::analyze_plotIR);

@@ -15,6 +15,7 @@
 #include "model/fix.h"
 #include "model/prompt.h"
 #include "orbitals/freqData.h"
+#include "orbitals/ui/dlgSurface.h"
 #include "orbitals/orbData.h"
 #include "perception/atomType.h"
 #include "view/ui/glwidget.h"
@@ -96,6 +97,7 @@ bool MainWindow::keepStructure(bool recent)
     if (answer == del) {
         atom->init();
         curOrb->clear();
+        curVib->initFreqData();
         return true;
     }
     if (answer == keep)
@@ -110,7 +112,7 @@ void MainWindow::showPageForFileType(int type)
     switch (type) {
     case 33: dlg_crystals(); break;
     case 34: set_active_tool(16); break;
-    case 35: set_active_tool(11); break;
+    case 35: showVibrations(); break;
     default: set_active_tool(12); break;
     }
     glWidget->update();
@@ -139,6 +141,7 @@ void MainWindow::newFile()
     fixed->init_fixed();
     curOrb->clear();
     curVib->initFreqData();
+    dlg_Surface->init();
     compute->init();
     useAddedParAct->setChecked(false);
     glWidget->glwidget_reset();

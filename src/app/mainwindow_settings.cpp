@@ -58,6 +58,7 @@ void MainWindow::writeSettings()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    stopVibration();
     if (jobRunning) {
         // The running calculation owns its term objects until it returns:
         // ask it to stop, and close once it has.

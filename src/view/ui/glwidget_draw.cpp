@@ -7,6 +7,7 @@
 #include "model/elements.h"
 #include "model/fix.h"
 #include "orbitals/dispLst.h"
+#include "orbitals/ui/dlgSurface.h"
 #include "params/field.h"
 #include "view/ui/glwidget.h"
 
@@ -716,10 +717,19 @@ void GLWidget::add_contours()
 
 void GLWidget::drawVdwSurface()
 {
-    // The van der Waals surface panel provides the mesh; until it is part of
-    // the program there is nothing to draw.
     if (!curSurf)
         return;
+    glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_LIGHTING);
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
+    glShadeModel(GL_SMOOTH);
+    glPushMatrix();
+    drawMesh(curSurf->surface(), curSurf->get_surface_type() != 0 ? GL_TRIANGLE_STRIP : GL_LINE_LOOP,
+             0.8f);
+    glPopMatrix();
+    glPopAttrib();
+    glFrontFace(GL_CCW);
 }
 
 void GLWidget::drawRubberBand()

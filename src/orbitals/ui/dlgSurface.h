@@ -1,0 +1,67 @@
+#pragma once
+// The van der Waals surface panel: colour choice, grid resolution, the
+// distance outside the spheres (its square is the level cut) and mesh or
+// solid drawing. "Calculate" samples the structure on a grid of its own and
+// builds the lists the view draws while its surface switch is on.
+
+#include "orbitals/vdwSurface.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class Atom;
+class GLWidget;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+#include "view/ui/glwidget.h"
+
+class dlgSurface : public QWidget {
+    Q_OBJECT
+
+public:
+    dlgSurface(QWidget* parent, Atom* a, GLWidget* view);
+    ~dlgSurface() override;
+
+    // The reset state: iso-value 0, colour by nothing, mesh, "Medium (0.5A)",
+    // no surface.
+    void init();
+    // 0 mesh (line loops), 1 solid surface (triangle strips).
+    int get_surface_type() const { return surfType; }
+    const VdwSurface& surface() const { return surf; }
+    double get_isoValue() const { return isoValue; }
+    double get_resolution() const { return resolution; }
+    int get_colorBy() const { return icolorBy; }
+
+    QComboBox* color_box() const { return colorBox; }
+    QComboBox* resolution_box() const { return resolutionBox; }
+    QLineEdit* iso_line() const { return isoLine; }
+    QRadioButton* mesh_button() const { return meshButton; }
+    QRadioButton* surface_button() const { return surfButton; }
+    QPushButton* calc_button() const { return calcButton; }
+
+signals:
+    void updateScreen();
+
+public slots:
+    void set_mesh();
+    void set_surf();
+    void set_Resolution(int index);
+    void set_ColorBy(int index);
+    void calcSurface();
+
+private:
+    Atom* atom;
+    QPointer<GLWidget> glwidget;
+    VdwSurface surf;
+    int surfType = 0;
+    int icolorBy = 0;
+    double isoValue = 0.0;
+    double resolution = 0.5;
+    QComboBox *resolutionBox, *colorBox;
+    QRadioButton *meshButton, *surfButton;
+    QLineEdit* isoLine;
+    QPushButton* calcButton;
+};
