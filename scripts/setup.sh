@@ -9,7 +9,7 @@ PKGS=(build-essential cmake ccache pkg-config
       libeigen3-dev libgtest-dev libgmock-dev googletest
       xvfb xauth)
 if [ "${ZIN_WITH_TEST_TOOLS:-0}" = 1 ]; then
-  PKGS+=(openbabel python3-gemmi python3-rdkit python3-cclib mopac nwchem psi4 povray ffmpeg lammps freesasa clang)
+  PKGS+=(openbabel python3-gemmi python3-rdkit python3-cclib mopac nwchem psi4 povray povray-includes asymptote ffmpeg lammps freesasa clang)
 fi
 
 missing=()

@@ -317,6 +317,7 @@ QImage GLWidget::render_image()
 
 void GLWidget::drawFrame()
 {
+    drawnTexts.clear();
     glClearColor(back_red, back_green, back_blue, 1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (ss_stereo == 0) {
