@@ -28,9 +28,9 @@ QStringList MainWindow::graphics_filters()
 
 QImage MainWindow::view_picture()
 {
-    QImage img = glWidget->render_image();
+    QImage img = glWidget->grabFrameBuffer(false);
     if (img.isNull())
-        img = glWidget->grabFrameBuffer(false);
+        img = glWidget->render_image();
     return img;
 }
 

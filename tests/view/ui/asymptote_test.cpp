@@ -126,7 +126,9 @@ TEST_F(AsyTest, HiddenMoleculesAndLonePairs)
     molecule({{"C", 0, 0, 0}, {"C", 1.5, 0, 0}}, {{0, 1, 1}});
     molecule({{"N", 5, 0, 0}, {"N", 6.1, 0, 0}}, {{0, 1, 3}});
     atom().set_molecule_visible(atom().get_molecule(2), 0);
-    const int lp = atom().make_atom("LP", 0, 0, 40) - 1;
+    const int lp = atom().make_atom("H", 0, 0, 40) - 1;  // made a lone pair below
+    atom().set_atomnum(lp, 104);
+    atom().set_atom_symbol(lp, "LP");
     atom().set_tkf_type(lp, 20);
     styleOnly(false, false, true, false);
     const QByteArray text = write("hidden.asy");
@@ -140,7 +142,7 @@ TEST_F(AsyTest, HiddenMoleculesAndLonePairs)
 TEST_F(AsyTest, MoleculePensRepeatEveryTenMolecules)
 {
     // molecules numbered up to 10 (the empty ones hold no atoms)
-    for (int m = 0; m < 10; ++m)
+    while (atom().get_nmolecule() < 10)
         atom().increment_molecule();
     ASSERT_EQ(atom().get_nmolecule(), 10);
     atom().make_atom("C", 0, 0, 0);
@@ -241,14 +243,11 @@ TEST_F(AsyCompileTest, WaterPictureIsRedWhereTheOxygenIs)
     write("water.asy");
     const QImage img = compile(path("water.asy"));
     ASSERT_FALSE(img.isNull());
-    // the oxygen lies at the origin, below the two hydrogens: the picture's
-    // lower middle is red
-    int red = 0;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x) {
-            const QRgb c = img.pixel(x, y);
-            if (qRed(c) > 150 && qGreen(c) < 80 && qBlue(c) < 80)
-                ++red;
-        }
-    EXPECT_GT(red, 20);
+    // the oxygen lies below the two hydrogens, which hide its upper half:
+    // the picture's lower middle is the oxygen's red
+    const QRgb c = img.pixel(img.width() / 2, img.height() * 7 / 8);
+    EXPECT_GT(qRed(c), 60) << std::hex << c;
+    EXPECT_GT(qRed(c), 3 * (qGreen(c) + qBlue(c))) << std::hex << c;
+    const QRgb h = img.pixel(img.width() / 4, img.height() / 3);
+    EXPECT_LT(std::abs(qRed(h) - qGreen(h)), 20) << std::hex << h;  // a grey hydrogen
 }

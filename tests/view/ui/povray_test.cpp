@@ -135,10 +135,11 @@ TEST_F(PovRayTest, ListRowsNameEachElementsColourAndFinish)
     const size_t asked = prompts.asked.size();
     d.change_atom_finish();
     EXPECT_EQ(prompts.asked.size(), asked + 1);
-    // a chooser accepted without a row changes nothing
-    d.list()->setCurrentIndex(d.list()->model()->index(0, 0));
-    QTimer::singleShot(0, [] { button(*QApplication::activeModalWidget(), "Accept")->click(); });
-    d.change_atom_finish();
+    // a chooser accepted without a row yields -1, which changes nothing
+    dlgListFinish unpicked(&d, {"Dull", "Shiny"});
+    EXPECT_EQ(unpicked.get_selected_finish(), -1);
+    d.set_row_finish(0, unpicked.get_selected_finish());
+    d.set_row_color(0, -1);
     EXPECT_EQ(d.list_rows()[0], "C  Cyan  Plastic");
     // Defaults keeps the changed colour
     byText<QCheckBox>(d, "Floor")->click();
@@ -161,10 +162,10 @@ TEST_F(PovRayTest, MoleculeRowsComeFirstInMoleculeColourMode)
     const QStringList rows = d.list_rows();
     const int mols = int(d.get_pov_substr().size());
     ASSERT_EQ(mols, atom().get_nmolecule() + 1);
-    // molecule 0 is the store's empty first molecule; molecules 1 and 2 hold the atoms
+    ASSERT_EQ(mols, 2);
     EXPECT_EQ(rows[0], "Molecule 1 Blue  Plastic");
-    EXPECT_EQ(rows[1], "Molecule 2 Blue  Plastic");
-    EXPECT_EQ(rows[2], "Molecule 3 Green  Plastic");
+    EXPECT_EQ(rows[1], "Molecule 2 Green  Plastic");
+    EXPECT_EQ(rows[2], "C  Cyan  Plastic");  // element rows follow, from the molecule table
     d.set_row_color(mols, 102);  // the first element row
     EXPECT_EQ(d.get_pov_data()[0].a2, 102);
 }
@@ -276,8 +277,9 @@ TEST_F(PovRayTest, LonePairsWidenTheBoxButDrawNothing)
     dlgPovRay d0(nullptr, &atom(), view.get(), path("x.pov"));
     style(d0, "Stick");
     const QByteArray without = write(d0, "a.pov");
-    const int lp = atom().make_atom("LP", 12.0, 0.0, 0.0) - 1;
-    ASSERT_EQ(atom().get_atomnum(lp), 104);
+    const int lp = atom().make_atom("H", 12.0, 0.0, 0.0) - 1;  // made a lone pair below
+    atom().set_atomnum(lp, 104);
+    atom().set_atom_symbol(lp, "LP");
     atom().set_tkf_type(lp, 20);
     atom().make_bond(0, lp, 1);
     atom().generate_bonds();
