@@ -326,12 +326,10 @@ TEST_F(GraphicsTest, LabelsAreInTheComplementOfTheBackground)
     EXPECT_EQ(view().get_drawn_texts()[0].color, QColor(Qt::black));
     if (!hasGL())
         return;
-    view().repaint();
-    const QImage img = view().grabFrameBuffer(false);
+    const QImage img = view().render_image();
     screenshot(img, "labels-propane");
     view().set_labelStyle(0);
-    view().repaint();
-    const QImage bare = view().grabFrameBuffer(false);
+    const QImage bare = view().render_image();
     ASSERT_EQ(img.size(), view().size());
     // the symbol adds dark pixels around each carbon
     for (int i = 0; i < 3; ++i) {
