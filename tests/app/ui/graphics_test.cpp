@@ -558,6 +558,15 @@ TEST_F(GraphicsTest, PrintKeepsTheAspectRatioFiveDevicePixelsShort)
     EXPECT_EQ(fitted.width(), page.width());
     EXPECT_LT(fitted.height(), page.height());
     EXPECT_EQ(window->last_print_viewport(), QRect(0, 0, fitted.width() - 5, fitted.height() - 5));
+
+    // a printer whose painter cannot start gives a message
+    QPrinter broken(QPrinter::ScreenResolution);
+    broken.setOutputFormat(QPrinter::PdfFormat);
+    broken.setOutputFileName(out.path() + "/missing/folder/view.pdf");
+    const size_t before = prompts.asked.size();
+    EXPECT_FALSE(window->print_picture(broken));
+    ASSERT_EQ(prompts.asked.size(), before + 1);
+    EXPECT_EQ(prompts.asked.back().text, "The printer could not be started.");
 }
 
 TEST_F(GraphicsTest, BackboneTracesEachChainInItsColour)

@@ -251,3 +251,25 @@ TEST_F(AsyCompileTest, WaterPictureIsRedWhereTheOxygenIs)
     const QRgb h = img.pixel(img.width() / 4, img.height() / 3);
     EXPECT_LT(std::abs(qRed(h) - qGreen(h)), 20) << std::hex << h;  // a grey hydrogen
 }
+
+TEST_F(AsyTest, UnwritableFileGivesAMessageNamingIt)
+{
+    molecule({{"O", 0, 0, 0}, {"H", 0.96, 0, 0}}, {{0, 1, 1}});
+    const QString bad = path("missing/scene.asy");
+    EXPECT_FALSE(view->write_asy_file(bad));
+    ASSERT_FALSE(prompts.asked.empty());
+    EXPECT_EQ(prompts.asked.back().kind, "message");
+    EXPECT_TRUE(prompts.asked.back().text.contains(bad));
+    EXPECT_FALSE(QFile::exists(bad));
+}
+
+TEST_F(AsyTest, ACoordinateBondIsOneLineOnTheBondAxis)
+{
+    molecule({{"C", 0, 0, 0}, {"Fe", 2, 0, 0}}, {{0, 1, 9}});
+    ASSERT_EQ(atom().get_nbond(), 1);
+    ASSERT_EQ(atom().get_bond(0).ibo, 9);
+    styleOnly(true, false, false, false);
+    const QByteArray text = write("coord.asy");
+    EXPECT_EQ(text.count("+linewidth(4));"), 2);  // the two halves of one line
+    EXPECT_EQ(text.count(",0,0) -- ("), 2);       // both on the axis (y = z = 0)
+}
