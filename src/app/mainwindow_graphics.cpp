@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QGLContext>
 #include <QImage>
 #include <QImageWriter>
 #include <QMessageBox>
@@ -26,11 +27,14 @@ QStringList MainWindow::graphics_filters()
             tr("Asymptote-3DPdf (*.asy)")};
 }
 
+// The view's picture at its size in pixels, drawn into a frame buffer of its
+// own so that windows lying over the view do not show in it; null when there
+// is no GL context to draw with.
 QImage MainWindow::view_picture()
 {
-    QImage img = glWidget->grabFrameBuffer(false);
-    if (img.isNull())
-        img = glWidget->render_image();
+    QImage img = glWidget->render_image();
+    if (img.isNull() && glWidget->isValid() && glWidget->context() && glWidget->context()->isValid())
+        img = glWidget->grabFrameBuffer(false);
     return img;
 }
 

@@ -106,6 +106,8 @@ protected:
 
 TEST_F(GraphicsTest, QueriesOnEthaneReadTheGeometry)
 {
+    if (!hasGL())
+        GTEST_SKIP() << "the view draws its texts and pictures with OpenGL (run under xvfb)";
     open("ethane.sdf");
     ASSERT_EQ(atom().get_natom(), 8);
     // atoms 2 and 5 are anti-periplanar-free gauche hydrogens on the two carbons
@@ -154,6 +156,8 @@ TEST_F(GraphicsTest, QueriesOnEthaneReadTheGeometry)
 
 TEST_F(GraphicsTest, OneAtomQueryShowsCoordinatesChargeAndChirality)
 {
+    if (!hasGL())
+        GTEST_SKIP() << "the view draws its texts and pictures with OpenGL (run under xvfb)";
     open("r_2_butanol.mol");
     // the centre: the carbon bonded to the oxygen (RDKit: R)
     int o = 0;
@@ -175,6 +179,8 @@ TEST_F(GraphicsTest, OneAtomQueryShowsCoordinatesChargeAndChirality)
 
 TEST_F(GraphicsTest, ACarbonWithTwoHydrogensHasNoChiralityLabel)
 {
+    if (!hasGL())
+        GTEST_SKIP() << "the view draws its texts and pictures with OpenGL (run under xvfb)";
     open("propane.sdf");
     const QStringList p = query({1}, false);
     ASSERT_EQ(p.size(), 1);
@@ -183,6 +189,8 @@ TEST_F(GraphicsTest, ACarbonWithTwoHydrogensHasNoChiralityLabel)
 
 TEST_F(GraphicsTest, FiveClickedAtomsKeepTheFirstFourAndFiftyQueriesAreTheLimit)
 {
+    if (!hasGL())
+        GTEST_SKIP() << "the view draws its texts and pictures with OpenGL (run under xvfb)";
     open("propane.sdf");
     query({3, 0, 1, 2, 4}, true);
     EXPECT_EQ(view().get_nquery(), 1);
@@ -200,6 +208,8 @@ TEST_F(GraphicsTest, FiveClickedAtomsKeepTheFirstFourAndFiftyQueriesAreTheLimit)
 
 TEST_F(GraphicsTest, AQueryOnADeletedAtomIsDroppedAtTheNextRepaint)
 {
+    if (!hasGL())
+        GTEST_SKIP() << "the view draws its texts and pictures with OpenGL (run under xvfb)";
     open("propane.sdf");
     query({8, 10}, true);
     query({0, 1}, true);
@@ -214,6 +224,8 @@ TEST_F(GraphicsTest, AQueryOnADeletedAtomIsDroppedAtTheNextRepaint)
 
 TEST_F(GraphicsTest, LabelsDialogStylesAndKeys)
 {
+    if (!hasGL())
+        GTEST_SKIP() << "the view draws its texts and pictures with OpenGL (run under xvfb)";
     open("propane.sdf");
     window->find_action("Labels")->trigger();
     auto dialogs = window->findChildren<DialogLabels*>();
@@ -272,6 +284,8 @@ TEST_F(GraphicsTest, LabelsDialogStylesAndKeys)
 
 TEST_F(GraphicsTest, LabelStylesWriteTheirValues)
 {
+    if (!hasGL())
+        GTEST_SKIP() << "the view draws its texts and pictures with OpenGL (run under xvfb)";
     open("propane.sdf");
     struct Case {
         int style;
@@ -318,6 +332,8 @@ TEST_F(GraphicsTest, LabelStylesWriteTheirValues)
 
 TEST_F(GraphicsTest, LabelsAreInTheComplementOfTheBackground)
 {
+    if (!hasGL())
+        GTEST_SKIP() << "the view draws its texts and pictures with OpenGL (run under xvfb)";
     open("propane.sdf");
     view().restore_background(Qt::white);
     view().set_labelStyle(1);
@@ -422,6 +438,8 @@ TEST_F(GraphicsTest, RibbonStaysOffOnANonProtein)
 
 TEST_F(GraphicsTest, SaveGraphicsWritesImagesAndRemembersFolderAndFilter)
 {
+    if (!hasGL())
+        GTEST_SKIP() << "the view draws its texts and pictures with OpenGL (run under xvfb)";
     open("caffeine.sdf");
     QTemporaryDir out;
     // PNG chosen, name ends in .jpg: a PNG under exactly that name
@@ -535,6 +553,8 @@ TEST_F(GraphicsTest, PovRayFilterWritesTheSceneOfTheAcceptedDialog)
 
 TEST_F(GraphicsTest, PrintKeepsTheAspectRatioFiveDevicePixelsShort)
 {
+    if (!hasGL())
+        GTEST_SKIP() << "the view draws its texts and pictures with OpenGL (run under xvfb)";
     open("caffeine.sdf");
     // the print command itself: a cancelled print dialog prints nothing
     QTimer::singleShot(0, [] {
@@ -571,6 +591,8 @@ TEST_F(GraphicsTest, PrintKeepsTheAspectRatioFiveDevicePixelsShort)
 
 TEST_F(GraphicsTest, BackboneTracesEachChainInItsColour)
 {
+    if (!hasGL())
+        GTEST_SKIP() << "the view draws its texts and pictures with OpenGL (run under xvfb)";
     open("nine_chains.pdb", "PDB (*.pdb)");
     ASSERT_GE(atom().get_nchain(), 9);  // the closing chain after the last TER may be empty
     window->find_action("Draw Back Bone")->trigger();
@@ -598,6 +620,8 @@ TEST_F(GraphicsTest, BackboneTracesEachChainInItsColour)
 
 TEST_F(GraphicsTest, MoleculeColourStyleRepeatsEveryTenMolecules)
 {
+    if (!hasGL())
+        GTEST_SKIP() << "the view draws its texts and pictures with OpenGL (run under xvfb)";
     open("water.sdf");
     ASSERT_EQ(atom().get_natom(), 3);
     view().set_stickStyle(false);
@@ -627,6 +651,8 @@ TEST_F(GraphicsTest, MoleculeColourStyleRepeatsEveryTenMolecules)
 
 TEST_F(GraphicsTest, MetalsAreLabelledInStickStyleWhateverTheSettings)
 {
+    if (!hasGL())
+        GTEST_SKIP() << "the view draws its texts and pictures with OpenGL (run under xvfb)";
     open("water.sdf");
     atom().set_type(0, 300);
     view().set_labelStyle(0);
