@@ -151,6 +151,17 @@ TEST_F(GraphicsTest, QueriesOnEthaneReadTheGeometry)
                 if (img.pixel(x, y) == qRgb(255, 0, 255))
                     ++magenta;
         EXPECT_GT(magenta, 50);
+        // half way along each leader line, from atom 0 and from atom 1 to
+        // the point clicked
+        const QPoint spot(pixelOf(0).x() + 37, 40);
+        for (int a : {0, 1}) {
+            const QPoint mid = (pixelOf(a) + spot) / 2;
+            bool found = false;
+            for (int dy = -2; dy <= 2 && !found; ++dy)
+                for (int dx = -2; dx <= 2 && !found; ++dx)
+                    found = img.pixel(mid + QPoint(dx, dy)) == qRgb(255, 0, 255);
+            EXPECT_TRUE(found) << "leader line of atom " << a;
+        }
     }
 }
 
