@@ -7,9 +7,9 @@ cd "$(dirname "$0")/.."
 PKGS=(build-essential cmake ccache pkg-config
       qtbase5-dev libqt5opengl5-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
       libeigen3-dev libgtest-dev libgmock-dev googletest
-      xvfb xauth)
+      qt5-image-formats-plugins xvfb xauth)
 if [ "${ZIN_WITH_TEST_TOOLS:-0}" = 1 ]; then
-  PKGS+=(openbabel python3-gemmi python3-rdkit python3-cclib mopac nwchem psi4 povray ffmpeg lammps freesasa clang)
+  PKGS+=(openbabel python3-gemmi python3-rdkit python3-cclib mopac nwchem psi4 povray povray-includes asymptote ffmpeg lammps freesasa clang)
 fi
 
 missing=()

@@ -6,6 +6,8 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QRect>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -14,6 +16,8 @@
 #include <vector>
 
 class Atom;
+class QImage;
+class QPrinter;
 class Compute;
 class Dock;
 class Dynam;
@@ -71,6 +75,12 @@ public:
     // ---- read by the tests and the other parts of the shell
     Atom* get_atom() const { return atom.get(); }
     GLWidget* get_glwidget() const { return glWidget; }
+    // The view's picture on a printer's page; false (after a message) when
+    // the printer cannot be started.
+    bool print_picture(QPrinter& printer);
+    static QStringList graphics_filters();
+    // The painter viewport of the last printed page, in device pixels.
+    QRect last_print_viewport() const { return lastPrintViewport; }
     Compute* get_compute() const { return compute.get(); }
     ForceField* get_ffield() const { return ffield.get(); }
     Fixed* get_fixed() const { return fixed.get(); }
@@ -146,6 +156,13 @@ public slots:
     void ss_Stereo();
     void rg_Stereo();
     void drawDipVect();
+    void viewLabels();
+    void drawBbone();
+    void drawRibbon();
+
+    // graphics output
+    void save_graphics();
+    void print();
     void showProperty();
     void updateGlWidget();
     // The panels that show the structure follow every change of it.
@@ -264,6 +281,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    QImage view_picture();
+    QRect lastPrintViewport;
+    bool residues_for_overlay(bool ribbon);
     // Save with the save dialog; false when nothing was written.
     bool saveStructureAs();
     void createActions();

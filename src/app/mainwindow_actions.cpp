@@ -42,8 +42,8 @@ void MainWindow::createActions()
     saveAct->setShortcut(QKeySequence::Save);
     readbakAct = make(tr("&Read Backup File..."), "Read the Backup File", &MainWindow::read_backup);
     writebakAct = make(tr("Write Backup File..."), "Write a Backup File", &MainWindow::write_backup);
-    saveGraphAct = make(tr("&Save Graphics File"), "Save the image to disk", nullptr);
-    printAct = make(tr("&Print..."), "Print the document", nullptr);
+    saveGraphAct = make(tr("&Save Graphics File"), "Save the image to disk", &MainWindow::save_graphics);
+    printAct = make(tr("&Print..."), "Print the document", &MainWindow::print);
     printAct->setShortcut(QKeySequence::Print);
     for (QAction*& a : recentFileActions) {
         a = new QAction(this);
@@ -72,7 +72,7 @@ void MainWindow::createActions()
     orientAct = make(tr("Orient XY Plane"), nullptr, &MainWindow::orientxy);
 
     // View
-    labelsAct = make(tr("Labels"), "Change the molecule labels", nullptr);
+    labelsAct = make(tr("Labels"), "Change the molecule labels", &MainWindow::viewLabels);
     stickAct = checkable(make(tr("Draw Stick"), "Stick figure", &MainWindow::drawStick), true);
     tubesAct = checkable(make(tr("Draw Tubes"), "Tube figure", &MainWindow::drawTubes), false);
     ballStickAct = checkable(make(tr("Draw BallStick"), "Ball and Stick figure",
@@ -81,8 +81,8 @@ void MainWindow::createActions()
     cpkAct = checkable(make(tr("Draw CPK"), "CPK figure", &MainWindow::drawCPK), false);
     surfaceAct = checkable(make(tr("Vdw Surfaces"), nullptr, &MainWindow::drawVdwSurface), false);
     hbondAct = checkable(make(tr("Draw Hydrogen Bonds"), nullptr, &MainWindow::drawHBonds), false);
-    bboneAct = checkable(make(tr("Draw Back Bone"), "Back Bone figure", nullptr), false);
-    ribbonAct = checkable(make(tr("Draw Ribbon"), "Ribbon figure", nullptr), false);
+    bboneAct = checkable(make(tr("Draw Back Bone"), "Back Bone figure", &MainWindow::drawBbone), false);
+    ribbonAct = checkable(make(tr("Draw Ribbon"), "Ribbon figure", &MainWindow::drawRibbon), false);
     ss_stereoAct = checkable(make(tr("Side by Side Stereo"), "Stick figure", &MainWindow::ss_Stereo),
                              false);
     rg_stereoAct = checkable(make(tr("Red Green Stereo"), "Red Green Stereo", &MainWindow::rg_Stereo),

@@ -395,6 +395,8 @@ public:
     void finalize_chain();
     void make_calpha();
     void find_calpha();
+    // The four ribbon strands from the current coordinates and residue lists.
+    void make_strands();
     int get_calpha(int k) const;
     int get_nnamide() const { return static_cast<int>(namide.size()); }
     int get_nccarb() const { return static_cast<int>(ccarb.size()); }

@@ -4,6 +4,7 @@
 #include "view/ui/camera.h"
 
 #include <QGLFramebufferObject>
+#include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QSettings>
@@ -312,11 +313,25 @@ QImage GLWidget::render_image()
     glReadPixels(0, 0, XRange, YRange, GL_RGBA, GL_UNSIGNED_BYTE, img.bits());
     if (fbo)
         fbo->release();
-    return img.mirrored().convertToFormat(QImage::Format_RGB32);
+    QImage out = img.mirrored().convertToFormat(QImage::Format_RGB32);
+    // The GL text drawing paints on the window, not into the frame buffer
+    // object: the labels and read-outs are laid over the picture the same way,
+    // at the window point their world point projects to.
+    if (!ss_stereo && !drawnTexts.empty()) {
+        QPainter painter(&out);
+        painter.setFont(QFont());
+        for (const DrawnText& t : drawnTexts) {
+            const Eigen::Vector3d w = camera->project(t.at);
+            painter.setPen(t.color);
+            painter.drawText(QPointF(w.x(), w.y()), t.text);
+        }
+    }
+    return out;
 }
 
 void GLWidget::drawFrame()
 {
+    drawnTexts.clear();
     glClearColor(back_red, back_green, back_blue, 1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (ss_stereo == 0) {

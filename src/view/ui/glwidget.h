@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QGLWidget>
 #include <QPoint>
+#include <QString>
 
 #include <array>
 #include <memory>
@@ -102,6 +103,20 @@ public:
     int get_nquery() const { return nquery; }
     int get_qatom(int q, int k) const { return qatom[q][k]; }
     Eigen::Vector3d get_qpos(int q) const { return {qxpos[q], qypos[q], qzpos[q]}; }
+
+    // Every text the last repaint wrote (labels and query read-outs): the
+    // words, the world point they stand at and their colour.
+    struct DrawnText {
+        QString text;
+        Eigen::Vector3d at;
+        QColor color;
+    };
+    const std::vector<DrawnText>& get_drawn_texts() const { return drawnTexts; }
+
+    // The Asymptote scene of the structure; false (after a message naming the
+    // file) when the file cannot be written.
+    bool write_asy_file(const QString& fileName);
+    QString get_asyFilename() const { return asyFilename; }
 
     // ---- hover marks and the drag reference point
     int get_marked_atom() const { return Marked_atom; }
@@ -215,6 +230,8 @@ private:
     void label_atoms();
     void drawBbone();
     void drawRibbonMesh();
+    void draw_text(double x, double y, double z, const QString& text);
+    void drop_stale_queries();
     void set_highlight_color();
     void set_element_color(int ia);
     void set_molecule_color(int ia);
@@ -243,7 +260,8 @@ private:
     DispLst* dispLst;
     dlgSurface* curSurf = nullptr;
     ForceField* ffield;
-    std::string asyFilename;
+    QString asyFilename;
+    std::vector<DrawnText> drawnTexts;
 
     // view state
     float screenScale = 1.0f;

@@ -746,24 +746,3 @@ void GLWidget::drawRubberBand()
     glVertex3d(x0, Y - y0, 0.0);
     glEnd();
 }
-
-// The measurement read-outs, the atom labels, the backbone trace and the
-// ribbon come with their own modules; the view keeps the calls in place.
-void GLWidget::draw_query()
-{
-    for (int q = 0; q < nquery; ++q)
-        for (int k = 0; k < 4; ++k)
-            mark_atom(qatom[q][k]);
-}
-
-void GLWidget::label_atom(int ia, int kind)
-{
-    (void)ia;
-    (void)kind;
-}
-
-void GLWidget::label_atoms() {}
-
-void GLWidget::drawBbone() {}
-
-void GLWidget::drawRibbonMesh() {}

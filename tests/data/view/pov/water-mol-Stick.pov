@@ -1,0 +1,117 @@
+/* 
+   POV-Ray Scene Description File writen by 
+   Zintary 
+*/ 
+#include "colors.inc" 
+#include "textures.inc" 
+#include "metals.inc" 
+#declare Plastic       = finish { phong 0.4 phong_size 40  } 
+
+#declare Texture_1   = texture {
+              pigment {color Blue} 
+              finish { Plastic }  } 
+
+#declare Texture_2   = texture {
+              pigment {color Green} 
+              finish { Plastic }  } 
+
+#declare  Texture_Ob   = texture { 
+                    pigment { color Violet } 
+                    finish { Plastic }  } 
+
+#declare  Texture_O   = texture { 
+                    pigment { color Violet transmit 0.5 } 
+                    finish { Plastic }  } 
+
+#declare  Radius_O   = 1.74; 
+
+#declare  Texture_Hb   = texture { 
+                    pigment { color Blue } 
+                    finish { Plastic }  } 
+
+#declare  Texture_H   = texture { 
+                    pigment { color Blue transmit 0.5 } 
+                    finish { Plastic }  } 
+
+#declare  Radius_H   = 1.5; 
+
+
+#declare  Bond_Radius   = 0.08;
+#declare  Radius_Scale   = 0.2;
+#declare  Bond_Truncate    =  0 ;
+#declare  View_Distance   = 30;
+
+global_settings  { assumed_gamma 2.2  ambient_light rgb < 1, 1, 1 > } 
+camera { 
+         location < 0.0, 0.0, View_Distance > 
+         angle  20.0 
+         up       <  0.00, 1.0, 0.0 > 
+         right    < -1.33, 0.0, 0.0 > 
+         look_at  <  0.00, 0.0, 0.0 > 
+        } 
+background { color Blue }
+light_source { < 0.0, 0.0, 100.0 > 
+      color red 1.0 green 1.0 blue 1.0 } 
+light_source { < 100.0, 100.0,  0.0 > 
+      color red 1.5 green 1.5 blue 1.5 } 
+
+plane { 
+       y, -0.712
+       pigment { White }
+       normal { average normal_map { [gradient x] } } 
+ } 
+
+union { 
+
+           sphere { <0.0, 0.0, 0.0 >, Radius_O *Radius_Scale 
+           texture { Texture_2 } 
+           scale  < .7782, .7782, .7782 > 
+           translate < 0.0068, 0.3978, 0 > } 
+           sphere { <0.0, 0.0, 0.0 >, Radius_H *Radius_Scale 
+           texture { Texture_2 } 
+           scale  < .7782, .7782, .7782 > 
+           translate < -0.7668, -0.1857, 0 > } 
+           sphere { <0.0, 0.0, 0.0 >, Radius_H *Radius_Scale 
+           texture { Texture_2 } 
+           scale  < .7782, .7782, .7782 > 
+           translate < 0.7599, -0.212, 0 > } 
+   cylinder { < 0.0068, 0.3978, 0 > 
+              < -0.7668, -0.1857, 0 > Bond_Radius 
+              texture { Texture_2 }  } 
+
+   cylinder { < 0.0068, 0.3978, 0 > 
+              < 0.7599, -0.212, 0 > Bond_Radius 
+              texture { Texture_2 }  } 
+
+  rotate    <     0.0000,    0.0000,   0.0000 > 
+  rotate    <     0.0000,    0.0000,   0.0000 > 
+  rotate    <     0.0000,    0.0000,   0.0000 > 
+  translate <    -0.91602,    0.0000,   0.0000 > 
+ }
+union { 
+
+           sphere { <0.0, 0.0, 0.0 >, Radius_O *Radius_Scale 
+           texture { Texture_2 } 
+           scale  < .7782, .7782, .7782 > 
+           translate < 0.0068, 0.3978, 0 > } 
+           sphere { <0.0, 0.0, 0.0 >, Radius_H *Radius_Scale 
+           texture { Texture_2 } 
+           scale  < .7782, .7782, .7782 > 
+           translate < -0.7668, -0.1857, 0 > } 
+           sphere { <0.0, 0.0, 0.0 >, Radius_H *Radius_Scale 
+           texture { Texture_2 } 
+           scale  < .7782, .7782, .7782 > 
+           translate < 0.7599, -0.212, 0 > } 
+   cylinder { < 0.0068, 0.3978, 0 > 
+              < -0.7668, -0.1857, 0 > Bond_Radius 
+              texture { Texture_2 }  } 
+
+   cylinder { < 0.0068, 0.3978, 0 > 
+              < 0.7599, -0.212, 0 > Bond_Radius 
+              texture { Texture_2 }  } 
+
+  rotate    <     0.0000,    0.0000,   0.0000 > 
+  rotate    <     0.0000,    0.0000,   0.0000 > 
+  rotate    <     0.0000,    0.0000,   0.0000 > 
+  translate <    0.91602,    0.0000,   0.0000 > 
+ }
