@@ -150,12 +150,8 @@ void MainWindow::createTools()
     auto* blank = new QWidget;
     blank->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     pages[0] = blank;
-    pages[1] = placeholderPage(this, tr("Ring Templates"));
-    pages[2] = placeholderPage(this, tr("Atom Types"));
-    pages[3] = placeholderPage(this, tr("Amino Acids"));
-    pages[4] = placeholderPage(this, tr("Sugars"));
+    createPalettes();
     pages[5] = placeholderPage(this, tr("Nucleic Acids"));
-    pages[6] = placeholderPage(this, tr("Organometallics"));
     pages[17] = placeholderPage(this, tr("Polymer Builder"));
     ctkfAbort = new dlgCtkfAbort(this, ctkf.get());
     ctkf->abort_dlg = ctkfAbort;
