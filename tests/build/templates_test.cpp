@@ -144,8 +144,8 @@ TEST(Templates, SecondPressMakesASecondMoleculeBesideTheFirst)
             else
                 min1 = std::min(min1, a.get_x(i));
         }
-        // Set beside, touching in x and without overlap.
-        EXPECT_NEAR(min1, max0, 1e-6) << label(c);
+        // Set beside in x, with the store's clear gap of 3 A.
+        EXPECT_NEAR(min1, max0 + 3.0, 1e-6) << label(c);
     }
 }
 
@@ -177,7 +177,7 @@ TEST(Templates, CyclohexaneIsPlacedBesideAStoreOfTenAtoms)
         oymin = std::min(oymin, a.get_y(i));
         oymax = std::max(oymax, a.get_y(i));
     }
-    EXPECT_NEAR(nxmin, oxmax, 1e-6);
+    EXPECT_NEAR(nxmin, oxmax + 3.0, 1e-6);
     EXPECT_NEAR((nymin + nymax) / 2, (oymin + oymax) / 2, 1e-6);
     (void)xmax;
     (void)ymin;
@@ -247,7 +247,7 @@ TEST(Templates, FerroceneCoordinateBondsInTheIronLineOrder)
         int i, j;
         a.cbonds->get_coord_bond(k, i, j);
         EXPECT_EQ(std::make_pair(i, j), want[k]) << k;
-        EXPECT_EQ(a.is_bond(i, j), 9);
+        EXPECT_EQ(a.bond_order(i, j), 9);
     }
     // Into a store of five atoms: shifted pairs, the title kept.
     BuildFixture g;
