@@ -36,7 +36,10 @@ TEST(Palettes, AtomTypeButtonsSetToolModeAndType)
     }
     EXPECT_EQ(spy.count(), 6);
     // Grid places: row i at (i / 4, i % 4).
-    auto* grid = p.findChild<QGridLayout*>();
+    QGridLayout* grid = nullptr;
+    for (QGridLayout* g : p.findChildren<QGridLayout*>())
+        if (g->indexOf(p.atypeButton[0]) >= 0)
+            grid = g;
     ASSERT_NE(grid, nullptr);
     for (int i = 0; i < 36; ++i) {
         int r, col, rs, cs;
@@ -142,7 +145,9 @@ TEST(Palettes, ResidueAndCapButtonsKeepTheFieldAndItsTypes)
         EXPECT_EQ(g.atom->get_type(i), g.atom->get_opls_type(i)) << i;
         EXPECT_EQ(g.atom->get_molecule(i), g.atom->get_molecule(0)) << i;
     }
-    EXPECT_EQ(heavy, 6 + 3 + 2);  // alanine, acetyl, N-methyl
+    // alanine, acetyl and the N-methyl amide, less the hydroxyl oxygen the
+    // C-terminal cap replaces
+    EXPECT_EQ(heavy, 6 + 3 + 2 - 1);
     EXPECT_EQ(g.atom->molecule_formula(g.atom->get_molecule(0)), "C6H12N2O2");
 }
 
@@ -176,9 +181,10 @@ TEST(Palettes, SugarConnectDisablesTheUntaggedSugars)
     for (int i = 0; i < 25; ++i)
         EXPECT_TRUE(p.sugarButton[i]->isEnabled());
     // "GlcF" alone in grid row 6.
-    auto* grid = p.findChild<QGridLayout*>();
-    int r, c, rs, cs;
-    grid->getItemPosition(grid->indexOf(p.sugarButton[24]), &r, &c, &rs, &cs);
+    int r = -1, c = -1, rs, cs;
+    for (QGridLayout* grid : p.findChildren<QGridLayout*>())
+        if (grid->indexOf(p.sugarButton[24]) >= 0)
+            grid->getItemPosition(grid->indexOf(p.sugarButton[24]), &r, &c, &rs, &cs);
     EXPECT_EQ(p.sugarButton[24]->text(), "GlcF");
     EXPECT_EQ(r, 6);
     EXPECT_EQ(c, 0);
