@@ -46,6 +46,12 @@ const MetalTypes metalButton[86] = {
     {"Es", 8, 10, 99}, {"Fm", 8, 11, 100}, {"Md", 8, 12, 101}, {"No", 8, 13, 102},
 };
 
+void narrow(QPushButton* b)
+{
+    b->setSizePolicy(QSizePolicy::Ignored, b->sizePolicy().verticalPolicy());
+    b->setMinimumWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("MMM")));
+}
+
 namespace {
 
 // The element table holds atomic numbers 1 to 103.
@@ -59,6 +65,7 @@ dlgAtomTypes::dlgAtomTypes(QWidget* parent, Atom* inAtom) : QWidget(parent), ato
     auto* grid = new QGridLayout;
     for (int i = 0; i < 36; ++i) {
         atypeButton[i] = new QPushButton(aTypeButton[i].aName, this);
+        narrow(atypeButton[i]);
         mapper->setMapping(atypeButton[i], aTypeButton[i].retval);
         connect(atypeButton[i], SIGNAL(clicked()), mapper, SLOT(map()));
         grid->addWidget(atypeButton[i], aTypeButton[i].row, aTypeButton[i].col);

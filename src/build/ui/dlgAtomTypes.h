@@ -42,6 +42,10 @@ struct OrgMetTypes {
     int row, col, retval;
 };
 
+// The buttons of a dock palette take the dock's width rather than widening
+// it for their captions.
+void narrow(QPushButton* b);
+
 extern const AtomTypes aTypeButton[36];
 extern const MetalTypes metalButton[86];
 extern const RingTypes ringButton[32];

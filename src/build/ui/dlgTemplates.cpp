@@ -73,6 +73,7 @@ QGridLayout* button_grid(QWidget* owner, const Row* rows, int n, QPushButton** b
     auto* grid = new QGridLayout;
     for (int i = 0; i < n; ++i) {
         buttons[i] = new QPushButton(rows[i].*caption, owner);
+        narrow(buttons[i]);
         mapper->setMapping(buttons[i], rows[i].retval);
         QObject::connect(buttons[i], SIGNAL(clicked()), mapper, SLOT(map()));
         grid->addWidget(buttons[i], rows[i].row, rows[i].col);
