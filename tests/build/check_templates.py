@@ -393,6 +393,43 @@ def orgmet(e, lines):
             expect(1.86, 1.90, dist(2, nn), "Fe-N")
         for o in (1, 5, 6, 7):
             expect(1.82, 1.87, dist(2, o), "Fe-O")
+    def torsion_near(quad, v, tol, what):
+        t = dihedral(p, *[q - 1 for q in quad])
+        if abs(wrap(t - v)) > tol:
+            fail(name, f"{what} {t:.1f}, not {v}")
+
+    if name == "f5_dat":
+        for c, o in ((1, 11), (3, 7), (4, 9), (5, 8), (6, 10)):
+            expect(1.13, 1.17, dist(c, o), "C-O")
+    if name == "f6_dat":
+        torsion_near((8, 11, 10, 9), 0.0, 2.0, "C=C-C=C")
+    if name == "f7_dat":
+        for ring in ((2, 3, 4, 5, 6), (7, 8, 9, 10, 11)):
+            centre = np.mean([p[c - 1] for c in ring], axis=0)
+            expect(1.67, 1.71, float(np.linalg.norm(centre - p[0])), "Fe to ring centre")
+        # the rings' offset: the turn between the nearest carbons of the two rings
+        c1 = np.mean(p[1:6], axis=0)
+        c2 = np.mean(p[6:11], axis=0)
+        axis = (c1 - c2) / np.linalg.norm(c1 - c2)
+        def az(v):
+            v = v - np.dot(v, axis) * axis
+            return v / np.linalg.norm(v)
+        best = min(math.degrees(math.acos(np.clip(np.dot(az(p[a] - c1), az(p[b] - c2)), -1, 1)))
+                   for a in range(1, 6) for b in range(6, 11))
+        if abs(best - 31.0) > 5.0:
+            fail(name, f"ring offset {best:.1f}")
+    if name == "f10_dat":
+        for k in range(6):
+            o, c1, c2 = 3 * k + 1, 3 * k + 2, 3 * k + 3
+            o2 = 3 * k + 4 if k < 5 else 1
+            torsion_near((o, c1, c2, o2), 50.0 if k % 2 == 0 else -49.0, 5.0, "O-C-C-O")
+    if name == "f16_dat":
+        for ring in ((1, 2, 3, 4, 5, 6), (1, 2, 9, 8, 7, 6)):
+            r = [a - 1 for a in ring]
+            t = [dihedral(p, r[k - 1], r[k], r[(k + 1) % 6], r[(k + 2) % 6]) for k in range(6)]
+            if min(abs(x) for x in t) < 40 or any(t[k] * t[(k + 1) % 6] > 0 for k in range(6)):
+                fail(name, f"ring {ring} not a chair")
+
     for i in lps:
         o = [b if a == i + 1 else a for a, b, _ in bonds if i + 1 in (a, b)][0]
         d = dist(i + 1, o)

@@ -360,6 +360,14 @@ def build(rec, title, atext, btext, trailing):
                             + [(2, o, 1.84, 1.85) for o in (1, 5, 6, 7)],
                             angles=[(3, 2, 7, 173.0), (4, 2, 6, 173.0), (5, 2, 1, 173.0),
                                     (3, 2, 4, 90.0), (5, 2, 6, 90.0), (1, 2, 7, 90.0)])
+    elif rec == "f16_dat":
+        # both six-membered rings chairs (the twin chair of bicyclo[3.3.1]nonane)
+        tors = []
+        for ring, sign in (([1, 2, 3, 4, 5, 6], 1.0), ([1, 2, 9, 8, 7, 6], -1.0)):
+            for k in range(6):
+                quad = (ring[k - 1], ring[k], ring[(k + 1) % 6], ring[(k + 2) % 6])
+                tors.append(quad + (sign * 55.0 * (1 if k % 2 == 0 else -1),))
+        pos = embed_generic(atoms, bonds, (2.05, 2.25), seed=5, torsions=tors)
     else:
         pos = embed_generic(atoms, bonds, (2.05, 2.25), seed=5)
     pos = lone_pairs(atoms, bonds, pos)
