@@ -126,6 +126,53 @@ TEST(Templates, EveryRecordIntoAnEmptyStore)
     }
 }
 
+TEST(Templates, EveryTaggedRecordMarksItsTagAtoms)
+{
+    // The marks that insertion leaves, read against each record's own tag lines.
+    struct Mark {
+        const char* tag;
+        int bit;  // 0: the tag names an atom without a mark
+    } const marks[] = {{"NT", 0x1000},     {"CT", 0x2000},     {"NA", 0x8000000},
+                       {"CA", 0x10000000}, {"CC", 0x20000000}, {"OC", 0x40000000},
+                       {"FG", 0x40000},    {"OT", 0x1000},     {"OTWO", 0},
+                       {"OTHR", 0},        {"OSIX", 0}};
+    int checked = 0;
+    for (const Insert& c : all_records()) {
+        if (c.family != 1 && c.family != 2)
+            continue;
+        BuildFixture f;
+        Atom& a = *f.atom;
+        insert(&a, f.params.get(), c);
+        int index = c.button - 1;
+        if (c.family == 2)
+            index = c.button <= 8 ? c.button - 1
+                                  : (c.button <= 16 ? 8 + 2 * (c.button - 9) + (c.anomer == 11)
+                                                    : 24 + c.button - 17);
+        int n = 0;
+        const char* const* lines = template_record(c.family, index, &n);
+        ASSERT_NE(lines, nullptr);
+        int expected_bits = 0;
+        for (int k = 0; k < n; ++k) {
+            const std::string line = lines[k];
+            for (const Mark& m : marks) {
+                const std::string key = std::string(m.tag) + " ";
+                if (line.rfind(key, 0) == 0 && line.size() > key.size()) {
+                    const int atom = std::stoi(line.substr(key.size()));
+                    if (m.bit)
+                        EXPECT_TRUE(a.get_flags(atom) & m.bit) << label(c) << " " << line;
+                    expected_bits |= m.bit;
+                    ++checked;
+                }
+            }
+        }
+        // No mark beyond the tagged ones (typing may mark TKF type-60 hydrogens only).
+        for (int i = 0; i < a.get_natom(); ++i)
+            EXPECT_EQ(a.get_flags(i) & 0x78003000 & ~expected_bits, 0) << label(c) << " atom " << i;
+    }
+    // 24 residues x 6 (S-HYPRO 2), 4 caps, 17 tagged sugars x 5
+    EXPECT_EQ(checked, 23 * 6 + 2 + 4 + 17 * 5);
+}
+
 TEST(Templates, SecondPressMakesASecondMoleculeBesideTheFirst)
 {
     for (const Insert& c : {all_records()[1], all_records()[40], all_records()[70],
