@@ -158,13 +158,9 @@ void MainWindow::createTools()
     auto* blank = new QWidget;
     blank->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     pages[0] = blank;
-    pages[1] = placeholderPage(this, tr("Ring Templates"));
-    pages[2] = placeholderPage(this, tr("Atom Types"));
-    pages[3] = placeholderPage(this, tr("Amino Acids"));
-    pages[4] = placeholderPage(this, tr("Sugars"));
+    createPalettes();
     dlgNuc = new dlgNucleosides(this, atom.get(), glWidget);
     pages[5] = dlgNuc;
-    pages[6] = placeholderPage(this, tr("Organometallics"));
     dlg_Polymer = new dlgPolymer(this, atom.get(), glWidget);
     pages[17] = dlg_Polymer;
     ctkfAbort = new dlgCtkfAbort(this, ctkf.get());

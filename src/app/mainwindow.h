@@ -54,6 +54,12 @@ class QStackedLayout;
 class QToolBar;
 class dlgProperties;
 class dlgSuperCell;
+class dlgAtomTypes;
+class dlgMetalTypes;
+class dlgRingTypes;
+class dlgAminoTypes;
+class dlgSugarTypes;
+class dlgOrgMet;
 class extPaths;
 class minimWindow;
 class dlgFixAtoms;
@@ -88,6 +94,7 @@ public:
     minimWindow* get_output_window() const { return outputWindow; }
     dlgProperties* get_properties() const { return dlg_Properties; }
     dlgSuperCell* get_crystal_panel() const { return dlg_Crystal; }
+    dlgMetalTypes* get_metal_dialog() const { return dlgMetals; }
     UnitCell* get_unitcell() const { return unitCell.get(); }
     dlgOrbControl* get_orbital_panel() const { return dlg_Orbital; }
     dlgFreqControl* get_vibration_panel() const { return dlg_Freq; }
@@ -170,6 +177,15 @@ public slots:
 
     // crystals: the crystal panel (tool page 15) refreshed and shown
     void dlg_crystals();
+
+    // builder palettes (mainwindow_palettes.cpp): tool pages 2, 1, 3, 4, 6
+    // and the metal dialog
+    void dlg_atoms();
+    void dlg_rings();
+    void dlg_aminoacids();
+    void dlg_sugars();
+    void dlg_orgmet();
+    void dlg_metals();
 
     // tool-bar commands
     void draw_draw();
@@ -359,6 +375,14 @@ private:
     dlgCompare* compareDlg = nullptr;      // tool page 9
     dlgNucleosides* dlgNuc = nullptr;      // tool page 5
     dlgPolymer* dlg_Polymer = nullptr;     // tool page 17
+    dlgRingTypes* dlgRings = nullptr;      // tool page 1
+    dlgAtomTypes* dlgAtoms = nullptr;      // tool page 2
+    dlgAminoTypes* dlgAmino = nullptr;     // tool page 3
+    dlgSugarTypes* dlgSugars = nullptr;    // tool page 4
+    dlgOrgMet* dlgOrgMetals = nullptr;     // tool page 6
+    dlgMetalTypes* dlgMetals = nullptr;    // made on the first "Metals"
+    // Makes the palettes of tool pages 1, 2, 3, 4 and 6.
+    void createPalettes();
     QPointer<dlgCtkfSetup> ctkfSetup;      // the open search dialogs
     QPointer<dlgGridSearch> gridDlg;
     std::array<QWidget*, 18> pages{};

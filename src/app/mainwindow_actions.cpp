@@ -141,13 +141,13 @@ void MainWindow::createActions()
     plotCUBEAct = make(tr("Plot Cube Data"), nullptr, &MainWindow::analyze_plotCUBE);
 
     // Templates
-    atomtypeAct = make(tr("Atom Types"), nullptr, nullptr);
-    metaltypeAct = make(tr("Metals"), nullptr, nullptr);
-    ringstypeAct = make(tr("Rings"), nullptr, nullptr);
-    aminotypeAct = make(tr("Amino Acids"), nullptr, nullptr);
-    sugartypeAct = make(tr("Sugars"), nullptr, nullptr);
+    atomtypeAct = make(tr("Atom Types"), nullptr, &MainWindow::dlg_atoms);
+    metaltypeAct = make(tr("Metals"), nullptr, &MainWindow::dlg_metals);
+    ringstypeAct = make(tr("Rings"), nullptr, &MainWindow::dlg_rings);
+    aminotypeAct = make(tr("Amino Acids"), nullptr, &MainWindow::dlg_aminoacids);
+    sugartypeAct = make(tr("Sugars"), nullptr, &MainWindow::dlg_sugars);
     nuctypeAct = make(tr("Nucleosides"), nullptr, &MainWindow::dlg_nuc);
-    orgmetypeAct = make(tr("Organo-Metallics"), nullptr, nullptr);
+    orgmetypeAct = make(tr("Organo-Metallics"), nullptr, &MainWindow::dlg_orgmet);
     heterocyclesAct = make(tr("Heterocycles"), nullptr, &MainWindow::dlg_heterocycles);
     polymerAct = make(tr("Polymer Builder"), nullptr, &MainWindow::dlg_polymers);
     crystalAct = make(tr("Crystallography"), nullptr, &MainWindow::dlg_crystals);

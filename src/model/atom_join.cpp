@@ -2,11 +2,56 @@
 // new link (peptide bonds, glycosidic links).
 
 #include "model/atom.h"
+#include "model/elements.h"
 #include "model/matrix.h"
+#include "params/bond_k.h"
+#include "params/param.h"
 #include "perception/addHydrogen.h"
 #include "perception/atomType.h"
 
 #include <cmath>
+
+namespace {
+
+// After a join the placement leaves the new bond 0.5 A longer than the moving
+// side's leaving bond: the atoms of molecule isub slide along the bond between
+// the atoms at at1 (staying) and at2 (moving) until it has the MMFF94 natural
+// length of the two atoms' MMFF94 types (the sum of their covalent radii
+// without such a row). No angle or torsion changes.
+void slide_to_natural_length(Atom& a, const Atom::Vec3& at1, const Atom::Vec3& at2, int isub)
+{
+    auto find_at = [&a](const Atom::Vec3& p) {
+        for (int i = 0; i < a.get_natom(); ++i)
+            if (a.get_atomnum(i) != 0 && (a.get_coord(i) - p).squaredNorm() < 1e-12)
+                return i;
+        return -1;
+    };
+    const int a1 = find_at(at1);
+    const int a2 = find_at(at2);
+    if (a1 < 0 || a2 < 0 || a1 == a2)
+        return;
+    const Atom::Vec3 d = a.get_coord(a2) - a.get_coord(a1);
+    const double len = d.norm();
+    if (len < 1e-6)
+        return;
+    double natural = 0.0;
+    if (a.param && a.param->bond_k)
+        natural = a.param->bond_k->mmff_natural_length(a.get_mmff_type(a1), a.get_mmff_type(a2));
+    if (natural <= 0.0)
+        natural = get_element_radius(a.get_atomnum(a1)) + get_element_radius(a.get_atomnum(a2));
+    if (natural <= 0.0)
+        return;
+    const Atom::Vec3 shift = d * ((natural - len) / len);
+    for (int i = 0; i < a.get_natom(); ++i) {
+        if (a.get_atomnum(i) == 0 || a.get_molecule(i) != isub)
+            continue;
+        a.set_x(i, a.get_x(i) + shift.x());
+        a.set_y(i, a.get_y(i) + shift.y());
+        a.set_z(i, a.get_z(i) + shift.z());
+    }
+}
+
+}  // namespace
 
 void Atom::molecule_connect(int ia1, int ia2, int imain, int isub, int iturn, int Proline)
 {
@@ -72,12 +117,17 @@ void Atom::molecule_connect(int ia1, int ia2, int imain, int isub, int iturn, in
         rotb(x1, natt1, natt2, x2, 2.0);
     }
 
+    // The two join atoms are found again after compaction by their places,
+    // which nothing below moves.
+    const Vec3 at1 = get_coord(natt1);
+    const Vec3 at2 = get_coord(natt2);
     reseq();
     if (addH)
         addH->hdelete(0);
     hadd();
     if (typer)
         typer->type();
+    slide_to_natural_length(*this, at1, at2, isub);
     generate_bonds();
 
     for (int i = 0; i < natom; ++i)

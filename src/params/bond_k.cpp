@@ -1,6 +1,9 @@
 #include "params/bond_k.h"
 
+#include "params/keys.h"
 #include "params/tables.h"
+
+#include <algorithm>
 
 using partable::has_row;
 using partable::update_first;
@@ -73,6 +76,15 @@ void Bond_k::make_pibond_constant(const std::string& k, double bk, double bl, do
 {
     edit().pibond.push_back({k, bk, bl, bmompi, sslop, tslop});
     use_pibond = true;
+}
+
+double Bond_k::mmff_natural_length(int t1, int t2) const
+{
+    const std::string k = make_key(std::min(t1, t2), std::max(t1, t2));
+    for (const BondRow& r : mmff_bond_def.bond)
+        if (r.key == k)
+            return r.t;
+    return 0.0;
 }
 
 bool Bond_k::find_bond(const std::string& k) const

@@ -121,6 +121,10 @@ public:
     void update_dipole5(const std::string& k, double m);
 
     bool get_use_pibond() const { return use_pibond; }
+    // The natural length (Angstrom) of the MMFF94 bond between two MMFF94
+    // types, in either order, from the MMFF94 snapshot, whatever field is
+    // live; 0 when the snapshot has no such row.
+    double mmff_natural_length(int t1, int t2) const;
 
     int get_nbnd() const { return static_cast<int>(live().bond.size()); }
     std::string get_kb(int i) const { return live().bond[i].key; }

@@ -1,6 +1,8 @@
 // Joining two molecules and the torsions of the new link.
 
 #include "model/atom.h"
+#include "model/elements.h"
+#include "params/startup.h"
 #include "params/field.h"
 #include "perception/atomType.h"
 #include "support/molfile_loader.h"
@@ -44,10 +46,40 @@ TEST(Join, TwoMethanesMakeEthane)
     EXPECT_EQ(carbons, 2);
     EXPECT_EQ(hydrogens, 6);
     EXPECT_EQ(a.is_bond(0, 1), 1);
-    EXPECT_NEAR(a.distjm(0, 1), 0.5 + ch, 1e-9);
+    // The placement leaves the bond 0.5 A longer than the leaving C-H bond;
+    // without an MMFF94 row the moving side slides to the sum of the
+    // covalent radii.
+    EXPECT_GT(0.5 + ch, 1.5);
+    EXPECT_NEAR(a.distjm(0, 1), 2 * get_element_radius(6), 1e-9);
     EXPECT_EQ(a.count_attachments(0), 4);
     EXPECT_EQ(a.count_attachments(1), 4);
     EXPECT_EQ(a.molecule_formula(0), "C2H6");
+}
+
+TEST(Join, NewBondTakesTheMmffNaturalLength)
+{
+    std::srand(1);
+    StoreFixture f;
+    load_startup_parameters(f.ff.get(), f.params.get(), ".");
+    Atom& a = *f.atom;
+    a.increment_molecule();
+    a.make_atom("C", 0, 0, 0);
+    a.increment_molecule();
+    a.make_atom("O", 0.3, 4.0, 1.0);
+    a.hadd();
+    int h1 = -1, h2 = -1;
+    for (int i = 2; i < a.get_natom(); ++i) {
+        if (a.get_iat(i, 0) == 0 && h1 < 0)
+            h1 = i;
+        if (a.get_iat(i, 0) == 1 && h2 < 0)
+            h2 = i;
+    }
+    ASSERT_GE(h1, 0);
+    ASSERT_GE(h2, 0);
+    a.molecule_connect(h1, h2, 0, 1, -1, 0);
+    // methanol: MMFF94 types 1 and 6, natural length 1.418 A
+    EXPECT_EQ(a.molecule_formula(0), "CH4O");
+    EXPECT_NEAR(a.distjm(0, 1), 1.418, 1e-6);
 }
 
 TEST(Join, PeptideTorsions)

@@ -162,7 +162,7 @@ TEST_F(AppTest, ShortcutsAndCheckMarks)
     EXPECT_TRUE(w.find_action("Dynamics")->isEnabled());
     EXPECT_TRUE(w.find_action("Dock")->isEnabled());
     // Commands whose part of the program is not built yet stand disabled.
-    for (const char* text : {"Rings"})
+    for (const char* text : {"Solvents/Solvation"})
         EXPECT_FALSE(w.find_action(text)->isEnabled()) << text;
 }
 
