@@ -160,6 +160,9 @@ public slots:
     // dynamics and docking (mainwindow_dynamics.cpp)
     void do_dynam();
     void do_dock();
+    // batch runs and the GB/SA switch (mainwindow_batch.cpp)
+    void do_batch();
+    void setupSolvation();
 
     // options
     void changeAtomColors();
