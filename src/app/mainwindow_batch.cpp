@@ -9,6 +9,7 @@
 #include "formats/files.h"
 #include "model/prompt.h"
 #include "params/field.h"
+#include "view/ui/glwidget.h"
 
 #include <QAction>
 #include <QFileInfo>

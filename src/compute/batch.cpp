@@ -8,6 +8,7 @@
 
 #include "analysis/connolly.h"
 #include "formats/files.h"
+#include "formats/textfile.h"
 #include "model/atom.h"
 #include "model/fix.h"
 #include "model/progress.h"
@@ -18,6 +19,9 @@
 #include "perception/addHydrogen.h"
 #include "perception/atomType.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QSettings>
 
 #include <fstream>
@@ -85,7 +89,7 @@ public:
 
 // A field of the summary, right-aligned; a text that fills its field is set
 // off from the one before by a blank.
-void field(std::ostream& out, const std::string& text, int width)
+void summary_field(std::ostream& out, const std::string& text, int width)
 {
     if (static_cast<int>(text.size()) >= width)
         out << ' ' << text;
@@ -93,7 +97,7 @@ void field(std::ostream& out, const std::string& text, int width)
         out << std::setw(width) << text;
 }
 
-std::string fixed(double v, int decimals)
+std::string fixed_text(double v, int decimals)
 {
     std::ostringstream s;
     s << std::fixed << std::setprecision(decimals) << v;
@@ -153,12 +157,44 @@ void Compute::do_batch()
     bool stopped = false;  // the user's stop request
     bool writeFailed = false;
     const QString readName = finfo->get_full_read_name();
+
+    // The output file is made once, beside the old one, and takes its place
+    // when the batch ends with at least one structure written; an answer
+    // "Append" starts it with the old file's text.
+    QSaveFile output(writePath);
+    const bool writes = batch_min || batch_format;
+    if (writes) {
+        QString why;
+        bool ok = output.open(QIODevice::WriteOnly);
+        if (ok && firstAppend && QFileInfo::exists(writePath)) {
+            QFile old(writePath);
+            ok = old.open(QIODevice::ReadOnly);
+            const QByteArray text = ok ? old.readAll() : QByteArray();
+            ok = ok && old.error() == QFileDevice::NoError &&
+                 output.write(text) == text.size();
+            if (!ok)
+                why = old.errorString();
+        }
+        if (!ok) {
+            if (why.isEmpty())
+                why = output.errorString();
+            output.cancelWriting();
+            prompt::warning(QString::fromLatin1(kTitle),
+                            QStringLiteral("The output file %1 could not be written (%2); no "
+                                           "structure was processed.")
+                                .arg(writePath, why));
+            return;
+        }
+        finfo->set_record_sink(textfile::spath(writePath), [&output](const std::string& text) {
+            const qint64 n = static_cast<qint64>(text.size());
+            return output.write(text.data(), n) == n;
+        });
+    }
     {
         BatchPrompts notes;
-        // A failed write ends the batch: the message the writer gave is the
-        // one the user sees.
+        // A failed write ends the batch.
         auto write_structure = [&](int i) {
-            finfo->set_append(written == 0 ? firstAppend : true);
+            finfo->set_append(true);
             if (finfo->writefile()) {
                 ++written;
                 return true;
@@ -197,8 +233,9 @@ void Compute::do_batch()
             atom->generate_bonds();
 
             if (batch_file) {
+                // The store names a structure read without a title "untitled".
                 const std::string title = atom->get_struct_title();
-                if (title.empty()) {
+                if (title.empty() || title == "untitled") {
                     summary << "Str: " << std::setw(5) << i;
                 } else {
                     summary << std::setw(20) << title;
@@ -237,8 +274,8 @@ void Compute::do_batch()
                             eheatMM3();
                         else
                             forget_foreign_hof();
-                        field(summary, fixed(total_energy, 4), 10);
-                        field(summary, hof_available() ? fixed(heat_of_formation, 3)
+                        summary_field(summary, fixed_text(total_energy, 4), 10);
+                        summary_field(summary, hof_available() ? fixed_text(heat_of_formation, 3)
                                                        : std::string(),
                               8);
                     }
@@ -256,8 +293,8 @@ void Compute::do_batch()
                 auto calc = std::make_unique<Connolly>(atom, 1, 1.4, &area, &volume);
                 if (calc->complete()) {
                     if (batch_file) {
-                        field(summary, fixed(area, 3), 10);
-                        field(summary, fixed(volume, 3), 10);
+                        summary_field(summary, fixed_text(area, 3), 10);
+                        summary_field(summary, fixed_text(volume, 3), 10);
                     }
                 } else {
                     notes.note(QStringLiteral("Area/Volume Results"),
@@ -276,6 +313,17 @@ void Compute::do_batch()
             if (STOP_JOB == 1) {
                 stopped = true;
                 break;
+            }
+        }
+        if (writes) {
+            finfo->set_record_sink(std::string(), nullptr);
+            if (written > 0) {
+                if (!output.commit())
+                    notes.note(QStringLiteral("Write Error"),
+                               QStringLiteral("%1 could not be written: %2")
+                                   .arg(writePath, output.errorString()));
+            } else {
+                output.cancelWriting();
             }
         }
         if (batch_file) {

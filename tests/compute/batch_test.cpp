@@ -151,6 +151,15 @@ TEST(Batch, EachOptionWritesWhatItSays)
     }
 }
 
+TEST(Batch, HadSequenceRebuildsTheSameMolecules)
+{
+    Batch b;
+    b.options(false, false, true, false);
+    b.compute->set_batch_had(true);
+    b.run();
+    EXPECT_EQ(inchis(b.out), inchis(QString::fromStdString(kSet)));
+}
+
 TEST(Batch, MinimisedEnergiesEqualThoseOfTheInteractiveJob)
 {
     Batch b;
@@ -306,7 +315,7 @@ TEST(Batch, TenThousandStructuresConvertToAsManyRecords)
     EXPECT_GE(b.watch.yields, 10000);
     int records = 0;
     for (const auto& l : lines_of(b.out))
-        if (l == "@<TRIPOS>MOLECULE")
+        if (l.rfind("@<TRIPOS>MOLECULE", 0) == 0)
             ++records;
     EXPECT_EQ(records, 10000);
     for (const auto& p : b.prompts.asked)

@@ -290,8 +290,8 @@ TEST(HeatOfFormation, TorsionKeysRunFromTheLowerCentralType)
     const Case cases[] = {
         {{1, 2, 3, 4}, "001002003004"},
         {{4, 3, 2, 1}, "001002003004"},  // b above c: d, c, b, a
-        {{5, 2, 2, 1}, "001002002005"},  // equal centres, a above d: reversed
-        {{1, 2, 2, 5}, "001002002005"},
+        {{7, 2, 2, 1}, "001002002007"},  // equal centres, a above d: reversed
+        {{1, 2, 2, 7}, "001002002007"},
         {{3, 2, 2, 3}, "003002002003"},
     };
     for (const Case& c : cases) {
