@@ -281,6 +281,9 @@ public slots:
     void findallMolecule();
     void deleteMolecule();
     void reduceMolecule();
+    // batch runs and the GB/SA switch (mainwindow_batch.cpp)
+    void do_batch();
+    void setupSolvation();
 
     // options
     void changeAtomColors();

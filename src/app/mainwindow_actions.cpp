@@ -99,14 +99,15 @@ void MainWindow::createActions()
                              &MainWindow::normalvibmode);
     ctkfAct = make(tr("Conformational Search"), nullptr, &MainWindow::do_ctkf);
     gridSearchAct = make(tr("Grid Search"), "Search on Rotatable Bonds", &MainWindow::do_gridsearch);
-    batchAct = make(tr("Batch Optimization"), nullptr, nullptr);
+    batchAct = make(tr("Batch Optimization"), nullptr, &MainWindow::do_batch);
     dynamAct = make(tr("Dynamics"), nullptr, &MainWindow::do_dynam);
     dockAct = make(tr("Dock"), nullptr, &MainWindow::do_dock);
     scanDistAct = make(tr("Distance Scan"), nullptr, nullptr);
     scanAngleAct = make(tr("Angle Scan"), nullptr, nullptr);
     ddriveAct = make(tr("Dihedral Driver"), nullptr, nullptr);
     printEnergyAct = make(tr("Full Energy Printout"), nullptr, &MainWindow::printEnergies);
-    gbsaAct = checkable(make(tr("Use GBSA Solvation Model"), nullptr, nullptr), false);
+    gbsaAct = checkable(make(tr("Use GBSA Solvation Model"), nullptr, &MainWindow::setupSolvation),
+                        false);
     runMopacAct = make(tr("Mopac 2012"), nullptr, &MainWindow::runMopac);
     runGaussianAct = make(tr("Gaussian"), nullptr, &MainWindow::runGaussian);
     batchSubmitAct = make(tr("Batch Submit to QM"),

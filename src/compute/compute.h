@@ -14,6 +14,7 @@
 #include "compute/vibthermo.h"
 
 #include <QObject>
+#include <QStringList>
 
 #include <array>
 #include <cstddef>
@@ -39,7 +40,6 @@ class Solvation;
 class Picalc;
 class PicalcMM3;
 class Ptgrp;
-class QString;
 struct EnergyReport;
 
 class Compute : public QObject {
@@ -156,6 +156,27 @@ public:
     void do_singlepoint();
     void do_printenergies();
 
+    // ---- heat of formation (TKF and MM3), inside a set-up calculation at the
+    // geometry to report: fills the increment lists, appends the report to
+    // the log and sets the heat of formation (not a number when a kind of
+    // bond has no increments).
+    void eheat();
+    void eheatMM3();
+    const std::vector<HOF_BOND>& get_blist() const { return blist; }
+    const std::vector<HOF_BOND>& get_dlist() const { return dlist; }
+    const std::vector<HOF_CENTER>& get_strlist() const { return strlist; }
+    const std::vector<HOF_CENTER>& get_pilist() const { return pilist; }
+    // Whether the last heat of formation is a figure to show.
+    bool hof_available() const;
+
+    // ---- batch runs over the structures of the hub's read file
+    void do_batch();
+    // What the last batch got through: structures processed to the end,
+    // whether the user stopped it, and the messages shown at its end.
+    int get_batch_done() const { return batch_done; }
+    bool get_batch_stopped() const { return batch_stopped; }
+    const QStringList& get_batch_notes() const { return batch_notes; }
+
     // The energies and properties of the running calculation as the output
     // window shows them (the dipole moment is computed afresh); false outside
     // a calculation.
@@ -236,6 +257,8 @@ private:
                 std::vector<int>& c_stop, std::vector<int>& c_index, std::vector<int>& c_value);
 
     void charge_dipole();
+    void heat_of_formation_for(int field);
+    void forget_foreign_hof();
     void dipole_dipole();
 
     // The job prologue: parameter snapshot, term switches, added parameters,
@@ -337,6 +360,9 @@ private:
            quadmom_zz = 0.0;
     bool batch_min = false, batch_had = false, batch_surf = false, batch_format = false,
          batch_file = true;
+    int batch_done = 0;
+    bool batch_stopped = false;
+    QStringList batch_notes;
     std::vector<HOF_BOND> blist, dlist;
     std::vector<HOF_CENTER> strlist, pilist;
 };

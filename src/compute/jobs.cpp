@@ -10,6 +10,7 @@
 
 #include <fstream>
 #include <iomanip>
+#include <limits>
 #include <sstream>
 
 namespace {
@@ -23,7 +24,7 @@ bool Compute::energy_report(EnergyReport& r)
         return false;
     r.field = ffield->get_type();
     r.total = deriv->total;
-    r.has_hof = r.field == 1 || r.field == 3;
+    r.has_hof = (r.field == 1 || r.field == 3) && hof_available();
     r.hof = heat_of_formation;
     r.dipole = compute_dipolemoment();
     r.xlogp = atom->xlogp();
@@ -49,8 +50,18 @@ void Compute::show_results()
         outputWindow->energies(r);
 }
 
+// Fields without increments have no heat of formation: a figure left by an
+// earlier job belongs to another structure or field.
+void Compute::forget_foreign_hof()
+{
+    const int field = ffield->get_type();
+    if (field != 1 && field != 3)
+        heat_of_formation = std::numeric_limits<double>::quiet_NaN();
+}
+
 void Compute::do_minimize()
 {
+    forget_foreign_hof();
     write_backup();
     prologue();
     if (setup_calculation()) {
@@ -63,11 +74,11 @@ void Compute::do_minimize()
             write_energy_block(kInitial);
             show_results();
             minimize();
-            // The heat of formation of TKF and MM3 follows here once it is
-            // part of the engine.
             const int field = ffield->get_type();
-            if (field == 1 || field == 3)
-                log << "Term not available, skipped: heat of formation" << std::endl;
+            if (field == 1)
+                eheat();
+            else if (field == 3)
+                eheatMM3();
             total_energy = energy();
             atom->set_struct_energy(total_energy);
             write_energy_block(kFinal);
@@ -80,6 +91,7 @@ void Compute::do_minimize()
 
 void Compute::do_singlepoint()
 {
+    forget_foreign_hof();
     prologue();
     if (setup_calculation()) {
         total_energy = energy();

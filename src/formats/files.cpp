@@ -135,6 +135,8 @@ bool Finfo::is_runtime_file(const std::string& path) const
 
 bool Finfo::save_text(const std::string& path, const std::string& text)
 {
+    if (record_sink && !path.empty() && path == sink_path)
+        return record_sink(text);
     QString why;
     const bool backup = !path.empty() && path == zntBakname;
     if (textfile::write(path, text, append, is_runtime_file(path), &why)) {

@@ -21,6 +21,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <istream>
 #include <memory>
 #include <string>
@@ -148,6 +149,15 @@ public:
     void clear_atom_data();
     bool readfile(int n);
     bool writefile();
+    // While a sink is set, the records the writers would save to `path` go
+    // to it instead (a batch gathers its output in one file); the sink says
+    // whether it took the text. An empty function ends the redirection.
+    void set_record_sink(const std::string& path,
+                         std::function<bool(const std::string& text)> sink)
+    {
+        sink_path = path;
+        record_sink = std::move(sink);
+    }
 
     // ---- multi-structure files
     // Counting the structures of the read file also notes where each one
@@ -315,6 +325,8 @@ signals:
     void updateReadFile();
 
 private:
+    std::string sink_path;
+    std::function<bool(const std::string&)> record_sink;
     bool read_by_type(int type, const std::string& path, int n);
     // Writes a formatted record, appending when the switch is on; a failure
     // is reported (for the backup once, until a backup is written again).

@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 dlgProperties::dlgProperties(QWidget* parent, Atom* a, Compute* c)
     : QWidget(parent), atom(a), compute(c)
 {
@@ -68,7 +70,7 @@ void dlgProperties::update()
     case 8: mmField->setText(QStringLiteral("OPLSUA")); break;
     default: break;
     }
-    hF->setText(g(heatF, 6));
+    hF->setText(std::isfinite(heatF) ? g(heatF, 6) : tr("Not Supported"));
     dipMom->setText(g(dipole_moment, 6));
     dipVect->setText(QStringLiteral("X: ") + g(dip_x, 3) + QStringLiteral(" Y: ") + g(dip_y, 3) +
                      QStringLiteral(" Z: ") + g(dip_z, 3));

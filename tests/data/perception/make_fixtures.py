@@ -57,6 +57,9 @@ MOLECULES = {
     # carbon, nitrogen, oxygen chemistry
     "methane": "C",
     "ethane": "CC",
+    "propane": "CCC",
+    "n_butane": "CCCC",
+    "neopentane": "CC(C)(C)C",
     "n_hexane": "CCCCCC",
     "ethylene": "C=C",
     "propene": "C=CC",

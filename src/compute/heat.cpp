@@ -1,0 +1,312 @@
+// Heat of formation of a minimised structure under TKF and MM3: the steric
+// energy plus bond-enthalpy increments, structural increments of centres,
+// angles, torsions and small rings, the electronic energy of the pi systems
+// and the constant PFC, with its report in the log file.
+
+#include "compute/compute.h"
+#include "model/atom.h"
+#include "params/ehpara_k.h"
+#include "params/param.h"
+#include "perception/rings.h"
+#include "pisystem/picalc.h"
+#include "pisystem/picalc_mm3.h"
+#include "terms/angles.h"
+#include "terms/bonds.h"
+#include "terms/torsions.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iomanip>
+#include <limits>
+
+namespace {
+
+constexpr double kHartree = 627.5094743;
+constexpr double kPFC = 2.4;
+constexpr int kLonePair = 20;
+
+// Four types, three digits each, without separator.
+std::string centre_key(const std::array<int, 4>& t)
+{
+    std::string key;
+    char buf[16];
+    for (int v : t) {
+        std::snprintf(buf, sizeof buf, "%03d", v);
+        key += buf;
+    }
+    return key;
+}
+
+int fold_centre(int t)
+{
+    switch (t) {
+    case 22: case 56: return 1;
+    case 28: case 50: case 57: return 2;
+    case 58: case 67: return 3;
+    default: return t;
+    }
+}
+
+int fold_neighbour(int t)
+{
+    switch (t) {
+    case 22: case 56: return 1;
+    case 38: case 50: case 57: return 2;
+    case 58: case 67: return 3;
+    default: return t;
+    }
+}
+
+int bond_key(int ta, int tb)
+{
+    return std::min(ta, tb) * 1000 + std::max(ta, tb);
+}
+
+void add_bond(std::vector<Compute::HOF_BOND>& list, int ia, int ib, int key)
+{
+    for (auto& e : list)
+        if (e.type == key) {
+            ++e.count;
+            return;
+        }
+    Compute::HOF_BOND e;
+    e.ia = ia;
+    e.ib = ib;
+    e.type = key;
+    e.count = 1;
+    list.push_back(e);
+}
+
+// One occurrence of a centre, angle or torsion: every matching row is
+// recorded, but an entry counts the occurrence once even when several rows
+// share its centre code and key.
+struct Occurrence {
+    std::vector<Compute::HOF_CENTER>& list;
+    std::vector<std::size_t> touched;
+    void record(int centre, const std::string& key, double heat, double strless,
+                const std::string& name)
+    {
+        for (std::size_t k = 0; k < list.size(); ++k)
+            if (list[k].center == centre && list[k].type == key) {
+                if (std::find(touched.begin(), touched.end(), k) == touched.end()) {
+                    ++list[k].count;
+                    touched.push_back(k);
+                }
+                return;
+            }
+        Compute::HOF_CENTER e;
+        e.center = centre;
+        e.type = key;
+        e.count = 1;
+        e.heat = heat;
+        e.strless = strless;
+        e.name = name;
+        list.push_back(e);
+        touched.push_back(list.size() - 1);
+    }
+};
+
+}  // namespace
+
+bool Compute::hof_available() const { return std::isfinite(heat_of_formation); }
+
+void Compute::eheat() { heat_of_formation_for(1); }
+
+void Compute::eheatMM3() { heat_of_formation_for(3); }
+
+void Compute::heat_of_formation_for(int field)
+{
+    const bool tkf = field == 1;
+    const Eheat_k& ek = *params->eheat_k;
+    bool complete = true;
+
+    // Bond kinds.
+    blist.clear();
+    dlist.clear();
+    const int nbnd = bonds ? bonds->get_nbnd() : 0;
+    for (int i = 0; i < nbnd; ++i) {
+        const PAIR b = bonds->get_i12(i);
+        const int ta = atom->get_type(b.ia);
+        const int tb = atom->get_type(b.ib);
+        const int key = bond_key(ta, tb);
+        if ((atom->get_flags(b.ia) & 1) && (atom->get_flags(b.ib) & 1))
+            add_bond(dlist, b.ia, b.ib, key);
+        else if (!tkf || (ta != kLonePair && tb != kLonePair))
+            add_bond(blist, b.ia, b.ib, key);
+    }
+    for (auto& e : blist) {
+        bool found = false;
+        for (int r = 0; r < ek.get_eheat_neheat() && !found; ++r)
+            if (ek.get_eheat_nn(r) == e.type) {
+                e.heat = ek.get_eheat_ee(r);
+                e.strless = ek.get_eheat_estr(r);
+                e.name = ek.get_eheat_name(r);
+                found = true;
+            }
+        if (!found) {
+            e.heat = e.strless = 0.0;
+            if (tkf)
+                e.name = "Parameters Unavailable";
+            complete = false;
+        }
+    }
+    for (auto& e : dlist) {
+        bool found = false;
+        for (int r = 0; r < ek.get_eheat_npiheat() && !found; ++r)
+            if (ek.get_eheat_nnpi(r) == e.type) {
+                e.heat = ek.get_eheat_eepi(r);
+                e.strless = ek.get_eheat_estrpi(r);
+                e.name = ek.get_eheat_namepi(r);
+                found = true;
+            }
+        if (!found)
+            complete = false;
+    }
+
+    // Structural increments.
+    strlist.clear();
+    pilist.clear();
+    auto match_evhf = [&](Occurrence& occ, int centre, const std::string& key) {
+        for (int r = 0; r < ek.get_eheat_nevhf(); ++r)
+            if (ek.get_eheat_center(r) == centre && ek.get_eheat_kheat(r) == key)
+                occ.record(centre, key, ek.get_eheat_ss(r), ek.get_eheat_ssles(r),
+                           ek.get_eheat_mm(r));
+    };
+    auto match_evpi = [&](Occurrence& occ, int centre, const std::string& key) {
+        for (int r = 0; r < ek.get_eheat_nevhfpi(); ++r)
+            if (ek.get_eheat_centerpi(r) == centre && ek.get_eheat_khpi(r) == key)
+                occ.record(centre, key, ek.get_eheat_sspi(r), ek.get_eheat_sslespi(r),
+                           ek.get_eheat_mmpi(r));
+    };
+    for (int i = 0; i < atom->get_natom(); ++i) {
+        const int n = atom->count_attachments(i);
+        if (n != 3 && n != 4)
+            continue;
+        std::vector<int> nb;
+        for (int j = 0; j < MAXNEIGHBOURS; ++j)
+            if (atom->get_iat(i, j) != -1 && atom->get_bo(i, j) != 9)
+                nb.push_back(atom->get_type(atom->get_iat(i, j)));
+        Occurrence occ{strlist, {}};
+        if (n == 4) {
+            std::array<int, 4> t{};
+            for (int k = 0; k < 4; ++k)
+                t[k] = fold_neighbour(nb[k]);
+            std::sort(t.begin(), t.end());
+            match_evhf(occ, fold_centre(atom->get_type(i)), centre_key(t));
+        } else {
+            std::array<int, 4> t{0, nb[0], nb[1], nb[2]};
+            std::sort(t.begin(), t.end());
+            if (atom->get_flags(i) & 1)
+                match_evpi(occ, atom->get_type(i), centre_key(t));
+            else
+                match_evhf(occ, atom->get_type(i), centre_key(t));
+        }
+    }
+    const int nang = angles ? angles->get_nang() : 0;
+    for (int i = 0; i < nang; ++i) {
+        const QUAD a = angles->get_i13(i);
+        std::array<int, 4> t{0, atom->get_type(a.ia), atom->get_type(a.ib),
+                             atom->get_type(a.ic)};
+        std::sort(t.begin(), t.end());
+        Occurrence occ{strlist, {}};
+        match_evhf(occ, 0, centre_key(t));
+    }
+    const int ntor = torsions ? torsions->get_ntor() : 0;
+    for (int i = 0; i < ntor; ++i) {
+        const QUAD q = torsions->get_i14(i);
+        const int ta = atom->get_type(q.ia), tb = atom->get_type(q.ib);
+        const int tc = atom->get_type(q.ic), td = atom->get_type(q.id);
+        const bool forward = tb < tc || (tb == tc && ta <= td);
+        const std::array<int, 4> t =
+            forward ? std::array<int, 4>{ta, tb, tc, td} : std::array<int, 4>{td, tc, tb, ta};
+        Occurrence occ{strlist, {}};
+        match_evhf(occ, 0, centre_key(t));
+    }
+    if (atom->rings) {
+        const std::array<std::pair<int, int>, 3> rings{{{-3, atom->rings->get_nring3()},
+                                                        {-4, atom->rings->get_nring4()},
+                                                        {-5, atom->rings->get_nring5()}}};
+        for (const auto& [centre, count] : rings) {
+            if (count <= 0)
+                continue;
+            for (int r = 0; r < ek.get_eheat_nevhf(); ++r)
+                if (ek.get_eheat_center(r) == centre) {
+                    HOF_CENTER e;
+                    e.center = centre;
+                    e.count = count;
+                    e.heat = ek.get_eheat_ss(r);
+                    e.strless = ek.get_eheat_ssles(r);
+                    e.name = ek.get_eheat_mm(r);
+                    strlist.push_back(e);
+                }
+        }
+    }
+
+    // Energies.
+    const double se = energy();
+    double be = 0.0;
+    for (const auto& e : blist)
+        be += e.count * e.heat;
+    for (const auto& e : dlist)
+        be += e.count * e.heat;
+    for (const auto& e : strlist)
+        be += e.count * e.heat;
+    double esig = 0.0, epi = 0.0;
+    bool pi = false;
+    if (tkf && picalc) {
+        pi = true;
+        for (int j = 0; j < picalc->get_nfrag(); ++j) {
+            esig += picalc->get_totsb(j);
+            epi += picalc->get_tepi(j);
+        }
+    } else if (!tkf && picalcMM3) {
+        pi = true;
+        for (int j = 0; j < picalcMM3->get_nfrag(); ++j) {
+            esig += picalcMM3->get_totsb(j);
+            epi += picalcMM3->get_tepi(j);
+        }
+    }
+    const double ee = pi ? -kHartree * esig + epi : 0.0;
+    const double hof = se + be + ee + kPFC;
+    // A kind of bond without increments leaves the sum short: the report
+    // shows it, but no one is handed the figure as a heat of formation.
+    heat_of_formation = complete ? hof : std::numeric_limits<double>::quiet_NaN();
+
+    // Report.
+    std::ofstream out(log_name(), std::ios::app);
+    if (!out.is_open())
+        return;
+    out << std::endl << "Heat of Formation Calculations " << std::endl;
+    if (!blist.empty())
+        out << "      Bond Type                Count  Enthalpy   Sum        Strainless"
+            << std::endl;
+    auto line = [&out](const std::string& name, int count, double heat, double strless) {
+        out << std::left << std::setw(30) << name << std::right << std::setw(5) << count
+            << std::fixed << std::setprecision(3) << std::setw(8) << heat << std::setw(12)
+            << count * heat << std::setw(12) << strless << std::endl;
+    };
+    for (const auto& e : blist)
+        line(e.name, e.count, e.heat, e.strless);
+    for (const auto& e : dlist)
+        line(e.name, e.count, e.heat, e.strless);
+    for (const auto& e : strlist)
+        line(e.name, e.count, e.heat, e.strless);
+    if (pi && std::fabs(ee) > 0.1) {
+        out << std::endl << "Electronic Energy Contributions " << std::endl;
+        out << "Sigma Bond Energy :" << std::fixed << std::setprecision(3) << std::setw(10)
+            << -kHartree * esig << std::endl;
+        out << "Pi Bond Energy    :" << std::setw(10) << epi << std::endl;
+        out << std::endl;
+    }
+    out << std::endl;
+    out << "Steric Energy " << se << std::endl;
+    out << "Bond Enthalphy Sum = " << be << std::endl;
+    out << "Electronic Energy = " << ee << std::endl;
+    out << "PFC               = " << kPFC << std::endl;
+    out << (tkf ? "Heat of Formation (SE + BE + EE + PFC) = "
+                : "Heat of Formation (SE + BE + EE + PFC) =  ")
+        << hof << std::endl;
+}
