@@ -160,6 +160,13 @@ public slots:
     // dynamics and docking (mainwindow_dynamics.cpp)
     void do_dynam();
     void do_dock();
+    // dihedral drive and distance and angle scans (mainwindow_scans.cpp)
+    void do_ddrive();
+    void do_scanDist();
+    void do_scanAngle();
+    // Display -> Dihedral Plot: the drive or scan records of a saved file
+    // plotted again, or written as text.
+    void analyze_dihedmap();
 
     // options
     void changeAtomColors();
@@ -191,6 +198,10 @@ private:
     void leaveDrawMode(bool average);
     void setDrawEmphasis(bool on);
     void setForceField(int id);
+    // The run wrapper of the drive and scan dialogs, and the text export of
+    // the dihedral plot.
+    std::function<void(const std::function<void()>&)> scanRunner();
+    void export_dihedral_text(int ntor);
     // Runs one calculation with the controls that must not act on it locked.
     template <typename Job>
     void runJob(Job job);
