@@ -60,6 +60,17 @@ std::vector<std::pair<double, double>> reference(const std::string& name)
     return rows;
 }
 
+// The table's energy at x, linear between its rows (x inside the table).
+double at(const std::vector<std::pair<double, double>>& t, double x)
+{
+    for (std::size_t k = 1; k < t.size(); ++k)
+        if (x <= t[k].first + 1e-9) {
+            const double f = (x - t[k - 1].first) / (t[k].first - t[k - 1].first);
+            return t[k - 1].second + f * (t[k].second - t[k - 1].second);
+        }
+    return t.empty() ? 0.0 : t.back().second;
+}
+
 // Energies relative to their lowest.
 std::vector<double> relative(std::vector<double> e)
 {
@@ -134,13 +145,12 @@ TEST(DihedralDrive, ButaneUnderMmffFollowsRdkit)
     EXPECT_EQ(s.fixed->get_nfix_dihed(), 1);
     EXPECT_EQ(s.fixed->get_current_ang1(), 180);
 
+    // RDKit's MMFF94 minimum with the torsion held at the angle reached.
     const auto ref = reference("butane_drive.ref");
-    ASSERT_EQ(ref.size(), 13u);
+    ASSERT_EQ(ref.size(), 361u);
     std::vector<double> refE;
-    for (int i = 0; i < 13; ++i) {
-        EXPECT_NEAR(wrap180(ref[i].first - measured[i]), 0.0, 0.01);
-        refE.push_back(ref[i].second);
-    }
+    for (int i = 0; i < 13; ++i)
+        refE.push_back(at(ref, wrap180(measured[i])));
     const std::vector<double> ours = relative(energies), theirs = relative(refE);
     for (int i = 0; i < 13; ++i) {
         EXPECT_NEAR(ours[i], theirs[i], 0.3) << "point " << i;
@@ -366,7 +376,7 @@ TEST(DistanceScan, EthaneCarbonCarbonFollowsRdkit)
     ASSERT_EQ(out.points, 7);
     const auto pts = s.points();
     const auto ref = reference("ethane_scan.ref");
-    ASSERT_EQ(ref.size(), 7u);
+    ASSERT_EQ(ref.size(), 71u);
     std::vector<double> ours, theirs;
     const std::vector<std::string> titles = ScanFixture::sdf_titles(path);
     ASSERT_EQ(titles.size(), 7u);
@@ -377,11 +387,10 @@ TEST(DistanceScan, EthaneCarbonCarbonFollowsRdkit)
         }
         EXPECT_NEAR(pts[i].dist1, target, 0.1);
         EXPECT_EQ(pts[i].dist2, 0.0);
-        EXPECT_NEAR(ref[i].first, pts[i].dist1, 1e-3);
         const double d = pts[i].dist1 - target;
         ours.push_back(pts[i].energy - s.ff->bndunit * scans::kScanForceConstant * d * d *
                                            (1 + s.ff->cbnd * d + s.ff->qbnd * d * d));
-        theirs.push_back(ref[i].second);
+        theirs.push_back(at(ref, pts[i].dist1));
         std::ostringstream t;
         t << "ScanDist " << i << " ";
         EXPECT_EQ(titles[i].rfind(t.str(), 0), 0u) << titles[i];
@@ -452,7 +461,7 @@ TEST(AngleScan, WaterFollowsRdkit)
     const scans::Outcome out = scans::scan_angle(s.compute.get(), s.fixed.get(), {}, nullptr);
     ASSERT_EQ(out.points, 5);
     const auto ref = reference("water_scan.ref");
-    ASSERT_EQ(ref.size(), 5u);
+    ASSERT_EQ(ref.size(), 101u);
     std::vector<double> ours, theirs;
     for (int i = 0; i < 5; ++i) {
         const SCAN_ANGLE_DATA p = s.fixed->get_scan_angle_data(i);
@@ -460,10 +469,9 @@ TEST(AngleScan, WaterFollowsRdkit)
         if (i > 0) {
             EXPECT_GT(p.angle1, s.fixed->get_scan_angle_data(i - 1).angle1);
         }
-        EXPECT_NEAR(ref[i].first, p.angle1, 1e-3);
         const double d = p.angle1 - target;
         ours.push_back(p.energy - scans::kScanForceConstant * s.ff->angunit * d * d);
-        theirs.push_back(ref[i].second);
+        theirs.push_back(at(ref, p.angle1));
     }
     ours = relative(ours);
     theirs = relative(theirs);

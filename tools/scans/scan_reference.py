@@ -1,29 +1,29 @@
 #!/usr/bin/python3
-"""RDKit's MMFF94 energies along a scan, for the scan tests.
+"""RDKit's MMFF94 energy profile along one coordinate, for the scan tests.
 
-For every record of a saved scan file (SDF) the driven coordinate is measured;
-the start structure is then set to that value (torsion, distance or angle),
+For every value from FROM to TO by STEP the start structure is set to that
+value (torsion in degrees, distance in Angstrom or angle in degrees),
 minimised by RDKit's MMFF94 with the coordinate held by a stiff constraint,
 and its MMFF94 energy without the constraint is written beside the value.
+The tests interpolate the table at the values their runs reached.
 
-    /usr/bin/python3 tools/scans/scan_reference.py START.mol SAVED.sdf \
-        torsion|distance|angle ATOM... > TABLE.txt
+    /usr/bin/python3 tools/scans/scan_reference.py START.mol \
+        torsion|distance|angle FROM TO STEP ATOM... > TABLE.ref
 
-Atoms are counted from 0, as the program numbers them.
+Atoms are counted from 0, as the program numbers them. The committed tables:
+
+    cd tests/data/analysis/scans
+    S=../../../../tools/scans/scan_reference.py
+    $S butane.mol torsion -180 180 1 0 1 2 3 > butane_drive.ref
+    $S ethane.mol distance 1.25 1.95 0.01 0 1 > ethane_scan.ref
+    $S water.mol angle 85 135 0.5 1 0 2 > water_scan.ref
 """
 import sys
 
 from rdkit import Chem
-from rdkit.Chem import AllChem, rdMolTransforms as T
+from rdkit.Chem import AllChem  # noqa: F401 (registers the force-field classes)
+from rdkit.Chem import rdMolTransforms as T
 from rdkit.Chem import rdForceFieldHelpers as H
-
-
-def measure(conf, kind, at):
-    if kind == "torsion":
-        return T.GetDihedralDeg(conf, *at)
-    if kind == "distance":
-        return T.GetBondLength(conf, *at)
-    return T.GetAngleDeg(conf, *at)
 
 
 def constrained_energy(start, kind, at, value):
@@ -45,18 +45,19 @@ def constrained_energy(start, kind, at, value):
         ff.MMFFAddAngleConstraint(*at, False, value, value, 1.0e5)
     ff.Initialize()
     ff.Minimize(maxIts=20000)
-    free = H.MMFFGetMoleculeForceField(m, props)
-    return free.CalcEnergy()
+    return H.MMFFGetMoleculeForceField(m, props).CalcEnergy()
 
 
 def main():
     start = Chem.MolFromMolFile(sys.argv[1], removeHs=False)
-    kind = sys.argv[3]
-    at = [int(a) for a in sys.argv[4:]]
-    print("# %s %s" % (kind, " ".join(str(a) for a in at)))
-    for rec in Chem.SDMolSupplier(sys.argv[2], removeHs=False, sanitize=False):
-        value = measure(rec.GetConformer(), kind, at)
-        print("%.6f %.6f" % (value, constrained_energy(start, kind, at, value)))
+    kind = sys.argv[2]
+    lo, hi, step = (float(v) for v in sys.argv[3:6])
+    at = [int(a) for a in sys.argv[6:]]
+    print("# %s %s: value, MMFF94 energy (kcal/mol)" % (kind, " ".join(str(a) for a in at)))
+    n = int(round((hi - lo) / step))
+    for k in range(n + 1):
+        value = lo + k * step
+        print("%.4f %.6f" % (value, constrained_energy(start, kind, at, value)))
 
 
 if __name__ == "__main__":
