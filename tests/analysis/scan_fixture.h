@@ -61,7 +61,8 @@ struct ScanFixture : CalcFixture {
         return path;
     }
 
-    // The SDF records' title lines of a file.
+    // The structure titles of an SDF file's records (the NAME data item the
+    // program writes).
     static std::vector<std::string> sdf_titles(const QString& path)
     {
         std::vector<std::string> t;
@@ -69,12 +70,12 @@ struct ScanFixture : CalcFixture {
         if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
             return t;
         QTextStream in(&f);
-        bool next = true;
+        bool next = false;
         while (!in.atEnd()) {
             const QString line = in.readLine();
             if (next)
                 t.push_back(line.toStdString());
-            next = line == QLatin1String("$$$$");
+            next = line.trimmed() == QLatin1String(">  <NAME>");
         }
         return t;
     }

@@ -132,7 +132,8 @@ TEST(DihedralDrive, ButaneUnderMmffFollowsRdkit)
         double stored;
         s.fixed->get_ddrive_data(i, a1, a2, stored);
         EXPECT_NEAR(e, stored, 1e-4 * (1 + std::fabs(stored)));
-        EXPECT_EQ(a1, static_cast<int>(m));
+        // The title shows the angle to 6 digits, the record truncates it.
+        EXPECT_LE(std::abs(a1 - static_cast<int>(m)), 1);
         EXPECT_EQ(a2, 0);
         const double target = -180 + 30 * i;
         EXPECT_LT(std::fabs(wrap180(m - target)), 2.0) << titles[i];
@@ -414,15 +415,15 @@ TEST(DistanceScan, NestedAndInStepModes)
     struct Case {
         bool second, sync;
         int points;
-    } cases[] = {{false, false, 4}, {true, false, 8}, {true, true, 4}};
+    } cases[] = {{false, false, 4}, {true, false, 12}, {true, true, 4}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.second << c.sync);
         Scan s;
         ASSERT_TRUE(s.load("ethane"));
         const QString path = s.save_to("modes.sdf");
-        s.fixed->set_scan_dist_info(0, 1, 1.1, 1.4, 0.1);
+        s.fixed->set_scan_dist_info(0, 1, 1.4, 1.7, 0.1);
         if (c.second)
-            s.fixed->set_scan_dist_info(0, 2, 1.0, 1.2, 0.2);
+            s.fixed->set_scan_dist_info(0, 2, 1.0, 1.2, 0.1);
         const scans::Outcome out =
             scans::scan_distances(s.compute.get(), s.fixed.get(), c.sync, {}, nullptr);
         ASSERT_EQ(out.points, c.points);
@@ -431,10 +432,10 @@ TEST(DistanceScan, NestedAndInStepModes)
         ASSERT_EQ(titles.size(), static_cast<std::size_t>(c.points));
         for (int k = 0; k < c.points; ++k) {
             const bool nested = c.second && !c.sync;
-            const int i = nested ? k / 2 : k;
-            EXPECT_NEAR(pts[k].dist1, 1.1 + 0.1 * i, 0.1) << k;
+            const int i = nested ? k / 3 : k;
+            EXPECT_NEAR(pts[k].dist1, 1.4 + 0.1 * i, 0.1) << k;
             if (nested) {
-                EXPECT_NEAR(pts[k].dist2, 1.0 + 0.2 * (k % 2), 0.1) << k;
+                EXPECT_NEAR(pts[k].dist2, 1.0 + 0.1 * (k % 3), 0.1) << k;
             }
             else
                 EXPECT_EQ(pts[k].dist2, 0.0);
@@ -445,7 +446,7 @@ TEST(DistanceScan, NestedAndInStepModes)
             t >> word >> n >> e >> m1 >> m2;
             EXPECT_EQ(n, k);
             if (c.sync) {  // the title shows the measured second distance
-                EXPECT_NEAR(m2, 1.0 + 0.2 * k, 0.1);
+                EXPECT_NEAR(m2, 1.0 + 0.1 * k, 0.1);
             }
         }
     }

@@ -1,10 +1,13 @@
 #!/usr/bin/python3
 """RDKit's MMFF94 energy profile along one coordinate, for the scan tests.
 
-For every value from FROM to TO by STEP the start structure is set to that
-value (torsion in degrees, distance in Angstrom or angle in degrees),
-minimised by RDKit's MMFF94 with the coordinate held by a stiff constraint,
-and its MMFF94 energy without the constraint is written beside the value.
+For every value from FROM to TO by STEP a structure is set to that value
+(torsion in degrees, distance in Angstrom or angle in degrees), minimised by
+RDKit's MMFF94 with the coordinate held by a stiff constraint, and its MMFF94
+energy without the constraint is written beside the value reached, in
+increasing order of the values: the lowest of the
+minimisations from the start structure and from the neighbouring values'
+structures of a sweep up and a sweep down.
 The tests interpolate the table at the values their runs reached.
 
     /usr/bin/python3 tools/scans/scan_reference.py START.mol \
@@ -26,26 +29,64 @@ from rdkit.Chem import rdMolTransforms as T
 from rdkit.Chem import rdForceFieldHelpers as H
 
 
-def constrained_energy(start, kind, at, value):
-    m = Chem.Mol(start)
-    conf = m.GetConformer()
+def set_value(conf, kind, at, value):
     if kind == "torsion":
         T.SetDihedralDeg(conf, *at, value)
     elif kind == "distance":
         T.SetBondLength(conf, *at, value)
     else:
         T.SetAngleDeg(conf, *at, value)
+
+
+def measure(conf, kind, at):
+    if kind == "torsion":
+        return T.GetDihedralDeg(conf, *at)
+    if kind == "distance":
+        return T.GetBondLength(conf, *at)
+    return T.GetAngleDeg(conf, *at)
+
+
+# Stiff enough to hold a bond near its target, soft enough for the
+# minimiser to converge (a torsion needs far less).
+FORCE = {"torsion": 1.0e3, "distance": 1.0e5, "angle": 1.0e4}
+
+
+def constrained(mol, kind, at, value):
+    """The structure minimised with the coordinate held at value, and its
+    MMFF94 energy without the constraint."""
+    m = Chem.Mol(mol)
+    set_value(m.GetConformer(), kind, at, value)
     props = H.MMFFGetMoleculeProperties(m)
     ff = H.MMFFGetMoleculeForceField(m, props)
     if kind == "torsion":
-        ff.MMFFAddTorsionConstraint(*at, False, value, value, 1.0e5)
+        ff.MMFFAddTorsionConstraint(*at, False, value, value, FORCE[kind])
     elif kind == "distance":
-        ff.MMFFAddDistanceConstraint(*at, False, value, value, 1.0e5)
+        ff.MMFFAddDistanceConstraint(*at, False, value, value, FORCE[kind])
     else:
-        ff.MMFFAddAngleConstraint(*at, False, value, value, 1.0e5)
+        ff.MMFFAddAngleConstraint(*at, False, value, value, FORCE[kind])
     ff.Initialize()
-    ff.Minimize(maxIts=20000)
-    return H.MMFFGetMoleculeForceField(m, props).CalcEnergy()
+    for _ in range(50):
+        if ff.Minimize(maxIts=10000) == 0:
+            break
+    return m, H.MMFFGetMoleculeForceField(m, props).CalcEnergy()
+
+
+def profile(start, kind, at, values):
+    """The value reached and the lowest constrained energy at each target
+    among three starts: the start structure, and the neighbouring target's
+    structure of a sweep in each direction (so that no methyl rotor is left
+    in a worse well)."""
+    best = []
+    for v in values:
+        m, e = constrained(start, kind, at, v)
+        best.append((e, measure(m.GetConformer(), kind, at)))
+    for order in (range(len(values)), range(len(values) - 1, -1, -1)):
+        prev = start
+        for k in order:
+            prev, e = constrained(prev, kind, at, values[k])
+            if e < best[k][0]:
+                best[k] = (e, measure(prev.GetConformer(), kind, at))
+    return sorted((reached, e) for e, reached in best)
 
 
 def main():
@@ -55,9 +96,9 @@ def main():
     at = [int(a) for a in sys.argv[6:]]
     print("# %s %s: value, MMFF94 energy (kcal/mol)" % (kind, " ".join(str(a) for a in at)))
     n = int(round((hi - lo) / step))
-    for k in range(n + 1):
-        value = lo + k * step
-        print("%.4f %.6f" % (value, constrained_energy(start, kind, at, value)))
+    values = [lo + k * step for k in range(n + 1)]
+    for reached, e in profile(start, kind, at, values):
+        print("%.4f %.6f" % (reached, e))
 
 
 if __name__ == "__main__":
