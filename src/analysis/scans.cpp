@@ -205,6 +205,17 @@ private:
     bool set_up = false;
 };
 
+// The angle a, by whole turns, within half a turn of `target` (degrees).
+double near_target(double a, double target)
+{
+    double d = std::fmod(a - target, 360.0);
+    if (d > 180.0)
+        d -= 360.0;
+    else if (d <= -180.0)
+        d += 360.0;
+    return target + d;
+}
+
 template <typename... T>
 std::string text_of(const T&... v)
 {
@@ -278,8 +289,12 @@ Outcome drive_dihedrals(Compute* compute, Fixed* fixed, bool from_original, Save
             if (ntor == 2)
                 atom->rotb(t2[0], t2[1], t2[2], t2[3], a2);
             const double e = run.minimise_and_energy();
-            const double m1 = atom->dihdrl(t1[0], t1[1], t1[2], t1[3]);
-            const double m2 = ntor == 2 ? atom->dihdrl(t2[0], t2[1], t2[2], t2[3]) : 0.0;
+            // Measured within half a turn of the target, so that a drive to
+            // +180 does not record its last point at -180 (and plot it at
+            // the other end of the curve).
+            const double m1 = near_target(atom->dihdrl(t1[0], t1[1], t1[2], t1[3]), a1);
+            const double m2 =
+                ntor == 2 ? near_target(atom->dihdrl(t2[0], t2[1], t2[2], t2[3]), a2) : 0.0;
             fixed->set_ddrive_data(static_cast<int>(m1), static_cast<int>(m2), e);
             ++run.out.points;
             const int k = i * count[1] + j;

@@ -142,6 +142,13 @@ TEST(DihedralDrive, ButaneUnderMmffFollowsRdkit)
         const double d = wrap180(m - target);
         energies.push_back(stored - 2.0 * s.ff->torsunit * d * d);
     }
+    // The two ends of the turn are recorded at their own ends.
+    int first1, last1, a2;
+    double e0;
+    s.fixed->get_ddrive_data(0, first1, a2, e0);
+    s.fixed->get_ddrive_data(12, last1, a2, e0);
+    EXPECT_LE(first1, -179);
+    EXPECT_GE(last1, 179);
     // The live torsion stays with the last target.
     EXPECT_EQ(s.fixed->get_nfix_dihed(), 1);
     EXPECT_EQ(s.fixed->get_current_ang1(), 180);

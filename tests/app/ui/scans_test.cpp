@@ -144,8 +144,9 @@ TEST_F(ScanWindow, ButaneDriveFromTheMenuPlotsItsCurve)
     ASSERT_NE(plot, nullptr);
     EXPECT_TRUE(plot->isVisible());
     EXPECT_EQ(plot->get_plot()->get_type(), 0);
-    EXPECT_EQ(plot->get_plot()->x_labels().front(), QStringLiteral("-180"));
-    EXPECT_EQ(plot->get_plot()->x_labels().back(), QStringLiteral("180"));
+    // The measured angles, truncated to whole degrees, run from -180 to 180.
+    EXPECT_LE(std::abs(plot->get_plot()->x_labels().front().toInt() + 180), 1);
+    EXPECT_LE(std::abs(plot->get_plot()->x_labels().back().toInt() - 180), 1);
     plot->resize(520, 420);
     QCoreApplication::processEvents();
     const QImage img = plot->get_plot()->grab().toImage();
