@@ -301,26 +301,32 @@ TEST(DihedralDrive, AppendKeepsTheRecordsOfTheFile)
 
 TEST(DihedralDrive, SameCarbonsUnderLonePairAndUnitedAtomFields)
 {
-    for (int field : {7, 1, 8}) {
-        SCOPED_TRACE(field);
+    struct Case {
+        const char* mol;
+        int field;
+        int c0;  // the first carbon
+    } cases[] = {{"butane", 7, 0},         {"butane", 1, 0},        {"butane", 8, 0},
+                 {"butane_hfirst", 7, 10}, {"butane_hfirst", 8, 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mol << " " << c.field);
         Drive s;
-        ASSERT_TRUE(s.load("butane"));
-        s.use_field(field);
+        ASSERT_TRUE(s.load(c.mol));
+        s.use_field(c.field);
         s.save_to("field.sdf");
-        s.torsion({0, 1, 2, 3}, 0, 180, 60);
+        const int natom = s.atom->get_natom();
+        s.torsion({c.c0, c.c0 + 1, c.c0 + 2, c.c0 + 3}, 0, 180, 60);
         const scans::Outcome out =
             scans::drive_dihedrals(s.compute.get(), s.fixed.get(), false, {}, nullptr);
         ASSERT_EQ(out.points, 4) << out.error.toStdString();
         const std::vector<int> got = s.angles1();
         const int targets[] = {0, 60, 120, 180};
-        for (int k = 0; k < 4; ++k) {
+        for (int k = 0; k < 4; ++k)
             EXPECT_LE(std::abs(static_cast<int>(wrap180(got[k] - targets[k]))), 2) << k;
-        }
-        // The four carbons are still the four carbons.
-        for (int i = 0; i < 4; ++i) {
+        // The four carbons are still the four carbons, at the last target.
+        EXPECT_EQ(s.atom->get_natom(), natom);
+        for (int i = c.c0; i < c.c0 + 4; ++i)
             EXPECT_EQ(s.atom->get_atomnum(i), 6);
-        }
-        EXPECT_NEAR(std::fabs(s.atom->dihdrl(0, 1, 2, 3)), 180.0, 3.0);
+        EXPECT_NEAR(std::fabs(s.atom->dihdrl(c.c0, c.c0 + 1, c.c0 + 2, c.c0 + 3)), 180.0, 3.0);
     }
 }
 

@@ -21,6 +21,14 @@ def main(out):
         AllChem.MMFFOptimizeMolecule(m, maxIters=2000)
         m.SetProp("_Name", name)
         Chem.MolToMolFile(m, os.path.join(out, name + ".mol"))
+        if name == "butane":
+            # The same structure with its hydrogens first: the carbons move
+            # when a calculation takes the hydrogens out.
+            order = [a.GetIdx() for a in m.GetAtoms() if a.GetAtomicNum() == 1]
+            order += [a.GetIdx() for a in m.GetAtoms() if a.GetAtomicNum() != 1]
+            h = Chem.RenumberAtoms(m, order)
+            h.SetProp("_Name", "butane_hfirst")
+            Chem.MolToMolFile(h, os.path.join(out, "butane_hfirst.mol"))
 
 
 if __name__ == "__main__":
