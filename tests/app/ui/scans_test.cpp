@@ -549,6 +549,21 @@ TEST_F(ScanWindow, DihedralPlotOfSavedFiles)
     // Close empties the drive and scan records.
     EXPECT_EQ(fixed()->get_ddrive_npts(), 0);
     EXPECT_EQ(fixed()->get_nfix_dihed(), 0);
+    // A drive record whose step is 0 gives the box, and no plot.
+    {
+        QFile in(one);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly | QIODevice::Text));
+        QString text = QString::fromUtf8(in.readAll());
+        ASSERT_TRUE(text.contains(" BY 60"));
+        text.replace(" BY 60", " BY 0");
+        QFile out(file("step0.sdf"));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Text));
+        out.write(text.toUtf8());
+    }
+    prompts.asked.clear();
+    EXPECT_EQ(dihedral_plot(file("step0.sdf"), "SDF (*.sdf *.mol)", -1), -1);
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0], "Dihedral Map: Unable to read dihedral driver information.");
     // Two torsions: the contour map, the surface, the text export.
     EXPECT_EQ(dihedral_plot(two, "Zintary (*.znt)", 1), 1);
     EXPECT_EQ(prompts.lists.back(), QStringList({"Cancel", "Contours", "Surface",
