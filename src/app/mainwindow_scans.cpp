@@ -22,7 +22,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSettings>
-#include <QTextStream>
 
 #include <sstream>
 
