@@ -284,6 +284,13 @@ public slots:
     // batch runs and the GB/SA switch (mainwindow_batch.cpp)
     void do_batch();
     void setupSolvation();
+    // dihedral drive and distance and angle scans (mainwindow_scans.cpp)
+    void do_ddrive();
+    void do_scanDist();
+    void do_scanAngle();
+    // Display -> Dihedral Plot: the drive or scan records of a saved file
+    // plotted again, or written as text.
+    void analyze_dihedmap();
 
     // options
     void changeAtomColors();
@@ -325,6 +332,10 @@ private:
     void leaveDrawMode(bool average);
     void setDrawEmphasis(bool on);
     void setForceField(int id);
+    // The run wrapper of the drive and scan dialogs, and the text export of
+    // the dihedral plot.
+    std::function<void(const std::function<void()>&)> scanRunner();
+    void export_dihedral_text(int ntor);
     // Runs one calculation with the controls that must not act on it locked.
     template <typename Job>
     void runJob(Job job);

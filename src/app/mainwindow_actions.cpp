@@ -102,9 +102,9 @@ void MainWindow::createActions()
     batchAct = make(tr("Batch Optimization"), nullptr, &MainWindow::do_batch);
     dynamAct = make(tr("Dynamics"), nullptr, &MainWindow::do_dynam);
     dockAct = make(tr("Dock"), nullptr, &MainWindow::do_dock);
-    scanDistAct = make(tr("Distance Scan"), nullptr, nullptr);
-    scanAngleAct = make(tr("Angle Scan"), nullptr, nullptr);
-    ddriveAct = make(tr("Dihedral Driver"), nullptr, nullptr);
+    scanDistAct = make(tr("Distance Scan"), nullptr, &MainWindow::do_scanDist);
+    scanAngleAct = make(tr("Angle Scan"), nullptr, &MainWindow::do_scanAngle);
+    ddriveAct = make(tr("Dihedral Driver"), nullptr, &MainWindow::do_ddrive);
     printEnergyAct = make(tr("Full Energy Printout"), nullptr, &MainWindow::printEnergies);
     gbsaAct = checkable(make(tr("Use GBSA Solvation Model"), nullptr, &MainWindow::setupSolvation),
                         false);
@@ -124,7 +124,8 @@ void MainWindow::createActions()
     ptgrpAct = make(tr("Assign Point Group"), "Compute Point Group and Moments of Inertia",
                     &MainWindow::analyze_ptgrp);
     compareAct = make(tr("Compare"), "Compare Multiple Structures", &MainWindow::analyze_compare);
-    dihedAct = make(tr("Dihedral Plot"), "Show dihedral or contour plot", nullptr);
+    dihedAct = make(tr("Dihedral Plot"), "Show dihedral or contour plot",
+                     &MainWindow::analyze_dihedmap);
     movieAct = make(tr("Movie"), "Make a movie from a file of structures", &MainWindow::analyze_movie);
     dotmapAct = make(tr("Dot Map"), "Make a dot map from a file of conformers", nullptr);
     multistrAct = make(tr("MultiStr File"), "View/Analyze/Extract Multiple Structure File",

@@ -74,6 +74,10 @@ public:
     void init();
     void set_file_info(Finfo* fi) { finfo = fi; }
     Finfo* get_file_info() const { return finfo; }
+    // The restraints the running calculation reads: the user's store, or
+    // its renumbered copy while an OPLS-UA calculation has the plain
+    // hydrogens out of the store.
+    Fixed* get_calc_fixed() const { return fixed; }
     void set_output_window(Progress* out) { outputWindow = out; }
 
     void set_output_level(bool on) { DO_PRINT = on; }
