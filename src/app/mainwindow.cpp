@@ -28,6 +28,7 @@
 #include "orbitals/ui/dlgFreqControl.h"
 #include "orbitals/ui/dlgOrbControl.h"
 #include "orbitals/ui/dlgSurface.h"
+#include "view/ui/dlgPovRay.h"
 #include "qm/gControl.h"
 #include "params/field.h"
 #include "params/param.h"
@@ -180,6 +181,12 @@ void MainWindow::createTools()
     connect(dlg_Surface, &dlgSurface::updateScreen, this, &MainWindow::updateGlWidget);
     pages[13] = dlg_Surface;
     dlg_Movie = new dlgMovie(this, atom.get(), glWidget);
+    dlg_Movie->set_scene_writer(
+        [this]() {
+            moviePovDlg = std::make_unique<dlgPovRay>(this, atom.get(), glWidget, QString());
+            return moviePovDlg->exec() == QDialog::Accepted;
+        },
+        [this](const QString& scenePath) { return moviePovDlg && moviePovDlg->write_pov(scenePath); });
     pages[14] = dlg_Movie;
     dlg_Crystal = new dlgSuperCell(this, atom.get(), unitCell.get());
     connect(dlg_Crystal, &dlgSuperCell::updateScreen, this, &MainWindow::updateGlWidget);

@@ -55,6 +55,7 @@ class QToolBar;
 class dlgProperties;
 class dlgSuperCell;
 class dlgAtomTypes;
+class dlgPovRay;
 class dlgMetalTypes;
 class dlgRingTypes;
 class dlgAminoTypes;
@@ -361,6 +362,9 @@ private:
     void runSearch(const std::function<void()>& job);
 
     // ---- the long-lived objects, in the order of their creation
+    // The scene options of the movie being rendered by POV-Ray, asked once per
+    // movie and read by every frame.
+    std::unique_ptr<dlgPovRay> moviePovDlg;
     std::unique_ptr<ForceField> ffield;
     std::unique_ptr<Parameters> params;
     std::unique_ptr<Atom> atom;

@@ -11,6 +11,7 @@
 #include "model/prompt.h"
 #include "orbitals/freqData.h"
 #include "orbitals/orbData.h"
+#include "orbitals/ui/dlgSurface.h"
 #include "view/ui/glwidget.h"
 
 #include <QAction>
@@ -30,6 +31,7 @@ void MainWindow::erase()
     fixed->init_fixed();
     curOrb->clear();
     curVib->initFreqData();
+    dlg_Surface->init();
     compute->init();
     useAddedParAct->setChecked(false);
     bboneAct->setChecked(false);

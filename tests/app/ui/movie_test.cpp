@@ -11,6 +11,9 @@
 #include "view/ui/glwidget.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -93,8 +96,8 @@ TEST_F(MovieWindow, DisplayMovieResetsAndShowsThePage)
     EXPECT_EQ(panel()->label()->text(), "Structure 1/1");
     EXPECT_FALSE(panel()->keep_box()->isChecked());
     EXPECT_FALSE(panel()->reverse_box()->isEnabled());
-    // The POV-Ray movie waits for the view's scene writer.
-    EXPECT_FALSE(panel()->pov_button()->isEnabled());
+    // The window gives the panel the view's scene writer.
+    EXPECT_TRUE(panel()->pov_button()->isEnabled());
 }
 
 TEST_F(MovieWindow, PlayStepLoopAndStop)
@@ -343,6 +346,60 @@ TEST_F(MovieWindow, PovRayMovieRendersEachFrame)
     ASSERT_EQ(missing.size(), 1u);
     EXPECT_TRUE(missing[0].text.contains("povray"));
     EXPECT_FALSE(QFile::exists(base + "/none.avi"));
+}
+
+// The window's own scene writer: its options are asked once per movie, and a
+// frame holding an element the first frame did not have (chlorine) still
+// names only declared textures, so POV-Ray renders every frame.
+TEST_F(MovieWindow, PovRayMovieWithTheViewsSceneWriter)
+{
+    if (!have("povray") || !have("ffmpeg") || !have("ffprobe"))
+        GTEST_SKIP() << "needs povray, ffmpeg and ffprobe";
+    MainWindow& w = start();
+    w.find_action("Movie")->trigger();
+    ASSERT_TRUE(panel()->pov_button()->isEnabled());
+    auto molfile = [](const char* title, const char* first, double d) {
+        const double h = 0.629, c = d / std::sqrt(3.0);
+        struct A {
+            const char* el;
+            double x, y, z;
+        };
+        const A atoms[] = {{"C", 0, 0, 0}, {first, c, c, c}, {"H", -h, -h, h}, {"H", -h, h, -h},
+                           {"H", h, -h, -h}};
+        QString m = QString("%1\n  test\n\n  5  4  0  0  0  0  0  0  0  0999 V2000\n").arg(title);
+        for (const A& a : atoms)
+            m += QString("%1%2%3 %4 0  0  0  0  0  0  0  0  0  0  0  0\n")
+                     .arg(a.x, 10, 'f', 4)
+                     .arg(a.y, 10, 'f', 4)
+                     .arg(a.z, 10, 'f', 4)
+                     .arg(QString(a.el).leftJustified(3));
+        for (int k = 2; k <= 5; ++k)
+            m += QString("  1%1  1  0\n").arg(k, 3);
+        return m + "M  END\n$$$$\n";
+    };
+    const QString sdf = tmp.filePath("methanes.sdf");
+    {
+        QFile f(sdf);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write((molfile("methane", "H", 1.09) + molfile("chloromethane", "Cl", 1.78)).toLatin1());
+    }
+    movie_open(sdf);
+    ASSERT_EQ(panel()->get_last(), 2);
+    const QString base = tmp.filePath("own");
+    QDir().mkpath(base);
+    prompts.files.push_back(chosen(base + "/methanes.pov", "Movie File (*.pov)"));
+    int shown = 0;
+    QTimer::singleShot(0, [&shown] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            ++shown;
+            d->accept();
+        }
+    });
+    panel()->pov_button()->click();
+    EXPECT_EQ(shown, 1);
+    for (const auto& m : titled("Zintary"))
+        ADD_FAILURE() << m.text.toStdString();
+    EXPECT_EQ(probe(base + "/methanes.avi"), "mpeg4,800,600,2");
 }
 
 namespace {

@@ -311,15 +311,9 @@ TEST_F(OptionsTest, EveryEditMarkAndOptionsEntryAndHeterocyclesIsEnabled)
             if (a->text() == menu)
                 m = a->menu();
         ASSERT_NE(m, nullptr) << menu;
-        for (QAction* a : m->actions()) {
-            if (a->isSeparator())
-                continue;
-            // The mirror-image dialog is not part of the program yet.
-            if (a->text() == "Enantiomer")
-                EXPECT_FALSE(a->isEnabled());
-            else
+        for (QAction* a : m->actions())
+            if (!a->isSeparator())
                 EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
-        }
     }
     EXPECT_TRUE(w.find_action("Heterocycles")->isEnabled());
     EXPECT_TRUE(w.find_action("Help")->isEnabled());

@@ -572,4 +572,12 @@ TEST_F(VibrationWindow, VdwSurfacesTogglesAndResets)
     EXPECT_EQ(s->get_surface_type(), 0);
     EXPECT_TRUE(s->mesh_button()->isChecked());
     EXPECT_TRUE(s->surface().poly.empty());
+    // Edit -> Erase resets the panel as File -> New does.
+    s->iso_line()->setText("0.5");
+    s->calc_button()->click();
+    ASSERT_FALSE(s->surface().poly.empty());
+    w.find_action("Erase")->trigger();
+    EXPECT_EQ(atom()->get_natom(), 0);
+    EXPECT_EQ(s->iso_line()->text(), "0");
+    EXPECT_TRUE(s->surface().poly.empty());
 }
