@@ -32,7 +32,7 @@ void Rings::find_small_rings()
                            " neighbours, more than any element takes; rings were not searched";
             return;
         }
-    steps_left = kMaxRingSteps;
+    steps_left = std::min(kMaxRingSteps, kRingStepsBase + kRingStepsPerAtom * natom);
     find_rings_of_size(3, r13, atomflag::RING3);
     find_rings_of_size(4, r14, atomflag::RING4);
     find_rings_of_size(5, r15, atomflag::RING5);

@@ -68,6 +68,7 @@ const Case kCases[] = {
     {"mol2_bad_third_atom_partial_structure.mol2", ftype::MOL2, Outcome::Refused, 0},
     {"mol2_duplicate_bond_lines_make_triple.mol2", ftype::MOL2, Outcome::ReadWarned, 9},
     {"pdb_250_atoms_one_place_hang.pdb", ftype::PDB, Outcome::ReadWarned, 250},
+    {"pdb_13_atoms_one_place_ring_search_slow.pdb", ftype::PDB, Outcome::ReadWarned, -1},
     {"pdb_conect_repeated_triple_C_H.pdb", ftype::PDB, Outcome::ReadWarned, 9},
     {"pdb_duplicate_serial_bonds_misassigned.pdb", ftype::PDB, Outcome::Refused, 0},
     {"pdb_duplicated_atom_records_hang.pdb", ftype::PDB, Outcome::Refused, 0},
