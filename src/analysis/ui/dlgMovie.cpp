@@ -146,7 +146,7 @@ void dlgMovie::read_file()
     if (!finfo)
         return;
     QStringList filters;
-    for (int t : {1, 2, 5, 3, 7, 15, 16, 13, 20, 28})
+    for (int t : {1, 2, 5, 3, 7, 15, 16, 17, 13, 20, 28})
         filters << Finfo::ftype_to_filter(t);
     int type = -1;
     const QString path = finfo->get_readfileName(tr("Read Structure File"), filters, &type);
@@ -164,11 +164,8 @@ void dlgMovie::read_file()
         read_mopac(path, name, type);
         return;
     }
-    if (type == 16) {
-        // Gaussian reaction paths have no reader in this program yet: the
-        // structure and the panel stay.
-        prompt::information(tr("Movie Setup"),
-                            tr("Gaussian reaction-path files (%1) cannot be played yet.").arg(name));
+    if (type == 16 || (type == 17 && fchk_has_irc(path.toStdString()))) {
+        read_gauss(path, name, type);
         return;
     }
     finfo->set_read_file(name, path, type);
@@ -218,11 +215,70 @@ void dlgMovie::read_mopac(const QString& path, const QString& name, int type)
     update_dialog();
 }
 
+void dlgMovie::read_gauss(const QString& path, const QString& name, int type)
+{
+    GaussianPath p;
+    QString why;
+    const bool ok = type == 16 ? read_gauss_irc(path.toStdString(), p, &why)
+                               : read_fchk_irc(path.toStdString(), p, &why);
+    if (!ok) {
+        prompt::information(tr("Read IRC"), why);
+        return;
+    }
+    finfo->set_read_file(name, path, type);
+    finfo->set_recent_file(name, path, type);
+    gausPath = std::move(p);
+    mopIrc = false;
+    do_irc = true;
+    do_mop_irc = false;
+    atom->init();
+    atom->increment_molecule();
+    for (size_t i = 0; i < gausPath.atnum.size(); ++i)
+        atom->make_atom(get_element_name(gausPath.atnum[i]), gausPath.x[i], gausPath.y[i],
+                        gausPath.z[i]);
+    atom->mopaco(0, atom->get_natom());
+    atom->generate_bonds();
+    atom->initialTransform();
+    finfo->set_numstr(gausPath.npoints);
+    reverseIRC->setEnabled(true);
+    update_dialog();
+}
+
+int dlgMovie::path_frames() const { return do_irc ? gausPath.npoints : mopPath.npoints(); }
+
+void dlgMovie::path_frame(int n)
+{
+    if (do_irc)
+        do_gauss_irc(n);
+    else
+        do_mopac_irc(n);
+}
+
 int dlgMovie::path_point(int n) const
 {
-    const int last = mopPath.npoints();
+    const int last = path_frames();
     n = std::max(1, std::min(n, last));
-    return mopIrc && reverseIRC->isChecked() ? last - n + 1 : n;
+    return (do_irc || mopIrc) && reverseIRC->isChecked() ? last - n + 1 : n;
+}
+
+void dlgMovie::do_gauss_irc(int n)
+{
+    const int m = atom->get_natom();
+    if (n < 1 || n > gausPath.npoints || m != gausPath.natom)
+        return;
+    std::vector<double> x, y, z;
+    if (!gauss_frame(gausPath, n, m, x, y, z))
+        return;
+    for (int i = 0; i < m; ++i) {
+        atom->set_x(i, x[i]);
+        atom->set_y(i, y[i]);
+        atom->set_z(i, z[i]);
+        for (int s = 0; s < 15; ++s) {
+            atom->set_iat(i, s, -1);
+            atom->set_bo(i, s, -1);
+        }
+    }
+    atom->mopaco(0, m);
 }
 
 void dlgMovie::do_mopac_irc(int n)
@@ -264,12 +320,15 @@ void dlgMovie::update_dialog()
     iend_str = finfo->get_numstr();
     progressBar->setRange(istart_str, std::max(istart_str, iend_str));
     fileTxt->setText(tr("Structure %1/%2").arg(icur_str).arg(iend_str));
-    if (do_mop_irc) {
-        plot->set_data(mopPath.npoints(), mopPath.energy, mopPath.rxcoord);
+    if (on_path()) {
+        if (do_irc)
+            plot->set_data(gausPath.npoints, gausPath.energy, gausPath.rxcoord);
+        else
+            plot->set_data(mopPath.npoints(), mopPath.energy, mopPath.rxcoord);
         plot->show();
         printButton->show();
         const int k = path_point(1);
-        do_mopac_irc(k);
+        path_frame(k);
         plot->update_point(k);
         if (glwidget)
             glwidget->update();
@@ -283,9 +342,9 @@ void dlgMovie::update_dialog()
 
 bool dlgMovie::show_frame(int n, bool streamed)
 {
-    if (do_mop_irc) {
+    if (on_path()) {
         const int k = path_point(n);
-        do_mopac_irc(k);
+        path_frame(k);
         plot->update_point(k);
     } else if (streamed) {
         QString why;
@@ -308,7 +367,7 @@ void dlgMovie::play_movie()
 {
     if (!finfo)
         return;
-    const bool dump = !do_mop_irc && finfo->get_input_file_type() == kLammpsDump;
+    const bool dump = !on_path() && finfo->get_input_file_type() == kLammpsDump;
     const std::string path = finfo->get_full_read_name().toStdString();
     istop = 0;
     iend_str = finfo->get_numstr();
@@ -342,7 +401,7 @@ void dlgMovie::loop_movie()
 {
     if (!finfo)
         return;
-    const bool dump = !do_mop_irc && finfo->get_input_file_type() == kLammpsDump;
+    const bool dump = !on_path() && finfo->get_input_file_type() == kLammpsDump;
     const std::string path = finfo->get_full_read_name().toStdString();
     if (dump && !finfo->read_lammp_movie(path, -1))
         return;
@@ -403,7 +462,7 @@ QString dlgMovie::choose_movie(const QString& title, const QString& filter, cons
 void dlgMovie::record(const QString& movieFile, const QString& folder,
                       const std::function<bool(int, QStringList&)>& capture)
 {
-    const bool dump = !do_mop_irc && finfo->get_input_file_type() == kLammpsDump;
+    const bool dump = !on_path() && finfo->get_input_file_type() == kLammpsDump;
     const std::string path = finfo->get_full_read_name().toStdString();
     istop = 0;
     iend_str = finfo->get_numstr();

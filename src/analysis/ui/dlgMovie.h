@@ -4,6 +4,7 @@
 // stops, and records them as an AVI movie from the view's pictures. The
 // frames are written into the structure store; the panel keeps no copy.
 
+#include "analysis/gaussianPath.h"
 #include "analysis/reactionPath.h"
 
 #include <QString>
@@ -59,8 +60,11 @@ public:
     void set_frame_hook(std::function<void(int)> hook) { frameHook = std::move(hook); }
     PlotArea* get_plot() const { return plot; }
     QPushButton* print_button() const { return printButton; }
-    bool playing_path() const { return do_mop_irc; }
+    bool playing_path() const { return do_irc || do_mop_irc; }
     const MopacPath& mopac_path() const { return mopPath; }
+    const GaussianPath& gauss_path() const { return gausPath; }
+    // Frame n of the Gaussian path into the store, its bonds perceived again.
+    void do_gauss_irc(int n);
     // Frame n of the MOPAC path into the store, its bonds perceived again.
     void do_mopac_irc(int n);
     // Paints the energy profile on a printer that is set up.
@@ -113,8 +117,18 @@ private:
     bool mopIrc = false;  // the path is an IRC (it may be played backwards)
     // Reads a MOPAC path file; the store and the panel change only on success.
     void read_mopac(const QString& path, const QString& name, int type);
+    // Reads a Gaussian IRC output (type 16) or the IRC arrays of a formatted
+    // checkpoint file (type 17); the store and the panel change only on success.
+    void read_gauss(const QString& path, const QString& name, int type);
+    GaussianPath gausPath;
+    // The frames of the path read, and whether it is played through a path.
+    int path_frames() const;
+    bool on_path() const { return do_irc || do_mop_irc; }
+    // Frame n of the path read into the store.
+    void path_frame(int n);
     // The path point a frame number shows ("Reverse IRC" runs it backwards).
-    int path_point(int n) const;    std::function<bool()> sceneOptions;
+    int path_point(int n) const;
+    std::function<bool()> sceneOptions;
     std::function<bool(const QString&)> sceneWriter;
     std::function<void(int)> frameHook;
     QString renderer = QStringLiteral("povray");

@@ -600,3 +600,140 @@ TEST_F(MovieWindow, PathFilesThatCannotBePlayedLeaveThePanel)
         EXPECT_EQ(panel()->get_last(), 25);
     }
 }
+
+// Gaussian reaction paths from hand-made outputs and a formatted checkpoint
+// file: the frames offered, each frame's coordinates from its row, bonds
+// that break and form along the path, and the marker on the profile.
+TEST_F(MovieWindow, GaussianPathsPlayWithTheirProfile)
+{
+    MainWindow& w = start();
+    Atom* atom = w.get_atom();
+    w.find_action("Movie")->trigger();
+    struct Case {
+        const char* file;
+        const char* filter;
+        int natom, frames;
+    };
+    const std::vector<Case> cases = {
+        {"water_irc_zmat.out", "Gaussian IRC (*.out)", 3, 4},
+        {"ethane_irc_zmat.out", "Gaussian IRC (*.out)", 8, 20},
+        {"hcn_irc_cart.out", "Gaussian IRC (*.out)", 3, 6},
+        {"hcn_irc.fchk", "Gaussian Fchk (*.fch *.fchk)", 3, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        prompts.asked.clear();
+        prompts.files.push_back(chosen(movieData(c.file), c.filter));
+        panel()->read_file();
+        for (const char* box : {"Read IRC", "Movie Setup"})
+            for (const auto& m : titled(box))
+                ADD_FAILURE() << m.text.toStdString();
+        ASSERT_TRUE(panel()->playing_path());
+        EXPECT_EQ(atom->get_natom(), c.natom);
+        EXPECT_EQ(panel()->get_last(), c.frames);
+        EXPECT_EQ(panel()->label()->text().section('/', 1).toInt(), c.frames);
+        EXPECT_TRUE(panel()->get_plot()->isVisibleTo(panel()));
+        EXPECT_TRUE(panel()->reverse_box()->isEnabled());
+        const GaussianPath& gp = panel()->gauss_path();
+        std::vector<int> marks;
+        std::vector<double> rows;
+        panel()->set_frame_hook([&](int n) {
+            marks.push_back(panel()->get_plot()->get_point());
+            // Atom 1 to atom 2 as the row gives it (Z-matrix: the first
+            // bond; Cartesian: the coordinates' distance).
+            const auto& r = gp.zmatrix[n - 1];
+            const double want = gp.izmat ? r[0]
+                                         : std::hypot(r[3] - r[0], r[4] - r[1], r[5] - r[2]);
+            EXPECT_NEAR(dist(*atom, 0, 1), want, 1e-9) << n;
+        });
+        panel()->play_button()->click();
+        ASSERT_EQ(marks.size(), static_cast<size_t>(c.frames));
+        for (size_t k = 0; k < marks.size(); ++k)
+            EXPECT_EQ(marks[k], static_cast<int>(k) + 1);
+        panel()->set_frame_hook(nullptr);
+    }
+
+    // Water: the stretched O-H bond is there in frame 1 and gone by frame 4.
+    prompts.files.push_back(chosen(movieData("water_irc_zmat.out"), "Gaussian IRC (*.out)"));
+    panel()->read_file();
+    panel()->do_gauss_irc(1);
+    auto bonded = [atom](int i, int j) {
+        const auto p = partners(*atom, i);
+        return std::find(p.begin(), p.end(), j) != p.end();
+    };
+    EXPECT_TRUE(bonded(0, 1));
+    EXPECT_TRUE(bonded(0, 2));
+    panel()->do_gauss_irc(4);
+    EXPECT_FALSE(bonded(0, 1));
+    EXPECT_TRUE(bonded(0, 2));
+
+    // HCN: H on C at the start, bridging half-way, on N at the end.
+    prompts.files.push_back(chosen(movieData("hcn_irc_cart.out"), "Gaussian IRC (*.out)"));
+    panel()->read_file();
+    const int C = 0, N = 1, H = 2;
+    panel()->do_gauss_irc(1);
+    EXPECT_EQ(partners(*atom, H), std::vector<int>{C});
+    panel()->do_gauss_irc(4);
+    EXPECT_GT(std::min(dist(*atom, H, C), dist(*atom, H, N)), 1.15);
+    // Reverse IRC plays from the last frame to the first.
+    panel()->reverse_box()->setChecked(true);
+    std::vector<int> marks;
+    panel()->set_frame_hook([&](int) { marks.push_back(panel()->get_plot()->get_point()); });
+    panel()->play_button()->click();
+    EXPECT_EQ(marks, (std::vector<int>{6, 5, 4, 3, 2, 1}));
+    panel()->set_frame_hook(nullptr);
+    panel()->reverse_box()->setChecked(false);
+}
+
+TEST_F(MovieWindow, GaussianPathsThatCannotBePlayedLeaveThePanel)
+{
+    MainWindow& w = start();
+    Atom* atom = w.get_atom();
+    w.find_action("Movie")->trigger();
+    movie_open(movieData("butane_scan25.sdf"));
+    const int natom = atom->get_natom();
+    QFile good(movieData("water_irc_zmat.out"));
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    const QByteArray water = good.readAll();
+    struct Case {
+        const char* name;
+        QByteArray text;
+        const char* filter;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"no point count", QByteArray(water).replace(" TOTAL NUMBER OF POINTS:  4\n", ""),
+         "Gaussian IRC (*.out)", "Could not find number of points in IRC file."},
+        {"an atom table of other atoms",
+         QByteArray(water).replace("      3          1        0.000000   -0.763239   -0.477047\n", ""),
+         "Gaussian IRC (*.out)", "atoms"},
+        {"a checkpoint with two result arrays",
+         "Number of atoms                            I                1\n"
+         "Atomic numbers                             I   N=           1\n           2\n"
+         "Current cartesian coordinates              R   N=           3\n  0.0 0.0 0.0\n"
+         "IRC Number of geometries                   I                1\n"
+         "IRC Number of variables                    I                3\n"
+         "IRC point       1 Results for each geome   R   N=           2\n -1.0 0.0\n"
+         "IRC point       1 Results for each geome   R   N=           2\n -1.0 0.0\n"
+         "IRC point       1 Geometries               R   N=           3\n  0.0 0.0 0.0\n",
+         "Gaussian Fchk (*.fch *.fchk)", "pair up"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = tmp.filePath(QString(c.filter).contains("Fchk") ? "p.fchk" : "p.out");
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.text);
+        }
+        prompts.asked.clear();
+        prompts.files.push_back(chosen(path, c.filter));
+        panel()->read_file();
+        const auto asked = titled("Read IRC");
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_TRUE(asked[0].text.contains(c.says)) << asked[0].text.toStdString();
+        EXPECT_FALSE(panel()->playing_path());
+        EXPECT_EQ(atom->get_natom(), natom);
+        EXPECT_EQ(panel()->get_last(), 25);
+    }
+}
