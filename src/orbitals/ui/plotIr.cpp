@@ -22,8 +22,8 @@ plotIr::plotIr(QWidget* parent, FreqData* vib) : QWidget(parent), curVib(vib)
 
 void plotIr::init()
 {
-    spec = build_ir_spectrum(*curVib);
-    selectFreq = spec.select;
+    ir = build_ir_spectrum(*curVib);
+    selectFreq = ir.select;
 }
 
 bool plotIr::selection_valid() const
@@ -41,7 +41,7 @@ void plotIr::resizeEvent(QResizeEvent*)
 
 int plotIr::freq_y(double frequency, int ymin, int ymax) const
 {
-    return static_cast<int>(ymax - (ymax - ymin) * (frequency - spec.minRange) / spec.Range);
+    return static_cast<int>(ymax - (ymax - ymin) * (frequency - ir.minRange) / ir.Range);
 }
 
 void plotIr::paintEvent(QPaintEvent*)
@@ -61,17 +61,17 @@ void plotIr::paintEvent(QPaintEvent*)
     painter.drawLine(xmax, ymin, xmax, ymin - 10);
     painter.drawText(xmax - 5, ymin - 15, QStringLiteral("1"));
 
-    const int npts = spec.Range / 1000;
+    const int npts = ir.Range / 1000;
     if (npts > 0) {
         const int step = (ymax - ymin) / npts;
         for (int i = 0; i < npts; ++i) {
             const int y = ymin + step * i;
             painter.drawLine(xmin, y, xmin - 10, y);
-            painter.drawText(xmin - 15, y, QString::number(spec.maxRange - 1000 * i));
+            painter.drawText(xmin - 15, y, QString::number(ir.maxRange - 1000 * i));
         }
     }
     painter.drawLine(xmin, ymax, xmin - 10, ymax);
-    painter.drawText(xmin - 15, ymax, QString::number(spec.minRange));
+    painter.drawText(xmin - 15, ymax, QString::number(ir.minRange));
 
     painter.drawLine(xmax - 5, ymin, xmax - 5, ymax);
     const int n = curVib->get_nvib();
@@ -80,12 +80,12 @@ void plotIr::paintEvent(QPaintEvent*)
         painter.drawLine(xmax - 5, y, xmax - 15, y);
     }
 
-    if (spec.Range > 0 && static_cast<int>(spec.array.size()) == spec.Range) {
+    if (ir.Range > 0 && static_cast<int>(ir.array.size()) == ir.Range) {
         const double dX = xmax - xmin;
-        const double dY = static_cast<double>(ymax - ymin) / spec.Range;
-        QPolygon line(spec.Range);
-        for (int k = 0; k < spec.Range; ++k)
-            line[k] = QPoint(static_cast<int>(xmax - spec.array[k] * dX - 25),
+        const double dY = static_cast<double>(ymax - ymin) / ir.Range;
+        QPolygon line(ir.Range);
+        for (int k = 0; k < ir.Range; ++k)
+            line[k] = QPoint(static_cast<int>(xmax - ir.array[k] * dX - 25),
                              static_cast<int>(ymax - k * dY));
         painter.drawPolyline(line);
     }
@@ -102,11 +102,11 @@ void plotIr::mousePressEvent(QMouseEvent* event)
 {
     const double h = height();
     const double t = (h - 30.0 - event->pos().y()) / (h - 60.0);
-    const double target = spec.Range * t;
+    const double target = ir.Range * t;
     double best = 10000.0;
     int found = -1;
     for (int i = 0; i < curVib->get_nvib(); ++i) {
-        const double d = std::fabs(target - (curVib->get_frequency(i) - spec.minRange));
+        const double d = std::fabs(target - (curVib->get_frequency(i) - ir.minRange));
         if (d < best) {
             best = d;
             found = i;

@@ -22,7 +22,7 @@ public:
     void init();
     int get_selectFreq() const { return selectFreq; }
     void set_selectFreq(int i) { selectFreq = i; }
-    const IrSpectrum& spectrum() const { return spec; }
+    const IrSpectrum& spectrum() const { return ir; }
     // True when the selection is one of the stored modes.
     bool selection_valid() const;
 
@@ -42,5 +42,5 @@ private:
     QPen pen;
     QFont font;
     int plotXmin = 0, plotXmax = 0, plotYmin = 0, plotYmax = 0;
-    IrSpectrum spec;
+    IrSpectrum ir;
 };
