@@ -11,7 +11,7 @@ donor, so that a type that borrows finds the row through its class."""
 
 import itertools
 
-from . import common
+from . import common, heat
 
 TORSION_KW = ("torsion", "torsion4", "torsion5")
 
@@ -379,7 +379,7 @@ class Converter:
 
 # -- writing ------------------------------------------------------------------
 
-def write(conv, header, provenance, path, keep=None):
+def write(conv, header, provenance, path, keep=None, heat_table=None):
     w = common.PrmWriter()
     w.preamble(provenance, header)
     t = conv.t
@@ -445,5 +445,7 @@ def write(conv, header, provenance, path, keep=None):
     section("pibond", "Pi bonds: force constant, length, moment, slopes of constant and length.",
             lambda k, v: ("pibond", k[0], k[1], *v))
     section("charge", "Charges by type.", lambda k, v: ("charge", k, v))
+    if heat_table:
+        heat.write_into(w, heat_table)
     w.write(path)
     return w.counts

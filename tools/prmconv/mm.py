@@ -197,7 +197,7 @@ def convert_tkf(sources, out):
         "of MM3's (mm3.prm of the Tinker distribution, MM3 (2000)).",
     ]
     path = os.path.join(out, "tkfconst.prm")
-    counts = classic.write(conv, header, prov, path)
+    counts = classic.write(conv, header, prov, path, heat_table="hof_tkf.tsv")
     return conv, counts, path
 
 
@@ -238,5 +238,5 @@ def convert_mm3(sources, out):
         "program's MM3 field.",
     ]
     path = os.path.join(out, "mm3.prm")
-    counts = classic.write(conv, header, prov, path)
+    counts = classic.write(conv, header, prov, path, heat_table="hof_mm3.tsv")
     return conv, counts, path
