@@ -21,6 +21,7 @@
 #include <fstream>
 #include <iomanip>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -109,6 +110,30 @@ struct Occurrence {
     }
 };
 
+// Whether the automatic marking ("Mark All") would mark an atom that carries
+// no pi mark: a conjugated system left out of the pi calculation, whose
+// bonds would take the increments of isolated double bonds. The marks are
+// put back as they were.
+bool unmarked_conjugation(Atom& atom)
+{
+    const int n = atom.get_natom();
+    std::vector<int> flags(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        flags[i] = atom.get_flags(i);
+    bool unmarked = false;
+    if (atom.bbchk(false))
+        for (int i = 0; i < n; ++i)
+            if ((atom.get_flags(i) & atomflag::PI) && !(flags[i] & atomflag::PI))
+                unmarked = true;
+    for (int i = 0; i < n; ++i) {
+        if (flags[i] & atomflag::PI)
+            atom.set_flags(i, atomflag::PI);
+        else
+            atom.clear_flags(i, atomflag::PI);
+    }
+    return unmarked;
+}
+
 }  // namespace
 
 bool Compute::hof_available() const { return std::isfinite(heat_of_formation); }
@@ -121,7 +146,7 @@ void Compute::heat_of_formation_for(int field)
 {
     const bool tkf = field == 1;
     const Eheat_k& ek = *params->eheat_k;
-    bool complete = true;
+    bool complete = !unmarked_conjugation(*atom);
 
     // Bond kinds.
     blist.clear();
@@ -271,8 +296,9 @@ void Compute::heat_of_formation_for(int field)
     }
     const double ee = pi ? -kHartree * esig + epi : 0.0;
     const double hof = se + be + ee + kPFC;
-    // A kind of bond without increments leaves the sum short: the report
-    // shows it, but no one is handed the figure as a heat of formation.
+    // A kind of bond without increments leaves the sum short, and an
+    // unmarked conjugated system takes the wrong ones: the report shows it,
+    // but no one is handed the figure as a heat of formation.
     heat_of_formation = complete ? hof : std::numeric_limits<double>::quiet_NaN();
 
     // Report.

@@ -26,6 +26,8 @@ struct Heat : CalcFixture {
     explicit Heat(int fieldId) : field(fieldId)
     {
         EXPECT_EQ(params->readfile(fieldId == 1 ? "tkfconst.prm" : "mm3.prm"), 1);
+        // The shipped increments make way for the rows each test adds.
+        rows().clear();
         ff->set_field(fieldId);
     }
     Eheat_k& rows() { return *params->eheat_k; }

@@ -1,0 +1,185 @@
+// The heat of formation of TKF and MM3 with the shipped increments against
+// experiment: every starting conformer of the molecules of compute/hof is
+// minimised under the field (pi atoms marked as "Mark All" marks them) and the
+// lowest heat of formation of each molecule is compared with its gas-phase
+// value at 298 K from the NIST Chemistry WebBook. The check molecules are
+// not among those the increments were fitted to.
+
+#include "compute/compute.h"
+#include "formats/files.h"
+#include "model/atom.h"
+#include "model/fix.h"
+#include "params/field.h"
+#include "params/param.h"
+#include "support/calc_fixture.h"
+#include "support/recording_prompt.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace {
+
+struct Molecule {
+    std::string smiles;
+    double experiment = 0.0;  // kcal/mol
+    std::string set, cls;
+};
+
+std::map<std::string, Molecule> experiments()
+{
+    std::map<std::string, Molecule> out;
+    std::ifstream in(std::string(ZIN_TEST_DATA) + "/compute/hof/nist_hof.tsv");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::vector<std::string> f;
+        std::stringstream ss(line);
+        for (std::string part; std::getline(ss, part, '\t');)
+            f.push_back(part);
+        if (f.size() < 6)
+            continue;
+        out[f[0]] = {f[1], std::stod(f[2]) / 4.184, f[3], f[4]};
+    }
+    return out;
+}
+
+// A driver with the shipped TKF and MM3 files and the conformer file open in
+// the hub.
+struct HofSet : CalcFixture {
+    RecordingPrompt prompts;
+    HofSet()
+    {
+        EXPECT_EQ(params->readfile("tkfconst.prm"), 1);
+        params->save_parameters(1);
+        EXPECT_EQ(params->readfile("mm3.prm"), 1);
+        params->save_parameters(3);
+        const QString path = QString(ZIN_TEST_DATA) + "/compute/hof/hof_set.sdf";
+        finfo->set_read_file(QFileInfo(path).fileName(), path, 2);
+        finfo->check_numstr();
+    }
+    // Record k (from 1) alone in the store.
+    bool read(int k)
+    {
+        finfo->clear_atom_data();
+        fixed->init_fixed();
+        return finfo->readfile(k);
+    }
+};
+
+struct Result {
+    double hof = std::nan("");
+    bool available = true;
+    bool electronic = false;  // the report has the pi-system block
+};
+
+// The lowest heat of formation of every molecule of the conformer file.
+std::map<std::string, Result> minimise_all(int field)
+{
+    HofSet s;
+    std::map<std::string, Result> best;
+    for (int k = 1; k <= s.finfo->get_numstr(); ++k) {
+        EXPECT_TRUE(s.read(k)) << k;
+        s.ff->set_field(field);
+        s.atom->bbchk(false);
+        s.clear_log();
+        s.compute->do_minimize();
+        const std::string name = s.atom->get_struct_title();
+        Result r;
+        r.available = s.compute->hof_available();
+        r.hof = s.compute->get_hfo();
+        r.electronic = s.log().find("\nElectronic Energy Contributions \n") != std::string::npos;
+        auto it = best.find(name);
+        if (it == best.end() || !it->second.available || (r.available && r.hof < it->second.hof))
+            best[name] = r;
+    }
+    return best;
+}
+
+TEST(HeatOfFormationNist, CheckMoleculesAreWithinTheLimitsUnderTkfAndMm3)
+{
+    const auto exp = experiments();
+    ASSERT_GE(exp.size(), 60u);
+    for (int field : {1, 3}) {
+        SCOPED_TRACE(field);
+        const auto calc = minimise_all(field);
+        std::map<std::string, double> sum2;
+        std::map<std::string, int> n;
+        std::printf("%s: molecule, set, experiment, calculated, difference (kcal/mol)\n",
+                    field == 1 ? "TKF" : "MM3");
+        for (const auto& [name, m] : exp) {
+            SCOPED_TRACE(name);
+            ASSERT_TRUE(calc.count(name));
+            const Result& r = calc.at(name);
+            // Every kind of bond of these molecules has its increment.
+            EXPECT_TRUE(r.available);
+            const double d = r.hof - m.experiment;
+            std::printf("  %-24s %-5s %8.2f %8.2f %+6.2f\n", name.c_str(), m.set.c_str(),
+                        m.experiment, r.hof, d);
+            // Aromatic rings go through the pi calculation.
+            if (m.smiles.find('c') != std::string::npos)
+                EXPECT_TRUE(r.electronic);
+            if (m.set != "check")
+                continue;
+            EXPECT_LE(std::fabs(d), 2.5);
+            sum2[m.cls] += d * d;
+            ++n[m.cls];
+        }
+        ASSERT_GE(n["hc"] + n["ox"], 20);
+        ASSERT_GE(n["hc"], 10);
+        ASSERT_GE(n["ox"], 10);
+        const double rmsHc = std::sqrt(sum2["hc"] / n["hc"]);
+        const double rmsOx = std::sqrt(sum2["ox"] / n["ox"]);
+        std::printf("RMS: hydrocarbons %.2f (%d), oxygen compounds %.2f (%d)\n", rmsHc, n["hc"],
+                    rmsOx, n["ox"]);
+        EXPECT_LE(rmsHc, 0.7);
+        EXPECT_LE(rmsOx, 1.2);
+    }
+}
+
+TEST(HeatOfFormationNist, ConjugatedSystemsLeftUnmarkedHaveNoHeatOfFormation)
+{
+    // Without pi marks the ring bonds of benzene and the bonds of butadiene
+    // would take the increments of isolated double bonds.
+    for (int field : {1, 3}) {
+        for (const char* name : {"benzene", "butadiene"}) {
+            for (bool mark : {false, true}) {
+                SCOPED_TRACE(std::to_string(field) + " " + name + (mark ? " marked" : ""));
+                HofSet s;
+                int k = 1;
+                for (; k <= s.finfo->get_numstr(); ++k) {
+                    ASSERT_TRUE(s.read(k));
+                    if (s.atom->get_struct_title() == name)
+                        break;
+                }
+                ASSERT_LE(k, s.finfo->get_numstr());
+                s.ff->set_field(field);
+                if (mark)
+                    s.atom->bbchk(false);
+                int marked = 0;
+                for (int i = 0; i < s.atom->get_natom(); ++i)
+                    marked += (s.atom->get_flags(i) & atomflag::PI) ? 1 : 0;
+                s.clear_log();
+                s.compute->do_minimize();
+                EXPECT_EQ(s.compute->hof_available(), mark);
+                // The report is written either way; the marks stay as they were.
+                EXPECT_NE(s.log().find("\nHeat of Formation (SE + BE + EE + PFC) ="),
+                          std::string::npos);
+                int after = 0;
+                for (int i = 0; i < s.atom->get_natom(); ++i)
+                    after += (s.atom->get_flags(i) & atomflag::PI) ? 1 : 0;
+                EXPECT_EQ(after, marked);
+                EXPECT_EQ(marked > 0, mark);
+            }
+        }
+    }
+}
+
+}  // namespace
