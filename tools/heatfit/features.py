@@ -9,11 +9,42 @@ in the order the calculation builds them; ring rows have no key)."""
 # N. L. Allinger, J. Comput. Chem. 8, 581 (1987). MM3's: N. L. Allinger,
 # Y. H. Yuh and J.-H. Lii, J. Am. Chem. Soc. 111, 8551 (1989); N. L.
 # Allinger, F. Li and L. Yan, J. Comput. Chem. 11, 848 (1990); N. L.
-# Allinger, F. Li, L. Yan and J. C. Tai, J. Comput. Chem. 11, 868 (1990).
+# Allinger, F. Li, L. Yan and J. C. Tai, J. Comput. Chem. 11, 868 (1990);
+# N. L. Allinger, M. Rahman and J.-H. Lii, J. Am. Chem. Soc. 112, 8293
+# (1990); N. L. Allinger, K. Chen, M. Rahman and A. Pathiaseril, J. Am. Chem.
+# Soc. 113, 4505 (1991).
 SCHEME = {
-    "tkf": "term of Allinger JACS 99 8127 (1977) / Sprague et al. JCC 8 581 (1987)",
-    "mm3": "term of Allinger, Yuh, Lii JACS 111 8551 (1989) / Allinger et al. JCC 11 848, 868 (1990)",
+    "tkf": {"main": "term of N. L. Allinger, J. Am. Chem. Soc. 99, 8127 (1977)",
+            "pi": "term of J. T. Sprague et al., J. Comput. Chem. 8, 581 (1987)"},
+    "mm3": {"main": "term of N. L. Allinger et al., J. Am. Chem. Soc. 111, 8551 (1989)",
+            "alkene": "term of N. L. Allinger et al., J. Comput. Chem. 11, 848 (1990)",
+            "pi": "term of N. L. Allinger et al., J. Comput. Chem. 11, 868 (1990)",
+            "ether": "term of N. L. Allinger et al., J. Am. Chem. Soc. 112, 8293 (1990)",
+            "carbonyl": "term of N. L. Allinger et al., J. Am. Chem. Soc. 113, 4505 (1991)"},
 }
+ALKENE = {"C-CSP2", "C=C", "CSP2-H", "ISO C-CSP2", "=CR2", "CH2-CSP2"}
+ETHER = {"C-O", "O-H", "C-O 4-RING", "C-O 3-RING", "ISO C-O", "NEO C-O", "X-C-O-C",
+         "O-C-C-O", "CH3-O"}
+CARBONYL = {"C-C=O", "O=C-H", "C=O"}
+
+
+def scheme(field, feature):
+    """The paper whose scheme has the feature's term."""
+    table, name = feature[0], feature[3]
+    papers = SCHEME[field]
+    if table in ("BDPI", "EVPI"):
+        kind = "pi"
+    elif name in ALKENE:
+        kind = "alkene"
+    elif name in ETHER:
+        kind = "ether"
+    elif name in CARBONYL:
+        kind = "carbonyl"
+    else:
+        kind = "main"
+    return papers.get(kind, papers["main"])
+
+
 FITTED = "least squares on the training molecules of tests/data/compute/hof/nist_hof.tsv"
 
 ISO_KEYS = [[1, 1, 1, 5], [1, 1, 3, 5]]

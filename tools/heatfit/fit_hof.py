@@ -40,7 +40,7 @@ PARAMS = os.path.join(ROOT, "data", "params")
 KJ = 4.184
 PFC = 2.4
 
-from features import FEATURES, FITTED, SCHEME  # noqa: E402
+from features import FEATURES, FITTED, scheme  # noqa: E402
 
 
 def molecules():
@@ -178,7 +178,7 @@ def main():
                     types = list(types or []) + [0] * (4 - len(types or []))
                     code = "-" if table in ("BDHF", "BDPI") else str(centre)
                     out.write("\t".join([table, code, *map(str, types), f[3], f"{v:.3f}",
-                                         f"{v:.3f}", f"{f[4]}, {SCHEME[field]}; value: {FITTED}"])
+                                         f"{v:.3f}", f"{f[4]}, {scheme(field, f)}; value: {FITTED}"])
                               + "\n")
         print(f"wrote {path}")
     return 0
