@@ -22,7 +22,7 @@ SCHEME = {
             "ether": "term of N. L. Allinger et al., J. Am. Chem. Soc. 112, 8293 (1990)",
             "carbonyl": "term of N. L. Allinger et al., J. Am. Chem. Soc. 113, 4505 (1991)"},
 }
-ALKENE = {"C-CSP2", "C=C", "CSP2-H", "ISO C-CSP2", "=CR2", "CH2-CSP2"}
+ALKENE = {"C-CSP2", "C=C", "CSP2-H", "ISO C-CSP2", "=CR2", "CH2-CSP2", "C#C", "CSP-H", "C-CSP"}
 ETHER = {"C-O", "O-H", "C-O 4-RING", "C-O 3-RING", "ISO C-O", "NEO C-O", "X-C-O-C",
          "O-C-C-O", "CH3-O"}
 CARBONYL = {"C-C=O", "O=C-H", "C=O"}
@@ -58,6 +58,8 @@ def common(ring_o, ring4, ring3, extra_bonds):
         ("BDHF", None, [[1, 2]], "C-CSP2", "sp3-sp2 bond"),
         ("BDHF", None, [[2, 2]], "C=C", "isolated double bond"),
         ("BDHF", None, [[2, 5]], "CSP2-H", "sp2 C-H bond"),
+        ("BDHF", None, [[4, 4]], "C#C", "triple bond"),
+        ("BDHF", None, [[1, 4]], "C-CSP", "sp3-sp bond"),
         ("BDHF", None, [[1, 3]], "C-C=O", "sp3 C-carbonyl C bond"),
         ("BDHF", None, [[3, 5]], "O=C-H", "aldehyde C-H bond"),
         ("BDHF", None, [[3, 7]], "C=O", "carbonyl bond"),
@@ -91,6 +93,7 @@ def common(ring_o, ring4, ring3, extra_bonds):
 
 
 FEATURES = {
-    "tkf": common([6, 56], [6, 56], [6, 22], []),
-    "mm3": common([6, 56], [6, 56], [22, 49], []),
+    "tkf": common([6, 56], [6, 56], [6, 22], [("BDHF", None, [[4, 5]], "CSP-H", "sp C-H bond")]),
+    "mm3": common([6, 56], [6, 56], [22, 49],
+                  [("BDHF", None, [[4, 124]], "CSP-H", "sp C-H bond (acetylenic hydrogen 124)")]),
 }

@@ -9,7 +9,7 @@ molecules are those of tests/data/compute/hof/nist_hof.tsv, their starting
 conformers tests/data/compute/hof/hof_set.sdf. Every conformer is minimised
 under the field by the program (pi atoms marked as Mark > Mark Pi Atoms >
 Mark All does), the lowest one of each molecule is kept, and the increments
-of the features below are fitted to
+of the features of features.py are fitted to
 
     dHf(exp) - (steric energy + electronic energy + 2.4)
 
