@@ -42,12 +42,16 @@ class BatchProcess : public QmHub {
 protected:
     Ctkf search{atom.get()};
     QString dir;
+    QTemporaryDir settingsDir;
 
     void SetUp() override
     {
+        // The file dialogs keep their folders in the settings: the test's
+        // own, never the user's.
+        ASSERT_TRUE(settingsDir.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
         dir = tmp.path() + "/run";
         ASSERT_TRUE(QDir().mkpath(dir));
-        QSettings(QStringLiteral("BriskoSoftware"), QStringLiteral("Zintary10")).clear();
     }
 
     // The batch job of the search result's structures at `positions`, each
