@@ -145,4 +145,13 @@ TEST_F(BatchProcessTest, SearchResultRoundTripThroughGaussian)
     EXPECT_EQ(back.get_conformer_checkpoint(1), "job_c2.chk");
     EXPECT_NEAR(back.get_qm_energy(0), job.get_qm_energy(0), 1e-8);
     EXPECT_EQ(back.get_gauss_job_file(), "job.gjf");
+
+    // Narrowing by keep flags: the dropped conformer goes, the other stays whole.
+    const double gibbs = job.get_tc_gibbs(1);
+    w.update_gaussControl({false, true});
+    ASSERT_EQ(job.get_nconformer(), 1);
+    EXPECT_EQ(job.get_conformer_checkpoint(0), "job_c2.chk");
+    EXPECT_EQ(job.get_tc_gibbs(0), gibbs);
+    w.update_gaussControl({true});
+    EXPECT_EQ(job.get_nconformer(), 1);
 }
