@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <array>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -137,6 +138,11 @@ public:
     dlgNucleosides* get_nucleosides_panel() const { return dlgNuc; }
     dlgPolymer* get_polymer_panel() const { return dlg_Polymer; }
 
+    // ---- the Gaussian batch job (mainwindow_gaussbatch.cpp)
+    gControl* get_gauss_control() const { return gaussControl.get(); }
+    // Keeps the conformers of the batch job whose flag is set.
+    void update_gaussControl(std::deque<bool> flags);
+
 signals:
     // The user confirmed the exit and everything is torn down; the program
     // ends with it even while parentless windows (the help browser) are open.
@@ -243,6 +249,7 @@ public slots:
     void runMopac();
     void runGaussian();
     void batchSubmit();
+    void batchProcess();  // mainwindow_gaussbatch.cpp
     // Display -> Plot IR/VCD/NMR/UV Spectrum (mainwindow_qm.cpp)
     void analyze_plotIR();
     void analyze_plotVCD();
@@ -308,6 +315,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Brings the Gaussian control panel up to date with the batch job and shows it.
+    void show_gaussControl();
     QImage view_picture();
     QRect lastPrintViewport;
     bool residues_for_overlay(bool ribbon);

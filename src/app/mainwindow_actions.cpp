@@ -115,7 +115,8 @@ void MainWindow::createActions()
                           "Program",
                           &MainWindow::batchSubmit);
     batchProcessAct = make(tr("Batch Process Gaussian Results"),
-                           "Convert Gaussian output to Gaussian Control file", nullptr);
+                           "Convert Gaussian output to Gaussian Control file",
+                           &MainWindow::batchProcess);
     testAct = make(tr("Test Function "), nullptr, nullptr);
 
     // Display

@@ -85,6 +85,10 @@ QString Finfo::get_readfileName(const QString& title, const QStringList& filters
     int t = ftype_of_name(c.name, filters, c.filter);
     if (t == ftype::UNKNOWN && c.filter != all_readable_filter())
         t = filter_to_ftype(c.filter);
+    // A caller that takes no type reads the file in its own way, under
+    // filters of its own.
+    if (t == ftype::UNKNOWN && !type)
+        return c.name;
     if (t == ftype::UNKNOWN) {
         prompt::warning(title, QStringLiteral("The kind of file cannot be told from the name %1. "
                                               "Choose its format in the list of file types.")

@@ -124,6 +124,7 @@ public:
     void set_write_file(const QString& name, const QString& path, int type);
 
     // ---- file dialogs, recent files, settings
+    // With type null the chosen file is taken whatever its kind.
     QString get_readfileName(const QString& title, const QStringList& filters, int* type);
     QString get_writefileName(const QString& title, const QStringList& filters, int* type);
     bool get_readfile_single();

@@ -329,3 +329,24 @@ TEST(HubPipeline, TypesWithoutAWriterOrReaderSaySo)
     EXPECT_FALSE(h.read(f, 14));
     EXPECT_EQ(h.atom->get_natom(), 0);
 }
+
+TEST(HubChoice, OpenWithoutTypeTakesAFileOfAnyKind)
+{
+    SettingsHere here;
+    RecordingPrompt p;
+    Hub h;
+    // Filters of the caller's own, which name no file type of the hub.
+    const QStringList filters{"Gauss Control File (*.gctrl)", "VCD_JOB file (*.vcd_job)"};
+    const QString name = h.tmp.path() + "/job.vcd_job";
+    p.files.push_back({true, name, filters[1]});
+    EXPECT_EQ(h.hub->get_readfileName("Read", filters, nullptr), name);
+    ASSERT_EQ(p.asked.size(), 1u) << "no warning";
+    EXPECT_EQ(p.asked[0].kind, "open");
+
+    // A caller that asks for the type still hears that it cannot be told.
+    int type = 0;
+    p.files.push_back({true, name, filters[1]});
+    EXPECT_TRUE(h.hub->get_readfileName("Read", filters, &type).isEmpty());
+    EXPECT_EQ(type, -1);
+    EXPECT_EQ(p.asked.back().kind, "message");
+}
