@@ -608,7 +608,8 @@ Outcome build_mixture(Atom& atom, Parameters* params, const QString& path,
     if (n0 > 0)
         units.push_back({0, n0});
 
-    if (current && total <= 9 && n0 > 0) {
+    const bool structureAlone = current && components.size() == 1;
+    if (current && !structureAlone && total <= 9 && n0 > 0) {
         // Few molecules: each is set beside the ones before it, in its own
         // coordinates.
         atom.generate_bonds();
@@ -656,7 +657,7 @@ Outcome build_mixture(Atom& atom, Parameters* params, const QString& path,
                 units.push_back({c * n0, n0});
             done += structureExtra;
         }
-        const bool onlyCopies = current && solvents.empty();
+        const bool onlyCopies = structureAlone || (current && solvents.empty());
         if (current && !onlyCopies)
             stereo = check_chirality(atom);
         for (const SolventRecord* rec : solvents) {

@@ -17,6 +17,7 @@
 #include <QTextStream>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -114,19 +115,45 @@ int solvent_position(const char* name)
     return names.indexOf(QLatin1Char(' ') + QLatin1String(name));
 }
 
-// Every atom carries a type of each of the five fields.
-bool typed_for_all_fields(const Atom& a, std::string* which)
+// The store is typed: every atom has a TKF, MM3, MMFF94 and OPLS-AA type
+// (OPLS-UA leaves some atoms without one) and typing again changes nothing.
+bool typed_for_all_fields(Atom& a, std::string* which)
 {
+    std::vector<testmol::Types> had;
     for (int i = 0; i < a.get_natom(); ++i) {
-        const testmol::Types t = testmol::types(a, i);
-        for (int v : t)
-            if (v <= 0) {
+        had.push_back(testmol::types(a, i));
+        for (int f = 0; f < 4; ++f)
+            if (had.back()[static_cast<size_t>(f)] <= 0) {
                 *which = "atom " + std::to_string(i + 1) + " " + a.get_atom_symbol(i) + " " +
-                         testmol::to_string(t);
+                         testmol::to_string(had.back());
                 return false;
             }
     }
+    a.typer->type();
+    for (int i = 0; i < a.get_natom(); ++i)
+        if (testmol::types(a, i) != had[static_cast<size_t>(i)]) {
+            *which = "atom " + std::to_string(i + 1) + " typed again " +
+                     testmol::to_string(testmol::types(a, i));
+            return false;
+        }
     return true;
+}
+
+// Element counts of a Hill formula ("CH1Cl3" and "CHCl3" alike).
+std::map<std::string, int> element_counts(const std::string& f)
+{
+    std::map<std::string, int> out;
+    size_t k = 0;
+    while (k < f.size()) {
+        std::string el(1, f[k++]);
+        while (k < f.size() && std::islower(static_cast<unsigned char>(f[k])))
+            el += f[k++];
+        int n = 0;
+        while (k < f.size() && std::isdigit(static_cast<unsigned char>(f[k])))
+            n = 10 * n + (f[k++] - '0');
+        out[el] += n == 0 ? 1 : n;
+    }
+    return out;
 }
 
 struct Solvation : BuildFixture, ::testing::Test {
@@ -174,7 +201,8 @@ TEST_F(Solvation, FileHoldsTheSolventsAsRDKitBuildsThem)
             EXPECT_NE(a.get_atomnum(i), 104) << "no lone pairs in the file";
         a.find_all_molecules();
         ASSERT_EQ(a.get_nmolecule(), 0);
-        EXPECT_EQ(a.get_mol_formula(0), r.formula);
+        EXPECT_EQ(element_counts(a.get_mol_formula(0)), element_counts(r.formula))
+            << a.get_mol_formula(0);
         // The same bonds with the same orders, at RDKit's MMFF94 lengths.
         std::set<std::tuple<int, int, int>> got, want;
         for (int i = 0; i < a.get_natom(); ++i)
@@ -475,6 +503,7 @@ TEST_F(Solvation, MixturesWithTheStructure)
         std::vector<double> solute;
         solvation::Stereocentres stereo;
         std::vector<Eigen::Vector3d> before;
+        std::vector<testmol::Types> soluteTypes;
         if (c.solute) {
             testmol::add_to_store(a, build_mol(c.solute));
             a.typer->type();
@@ -482,8 +511,10 @@ TEST_F(Solvation, MixturesWithTheStructure)
             n0 = a.get_natom();
             solute = pair_distances(a, 0, n0);
             stereo = solvation::check_chirality(a);
-            for (int i = 0; i < n0; ++i)
+            for (int i = 0; i < n0; ++i) {
                 before.push_back(a.get_coord(i));
+                soluteTypes.push_back(testmol::types(a, i));
+            }
         }
         const size_t asked = prompts.asked.size();
         const solvation::Outcome o = solvation::build_mixture(a, s.params.get(), kFile, c.mix,
@@ -497,9 +528,12 @@ TEST_F(Solvation, MixturesWithTheStructure)
                 EXPECT_EQ(a.get_coord(i), before[static_cast<size_t>(i)]);
             continue;
         }
-        // Every copy of the solute has the solute's shape.
-        for (int k = 0; k < c.solutes; ++k)
+        // Every copy of the solute has the solute's shape and types.
+        for (int k = 0; k < c.solutes; ++k) {
             EXPECT_LT(max_change(pair_distances(a, k * n0, n0), solute), 1e-6) << "copy " << k;
+            for (int i = 0; i < n0; ++i)
+                EXPECT_EQ(testmol::types(a, k * n0 + i), soluteTypes[static_cast<size_t>(i)]);
+        }
         if (c.solute) {
             const solvation::Stereocentres after = solvation::check_chirality(a);
             std::vector<int> signs;
@@ -577,31 +611,40 @@ TEST_F(Solvation, AFileThatCannotBeReadAddsNothing)
 
 TEST_F(Solvation, AStoppedBuildLeavesTheStoreAsItWas)
 {
-    put("caffeine");
-    const Atom::Snapshot before = at().take_snapshot();
-    const int nmol = at().get_nmolecule();
     const int water = solvent_position("water");
-    for (int after : {0, 3, 11}) {
+    // Stopped at the first, the fourth step and after the last molecule, on
+    // the placing path (5 waters) and the embedding path (12).
+    for (int after : {0, 3, 12}) {
         for (int count : {5, 12}) {
+            if (after >= count && count == 5)
+                continue;
             SCOPED_TRACE(std::to_string(after) + " steps, " + std::to_string(count) + " waters");
+            StoreFixture s;
+            load_startup_parameters(s.ff.get(), s.params.get(), ".");
+            testmol::add_to_store(*s.atom, build_mol("caffeine"));
+            s.atom->typer->type();
+            s.atom->generate_bonds();
+            const Atom::Snapshot before = s.atom->take_snapshot();
+            const int nmol = s.atom->get_nmolecule();
             StopAfter stop(after);
             const solvation::Outcome o = solvation::build_mixture(
-                at(), params.get(), kFile, {{true, 0, 1}, {false, water, count}}, &stop);
-            if (o.ok)
-                continue;  // finished before the stop: nothing to compare
-            const Atom::Snapshot now = at().take_snapshot();
+                *s.atom, s.params.get(), kFile, {{true, 0, 1}, {false, water, count}}, &stop);
+            EXPECT_FALSE(o.ok);
+            const Atom::Snapshot now = s.atom->take_snapshot();
             EXPECT_EQ(now.natom, before.natom);
             EXPECT_EQ(now.x, before.x);
             EXPECT_EQ(now.y, before.y);
             EXPECT_EQ(now.tkf_type, before.tkf_type);
-            EXPECT_EQ(at().get_nmolecule(), nmol);
+            EXPECT_EQ(now.iat, before.iat);
+            EXPECT_EQ(s.atom->get_nmolecule(), nmol);
         }
     }
+    put("caffeine");
     StopAfter never(1000000);
     EXPECT_TRUE(solvation::build_mixture(at(), params.get(), kFile,
                                          {{true, 0, 1}, {false, water, 12}}, &never)
                     .ok);
-    EXPECT_EQ(at().get_natom(), before.natom + 36);
+    EXPECT_EQ(at().get_natom(), 24 + 36);
 }
 
 TEST_F(Solvation, ALargeBoxKeepsEveryMoleculeApartAndWhole)

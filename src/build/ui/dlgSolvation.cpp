@@ -67,6 +67,8 @@ dlgSolvation::dlgSolvation(QWidget* parent, Atom* a, GLWidget* view, QString pro
     list_mix->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_mix->setSelectionMode(QAbstractItemView::SingleSelection);
     list_mix->setShowGrid(false);
+    list_mix->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    list_mix->setMinimumWidth(280);
 
     auto* addBox = new QVBoxLayout;
     addBox->addWidget(addButton);

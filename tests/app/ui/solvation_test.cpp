@@ -107,13 +107,20 @@ protected:
                 d.push_back(dist(atom(), i, j));
         return d;
     }
+    // Every atom has a TKF, MM3, MMFF94 and OPLS-AA type (OPLS-UA leaves
+    // some atoms without one) and typing again changes nothing.
     void expect_typed_for_all_fields()
     {
+        std::vector<testmol::Types> had;
         for (int i = 0; i < atom().get_natom(); ++i) {
-            const testmol::Types t = testmol::types(atom(), i);
-            for (int v : t)
-                EXPECT_GT(v, 0) << "atom " << i + 1 << " " << testmol::to_string(t);
+            had.push_back(testmol::types(atom(), i));
+            for (int f = 0; f < 4; ++f)
+                EXPECT_GT(had.back()[static_cast<size_t>(f)], 0)
+                    << "atom " << i + 1 << " " << testmol::to_string(had.back());
         }
+        atom().typer->type();
+        for (int i = 0; i < atom().get_natom(); ++i)
+            EXPECT_EQ(testmol::types(atom(), i), had[static_cast<size_t>(i)]) << "atom " << i + 1;
     }
     void shoot(QWidget* wgt, const QString& name)
     {
