@@ -57,8 +57,16 @@ int main(int argc, char** argv)
             for (int j = i + 1; j < atom.get_natom(); ++j)
                 if (atom.get_molecule(i) != atom.get_molecule(j))
                     closest = std::min(closest, (atom.get_coord(i) - atom.get_coord(j)).norm());
-        std::printf("caffeine + %3d waters  %5d atoms  %s  %8.3f s  closest pair %.3f A\n", n,
-                    atom.get_natom(), o.ok ? "built" : "FAILED", t, closest);
+        Eigen::Vector3d lo = atom.get_coord(0), hi = lo;
+        for (int i = 1; i < atom.get_natom(); ++i) {
+            lo = lo.cwiseMin(atom.get_coord(i));
+            hi = hi.cwiseMax(atom.get_coord(i));
+        }
+        const Eigen::Vector3d edge = hi - lo;
+        std::printf("caffeine + %3d waters  %5d atoms  %d molecules  %s  %8.3f s  closest pair "
+                    "%.3f A  box %.1f x %.1f x %.1f A\n",
+                    n, atom.get_natom(), atom.get_nmolecule() + 1, o.ok ? "built" : "FAILED", t,
+                    closest, edge.x(), edge.y(), edge.z());
     }
     return 0;
 }

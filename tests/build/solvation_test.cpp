@@ -662,4 +662,6 @@ TEST_F(Solvation, ALargeBoxKeepsEveryMoleculeApartAndWhole)
     EXPECT_LT(max_change(pair_distances(at(), 0, n0), caffeine), 1e-6);
     EXPECT_GE(closest_between_molecules(at()), 2.4);
     EXPECT_EQ(at().get_nmolecule(), count);
+    std::string which;
+    EXPECT_TRUE(typed_for_all_fields(at(), &which)) << which;
 }

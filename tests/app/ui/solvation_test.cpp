@@ -5,6 +5,7 @@
 #include "app_fixture.h"
 
 #include "build/solvation.h"
+#include "build/ui/dlgDeleteSolvent.h"
 #include "build/ui/dlgSolvation.h"
 #include "model/atom.h"
 #include "perception/atomType.h"
@@ -173,6 +174,29 @@ TEST_F(SolventWindow, WaterBoxAroundCaffeine)
     EXPECT_EQ(atom().get_nmolecule(), 12);
     expect_typed_for_all_fields();
     shoot(window.get(), "solvent-box.png");
+
+    // The waters grouped and deleted again from the Molecule menu.
+    w().find_action("Group Molecule Numbers")->trigger();
+    w().find_action("Delete Molecule")->trigger();
+    dlgDeleteSolvent* del = nullptr;
+    for (dlgDeleteSolvent* c : w().findChildren<dlgDeleteSolvent*>())
+        if (c->isVisible())
+            del = c;
+    ASSERT_NE(del, nullptr);
+    EXPECT_EQ(del->model->stringList(),
+              (QStringList{"C8H10N4O2 MW: 194 Copies: 1", "H2O MW: 18 Copies: 12"}));
+    del->deleteButton->click();  // no row chosen: nothing, the dialog stays
+    EXPECT_TRUE(del->isVisible());
+    EXPECT_EQ(atom().get_natom(), n0 + 36);
+    del->listSolvents->setCurrentIndex(del->model->index(1));
+    del->deleteButton->click();
+    EXPECT_FALSE(del->isVisible());
+    ASSERT_EQ(atom().get_natom(), n0);
+    const std::vector<double> left = distances(n0);
+    worst = 0;
+    for (size_t k = 0; k < left.size(); ++k)
+        worst = std::max(worst, std::fabs(left[k] - caffeine[k]));
+    EXPECT_LT(worst, 1e-6);
 }
 
 TEST_F(SolventWindow, MixtureOfTwoSolventsBesideTheStructure)
