@@ -187,13 +187,18 @@ void dlgSolvation::accept_solvent()
         steps += std::max(0, c.copies);
         components.push_back(c);
     }
-    QWidget* owner = parentWidget();
-    accept();
-    BoxProgress progress(owner, steps);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    outcome = solvation::build_mixture(*atom, params, solvation::file_path(homeDir), components,
-                                       &progress);
-    QApplication::restoreOverrideCursor();
+    // The dialog leaves the screen before the build; it is closed as
+    // accepted (and, when it deletes itself on close, deleted) only after
+    // the build, whose progress lets the event loop run.
+    hide();
+    {
+        BoxProgress progress(parentWidget(), steps);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        outcome = solvation::build_mixture(*atom, params, solvation::file_path(homeDir),
+                                           components, &progress);
+        QApplication::restoreOverrideCursor();
+    }
     if (glwidget)
         glwidget->update();
+    accept();
 }
