@@ -156,6 +156,25 @@ std::map<std::string, int> element_counts(const std::string& f)
     return out;
 }
 
+// RDKit's canonical isomeric SMILES (stereo from the coordinates) of the
+// store's atoms [0, n).
+std::string rdkit_smiles_of_first(const Atom& a, int n)
+{
+    testmol::Mol m;
+    for (int i = 0; i < n; ++i)
+        m.atoms.push_back({a.get_atom_symbol(i), a.get_x(i), a.get_y(i), a.get_z(i), 0});
+    for (int i = 0; i < n; ++i)
+        for (int sl = 0; sl < MAXNEIGHBOURS; ++sl) {
+            const int j = a.get_iat(i, sl);
+            if (j > i && j < n && a.get_bo(i, sl) != 9)
+                m.bonds.push_back({i, j, a.get_bo(i, sl)});
+        }
+    StoreFixture s;
+    testmol::add_to_store(*s.atom, m);
+    const std::string both = store_and_reference_smiles(*s.atom, "C");
+    return both.substr(0, both.find('|'));
+}
+
 struct Solvation : BuildFixture, ::testing::Test {
     RecordingPrompt prompts;
     Atom& at() { return *atom; }
@@ -533,6 +552,15 @@ TEST_F(Solvation, MixturesWithTheStructure)
             EXPECT_LT(max_change(pair_distances(a, k * n0, n0), solute), 1e-6) << "copy " << k;
             for (int i = 0; i < n0; ++i)
                 EXPECT_EQ(testmol::types(a, k * n0 + i), soluteTypes[static_cast<size_t>(i)]);
+        }
+        if (c.solute && std::string(c.solute) == "menthol") {
+            // RDKit reads the same stereoisomer from the coordinates.
+            StoreFixture alone;
+            testmol::add_to_store(*alone.atom, build_mol("menthol"));
+            const std::string want = rdkit_smiles_of_first(*alone.atom, n0);
+            ASSERT_EQ(want.find("ERROR"), std::string::npos) << want;
+            EXPECT_NE(want.find('@'), std::string::npos) << want;
+            EXPECT_EQ(rdkit_smiles_of_first(a, n0), want);
         }
         if (c.solute) {
             const solvation::Stereocentres after = solvation::check_chirality(a);
