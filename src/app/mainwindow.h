@@ -281,6 +281,7 @@ public slots:
     // (mainwindow_build.cpp) and the Molecule menu (dlgMoleculeMenu.cpp)
     void dlg_nuc();
     void dlg_polymers();
+    void dlg_solvation();  // mainwindow_solvation.cpp
     void draw_rotb();
     void enantiomer();
     void selectMolecule();

@@ -154,7 +154,7 @@ void MainWindow::createActions()
     heterocyclesAct = make(tr("Heterocycles"), nullptr, &MainWindow::dlg_heterocycles);
     polymerAct = make(tr("Polymer Builder"), nullptr, &MainWindow::dlg_polymers);
     crystalAct = make(tr("Crystallography"), nullptr, &MainWindow::dlg_crystals);
-    solvationAct = make(tr("Solvents/Solvation"), nullptr, nullptr);
+    solvationAct = make(tr("Solvents/Solvation"), nullptr, &MainWindow::dlg_solvation);
 
     // Molecule
     selectMolAct = make(tr("Select Molecule"), nullptr, &MainWindow::selectMolecule);

@@ -161,9 +161,7 @@ TEST_F(AppTest, ShortcutsAndCheckMarks)
     EXPECT_TRUE(w.find_action("Full Energy Printout")->isEnabled());
     EXPECT_TRUE(w.find_action("Dynamics")->isEnabled());
     EXPECT_TRUE(w.find_action("Dock")->isEnabled());
-    // Commands whose part of the program is not built yet stand disabled.
-    for (const char* text : {"Solvents/Solvation"})
-        EXPECT_FALSE(w.find_action(text)->isEnabled()) << text;
+    EXPECT_TRUE(w.find_action("Solvents/Solvation")->isEnabled());
 }
 
 TEST_F(AppTest, ForceFieldEntriesAreExclusive)
