@@ -32,6 +32,7 @@ class dlgNucleosides;
 class dlgPolymer;
 class UnitCell;
 class gControl;
+class dlgGaussControl;
 class DispLst;
 class dlgOrbControl;
 class dlgFreqControl;
@@ -136,6 +137,9 @@ public:
     dlgFixTor* get_fixtor_dialog() const { return dlg_fixtorsion; }
     dlgNucleosides* get_nucleosides_panel() const { return dlgNuc; }
     dlgPolymer* get_polymer_panel() const { return dlg_Polymer; }
+    // The Gaussian batch job and its panel (tool page 16).
+    gControl* get_gauss_control() const { return gaussControl.get(); }
+    dlgGaussControl* get_gauss_panel() const { return dlg_gaussControl; }
 
 signals:
     // The user confirmed the exit and everything is torn down; the program
@@ -248,6 +252,11 @@ public slots:
     void analyze_plotVCD();
     void analyze_plotNMR();
     void analyze_plotUV();
+    // The Gaussian batch job (mainwindow_gausscontrol.cpp): the panel of
+    // tool page 16 refilled from the batch-job store and shown; Display ->
+    // Display Gaussian Data from Batch Process does just that.
+    void update_gaussControl();
+    void analyze_gauss_data();
 
     // edit commands (mainwindow_edit.cpp)
     void erase();
@@ -393,6 +402,7 @@ private:
     dlgCompare* compareDlg = nullptr;      // tool page 9
     dlgNucleosides* dlgNuc = nullptr;      // tool page 5
     dlgPolymer* dlg_Polymer = nullptr;     // tool page 17
+    dlgGaussControl* dlg_gaussControl = nullptr;  // tool page 16
     dlgRingTypes* dlgRings = nullptr;      // tool page 1
     dlgAtomTypes* dlgAtoms = nullptr;      // tool page 2
     dlgAminoTypes* dlgAmino = nullptr;     // tool page 3
