@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <charconv>
 
 namespace conformer_spectra {
 
@@ -141,23 +141,41 @@ PrnNames prn_names(const std::string& chosen)
 
 namespace {
 
+// Appends v right-aligned in `width` columns (in full when wider), in fixed
+// notation with `decimals` decimals; the same text as printf's %*.*f.
+void put(std::string& out, double v, int width, int decimals)
+{
+    char buf[64];
+    const std::to_chars_result r =
+        std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+    const auto len = static_cast<int>(r.ptr - buf);
+    if (len < width)
+        out.append(static_cast<std::size_t>(width - len), ' ');
+    out.append(buf, static_cast<std::size_t>(len));
+}
+
+void put(std::string& out, int v, int width)
+{
+    char buf[16];
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v);
+    const auto len = static_cast<int>(r.ptr - buf);
+    if (len < width)
+        out.append(static_cast<std::size_t>(width - len), ' ');
+    out.append(buf, static_cast<std::size_t>(len));
+}
+
 std::string prn_text(const std::vector<double>& a, const std::vector<double>* b)
 {
     const int points = axis(IR).max_plot;
     std::string out;
     out.reserve(static_cast<std::size_t>(points) * (b ? 28 : 18));
-    char line[96];
     for (int i = 0; i < points; ++i) {
         const auto k = static_cast<std::size_t>(i);
-        const double va = k < a.size() ? 100.0 * a[k] : 0.0;
-        int len;
-        if (b) {
-            const double vb = k < b->size() ? 100.0 * (*b)[k] : 0.0;
-            len = std::snprintf(line, sizeof line, "%6d%10.4f%10.4f\n", i + 1, va, vb);
-        } else {
-            len = std::snprintf(line, sizeof line, "%6d%10.4f\n", i + 1, va);
-        }
-        out.append(line, static_cast<std::size_t>(std::max(len, 0)));
+        put(out, i + 1, 6);
+        put(out, k < a.size() ? 100.0 * a[k] : 0.0, 10, 4);
+        if (b)
+            put(out, k < b->size() ? 100.0 * (*b)[k] : 0.0, 10, 4);
+        out += '\n';
     }
     return out;
 }
