@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 
 namespace {
 
@@ -406,4 +407,37 @@ TEST_F(GaussPanel, OneConformersSpectrum)
     EXPECT_FALSE(panel.prepare_vcd_spectrum(4, untouched));
     EXPECT_FALSE(panel.prepare_ir_spectrum(-1, untouched));
     EXPECT_EQ(untouched, std::vector<double>(4000, 7.0));
+}
+
+TEST_F(GaussPanel, PrnOfAnEmptyJobAndOfOneWithoutModeSlots)
+{
+    // An empty job: the file dialog all the same, no conformer file, two
+    // sum files of zeros.
+    panel.updateGaussControl();
+    prompt::FileChoice c;
+    c.accepted = true;
+    c.name = tmp.path() + "/empty.prn";
+    prompts.files.push_back(c);
+    child<QPushButton>("Write PRN Files")->click();
+    ASSERT_EQ(prompts.asked.size(), 1u);
+    QStringList written = QDir(tmp.path()).entryList(QDir::Files);
+    written.sort();
+    EXPECT_EQ(written, (QStringList{"empty_ir_ave.prn", "empty_vcd_ave.prn"}));
+    std::ifstream in((tmp.path() + "/empty_ir_ave.prn").toStdString());
+    std::string line;
+    int n = 0;
+    while (std::getline(in, line)) {
+        ++n;
+        EXPECT_EQ(line, std::string(6 - std::to_string(n).size(), ' ') + std::to_string(n) +
+                            "    0.0000");
+    }
+    EXPECT_EQ(n, 4000);
+
+    // A conformer record without mode slots (no atoms): no dialog, no file.
+    job.init();
+    job.set_nconformer(1);
+    panel.updateGaussControl();
+    prompts.files.push_back(c);
+    child<QPushButton>("Write PRN Files")->click();
+    EXPECT_EQ(prompts.asked.size(), 1u);
 }
