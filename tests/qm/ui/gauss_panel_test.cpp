@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -440,4 +441,71 @@ TEST_F(GaussPanel, PrnOfAnEmptyJobAndOfOneWithoutModeSlots)
     prompts.files.push_back(c);
     child<QPushButton>("Write PRN Files")->click();
     EXPECT_EQ(prompts.asked.size(), 1u);
+}
+
+namespace {
+
+// A paint device that keeps the texts drawn on it.
+class TextEngine : public QPaintEngine {
+public:
+    QStringList texts;
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawLines(const QLineF*, int) override {}
+    void drawLines(const QLine*, int) override {}
+    void drawTextItem(const QPointF&, const QTextItem& item) override { texts << item.text(); }
+    Type type() const override { return QPaintEngine::User; }
+};
+
+class TextDevice : public QPaintDevice {
+public:
+    QPaintEngine* paintEngine() const override { return &engine; }
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth: return 600;
+        case PdmHeight: return 200;
+        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 96;
+        case PdmDepth: return 32;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return 1 * QPaintDevice::devicePixelRatioFScale();
+        default: return 0;
+        }
+    }
+    mutable TextEngine engine;
+};
+
+}  // namespace
+
+TEST_F(GaussPanel, TitlesAndAxisLabelsOfTheFourKinds)
+{
+    load();
+    struct Case {
+        const char* box;
+        const char* title;
+        QStringList labels;
+    } cases[] = {
+        {"Plot IR", "Boltzmann Weighted IR Sprectrum", {"4000", "0", "3000", "2000", "1000"}},
+        {"Plot VCD", "Boltzmann Weighted VCD Sprectrum", {"4000", "0", "3000", "2000", "1000"}},
+        {"Plot C NMR", "Boltzmann Weighted C NMR Sprectrum", {"200", "0", "150", "100", "50"}},
+        {"Plot H NMR", "Boltzmann Weighted H NMR Sprectrum", {"50", "0", "37.5", "25", "12.5"}},
+    };
+    for (const Case& c : cases) {
+        child<QCheckBox>(c.box)->click();
+        PlotWindow* plot = nullptr;
+        for (plotGaussDialog* d : panel.findChildren<plotGaussDialog*>())
+            if (d->isVisible())
+                plot = d->plot();
+        ASSERT_NE(plot, nullptr) << c.box;
+        TextDevice device;
+        QPainter painter(&device);
+        plot->paint_window(&painter);
+        painter.end();
+        EXPECT_EQ(device.engine.texts, QStringList({c.title, "(R)-2-butanol PM7"}) + c.labels)
+            << c.box;
+        child<QCheckBox>(c.box)->click();  // closes it again
+    }
 }
