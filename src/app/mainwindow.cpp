@@ -30,6 +30,7 @@
 #include "orbitals/ui/dlgSurface.h"
 #include "view/ui/dlgPovRay.h"
 #include "qm/gControl.h"
+#include "qm/ui/dlgGaussControl.h"
 #include "params/field.h"
 #include "params/param.h"
 #include "params/startup.h"
@@ -137,23 +138,6 @@ void MainWindow::openLogFiles()
 
 // ---------------------------------------------------------------- tool dock
 
-namespace {
-
-// A tool page whose panel is not part of the program yet.
-QWidget* placeholderPage(QWidget* parent, const QString& name)
-{
-    auto* page = new QWidget(parent);
-    auto* box = new QVBoxLayout(page);
-    auto* label = new QLabel(name, page);
-    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    box->addWidget(label);
-    box->addStretch();
-    page->setObjectName(name);
-    return page;
-}
-
-}  // namespace
-
 void MainWindow::createTools()
 {
     auto* blank = new QWidget;
@@ -191,7 +175,9 @@ void MainWindow::createTools()
     dlg_Crystal = new dlgSuperCell(this, atom.get(), unitCell.get());
     connect(dlg_Crystal, &dlgSuperCell::updateScreen, this, &MainWindow::updateGlWidget);
     pages[15] = dlg_Crystal;
-    pages[16] = placeholderPage(this, tr("Gaussian Conformers"));
+    dlg_gaussControl = new dlgGaussControl(this, gaussControl.get());
+    connect(dlg_gaussControl, &dlgGaussControl::updateScreen, this, &MainWindow::updateGlWidget);
+    pages[16] = dlg_gaussControl;
     pages[7] = outputWindow;
 
     toolDock = new QDockWidget(tr("Tools"));

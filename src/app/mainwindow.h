@@ -33,6 +33,7 @@ class dlgNucleosides;
 class dlgPolymer;
 class UnitCell;
 class gControl;
+class dlgGaussControl;
 class DispLst;
 class dlgOrbControl;
 class dlgFreqControl;
@@ -137,9 +138,11 @@ public:
     dlgFixTor* get_fixtor_dialog() const { return dlg_fixtorsion; }
     dlgNucleosides* get_nucleosides_panel() const { return dlgNuc; }
     dlgPolymer* get_polymer_panel() const { return dlg_Polymer; }
+    // The Gaussian batch job and its panel (tool page 16).
+    gControl* get_gauss_control() const { return gaussControl.get(); }
+    dlgGaussControl* get_gauss_panel() const { return dlg_gaussControl; }
 
     // ---- the Gaussian batch job (mainwindow_gaussbatch.cpp)
-    gControl* get_gauss_control() const { return gaussControl.get(); }
     // Keeps the conformers of the batch job whose flag is set.
     void update_gaussControl(std::deque<bool> flags);
 
@@ -255,6 +258,11 @@ public slots:
     void analyze_plotVCD();
     void analyze_plotNMR();
     void analyze_plotUV();
+    // The Gaussian batch job (mainwindow_gausscontrol.cpp): the panel of
+    // tool page 16 refilled from the batch-job store and shown; Display ->
+    // Display Gaussian Data from Batch Process does just that.
+    void update_gaussControl();
+    void analyze_gauss_data();
 
     // edit commands (mainwindow_edit.cpp)
     void erase();
@@ -403,6 +411,7 @@ private:
     dlgCompare* compareDlg = nullptr;      // tool page 9
     dlgNucleosides* dlgNuc = nullptr;      // tool page 5
     dlgPolymer* dlg_Polymer = nullptr;     // tool page 17
+    dlgGaussControl* dlg_gaussControl = nullptr;  // tool page 16
     dlgRingTypes* dlgRings = nullptr;      // tool page 1
     dlgAtomTypes* dlgAtoms = nullptr;      // tool page 2
     dlgAminoTypes* dlgAmino = nullptr;     // tool page 3

@@ -136,7 +136,7 @@ void MainWindow::createActions()
     spectraAct = make(tr("IR Spectra"), "Display IR and NMR from QM calculation",
                       &MainWindow::analyze_spectra);
     gaussdataAct = make(tr("Display Gaussian Data from Batch Process"),
-                        "Display IR,VCD and NMR from QM calculation", nullptr);
+                        "Display IR,VCD and NMR from QM calculation", &MainWindow::analyze_gauss_data);
     plotIRAct = make(tr("Plot IR Spectrum"), nullptr, &MainWindow::analyze_plotIR);
     plotVCDAct = make(tr("Plot VCD Spectrum"), nullptr, &MainWindow::analyze_plotVCD);
     plotNMRAct = make(tr("Plot NMR Spectrum"), nullptr, &MainWindow::analyze_plotNMR);

@@ -111,7 +111,7 @@ void MainWindow::showPageForFileType(int type)
     // they are part of the program.
     switch (type) {
     case 33: dlg_crystals(); break;
-    case 34: set_active_tool(16); break;
+    case 34: update_gaussControl(); break;
     case 35: showVibrations(); break;
     default: set_active_tool(12); break;
     }

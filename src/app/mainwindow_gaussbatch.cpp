@@ -26,6 +26,6 @@ void MainWindow::update_gaussControl(std::deque<bool> flags)
 
 void MainWindow::show_gaussControl()
 {
-    // The control panel reads the batch job when it is shown.
-    set_active_tool(16);
+    // The control panel lists the batch job just gathered.
+    update_gaussControl();
 }

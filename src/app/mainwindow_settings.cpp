@@ -18,6 +18,7 @@
 #include "orbitals/freqData.h"
 #include "orbitals/orbData.h"
 #include "qm/gControl.h"
+#include "qm/ui/dlgGaussControl.h"
 #include "params/field.h"
 #include "params/param.h"
 #include "view/ui/glwidget.h"
@@ -84,6 +85,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
     // The side panels go with the window; the file hub's end removes the
     // log and backup files; then the long-lived objects in their fixed order.
     releaseFileHub();
+    // The spectrum windows of the Gaussian panel read the batch job: they go first.
+    dlg_gaussControl->release_windows();
     gaussControl.reset();
     unitCell.reset();
     // The search panels stay with the window; the engine no longer reports

@@ -2,6 +2,7 @@
 
 #include "formats/textfile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iomanip>
 #include <sstream>
@@ -82,13 +83,18 @@ std::vector<double> prepare_vcd_spectrum(const std::vector<double>& frequency,
     return broadened(frequency, rot_strength, 4.0 * ir_scale());
 }
 
-std::vector<double> prepare_nmr_spectrum(const std::vector<double>& shifts)
+std::vector<double> stick_spectrum(const std::vector<double>& position,
+                                   const std::vector<double>& value, int points)
 {
-    const int points = grid(NMR).max_plot;
-    std::vector<double> s(static_cast<std::size_t>(points), 0.0);
-    for (const auto& [i, v] : lines_on_grid(shifts, std::vector<double>(shifts.size(), 1.0), points))
+    std::vector<double> s(static_cast<std::size_t>(std::max(points, 0)), 0.0);
+    for (const auto& [i, v] : lines_on_grid(position, value, points))
         s[static_cast<std::size_t>(i)] = v;
     return s;
+}
+
+std::vector<double> prepare_nmr_spectrum(const std::vector<double>& shifts)
+{
+    return stick_spectrum(shifts, std::vector<double>(shifts.size(), 1.0), grid(NMR).max_plot);
 }
 
 std::vector<double> prepare_uv_spectrum(const std::vector<double>& wavelength,

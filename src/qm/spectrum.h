@@ -43,6 +43,10 @@ std::vector<double> prepare_ir_spectrum(const std::vector<double>& frequency,
 std::vector<double> prepare_vcd_spectrum(const std::vector<double>& frequency,
                                          const std::vector<double>& rot_strength);
 std::vector<double> prepare_nmr_spectrum(const std::vector<double>& shifts);
+// Lines as sticks on a grid of `points` (point i holds the sum of the values
+// whose position truncates to i; positions outside the grid are left out).
+std::vector<double> stick_spectrum(const std::vector<double>& position,
+                                   const std::vector<double>& value, int points);
 std::vector<double> prepare_uv_spectrum(const std::vector<double>& wavelength,
                                         const std::vector<double>& osc_strength);
 

@@ -8,6 +8,7 @@
 #include "formats/files.h"
 #include "model/atom.h"
 #include "qm/gControl.h"
+#include "qm/ui/dlgGaussControl.h"
 #include "qm/gaussian_run.h"
 #include "qm/ui/dlg_batchsubmit.h"
 #include "qm/ui/dlg_gauss.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -138,6 +140,8 @@ TEST_F(BatchProcessTest, SearchResultRoundTripThroughGaussian)
     // The screen holds the job's structure; the control panel's page is up.
     EXPECT_EQ(w.get_atom()->get_natom(), 15);
     EXPECT_EQ(w.get_current_tool(), 16);
+    ASSERT_NE(w.get_gauss_panel(), nullptr);
+    EXPECT_EQ(w.get_gauss_panel()->list()->count(), 2);  // the panel lists the kept two
 
     gControl back(w.get_atom());
     ASSERT_TRUE(w.get_finfo()->read_gaussjob((dir + "/processed.gctrl").toStdString(), &back));
