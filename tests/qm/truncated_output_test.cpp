@@ -200,4 +200,25 @@ TEST(TruncatedOutput, ARefusedGeometryKeepsTheOrbitals)
     EXPECT_EQ(after.substr(after.find("orbitals")), before.substr(before.find("orbitals")));
 }
 
+// A grid of more points than the orbital store holds is refused at its
+// header, before a value is read or stored (it used to be read and then
+// written past the store's grid).
+TEST(TruncatedOutput, AGridBeyondTheStoreIsRefusedAtItsHeader)
+{
+    Results h;
+    read_good_results(h);
+    const std::string before = state(h);
+    const long long n = OrbData::kMaxGridPoints / (400 * 400) + 1;  // just beyond
+    const std::string text = " big\n grid\n    1      0.0 0.0 0.0\n"
+                             "  400      0.2 0.0 0.0\n  400      0.0 0.2 0.0\n" +
+                             std::to_string(n) + "      0.0 0.0 0.2\n"
+                             "    8      8.0 0.0 0.0 0.0\n  1.0 2.0\n";
+    h.prompts.asked.clear();
+    EXPECT_FALSE(h.read(h.file("big.cube", text), ftype::GAUSS_CUBE));
+    EXPECT_EQ(state(h), before);
+    ASSERT_EQ(h.prompts.asked.size(), 1u);
+    EXPECT_TRUE(h.prompts.asked[0].text.contains("too large")) << h.prompts.asked[0].text.toStdString();
+    EXPECT_TRUE(h.prompts.asked[0].text.contains("big.cube"));
+}
+
 }  // namespace
