@@ -20,9 +20,7 @@
 #include <QFile>
 
 #include <algorithm>
-#include <cmath>
 #include <iostream>
-#include <optional>
 
 namespace {
 
