@@ -99,7 +99,19 @@ bool Finfo::read_gausfchk_body(const std::string& path, int)
             std::cout << "error reading number of " << what << " line " << line << std::endl;
             return false;
         }
-        value = qmread::integer(f[tokens - 1]);
+        // Counts beyond what any job holds are refused; the product of two
+        // basis-function counts sizes the coefficient arrays and must fit.
+        const bool basis = std::string(what) == "basis functions";
+        const int most = basis ? 40000 : 10000000;
+        const int v = qmread::integer(f[tokens - 1]);
+        if (v < 0 || v > most) {
+            problems.add(QStringLiteral("the number of %1 (%2) is outside 0 to %3; it is not used")
+                             .arg(QLatin1String(what))
+                             .arg(v)
+                             .arg(most));
+            return false;
+        }
+        value = v;
         return true;
     };
 
@@ -159,6 +171,21 @@ bool Finfo::read_gausfchk_body(const std::string& path, int)
         return problems.fail(path, qmread::cut_short(*in, QStringLiteral("the \"%1\" block")
                                                               .arg(QLatin1String(cutIn))));
     in.reset();
+    // A count given again after its arrays were read leaves them of another
+    // length: an array is used only when it holds as many values as the
+    // counts of the whole file say.
+    {
+        const int norb = haveIndep && nindep != nbasis && nbasis != 0 ? nindep : nbasis;
+        const std::pair<Array*, long long> sizes[] = {
+            {&atnum, natoms},     {&coords, 3LL * natoms},   {&charges, natoms},
+            {&dipole, 3},         {&types, nshell},          {&shellAtom, nshell},
+            {&primCount, nshell}, {&expon, nprim},           {&coeff, nprim},
+            {&coeffP, nprim},     {&energies, norb},         {&alpha, 1LL * nbasis * norb},
+            {&beta, 1LL * nbasis * norb}};
+        for (const auto& [a, n] : sizes)
+            if (a->whole && static_cast<long long>(a->v.size()) != n)
+                a->whole = false;
+    }
 
     if (energy)
         qmProps.qmEnergy = *energy;
