@@ -1,8 +1,9 @@
 // A libFuzzer target for one structure reader of the file hub: each input is
 // written to a private temporary file and read as a file of the type the
 // target was built for (FUZZ_FILE_TYPE). A read that fails must leave the
-// store as it was (empty), and whatever is read must be consistent; any
-// breach aborts, so that the fuzzer keeps the input.
+// store as it was (empty) and the orbital and vibration stores untouched,
+// and whatever is read must be consistent; any breach aborts, so that the
+// fuzzer keeps the input.
 
 #include "compute/compute.h"
 #include "confsearch/ctkf.h"
@@ -26,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -54,6 +56,17 @@ struct World {
         path = dir.path() + QStringLiteral("/input") + QStringLiteral(FUZZ_FILE_SUFFIX);
     }
 };
+
+// What a failed read must leave as it was in the orbital and vibration stores.
+std::string result_stores(const OrbData& orb, const FreqData& vib)
+{
+    int ix = 0, iy = 0, iz = 0;
+    orb.get_limits(&ix, &iy, &iz);
+    return std::to_string(orb.get_nbasis()) + ' ' + std::to_string(orb.get_nelec()) + ' ' +
+           std::to_string(orb.get_nshell_records()) + ' ' + std::to_string(orb.get_nslater()) +
+           ' ' + std::to_string(orb.get_abinitio()) + ' ' + std::to_string(ix) + ' ' +
+           std::to_string(iy) + ' ' + std::to_string(iz) + ' ' + std::to_string(vib.get_nvib());
+}
 
 void check(bool ok, const char* what)
 {
@@ -84,11 +97,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     w.orb.clear();
     w.vib.initFreqData();
     w.hub->set_read_file(QStringLiteral("input"), w.path, FUZZ_FILE_TYPE);
+    const std::string results = result_stores(w.orb, w.vib);
     const bool ok = w.hub->readfile(1);
 
     const int n = w.atom.get_natom();
-    if (!ok)
+    if (!ok) {
         check(n == 0, "a failed read left atoms in the store");
+        check(result_stores(w.orb, w.vib) == results,
+              "a failed read changed the orbitals or the normal modes");
+    }
     for (int i = 0; i < n; ++i) {
         check(std::isfinite(w.atom.get_x(i)) && std::isfinite(w.atom.get_y(i)) &&
                   std::isfinite(w.atom.get_z(i)),

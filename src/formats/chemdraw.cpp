@@ -427,7 +427,7 @@ int ChemdrawCDX::make(std::vector<QString>& problems)
 
 // ------------------------------------------------------------ the hub's reader
 
-bool Finfo::read_chemdrawcdx(const std::string& path, int)
+bool Finfo::read_chemdrawcdx_body(const std::string& path, int)
 {
     QFile file(textfile::qpath(path));
     if (!file.open(QIODevice::ReadOnly)) {
@@ -453,7 +453,7 @@ bool Finfo::read_chemdrawcdx(const std::string& path, int)
     return made > 0;
 }
 
-bool Finfo::read_chemdrawcdxml(const std::string& path, int)
+bool Finfo::read_chemdrawcdxml_body(const std::string& path, int)
 {
     textfile::read_error(path, QStringLiteral("ChemDraw XML files are not read; save the drawing "
                                               "as a ChemDraw binary file (*.cdx)."));

@@ -135,7 +135,7 @@ struct Loop {
 
 }  // namespace
 
-bool Finfo::read_cif(const std::string& path, int n)
+bool Finfo::read_cif_body(const std::string& path, int n)
 {
     if (!unitCell) {
         prompt::warning(kTitle, QStringLiteral("Crystals cannot be read here: there is no unit cell."));

@@ -108,7 +108,7 @@ bool Finfo::write_cml(const std::string& path)
     return save_text(path, out.str());
 }
 
-bool Finfo::read_cml(const std::string& path, int nth)
+bool Finfo::read_cml_body(const std::string& path, int nth)
 {
     const int base = atom->get_natom();
     auto in = open_input(path);

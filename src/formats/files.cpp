@@ -7,6 +7,7 @@
 #include "compute/compute.h"
 #include "confsearch/ctkf.h"
 #include "crystal/unitCell.h"
+#include "formats/readtransaction.h"
 #include "formats/textfile.h"
 #include "model/atom.h"
 #include "model/fix.h"
@@ -19,9 +20,7 @@
 #include <QFile>
 
 #include <algorithm>
-#include <cmath>
 #include <iostream>
-#include <optional>
 
 namespace {
 
@@ -76,22 +75,6 @@ const FileKind* find_kind(int type)
         if (k.type == type)
             return &k;
     return nullptr;
-}
-
-// Why atoms from..natom-1 cannot be placed: a coordinate that is not a finite
-// number or lies beyond a million Angstrom; empty when all can.
-QString unusable_coordinates(const Atom& atom, int from)
-{
-    constexpr double kFar = 1.0e6;
-    for (int i = from; i < atom.get_natom(); ++i) {
-        const double c[3] = {atom.get_x(i), atom.get_y(i), atom.get_z(i)};
-        for (double v : c)
-            if (!std::isfinite(v) || std::fabs(v) > kFar)
-                return QStringLiteral("atom %1 lies outside the space a structure may take "
-                                      "(a coordinate beyond 1e6 Angstrom or not a number)")
-                    .arg(i - from + 1);
-    }
-    return QString();
 }
 
 }  // namespace
@@ -292,37 +275,13 @@ bool Finfo::readfile(int n)
         }
     }
     // A read that fails part-way leaves the store exactly as it was.
-    const Atom::Saved savedStore = atom->save_store();
-    std::optional<Fixed> savedFixed;
-    if (fixed)
-        savedFixed = *fixed;
-    std::optional<FreqData> savedVib;
-    if (curVib)
-        savedVib = *curVib;
-    std::optional<UnitCell> savedCell;
-    if (unitCell)
-        savedCell = *unitCell;
     qmProps = QmProperties();
-    atom->increment_molecule();
     const std::string path = textfile::spath(full_read_name);
-    bool ok = read_by_type(read_type, path, n);
-    if (ok) {
-        const QString bad = unusable_coordinates(*atom, before);
-        if (!bad.isEmpty()) {
-            textfile::read_error(path, bad);
-            ok = false;
-        }
-    }
-    if (!ok) {
-        atom->restore_store(savedStore);
-        if (fixed)
-            *fixed = *savedFixed;
-        if (curVib)
-            *curVib = *savedVib;
-        if (unitCell)
-            *unitCell = *savedCell;
+    ReadTransaction transaction(*this, path);
+    atom->increment_molecule();
+    const bool ok = transaction.finish(read_by_type(read_type, path, n));
+    if (!ok)
         return false;
-    }
     // Nothing new: the structures on screen stay exactly as they were.
     if (atom->get_natom() == before)
         return ok;

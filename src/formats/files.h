@@ -9,7 +9,10 @@
 // Readers take the full path as a local 8-bit string and, where a format holds
 // several structures, the 1-based number of the one to read. They append to
 // the store and return whether they read the structure asked for; a reader
-// that meets bad input says what is wrong through the prompt interface.
+// that meets bad input says what is wrong through the prompt interface. A
+// read that fails, called through readfile or directly, leaves the store,
+// the restraints, the unit cell and the orbital and vibration stores exactly
+// as they were (ReadTransaction).
 // Writers return whether the file was written; a replaced file is written to a
 // temporary file beside it and renamed, so a failed save leaves the old file.
 
@@ -40,6 +43,7 @@ class dlgProperties;
 class UnitCell;
 class gControl;
 class QSettings;
+class ReadTransaction;
 
 // File-type numbers of the structure and job files the hub knows.
 namespace ftype {
@@ -294,6 +298,10 @@ public:
     void set_useLink3(bool b) { use_link3 = b; }
     void set_use_dftb(bool b) { use_dftb = b; }
 
+    // A reader calls this before it changes the orbital store: when the read
+    // then fails, the orbitals are put back as they were.
+    void keep_orbitals();
+
     // The backup writer reports a failure once, until a backup is written
     // again or the calculation driver starts a new job with this call.
     void rearm_backup_warning() { backup_warned = false; }
@@ -382,6 +390,44 @@ private:
         std::vector<records::Start> starts;
         std::vector<long long> loose;
     } record_index;
+
+    // The read under way, whose state a failed read goes back to; the
+    // public readers open one unless readfile has (ReadTransaction).
+    friend class ReadTransaction;
+    ReadTransaction* open_read = nullptr;
+    template <class Read>
+    bool in_transaction(const std::string& path, Read&& read);
+    // The readers themselves, which may leave a failed read half done.
+    bool read_chemdrawcdx_body(const std::string& path, int n);
+    bool read_chemdrawcdxml_body(const std::string& path, int n);
+    bool read_cif_body(const std::string& path, int n);
+    bool read_cml_body(const std::string& path, int nth);
+    bool read_lammp_dump_body(const std::string& path);
+    bool read_mm3_body(const std::string& path, int isel);
+    bool read_mol2_body(const std::string& path, int isel_struct);
+    bool read_pdb_body(const std::string& path, int isel);
+    bool read_smiles_body(const std::string& path, int n);
+    bool read_sdf_body(const std::string& path, int nth);
+    bool read_tinker_body(const std::string& path, int n);
+    bool read_xyz_body(const std::string& path, int n);
+    bool read_backup_body(const std::string& path);
+    bool read_znt_body(const std::string& path, int n);
+    bool read_gamess_input_body(const std::string& path);
+    bool read_gausjob_body(const std::string& path, int n);
+    bool read_mopac_body(const std::string& path, int n);
+    bool read_arcfile_body(const std::string& path, int n);
+    bool read_nwchem_output_body(const std::string& path, int n);
+    bool read_nwchem_input_body(const std::string& path);
+    bool read_adf_body(const std::string& path, int n);
+    bool read_auxfile_body(const std::string& path, int n);
+    bool read_gamess_body(const std::string& path, int n);
+    bool read_gausfchk_body(const std::string& path, int n);
+    bool read_gauslog_body(const std::string& path, int n);
+    bool read_gauss_cube_body(const std::string& path);
+    bool read_mopac_log_body(const std::string& path, int n);
+    bool read_turbomole_body(const std::string& path, int n);
+    bool read_tm_vib_body(const std::string& path);
+    bool read_vib_body(const std::string& path);
 };
 
 // Bonds the atoms start to finish - 1 among themselves from their distances

@@ -595,7 +595,7 @@ void quick_bonds(Atom* atom, int start, int finish)
     });
 }
 
-bool Finfo::read_lammp_dump(const std::string& path)
+bool Finfo::read_lammp_dump_body(const std::string& path)
 {
     auto in = open_input(path);
     if (!in)

@@ -106,7 +106,7 @@ bool Finfo::write_mm3(const std::string& path)
     return save_text(path, out.str());
 }
 
-bool Finfo::read_mm3(const std::string& path, int /*isel*/)
+bool Finfo::read_mm3_body(const std::string& path, int /*isel*/)
 {
     const int base = atom->get_natom();
     auto in = open_input(path);

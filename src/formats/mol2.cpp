@@ -79,7 +79,7 @@ bool Finfo::write_mol2(const std::string& path)
     return save_text(path, out.str());
 }
 
-bool Finfo::read_mol2(const std::string& path, int isel_struct)
+bool Finfo::read_mol2_body(const std::string& path, int isel_struct)
 {
     const int base = atom->get_natom();
     const int want = std::max(1, isel_struct);

@@ -362,7 +362,7 @@ bool Finfo::write_pdb(const std::string& path)
     return save_text(path, out.str());
 }
 
-bool Finfo::read_pdb(const std::string& path, int isel)
+bool Finfo::read_pdb_body(const std::string& path, int isel)
 {
     const int base = atom->get_natom();
     if (isel < 1)

@@ -980,7 +980,7 @@ void ReadSmiles::save_molecule()
 
 // ---------------------------------------------------------------- the hub
 
-bool Finfo::read_smiles(const std::string& path, int n)
+bool Finfo::read_smiles_body(const std::string& path, int n)
 {
     auto in = open_input(path);
     if (!in)

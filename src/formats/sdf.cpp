@@ -153,7 +153,7 @@ bool Finfo::write_sdf(const std::string& path)
     return save_text(path, out.str());
 }
 
-bool Finfo::read_sdf(const std::string& path, int nth)
+bool Finfo::read_sdf_body(const std::string& path, int nth)
 {
     const int base = atom->get_natom();
     records::Start at;

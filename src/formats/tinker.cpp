@@ -129,7 +129,7 @@ bool Finfo::write_tinker(const std::string& path)
     return save_text(path, out.str());
 }
 
-bool Finfo::read_tinker(const std::string& path, int nth)
+bool Finfo::read_tinker_body(const std::string& path, int nth)
 {
     auto in = open_input(path);
     if (!in)

@@ -28,7 +28,7 @@ bool Finfo::write_xyz(const std::string& path)
     return save_text(path, out.str());
 }
 
-bool Finfo::read_xyz(const std::string& path, int n)
+bool Finfo::read_xyz_body(const std::string& path, int n)
 {
     const int offset = atom->get_natom();
     if (n < 1)

@@ -160,14 +160,14 @@ bool Finfo::write_backup(const std::string& path)
     return ok;
 }
 
-bool Finfo::read_backup(const std::string& path)
+bool Finfo::read_backup_body(const std::string& path)
 {
     const bool ok = read_znt(path, 1);
     atom->typer->set_atomtypes();
     return ok;
 }
 
-bool Finfo::read_znt(const std::string& path, int n)
+bool Finfo::read_znt_body(const std::string& path, int n)
 {
     const int offset = atom->get_natom();
     int field = 1;

@@ -49,8 +49,10 @@ public:
 
     explicit OrbData(Atom* inA = nullptr);
     ~OrbData();
-    OrbData(const OrbData&) = delete;
-    OrbData& operator=(const OrbData&) = delete;
+    // A copy is whole (grid included): the file hub keeps one while a reader
+    // replaces the store, to put it back when the read fails.
+    OrbData(const OrbData&) = default;
+    OrbData& operator=(const OrbData&) = default;
 
     // Back to the constructed counts and switches (no Slater records held,
     // complete-orbital mark set); vectors and the grid keep their contents.

@@ -122,6 +122,8 @@ std::string Parameters::unusable_reason() const
         return "no torsion parameters";
     if (vdw_k->get_nvdw() + vdw_k->get_nvdw_mmff() == 0)
         return "no van der Waals parameters";
+    if (!ended)
+        return "the file has no end line, so it was cut short";
     return std::string();
 }
 

@@ -85,8 +85,12 @@ public:
 
     // Why the live tables cannot serve a force field: no atom types, bonds,
     // angles, torsions or van der Waals rows (an empty, binary or cut-short
-    // file); empty when they can.
+    // file), or a file read last that has no end line (cut short between
+    // two lines); empty when they can.
     std::string unusable_reason() const;
+    // Whether the file read last held its end line (the line `end`, which
+    // the converter writes last; the lines after it are not read).
+    bool file_ended() const { return ended; }
     // Whether the field's file gave usable tables at start-up (every field
     // is usable until marked otherwise).
     bool field_usable(int id) const;
@@ -99,6 +103,7 @@ public:
 
 private:
     std::vector<int> unusable_fields;
+    bool ended = false;
     double eps_in = 1.0;
     double eps_solv = 78.3;
 };

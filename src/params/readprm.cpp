@@ -10,11 +10,15 @@
 // cut short, an atom type with atomic number 0) adds nothing and is reported
 // once per file with the other skipped lines.
 //
+// The converter writes the line `end` last: a file without it was cut short
+// between two lines (start-up refuses it); lines after it are not read.
+//
 // Header values go into the one settings object, which nothing resets between
 // files: a header keyword a file does not name keeps the value the file read
 // before it left there (or the default for the first file).
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -644,7 +648,22 @@ bool Parameters::read_datafile(const std::string& filename)
         }
         return !l.empty();
     };
+    ended = false;
     for (int lineno = 1; next_line(line); ++lineno) {
+        // The end line closes the file; whatever stands after it is told and
+        // not read, so that rows added there never pass unnoticed.
+        static const char* const kBlank = " \t\r\n\v\f";
+        const auto b = line.find_first_not_of(kBlank);
+        if (ended) {
+            if (b != std::string::npos && line[b] != '#')
+                report.add(lineno, "stands after the end line and is not read");
+            continue;
+        }
+        if (b != std::string::npos && line.compare(b, 3, "end") == 0 &&
+            (b + 3 == line.size() || std::strchr(kBlank, line[b + 3]))) {
+            ended = true;
+            continue;
+        }
         const std::string why = reader.read(line);
         if (!why.empty())
             report.add(lineno, why);

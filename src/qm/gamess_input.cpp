@@ -44,7 +44,7 @@ bool Finfo::write_gamess(const std::string& path, Atom* store, const QString& co
     return save_text(path, out.str());
 }
 
-bool Finfo::read_gamess_input(const std::string& path)
+bool Finfo::read_gamess_input_body(const std::string& path)
 {
     auto in = qminput::open(path, is_runtime_file(path), "Error opening gamess input file ");
     if (!in)

@@ -188,7 +188,7 @@ bool Finfo::write_gauss(const std::string& path, Atom* store)
     return save_text(path, out.str());
 }
 
-bool Finfo::read_gausjob(const std::string& path, int)
+bool Finfo::read_gausjob_body(const std::string& path, int)
 {
     auto in = qminput::open(path, is_runtime_file(path), "Error Opening Gaussian Job file");
     if (!in)

@@ -184,7 +184,7 @@ std::string symbol2(int atnum)
 
 }  // namespace
 
-bool Finfo::read_mopac(const std::string& path, int nth)
+bool Finfo::read_mopac_body(const std::string& path, int nth)
 {
     auto in = qminput::open(path, is_runtime_file(path), "Error opening Mopac file");
     if (!in)
@@ -217,7 +217,7 @@ bool Finfo::read_mopac(const std::string& path, int nth)
     return place(*atom, g, false, path, problems);
 }
 
-bool Finfo::read_arcfile(const std::string& path, int isel)
+bool Finfo::read_arcfile_body(const std::string& path, int isel)
 {
     auto in = qminput::open(path, is_runtime_file(path), "Error reading Arc file ");
     if (!in)

@@ -82,7 +82,7 @@ bool Finfo::write_nwchem(const std::string& path, Atom* store, const QString& ta
     return save_text(path, out.str());
 }
 
-bool Finfo::read_nwchem_input(const std::string& path)
+bool Finfo::read_nwchem_input_body(const std::string& path)
 {
     auto in = qminput::open(path, is_runtime_file(path), "Error opening nwchem file ");
     if (!in)
@@ -145,7 +145,7 @@ bool Finfo::read_nwchem_input(const std::string& path)
     return true;
 }
 
-bool Finfo::read_nwchem_output(const std::string&, int)
+bool Finfo::read_nwchem_output_body(const std::string&, int)
 {
     prompt::information(QStringLiteral("NWChem Output"),
                         QStringLiteral("NWChem output files are not read. Open the NWChem input "

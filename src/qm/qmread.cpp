@@ -1,6 +1,7 @@
 #include "qm/qmread.h"
 
 #include "formats/files.h"
+#include "formats/records.h"
 #include "formats/textfile.h"
 #include "model/Tokenizer.h"
 #include "model/atom.h"
@@ -149,6 +150,21 @@ QString skipped_note(int count)
     return QStringLiteral("%1 row(s) with an atomic number outside 1 to 103 (ghost or dummy "
                           "atoms) were skipped")
         .arg(count);
+}
+
+QString cut_short(std::istream& in, const QString& what)
+{
+    in.clear();
+    in.seekg(0);
+    int lines = 0;
+    std::string s;
+    while (line(in, s))
+        ++lines;
+    in.clear();
+    in.seekg(0);
+    return records::at_line(lines, QStringLiteral("the file ends inside %1, so it was cut short; "
+                                                  "nothing is read")
+                                       .arg(what));
 }
 
 }  // namespace qmread

@@ -41,4 +41,9 @@ bool add_atom(Atom& atom, const std::string& symbol, double x, double y, double 
 // The note on skipped atomic numbers, for a reader's message.
 QString skipped_note(int count);
 
+// The problem of a file that ends inside `what` (a table the reader needs
+// whole): "line N: ..." with N the file's last line, counted from the top of
+// `in`, which is left rewound.
+QString cut_short(std::istream& in, const QString& what);
+
 }  // namespace qmread

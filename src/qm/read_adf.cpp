@@ -1,11 +1,12 @@
 // ADF output: the Cartesian coordinates of one "Coordinates (Cartesian)" table.
 #include "formats/files.h"
 
+#include "formats/records.h"
 #include "model/atom.h"
 #include "model/prompt.h"
 #include "qm/qmread.h"
 
-bool Finfo::read_adf(const std::string& path, int isel)
+bool Finfo::read_adf_body(const std::string& path, int isel)
 {
     const QString title = QStringLiteral("Read ADF Output");
     auto in = qmread::open(path);
@@ -29,14 +30,21 @@ bool Finfo::read_adf(const std::string& path, int isel)
     if (found == want) {
         for (int k = 0; k < 5; ++k)
             qmread::line(*in, line);
+        bool closed = false;  // the table ends before the file does
         while (qmread::line(*in, line)) {
             const auto f = qmread::fields(line);
-            if (f.size() != 11)
+            if (f.size() != 11) {
+                closed = true;
                 break;
+            }
             const std::string label = f[1];
             const std::string symbol = label.substr(0, label.find('.'));
             qmread::add_atom(*atom, symbol, qmread::number(f[5]), qmread::number(f[6]),
                              qmread::number(f[7]));
+        }
+        if (!closed) {
+            records::Problems problems;
+            return problems.fail(path, qmread::cut_short(*in, QStringLiteral("the coordinates")));
         }
     }
     in.reset();

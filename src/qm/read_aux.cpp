@@ -26,6 +26,7 @@ struct Block {
     std::vector<std::string> values;
     bool whole = false;
     bool seen = false;
+    bool cut = false;  // the file ended inside the block
 };
 
 int count_of(const std::string& header)
@@ -60,6 +61,7 @@ Block rows(std::istream& in, std::string& cur, int k, int w, bool widen = false)
                 b.values.push_back(f[t]);
     }
     b.whole = !eof && static_cast<int>(b.values.size()) == k;
+    b.cut = eof;
     return b;
 }
 
@@ -68,11 +70,15 @@ Block whole_lines(std::istream& in, std::string& cur, int k, bool skipFirst)
 {
     Block b;
     b.seen = true;
-    if (skipFirst && !qmread::line(in, cur))
+    if (skipFirst && !qmread::line(in, cur)) {
+        b.cut = true;
         return b;
+    }
     while (static_cast<int>(b.values.size()) < k) {
-        if (!qmread::line(in, cur))
+        if (!qmread::line(in, cur)) {
+            b.cut = true;
             return b;
+        }
         for (const std::string& t : qmread::fields(cur))
             if (static_cast<int>(b.values.size()) < k)
                 b.values.push_back(t);
@@ -100,7 +106,7 @@ const AoKind kAoKinds[] = {{"S", 0, 0},  {"PX", 1, 1}, {"PY", 2, 1}, {"PZ", 3, 1
 
 }  // namespace
 
-bool Finfo::read_auxfile(const std::string& path, int n)
+bool Finfo::read_auxfile_body(const std::string& path, int n)
 {
     auto in = qmread::open(path);
     if (!in) {
@@ -124,9 +130,9 @@ bool Finfo::read_auxfile(const std::string& path, int n)
     std::optional<double> heat, dipole, totalEnergy, nelec;
     std::optional<std::array<double, 3>> dipvec;
     Block symbols, aoAtom, aoType, aoZeta, aoPqn, charges, overlap, vectors, eigenvalues, freq,
-        modes, tdip;
+        modes, tdip, passed;
     std::vector<std::array<double, 3>> coords;
-    bool coordsWhole = false;
+    bool coordsWhole = false, coordsCut = false;
     int niatoms = -1, norbs = -1, istartMO = -1;
 
     while (qmread::line(*in, cur)) {
@@ -182,6 +188,7 @@ bool Finfo::read_auxfile(const std::string& path, int n)
             for (int i = 0; i < std::max(niatoms, 0); ++i) {
                 if (!qmread::line(*in, cur)) {
                     coordsWhole = false;
+                    coordsCut = true;
                     break;
                 }
                 const auto f = qmread::fields(cur);
@@ -206,7 +213,7 @@ bool Finfo::read_auxfile(const std::string& path, int n)
         if (contains(cur, "EIGENVALUES"))
             eigenvalues = rows(*in, cur, count_of(cur), 10);
         if (contains(cur, "MOLECULAR_ORBITAL"))
-            rows(*in, cur, count_of(cur), 10);
+            passed = rows(*in, cur, count_of(cur), 10);
         if (contains(cur, "VIB._FREQ"))
             freq = rows(*in, cur, count_of(cur), 10);
         if (contains(cur, "NORMAL_MODES"))
@@ -214,6 +221,19 @@ bool Finfo::read_auxfile(const std::string& path, int n)
         if (contains(cur, "VIB._T_DIP"))
             tdip = rows(*in, cur, count_of(cur), 10);
     }
+    // A block the file ends inside: the job was cut short, nothing is read.
+    const std::pair<const Block*, const char*> named[] = {
+        {&symbols, "ATOM_EL"},          {&aoAtom, "AO_ATOMINDEX"}, {&aoType, "ATOM_SYMTYPE"},
+        {&aoZeta, "AO_ZETA"},           {&aoPqn, "ATOM_PQN"},      {&charges, "ATOM_CHARGES"},
+        {&overlap, "OVERLAP_MATRIX"},   {&vectors, "EIGENVECTORS"}, {&eigenvalues, "EIGENVALUES"},
+        {&passed, "MOLECULAR_ORBITAL"}, {&freq, "VIB._FREQ"},      {&modes, "NORMAL_MODES"},
+        {&tdip, "VIB._T_DIP"}};
+    for (const auto& [block, name] : named)
+        if (block->cut)
+            return problems.fail(
+                path, qmread::cut_short(*in, QStringLiteral("the %1 block").arg(QLatin1String(name))));
+    if (coordsCut)
+        return problems.fail(path, qmread::cut_short(*in, QStringLiteral("the ATOM_X_OPT block")));
     in.reset();
 
     // ---- single values
@@ -328,6 +348,7 @@ bool Finfo::read_auxfile(const std::string& path, int n)
             for (size_t k = 0; k < w.size(); ++k)
                 W(first + static_cast<int>(k) / norbs, static_cast<int>(k) % norbs) = w[k];
             const Eigen::MatrixXd C = W * X;
+            keep_orbitals();
             curOrb->clear();
             curOrb->set_nbasis(norbs);
             if (nelec)

@@ -92,7 +92,7 @@ MoSet read_set(std::istream& in, int norb)
 
 }  // namespace
 
-bool Finfo::read_gamess(const std::string& path, int)
+bool Finfo::read_gamess_body(const std::string& path, int)
 {
     auto in = qmread::open(path);
     if (!in) {
@@ -142,7 +142,7 @@ bool Finfo::read_gamess(const std::string& path, int)
             qmread::line(*in, line);
         int iatom = -1, iMo = 0;
         Shell cur;
-        bool have = false;
+        bool have = false, ended = false;
         while (found && qmread::line(*in, line)) {
             const auto f = qmread::fields(line);
             if (f.empty()) {
@@ -165,9 +165,12 @@ bool Finfo::read_gamess(const std::string& path, int)
                 if (cur.type == "L")
                     cur.coeffP.push_back(field(5));
             } else {
+                ended = true;
                 break;
             }
         }
+        if (found && !ended)
+            return problems.fail(path, qmread::cut_short(*in, QStringLiteral("the basis set")));
         int functions = 0;
         for (const Shell& s : shells) {
             functions += functions_of(s.type);
@@ -210,7 +213,8 @@ bool Finfo::read_gamess(const std::string& path, int)
         for (int k = 0; k < (use_bohr ? 1 : 2); ++k)
             qmread::line(*in, line);
         const double scale = use_bohr ? 0.529 : 1.0;
-        for (int i = 0; i < niatom && qmread::line(*in, line); ++i) {
+        int i = 0;
+        for (; i < niatom && qmread::line(*in, line); ++i) {
             const auto f = qmread::fields(line);
             if (f.size() < 5)
                 break;
@@ -220,6 +224,8 @@ bool Finfo::read_gamess(const std::string& path, int)
                                  .arg(i + 1)
                                  .arg(QString::fromStdString(f[0])));
         }
+        if (i < niatom && in->eof())
+            return problems.fail(path, qmread::cut_short(*in, QStringLiteral("the coordinates")));
     }
     const int N = atom->get_natom() - ibotptr;
 
@@ -247,10 +253,13 @@ bool Finfo::read_gamess(const std::string& path, int)
             if (bad || end.last)
                 break;
         }
+        if (bad && in->eof())
+            return problems.fail(path, qmread::cut_short(*in, QStringLiteral("an orbital set")));
         if (bad)
             problems.add(QStringLiteral("an orbital set is cut short or holds more orbitals than "
                                         "the basis; no orbitals stored"));
         if (got) {
+            keep_orbitals();
             curOrb->clear();
             curOrb->set_nbasis(norb);
             curOrb->set_nelec(nelec);
@@ -334,14 +343,15 @@ bool Finfo::read_gamess(const std::string& path, int)
                 ivib += 5;
             }
         }
+        if (cut)
+            return problems.fail(path, qmread::cut_short(*in, QStringLiteral("the normal modes")));
         if (seen) {
             if (N == 0)
                 problems.add(QStringLiteral("the vibrations belong to no atoms read; not stored"));
-            else if (cut || beyond)
-                problems.add(cut ? QStringLiteral("the normal modes are cut short; no vibrations stored")
-                                 : QStringLiteral("the vibrations hold more modes than 3 x %1 atoms; "
-                                                  "no vibrations stored")
-                                       .arg(N));
+            else if (beyond)
+                problems.add(QStringLiteral("the vibrations hold more modes than 3 x %1 atoms; "
+                                            "no vibrations stored")
+                                 .arg(N));
             else {
                 curVib->store_modes(ibotptr, nv, freq, inten, modes);
                 qmProps.ir = true;

@@ -40,7 +40,7 @@ int declared_count(const std::vector<std::string>& f)
 
 }  // namespace
 
-bool Finfo::read_gausfchk(const std::string& path, int)
+bool Finfo::read_gausfchk_body(const std::string& path, int)
 {
     auto in = qmread::open(path);
     if (!in) {
@@ -59,6 +59,7 @@ bool Finfo::read_gausfchk(const std::string& path, int)
     std::optional<double> energy;
     Array atnum, coords, charges, dipole, types, shellAtom, primCount, expon, coeff, coeffP,
         energies, alpha, beta;
+    const char* cutIn = nullptr;  // the array the file ends inside
 
     std::string line;
     qmread::line(*in, line);
@@ -82,6 +83,8 @@ bool Finfo::read_gausfchk(const std::string& path, int)
                 if (t < static_cast<int>(f.size()))
                     a.v.push_back(qmread::number(f[t]));
         }
+        if (eof && !cutIn)
+            cutIn = name;
         a.whole = !eof && static_cast<int>(a.v.size()) == count && n == count && count > 0;
         if (!a.whole)
             problems.add(QStringLiteral("the \"%1\" block %2; it is not used")
@@ -96,7 +99,19 @@ bool Finfo::read_gausfchk(const std::string& path, int)
             std::cout << "error reading number of " << what << " line " << line << std::endl;
             return false;
         }
-        value = qmread::integer(f[tokens - 1]);
+        // Counts beyond what any job holds are refused; the product of two
+        // basis-function counts sizes the coefficient arrays and must fit.
+        const bool basis = std::string(what) == "basis functions";
+        const int most = basis ? 40000 : 10000000;
+        const int v = qmread::integer(f[tokens - 1]);
+        if (v < 0 || v > most) {
+            problems.add(QStringLiteral("the number of %1 (%2) is outside 0 to %3; it is not used")
+                             .arg(QLatin1String(what))
+                             .arg(v)
+                             .arg(most));
+            return false;
+        }
+        value = v;
         return true;
     };
 
@@ -120,12 +135,13 @@ bool Finfo::read_gausfchk(const std::string& path, int)
             scalar(f, 6, nshell, "contracted shells");
         if (has("Number of primitive shells"))
             scalar(f, 6, nprim, "primitive shells");
-        const bool orbitalKey = !STR_ONLY;
-        if (orbitalKey && has("Shell types"))
+        // The orbital arrays are read even when they are not used (a
+        // structure beside others), so that a file cut inside one is told.
+        if (has("Shell types"))
             read_array(types, f, nshell, 6, "Shell types");
-        if (orbitalKey && has("Shell to atom map"))
+        if (has("Shell to atom map"))
             read_array(shellAtom, f, nshell, 6, "Shell to atom map");
-        if (orbitalKey && has("Number of primitives"))
+        if (has("Number of primitives"))
             read_array(primCount, f, nshell, 6, "Number of primitives per shell");
         if (has("Total Energy") && f.size() == 4)
             energy = qmread::number(f[3]);
@@ -135,23 +151,41 @@ bool Finfo::read_gausfchk(const std::string& path, int)
             read_array(dipole, f, 3, 5, "Dipole Moment");
         if (has("Current cartesian coordinates"))
             read_array(coords, f, 3 * natoms, 5, "Current cartesian coordinates");
-        if (orbitalKey && has("Primitive exponents"))
+        if (has("Primitive exponents"))
             read_array(expon, f, nprim, 5, "Primitive exponents");
-        if (orbitalKey && has("Contraction coefficients") && !f.empty() && f[0] == "Contraction")
+        if (has("Contraction coefficients") && !f.empty() && f[0] == "Contraction")
             read_array(coeff, f, nprim, 5, "Contraction coefficients");
-        if (orbitalKey && has("P(S=P) Contraction"))
+        if (has("P(S=P) Contraction"))
             read_array(coeffP, f, nprim, 5, "P(S=P) Contraction coefficients");
         const int norb = haveIndep && nindep != nbasis && nbasis != 0 ? nindep : nbasis;
-        if (orbitalKey && has("Alpha Orbital Energies"))
+        if (has("Alpha Orbital Energies"))
             read_array(energies, f, norb, 5, "Alpha Orbital Energies");
-        if (orbitalKey && has("Alpha MO coefficients"))
+        if (has("Alpha MO coefficients"))
             read_array(alpha, f, nbasis * norb, 5, "Alpha MO coefficients");
-        if (orbitalKey && has("Beta MO coefficients"))
+        if (has("Beta MO coefficients"))
             read_array(beta, f, nbasis * norb, 5, "Beta MO coefficients");
         if (has("Mulliken Charges"))
             read_array(charges, f, natoms, 5, "Mulliken Charges");
     }
+    if (cutIn)
+        return problems.fail(path, qmread::cut_short(*in, QStringLiteral("the \"%1\" block")
+                                                              .arg(QLatin1String(cutIn))));
     in.reset();
+    // A count given again after its arrays were read leaves them of another
+    // length: an array is used only when it holds as many values as the
+    // counts of the whole file say.
+    {
+        const int norb = haveIndep && nindep != nbasis && nbasis != 0 ? nindep : nbasis;
+        const std::pair<Array*, long long> sizes[] = {
+            {&atnum, natoms},     {&coords, 3LL * natoms},   {&charges, natoms},
+            {&dipole, 3},         {&types, nshell},          {&shellAtom, nshell},
+            {&primCount, nshell}, {&expon, nprim},           {&coeff, nprim},
+            {&coeffP, nprim},     {&energies, norb},         {&alpha, 1LL * nbasis * norb},
+            {&beta, 1LL * nbasis * norb}};
+        for (const auto& [a, n] : sizes)
+            if (a->whole && static_cast<long long>(a->v.size()) != n)
+                a->whole = false;
+    }
 
     if (energy)
         qmProps.qmEnergy = *energy;
@@ -230,6 +264,7 @@ bool Finfo::read_gausfchk(const std::string& path, int)
         if (!bad.isEmpty()) {
             problems.add(bad + QStringLiteral("; the orbitals are not read"));
         } else {
+            keep_orbitals();
             curOrb->clear();
             curOrb->set_nelec(nelec);
             curOrb->set_naelec(naelec);

@@ -63,7 +63,7 @@ bool orientation_row(const std::vector<std::string>& f, int& z, double p[3])
 
 }  // namespace
 
-bool Finfo::read_gauslog(const std::string& path, int isel)
+bool Finfo::read_gauslog_body(const std::string& path, int isel)
 {
     auto in = qmread::open(path);
     if (!in)
@@ -106,13 +106,18 @@ bool Finfo::read_gauslog(const std::string& path, int isel)
     for (int k = 0; k < 4; ++k)
         qmread::line(*in, line);
     int skipped = 0;
+    bool closed = false;  // the table ends before the file does
     while (qmread::line(*in, line)) {
         int z = 0;
         double p[3];
-        if (!orientation_row(qmread::fields(line), z, p))
+        if (!orientation_row(qmread::fields(line), z, p)) {
+            closed = true;
             break;
+        }
         qmread::add_atom(*atom, z, p[0], p[1], p[2], &skipped);
     }
+    if (!closed)
+        return problems.fail(path, qmread::cut_short(*in, QStringLiteral("the orientation table")));
     if (skipped)
         problems.add(qmread::skipped_note(skipped));
     const int N = atom->get_natom() - ibotptr;
@@ -181,11 +186,12 @@ bool Finfo::read_gauslog(const std::string& path, int isel)
             if (contains(line, "Thermochemistry"))
                 break;
         }
-        if (cut || beyond) {
-            problems.add(cut ? QStringLiteral("the normal modes are cut short; no vibrations stored")
-                             : QStringLiteral("the frequency section holds more modes than 3 x "
-                                              "%1 atoms; no vibrations stored")
-                                   .arg(N));
+        if (cut)
+            return problems.fail(path, qmread::cut_short(*in, QStringLiteral("the normal modes")));
+        if (beyond) {
+            problems.add(QStringLiteral("the frequency section holds more modes than 3 x "
+                                        "%1 atoms; no vibrations stored")
+                             .arg(N));
         } else if (ir) {
             curVib->store_modes(ibotptr, nv, freq, inten, modes);
             for (int m = 0; m < nv; ++m)
@@ -206,14 +212,13 @@ bool Finfo::read_gauslog(const std::string& path, int isel)
                 if (contains(line, "Isotropic") && f.size() == 8)
                     shifts.push_back(qmread::number(f[4]));
             }
-            if (static_cast<int>(shifts.size()) < N) {
-                problems.add(QStringLiteral("the NMR block is cut short; no shieldings stored"));
-            } else {
-                curVib->clear_nmr();
-                for (double s : shifts)
-                    curVib->set_nmr_shift(s);
-                qmProps.nmr = true;
-            }
+            if (static_cast<int>(shifts.size()) < N)
+                return problems.fail(path,
+                                     qmread::cut_short(*in, QStringLiteral("the NMR shieldings")));
+            curVib->clear_nmr();
+            for (double s : shifts)
+                curVib->set_nmr_shift(s);
+            qmProps.nmr = true;
             break;
         }
 

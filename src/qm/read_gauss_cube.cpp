@@ -18,28 +18,40 @@ namespace {
 constexpr double BOHR_TO_ANGSTROM = 0.529177249;
 const QString kTitle = QStringLiteral("Read Cube File");
 
-bool cube_error(const std::string& text)
+// The message names the file and the line the reader had come to.
+bool cube_error(const std::string& path, int line, const std::string& text)
 {
     std::cout << text << std::endl;
-    prompt::information(kTitle, QString::fromStdString(text));
+    prompt::information(kTitle, QStringLiteral("%1:\n%2").arg(
+                                    QString::fromStdString(path),
+                                    line > 0 ? records::at_line(line, QString::fromStdString(text))
+                                             : QString::fromStdString(text)));
     return false;
 }
 }  // namespace
 
-bool Finfo::read_gauss_cube(const std::string& path)
+bool Finfo::read_gauss_cube_body(const std::string& path)
 {
     auto in = qmread::open(path);
+    int lineno = 0;
     if (!in)
-        return cube_error("Cannot open cube file " + path);
+        return cube_error(path, lineno, "Cannot open cube file " + path);
     std::string line;
-    qmread::line(*in, line);
-    qmread::line(*in, line);
-    if (!qmread::line(*in, line))
-        return cube_error("Error reading number of atoms in cube file ");
+    auto next = [&](std::string& l) {
+        if (!qmread::line(*in, l))
+            return false;
+        ++lineno;
+        return true;
+    };
+    auto fail = [&](const std::string& text) { return cube_error(path, lineno, text); };
+    next(line);
+    next(line);
+    if (!next(line))
+        return fail("Error reading number of atoms in cube file ");
     auto w = qmread::fields(line);
     const int na = w.empty() ? 0 : qmread::integer(w[0]);
     if (w.size() < 4 || na == 0)
-        return cube_error("Error reading number of atoms in cube file ");
+        return fail("Error reading number of atoms in cube file ");
     const bool orbital = na < 0;
     const int natoms = std::abs(na);
     const double ori[3] = {qmread::number(w[1]), qmread::number(w[2]), qmread::number(w[3])};
@@ -48,16 +60,16 @@ bool Finfo::read_gauss_cube(const std::string& path)
     double step[3];
     static const char* axis[3] = {"X", "Y", "Z"};
     for (int a = 0; a < 3; ++a) {
-        if (!qmread::line(*in, line) || (w = qmread::fields(line)).size() <= 3)
-            return cube_error(std::string("Error reading ") + axis[a] + "side in cube file ");
+        if (!next(line) || (w = qmread::fields(line)).size() <= 3)
+            return fail(std::string("Error reading ") + axis[a] + "side in cube file ");
         count[a] = qmread::integer(w[0]);
         if (count[a] < 0)
-            return cube_error(std::string(axis[a]) + "side less than zero - case not handeled ");
+            return fail(std::string(axis[a]) + "side less than zero - case not handeled ");
         if (count[a] == 0)
-            return cube_error(std::string("Error reading ") + axis[a] + "side in cube file ");
+            return fail(std::string("Error reading ") + axis[a] + "side in cube file ");
         for (int c = 0; c < 3; ++c)
             if (c != a && std::fabs(qmread::number(w[1 + c])) > 1e-10)
-                return cube_error("The cube file has skewed axes, which cannot be shown ");
+                return fail("The cube file has skewed axes, which cannot be shown ");
         step[a] = qmread::number(w[1 + a]);
     }
 
@@ -68,8 +80,8 @@ bool Finfo::read_gauss_cube(const std::string& path)
     std::vector<NewAtom> atoms;
     int skipped = 0;
     for (int i = 0; i < natoms; ++i) {
-        if (!qmread::line(*in, line))
-            return cube_error("Error reading atoms in cube file ");
+        if (!next(line))
+            return fail("Error reading atoms in cube file ");
         w = qmread::fields(line);
         if (w.size() != 5)
             continue;
@@ -83,18 +95,18 @@ bool Finfo::read_gauss_cube(const std::string& path)
                          qmread::number(w[4]) * BOHR_TO_ANGSTROM});
     }
     if (orbital) {
-        if (!qmread::line(*in, line) || (w = qmread::fields(line)).empty())
-            return cube_error("Error reading DSET lines in cube file ");
+        if (!next(line) || (w = qmread::fields(line)).empty())
+            return fail("Error reading DSET lines in cube file ");
         for (size_t k = 1; k < w.size(); ++k)
             std::cout << " MO number " << w[k] << " available " << std::endl;
         if (w.size() > 2)
-            return cube_error("The cube file holds several orbitals; only cubes of one orbital "
+            return fail("The cube file holds several orbitals; only cubes of one orbital "
                               "can be read ");
     }
 
     const long long total = static_cast<long long>(count[0]) * count[1] * count[2];
-    if (total > 64LL * 1000 * 1000)
-        return cube_error("The cube grid is too large ");
+    if (total > OrbData::kMaxGridPoints)
+        return fail("The cube grid is too large ");
     const int linesPerRow = count[2] / 6 + (count[2] % 6 ? 1 : 0);
     std::vector<double> values;
     values.reserve(static_cast<size_t>(total));
@@ -104,14 +116,14 @@ bool Finfo::read_gauss_cube(const std::string& path)
             row.clear();
             int lines = 0;
             for (int l = 0; l < linesPerRow; ++l) {
-                if (!qmread::line(*in, line))
+                if (!next(line))
                     line.clear();
                 ++lines;
                 for (const std::string& t : qmread::fields(line))
                     row.push_back(qmread::number(t));
             }
             if (static_cast<int>(row.size()) != count[2])
-                return cube_error("Error reading cube data " + std::to_string(count[2]) + " " +
+                return fail("Error reading cube data " + std::to_string(count[2]) + " " +
                                   std::to_string(row.size()) + "don't match " + "  " +
                                   std::to_string(ix) + " " + std::to_string(iy) + " " +
                                   std::to_string(lines));
@@ -124,6 +136,7 @@ bool Finfo::read_gauss_cube(const std::string& path)
         qmread::add_atom(*atom, a.z, a.x, a.y, a.zc);
     if (!atoms.empty())
         atom->mopaco(atom->get_natom() - static_cast<int>(atoms.size()), atom->get_natom());
+    keep_orbitals();
     if (!orbital)
         curOrb->set_Density(true);
     curOrb->set_xori(ori[0] * BOHR_TO_ANGSTROM);

@@ -54,7 +54,7 @@ bool is_atom_row(const std::vector<std::string>& f)
 
 }  // namespace
 
-bool Finfo::read_mopac_log(const std::string& path, int n)
+bool Finfo::read_mopac_log_body(const std::string& path, int n)
 {
     auto in = qmread::open(path);
     if (!in) {
@@ -81,8 +81,12 @@ bool Finfo::read_mopac_log(const std::string& path, int n)
                 pending = true;
                 break;
             }
+        // The file may not end right after an atom row: a table cut there
+        // may have lost rows.
+        bool closed = false;
         while (pending || qmread::line(*in, line)) {
             pending = false;
+            closed = true;
             if (line.empty())
                 break;
             const auto f = qmread::fields(line);
@@ -92,7 +96,11 @@ bool Finfo::read_mopac_log(const std::string& path, int n)
                 !qmread::add_atom(*atom, f[1], qmread::number(f[2]), qmread::number(f[3]),
                                   qmread::number(f[4])))
                 break;  // a table that is no geometry
+            closed = false;
         }
+        if (!closed)
+            return problems.fail(path,
+                                 qmread::cut_short(*in, QStringLiteral("the cartesian coordinates")));
     }
     const int N = atom->get_natom() - ibotptr;
     if (N > 0) {
@@ -125,6 +133,7 @@ bool Finfo::read_mopac_log(const std::string& path, int n)
                 ok = true;
                 break;
             }
+        const bool rooted = ok;  // the tables start
         std::vector<double> v;
         for (int a = 0; ok && a < t; a += 6) {
             const int r = std::min(6, t - a);
@@ -152,9 +161,12 @@ bool Finfo::read_mopac_log(const std::string& path, int n)
                 }
             curVib->store_modes(ibotptr, t, freq, inten, modes);
             qmProps.ir = true;
+        } else if (rooted && in->eof()) {
+            return problems.fail(
+                path, qmread::cut_short(*in, QStringLiteral("the normal-coordinate tables")));
         } else {
             problems.add(QStringLiteral("the normal-coordinate tables are not in the layout of "
-                                        "MOPAC 6 and 7 or are cut short; no vibrations stored"));
+                                        "MOPAC 6 and 7; no vibrations stored"));
         }
     }
 
@@ -166,12 +178,16 @@ bool Finfo::read_mopac_log(const std::string& path, int n)
     if (found && N > 0) {
         qmread::line(*in, line);
         qmread::line(*in, line);
-        for (int k = 0; k < N && qmread::line(*in, line); ++k) {
+        int k = 0;
+        for (; k < N && qmread::line(*in, line); ++k) {
             const auto f = qmread::fields(line);
             if (f.size() != 4)
                 break;
             atom->set_charge(ibotptr + k, qmread::number(f[2]));
         }
+        if (k < N && in->eof())
+            return problems.fail(path,
+                                 qmread::cut_short(*in, QStringLiteral("the net atomic charges")));
     }
 
     // ---- pass 5: orbitals
@@ -254,7 +270,7 @@ bool Finfo::read_mopac_log(const std::string& path, int n)
     // The last EIGENVECTORS set of the file, checked line by line.
     std::vector<double> energy;
     std::vector<std::vector<double>> coef;
-    bool got = false, bad = false;
+    bool got = false, bad = false, cut = false;
     while (qmread::line(*in, line)) {
         const auto only = qmread::fields(line);
         if (only.size() != 1 || only[0] != "EIGENVECTORS")
@@ -267,6 +283,7 @@ bool Finfo::read_mopac_log(const std::string& path, int n)
                 ok = true;
                 break;
             }
+        const bool rooted = ok;  // the tables start
         const int b = norbs / 8;
         std::vector<double> v;
         for (int q = 0; ok && q <= b; ++q) {
@@ -300,13 +317,17 @@ bool Finfo::read_mopac_log(const std::string& path, int n)
             bad = false;
         } else {
             bad = true;
+            cut = rooted && in->eof();
         }
     }
+    if (cut)
+        return problems.fail(path, qmread::cut_short(*in, QStringLiteral("the EIGENVECTORS tables")));
     in.reset();
     if (bad && !got)
         problems.add(QStringLiteral("the EIGENVECTORS tables are not in the layout of MOPAC 6 "
-                                    "and 7 or are cut short; no orbitals stored"));
+                                    "and 7; no orbitals stored"));
     if (got) {
+        keep_orbitals();
         curOrb->clear();
         curOrb->set_abinitio(false);
         curOrb->set_nbasis(norbs);

@@ -22,7 +22,7 @@ std::string symbol_of(std::string s)
 }
 }  // namespace
 
-bool Finfo::read_turbomole(const std::string& path, int isel)
+bool Finfo::read_turbomole_body(const std::string& path, int isel)
 {
     auto in = qmread::open(path);
     if (!in) {
@@ -45,12 +45,19 @@ bool Finfo::read_turbomole(const std::string& path, int isel)
     }
     if (!found)
         return false;
+    bool closed = false;  // the block ends before the file does
     while (qmread::line(*in, line)) {
         const auto f = qmread::fields(line);
-        if (f.size() != 4)
+        if (f.size() != 4) {
+            closed = true;
             break;
+        }
         qmread::add_atom(*atom, symbol_of(f[3]), qmread::number(f[0]) * kBohr,
                          qmread::number(f[1]) * kBohr, qmread::number(f[2]) * kBohr);
+    }
+    if (!closed) {
+        records::Problems problems;
+        return problems.fail(path, qmread::cut_short(*in, QStringLiteral("the coordinates")));
     }
     in.reset();
     if (atom->get_natom() > ibotptr)
@@ -58,7 +65,7 @@ bool Finfo::read_turbomole(const std::string& path, int isel)
     return atom->get_natom() > ibotptr;
 }
 
-bool Finfo::read_tm_vib(const std::string& path)
+bool Finfo::read_tm_vib_body(const std::string& path)
 {
     auto in = qmread::open(path);
     if (!in) {
@@ -95,11 +102,12 @@ bool Finfo::read_tm_vib(const std::string& path)
                 qmread::add_atom(*atom, symbol_of(f[3]), qmread::number(f[0]) * kBohr,
                                  qmread::number(f[1]) * kBohr, qmread::number(f[2]) * kBohr);
             }
+            if (!haveLine)
+                return problems.fail(path,
+                                     qmread::cut_short(*in, QStringLiteral("the atomic coordinates")));
             if (atom->get_natom() > ibotptr)
                 atom->mopaco(ibotptr, atom->get_natom());
-            if (haveLine)
-                continue;
-            break;
+            continue;
         }
         if (!section && qmread::contains(line, "mode   ")) {
             section = true;
@@ -149,12 +157,12 @@ bool Finfo::read_tm_vib(const std::string& path)
                 break;
         }
     }
+    if (cut)
+        return problems.fail(path, qmread::cut_short(*in, QStringLiteral("the normal modes")));
     in.reset();
     if (section) {
         if (N == 0)
             problems.add(QStringLiteral("the mode section belongs to no atoms read; no vibrations stored"));
-        else if (cut)
-            problems.add(QStringLiteral("the normal modes are cut short; no vibrations stored"));
         else if (beyond)
             problems.add(QStringLiteral("the mode section holds more modes than 3 x %1 atoms; no "
                                         "vibrations stored")

@@ -9,7 +9,7 @@
 #include "orbitals/freqData.h"
 #include "qm/qmread.h"
 
-bool Finfo::read_vib(const std::string& path)
+bool Finfo::read_vib_body(const std::string& path)
 {
     auto in = qmread::open(path);
     if (!in) {
@@ -40,8 +40,10 @@ bool Finfo::read_vib(const std::string& path)
                 qmread::add_atom(*atom, qmread::integer(f[1]), qmread::number(f[2]),
                                  qmread::number(f[3]), qmread::number(f[4]), &skipped);
             }
+            if (!more)
+                return problems.fail(path, qmread::cut_short(*in, QStringLiteral("the structure")));
             // The line after the one that ended the block is tested next.
-            if (!more || !qmread::line(*in, line))
+            if (!qmread::line(*in, line))
                 break;
         }
         if (!section && qmread::contains(line, "Mass Weighted")) {
@@ -85,6 +87,8 @@ bool Finfo::read_vib(const std::string& path)
             ++b;
         }
     }
+    if (cut)
+        return problems.fail(path, qmread::cut_short(*in, QStringLiteral("the mode rows")));
     in.reset();
     if (skipped)
         problems.add(qmread::skipped_note(skipped));
@@ -94,8 +98,6 @@ bool Finfo::read_vib(const std::string& path)
     if (section) {
         if (N == 0)
             problems.add(QStringLiteral("the modes belong to no atoms read; no vibrations stored"));
-        else if (cut)
-            problems.add(QStringLiteral("the mode rows are cut short; no vibrations stored"));
         else {
             curVib->store_modes(ibotptr, nv, freq, inten, modes);
             qmProps.ir = true;

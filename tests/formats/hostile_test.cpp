@@ -84,6 +84,7 @@ const Case kCases[] = {
     {"xyz_utf8_bom_rejected.xyz", ftype::XYZ, Outcome::ReadClean, 9},
     {"znt_duplicate_bond_items_make_triple.znt", ftype::ZNT, Outcome::ReadWarned, 9},
     {"znt_utf8_bom_title_lost.znt", ftype::ZNT, Outcome::ReadClean, -1},
+    {"fchk_atom_count_given_again_heap_overflow.fchk", ftype::GAUSS_FCHK, Outcome::Refused, 0},
 };
 
 class HostileFile : public ::testing::TestWithParam<Case> {};

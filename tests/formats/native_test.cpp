@@ -133,14 +133,25 @@ TEST(Native, BondsOnlyAmongTheAtomsOfTheRecord)
                  "AT 3 1  3.0 0.0 0.0 B 2 1\n"
                  "DD 0 1 2 2 FROM  0 TO  90 BY 30\n}\n");
     EXPECT_FALSE(h.hub->read_znt(f, 1)) << "a bond to atom 7 is bad input";
+    EXPECT_EQ(h.atom->get_natom(), before) << "a refused record leaves the store as it was";
+    EXPECT_EQ(h.fixed.get_nfix_dihed(), 0);
+    ASSERT_FALSE(p.asked.empty());
+    EXPECT_NE(p.asked.back().text.indexOf("atom 7"), -1);
+    EXPECT_TRUE(h.consistent());
+
+    // The same record without the bond to atom 7.
+    p.asked.clear();
+    Hub::spit(f, "{ZNT pair\nATOMTYPES 1\nAT 1 1  0.0 0.0 0.0 B 2 1\n"
+                 "AT 2 5  1.1 0.0 0.0 B 1 1\n"
+                 "AT 3 1  3.0 0.0 0.0 B 2 1\n"
+                 "DD 0 1 2 2 FROM  0 TO  90 BY 30\n}\n");
+    ASSERT_TRUE(h.hub->read_znt(f, 1));
     ASSERT_EQ(h.atom->get_natom(), before + 3);
     EXPECT_EQ(h.atom->bond_order(before, before + 1), 1);
     EXPECT_EQ(h.atom->bond_order(before + 1, before + 2), 0)
         << "listed only on the higher atom's line";
     EXPECT_EQ(h.atom->get_struct_title(), "untitled") << "the store held atoms";
     EXPECT_TRUE(h.consistent());
-    ASSERT_FALSE(p.asked.empty());
-    EXPECT_NE(p.asked.back().text.indexOf("atom 7"), -1);
     int a, b, c, d, s, e, st;
     h.fixed.get_fixed_tor_data(0, a, b, c, d, s, e, st);
     EXPECT_EQ(a, before) << "drive atoms are offset by the atoms already there";
@@ -165,7 +176,7 @@ TEST(Native, TitlesRecordsAndAtomsWithoutTypes)
 
     h.clear();
     EXPECT_FALSE(h.hub->read_znt(f, 1)) << "type 0 names no element";
-    EXPECT_EQ(h.atom->get_natom(), 1);
+    EXPECT_EQ(h.atom->get_natom(), 0);
 
     // A first line that is not a title line is content: no atom lost.
     h.clear();
@@ -196,11 +207,11 @@ TEST(Native, BadInputSaysWhatIsWrongAndKeepsTheStoreConsistent)
     };
     const Case cases[] = {
         {"empty file", "", 0},
-        {"truncated", "{ZNT t\nATOMTYPES 1\nAT 1 1 0 0 0 B 2 1\nAT 2 5 1.1 0", 1},
-        {"non-numeric coordinates", "{ZNT t\nATOMTYPES 1\nAT 1 1 0 0 0 B\nAT 2 5 x y z B\n}\n", 1},
+        {"truncated", "{ZNT t\nATOMTYPES 1\nAT 1 1 0 0 0 B 2 1\nAT 2 5 1.1 0", 0},
+        {"non-numeric coordinates", "{ZNT t\nATOMTYPES 1\nAT 1 1 0 0 0 B\nAT 2 5 x y z B\n}\n", 0},
         {"unknown type", "{ZNT t\nATOMTYPES 1\nAT 1 999 0 0 0 B\n}\n", 0},
-        {"bad field", "{ZNT t\nATOMTYPES one\nAT 1 C 0 0 0 B\n}\n", 1},
-        {"no closing brace", "{ZNT t\nATOMTYPES 1\nAT 1 1 0 0 0 B\n", 1},
+        {"bad field", "{ZNT t\nATOMTYPES one\nAT 1 C 0 0 0 B\n}\n", 0},
+        {"no closing brace", "{ZNT t\nATOMTYPES 1\nAT 1 1 0 0 0 B\n", 0},
     };
     for (const Case& c : cases) {
         RecordingPrompt p;

@@ -217,7 +217,7 @@ TEST(Pdb, BadInput)
                           Case{"non-numeric coordinates",
                                "ATOM      1  C   GLY A   1       0.000   0.000   0.000  1.00  0.00           C\n"
                                "ATOM      2  C   GLY A   1       x.xxx   0.000   0.000  1.00  0.00           C\n",
-                               1}}) {
+                               0}}) {
         RecordingPrompt p;
         Hub h;
         const std::string f = h.out("bad.pdb");
@@ -317,7 +317,7 @@ TEST(Mm3, PiAtomsBeyondSixtyAndBadInput)
         {"empty file", "", 0},
         {"no atom count", "short title\n", 0},
         {"truncated", title + "0   2 30 0 0  0999\n0   1     0.00008            0\n    1    2\n"
-                                  "   0.00000   0.00000   0.00000    1\n", 1},
+                                  "   0.00000   0.00000   0.00000    1\n", 0},
         {"unknown type", title + "0   1 30 0 0  0999\n0   0     0.00008            0\n"
                                      "   0.00000   0.00000   0.00000  777\n", 0},
     };

@@ -225,8 +225,7 @@ TEST(Cml, AppendedMoleculesSelfClosingElementsAndIdsOfAtomsMade)
                  "</atomArray>\n<bondArray>\n<bond atomRefs2=\"a1 a3\" order=\"D\"/>\n"
                  "<bond atomRefs2=\"a1 a2\" order=\"1\"/>\n</bondArray>\n</molecule>\n");
     EXPECT_FALSE(h.hub->read_cml(f, 1)) << "an element that is none, a bond to it";
-    ASSERT_EQ(h.atom->get_natom(), 2);
-    EXPECT_EQ(h.atom->bond_order(0, 1), 2) << "the bond lands on the oxygen";
+    EXPECT_EQ(h.atom->get_natom(), 0) << "a refused molecule leaves the store as it was";
     EXPECT_EQ(p.asked.size(), 1u);
 
     h.clear();

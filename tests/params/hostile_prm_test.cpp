@@ -98,7 +98,8 @@ const std::string kRest = "atom     1 C         CSP3 ALKANE             6 12.011
                           "bond 1 1 4.258 1.508\n"
                           "angle 1 1 1 0.670 109.50\n"
                           "torsion 1 1 1 1 0.185 1 0.170 -2 0.520 3\n"
-                          "vdw 1 1.94 0.044 0 0 0\n";
+                          "vdw 1 1.94 0.044 0 0 0\n"
+                          "end\n";
 
 TEST(HostilePrm, AFileThatCannotServeItsFieldIsToldAndTheFieldNotOffered)
 {
@@ -138,6 +139,96 @@ TEST(HostilePrm, AFileThatCannotServeItsFieldIsToldAndTheFieldNotOffered)
         EXPECT_EQ(ff.get_type(), 1) << c.what;
         p.get_parameters(7);
         EXPECT_EQ(p.bond_k->get_nbnd(), 0) << c.what;
+    }
+}
+
+// The start-up folder of the five files with the MMFF94 one given.
+struct StartupFolder {
+    partest::TempFiles dir;
+    RecordingPrompt prompts;
+    ForceField ff;
+    Parameters p{&ff};
+
+    explicit StartupFolder(const std::string& mmff94)
+    {
+        dir.write("tkfconst.prm", slurp(partest::data_path("mini_tkf.prm")));
+        dir.write("mm3.prm", "forcefield MM3-1996\n" + kRest);
+        dir.write("mmff94.prm", mmff94);
+        dir.write("oplsaa.prm", "forcefield OPLSAA\n" + kRest);
+        dir.write("oplsua.prm", "forcefield OPLSUA\n" + kRest);
+        load_startup_parameters(&ff, &p, dir.path());
+    }
+    bool told(const char* what) const
+    {
+        for (const auto& a : prompts.asked)
+            if (a.title == "ReadPRM" && a.text.contains("mmff94.prm") && a.text.contains(what))
+                return true;
+        return false;
+    }
+};
+
+// A file cut exactly at the end of any of its lines, every section still
+// holding rows, is told at start-up and its field is not offered.
+TEST(HostilePrm, AFileCutAtALineEndIsToldAndTheFieldNotOffered)
+{
+    const std::string good = "forcefield MMFF94\nbondunit 143.9325\n" +
+                             kRest.substr(0, kRest.find("end\n")) +
+                             "bond 1 5 4.766 1.093\n"
+                             "angle 1 1 5 0.516 110.549\n"
+                             "torsion 1 1 1 5 0.0 1 0.0 -2 0.30 3\n"
+                             "vdw 5 1.49 0.036 0 0 0\n"
+                             "end\n";
+    {
+        StartupFolder whole(good);
+        EXPECT_TRUE(whole.prompts.asked.empty()) << whole.prompts.asked[0].text.toStdString();
+        EXPECT_TRUE(whole.p.field_usable(7));
+        EXPECT_EQ(whole.ff.get_type(), 7);
+        EXPECT_EQ(whole.p.bond_k->get_nbnd(), 2);
+    }
+    // Every cut after the last section's first row: the tables alone could
+    // serve, only the missing end line tells.
+    for (std::size_t cut = good.find('\n', good.find("vdw 1 ")); cut + 1 < good.size();
+         cut = good.find('\n', cut + 1)) {
+        const std::string text = good.substr(0, cut + 1);
+        StartupFolder f(text);
+        EXPECT_TRUE(f.told("no end line")) << text;
+        EXPECT_TRUE(f.told("not offered")) << text;
+        EXPECT_FALSE(f.p.field_usable(7)) << text;
+        EXPECT_EQ(f.ff.get_type(), 1) << text;
+        for (int id : {1, 3, 8, 9})
+            EXPECT_TRUE(f.p.field_usable(id)) << text << " field " << id;
+        f.p.get_parameters(7);
+        EXPECT_EQ(f.p.bond_k->get_nbnd(), 0) << text;
+    }
+}
+
+// Rows after the end line are told and not read; comments and blank lines
+// after it are passed over.
+TEST(HostilePrm, RowsAfterTheEndLineAreToldAndNotRead)
+{
+    partest::TempFiles tmp;
+    RecordingPrompt prompts;
+    ForceField ff;
+    Parameters p(&ff);
+    const std::string text = "bond 1 1 4.4 1.5\n  end  \n\n# a comment\nbond 1 5 4.7 1.1\n";
+    ASSERT_EQ(p.readfile(tmp.write("after.prm", text)), 1);
+    EXPECT_TRUE(p.file_ended());
+    EXPECT_EQ(p.bond_k->get_nbnd(), 1);
+    ASSERT_EQ(prompts.asked.size(), 1u);
+    EXPECT_TRUE(prompts.asked[0].text.contains("line 5: stands after the end line"))
+        << prompts.asked[0].text.toStdString();
+    // A word that only begins with "end" is no end line.
+    ASSERT_EQ(p.readfile(tmp.write("ending.prm", "bond 1 1 4.4 1.5\nending\n")), 1);
+    EXPECT_FALSE(p.file_ended());
+}
+
+// The shipped files (copied beside the program) hold their end line.
+TEST(HostilePrm, TheShippedFilesEndWithTheirEndLine)
+{
+    for (const char* name : {"tkfconst.prm", "mm3.prm", "mmff94.prm", "oplsaa.prm", "oplsua.prm"}) {
+        const std::string text = slurp(std::string("./") + name);
+        ASSERT_GE(text.size(), 4u) << name;
+        EXPECT_EQ(text.substr(text.size() - 4), "end\n") << name;
     }
 }
 

@@ -33,7 +33,8 @@ TEST(StartupTest, ReadsTheFilesInOrderSavesEachFieldAndEndsWithMmff94Live)
     const std::string rest = "atom     1 C         CSP3 ALKANE             6 12.011 4 4 1 1\n"
                              "angle 1 1 1 0.670 109.50\n"
                              "torsion 1 1 1 1 0.185 1 0.170 -2 0.520 3\n"
-                             "vdw 1 1.94 0.044 0 0 0\n";
+                             "vdw 1 1.94 0.044 0 0 0\n"
+                             "end\n";
     dir.write("mm3.prm", "forcefield MM3-1996\nbondunit 71.94\nbond 1 5 4.74 1.112\n"
                          "electroi 1 1005 6 -0.009\n" + rest);
     dir.write("mmff94.prm", "forcefield MMFF94\nbondunit 143.9325\nbond 1 5 4.766 1.093\n"

@@ -212,7 +212,11 @@ class PrmWriter:
         self.counts[keyword] = self.counts.get(keyword, 0) + 1
 
     def text(self):
-        return "\n".join(self.lines) + "\n"
+        # The end line comes last: the program refuses a file without it,
+        # which was cut short between two lines.
+        end = ["# The end of the parameters: a file without the next line was cut short.",
+               "end"]
+        return "\n".join(self.lines + end) + "\n"
 
     def write(self, path):
         tmp = path + ".tmp"

@@ -1,0 +1,53 @@
+#pragma once
+// One structure read as a whole: what a reader may change (the structure
+// store with its coordinate bonds, the restraints, the vibration store, the
+// unit cell and, once a reader asks, the orbital store) is kept when the read
+// starts, and put back when it fails. The panel values of the read
+// (Finfo::qmProps) are the hub's to empty. A read that
+// succeeds is refused after all when a new atom has no usable coordinates.
+//
+// Reads nest: only the outermost one keeps and restores, so a reader that
+// calls another, or the hub's read pipeline calling a reader, costs one
+// copy.
+
+#include "model/atom.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+class Finfo;
+class Fixed;
+class FreqData;
+class OrbData;
+class UnitCell;
+
+class ReadTransaction {
+public:
+    ReadTransaction(Finfo& hub, const std::string& path);
+    // A transaction not finished puts the state back.
+    ~ReadTransaction();
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+    // Ends the read: a success is kept (after the coordinate check), a
+    // failure puts everything back. Gives whether the read stands.
+    bool finish(bool ok);
+    // Keeps the orbital store, when it is not kept yet.
+    void keep_orbitals();
+    bool outermost() const { return outer; }
+
+private:
+    void restore();
+
+    Finfo& hub;
+    std::string path;
+    bool outer = false;
+    bool done = false;
+    int before = 0;
+    std::optional<Atom::Saved> store;
+    std::unique_ptr<Fixed> fixed;
+    std::unique_ptr<FreqData> vib;
+    std::unique_ptr<UnitCell> cell;
+    std::unique_ptr<OrbData> orb;
+};
