@@ -812,7 +812,14 @@ class Writer:
             else:
                 keys = sorted(keys)
             for k in keys:
-                (ka, th), _ = b.angle[k]
+                (ka, th), how = b.angle[k]
+                # A row of the empirical rule carries its natural angle and
+                # MMFF94's own mark for "use the rule", a zero constant: the
+                # constant depends on the lengths of the two bonds, and of an
+                # angle with one delocalised bond the types do not tell which
+                # one it is, so set-up computes it from the molecule's bonds.
+                if how == "rule":
+                    ka = 0.0
                 w.row(kw, k[1], k[2], k[3], round(ka, 4), round(th, 3))
             for (at2, j) in sorted(b.angle_wild):
                 if at2 == at:
