@@ -11,7 +11,7 @@ namespace atomflag {
 // In a ring that only MMFF94's count of pi electrons makes aromatic (an
 // N-oxide ring drawn with a pentavalent N=O); the aromatic flag 0x4 stays
 // clear there.
-constexpr int MMFF_AROMATIC = 0x4000;
+constexpr int MMFF_AROMATIC = 0x80000;
 }  // namespace atomflag
 
 class Aromatic {
@@ -20,7 +20,7 @@ public:
     ~Aromatic() = default;
 
     // Recomputes the aromatic flag of every atom from the current ring lists
-    // (run Rings::find_small_rings first), and the MMFF94 flag 0x4000 of the
+    // (run Rings::find_small_rings first), and the MMFF94 flag 0x80000 of the
     // atoms of rings that MMFF94 alone counts aromatic.
     void find_aromaticity();
     // The five or six atom indices of one ring, in any order. Read flags only.
@@ -29,12 +29,12 @@ public:
 
     // While on, aromatic_5 and aromatic_6 count as MMFF94 does: a nitrogen
     // with three attachments and a double bond to a terminal oxygen (N=O)
-    // counts as its N+-O- writing, and atoms flagged 0x4000 count as
+    // counts as its N+-O- writing, and atoms flagged 0x80000 count as
     // aromatic. Off by default; the shared flag 0x4 always uses the plain
     // count.
     void set_mmff_count(bool on) { mmff_ = on; }
     bool mmff_count() const { return mmff_; }
-    // True when the atom is aromatic to MMFF94 (flag 0x4 or 0x4000).
+    // True when the atom is aromatic to MMFF94 (flag 0x4 or 0x80000).
     bool mmff_aromatic(int ia) const;
 
     Atom* atom;

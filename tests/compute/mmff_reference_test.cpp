@@ -16,6 +16,7 @@
 #include "support/calc_fixture.h"
 #include "support/mmff_reference.h"
 #include "support/recording_prompt.h"
+#include "terms/angles.h"
 #include "terms/bonds.h"
 #include "terms/nonbond.h"
 
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <map>
@@ -506,6 +508,66 @@ TEST(MmffRules, SmallMoleculesMatchTermByTerm)
         const auto e = s.terms();
         for (int k = 0; k < 8; ++k)
             EXPECT_NEAR(e[k], row.energy[k], kTol) << kTerm[k];
+        s.compute->end_calculation();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The angle parameters set-up gives: RDKit's MMFF94 angle type, force
+// constant and natural angle for every angle of molecules whose angles take
+// the empirical rule (tests/data/compute/make_mmff_angle_params.py): an angle
+// with one delocalised bond takes the lengths of the molecule's own two bonds
+// (the aryl-tetrazolide 37-37-78 of losartan, 0.921), small-ring angles their
+// ring's factor, and both writings of an N-oxide the same parameters.
+TEST(MmffRules, EmpiricalAngleConstantsComeFromTheMoleculesBonds)
+{
+    struct Row {
+        int a, b, c, type;
+        double ka, theta0;
+    };
+    std::map<std::string, std::vector<Row>> refs;
+    std::ifstream in(std::string(ZIN_TEST_DATA) + "/compute/mmff_angle_params.ref");
+    ASSERT_TRUE(in.good());
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream ss(line);
+        std::string name;
+        Row r{};
+        ss >> name >> r.a >> r.b >> r.c >> r.type >> r.ka >> r.theta0;
+        ASSERT_FALSE(ss.fail()) << line;
+        refs[name].push_back(r);
+    }
+    ASSERT_GE(refs.size(), 10u);
+    std::map<std::string, testmol::Mol> mols;
+    for (const auto& m : mmffref::read_sdf("mmff_causes"))
+        mols[m.title] = m;
+    MmffCalc s;
+    for (const auto& [name, rows] : refs) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(mols.count(name));
+        s.load_as_read(mols[name]);
+        ASSERT_TRUE(s.setup());
+        const Angles* an = s.compute->get_angles();
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::to_string(r.a) + "-" + std::to_string(r.b) + "-" +
+                         std::to_string(r.c));
+            int k = -1;
+            for (int i = 0; i < an->get_nang() && k < 0; ++i) {
+                const QUAD q = an->get_i13(i);
+                if (q.ib == r.b - 1 && ((q.ia == r.a - 1 && q.ic == r.c - 1) ||
+                                         (q.ia == r.c - 1 && q.ic == r.a - 1)))
+                    k = i;
+            }
+            ASSERT_GE(k, 0);
+            EXPECT_EQ(an->get_index(k), r.type);
+            EXPECT_NEAR(an->get_acon(k), r.ka, 1e-4);
+            EXPECT_NEAR(an->get_anat(k), r.theta0, 1e-3);
+        }
         s.compute->end_calculation();
     }
 }
