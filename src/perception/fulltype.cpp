@@ -477,10 +477,12 @@ bool AtomTyper::carbon_aromatic5(int ia, Types& w)
         }
         if (mmff >= 0)
             break;
-        // 2: imidazolium-type alpha pair
+        // 2: imidazolium-type alpha pair (an N-oxide nitrogen drawn N+-O-
+        // carries no ring charge)
         if (z(a1) == 7 && z(a2) == 7) {
             auto test = [&](int p4, int p3) {
-                return bos(p4) == 4 && bos(p3) == 3 && !has_double(p3, att(p3));
+                return bos(p4) == 4 && !has_terminal_oxygen(p4, true) && bos(p3) == 3 &&
+                       !has_double(p3, att(p3));
             };
             if (test(a1, a2) || test(a2, a1)) {
                 mmff = 80;

@@ -137,6 +137,22 @@ TABLE_ONLY = [
     ("aromatic", "isoquinoline_oxide", "[O-][n+]1ccc2ccccc2c1"),
     ("aromatic", "quinoxaline_dioxide", "[O-][n+]1cc[n+]([O-])c2ccccc12"),
     ("aromatic", "phenazine_oxide", "[O-][n+]1c2ccccc2nc2ccccc21"),
+    ("aromatic", "benzimidazole_oxide", "Cn1c[n+]([O-])c2ccccc21"),
+    ("aromatic", "imidazole_oxide", "Cn1cc[n+]([O-])c1"),
+    ("aromatic", "benzofuroxan", "[O-][n+]1onc2ccccc21"),
+]
+
+# Molecules added to the wide set after it was first made: they come last, so
+# that the molecules before them keep their displaced starts.
+ADDED = [
+    ("benzimidazole_oxide", "Cn1c[n+]([O-])c2ccccc21"),
+    ("imidazole_oxide", "Cn1cc[n+]([O-])c1"),
+    ("benzofuroxan", "[O-][n+]1onc2ccccc21"),
+    ("pyrazine_oxide", "[O-][n+]1ccncc1"),
+    ("phenanthridine_oxide", "[O-][n+]1cc2ccccc2c2ccccc21"),
+    ("aminopyridine_oxide", "Nc1cccc[n+]1[O-]"),
+    ("acridine_oxide", "[O-][n+]1c2ccccc2cc2ccccc21"),
+    ("isoquinoline_oxide", "[O-][n+]1ccc2ccccc2c1"),
 ]
 
 # Drug-like and varied molecules.
@@ -628,6 +644,7 @@ def molecules():
     for pname, ptmpl in PARENTS:
         for k, g in enumerate(GROUPS):
             out.append(("%s_g%02d" % (pname, k), ptmpl.format(g if g[0] not in "cn" else "-" + g)))
+    out += ADDED
     seen, unique = set(), []
     for name, smi in out:
         if name in seen:  # a rule molecule that is also in the drug list
