@@ -316,12 +316,6 @@ const std::map<std::string, std::string> kWideExceptions = {
 // Molecules of the wide set whose minimisation ends elsewhere than the
 // reference's, with the reason.
 const std::map<std::string, std::string> kMinimisedExceptions = {
-    {"losartan_anion",
-     "the torsions 37-37-78-76 about the aryl-tetrazolide bond (torsion type 1) have no "
-     "tabulated row of their type: the reference takes the row of torsion type 0 (*-37-78-*, "
-     "V2 6.0), the program the empirical rule for a delocalised single bond (V2 1.8); at the "
-     "nearly planar geometry of the wide set the two agree, at the displaced start of the "
-     "minimisation the torsion energies differ by 0.09 kcal/mol"},
     {"zinc_chloride",
      "the start lies near the line Cl- ... Cl- - Zn2+, where the forces across the line vanish: "
      "the program's minimiser ends on the line at -280.29 kcal/mol, the reference's leaves it "

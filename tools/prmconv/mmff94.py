@@ -582,6 +582,11 @@ class Build:
             for j, k, nature in m.torsion_pairs(tt):
                 if (tt, 0, j, k, 0) in self.tor:
                     continue
+                # A torsion of type 1 or 2 without a row of its type takes
+                # the rows of torsion type 0 before the rule: where those
+                # hold a tabulated wildcard row, the rule is never reached.
+                if tt != 0 and self.tor.get((0, 0, j, k, 0), (None, ""))[1] == "tab":
+                    continue
                 self.tor[(tt, 0, j, k, 0)] = (m.torsion_rule(j, k, nature), "rule " + nature)
                 self.count(f"torsion rule (torsion type {tt})")
 

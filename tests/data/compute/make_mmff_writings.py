@@ -132,6 +132,10 @@ TABLE_ONLY = [
     ("anglerule", "phenyltetrazolide", "c1ccc(cc1)-c1nn[n-]n1"),
     ("anglerule", "phenylimidazolide", "c1ccc(cc1)-c1ncc[n-]1"),
     ("anglerule", "vinyltetrazolide", "C=Cc1nn[n-]n1"),
+    # a torsion about a delocalised bond without a row of its torsion type
+    # takes the rows of torsion type 0 (twisted aryl-tetrazolides: *-37-78-*)
+    ("torsion", "tolyltetrazolide", "Cc1ccccc1-c1nn[n-]n1"),
+    ("torsion", "mesityltetrazolide", "Cc1cc(C)c(c(C)c1)-c1nn[n-]n1"),
     # N-oxides drawn with N=O: MMFF94 counts the ring aromatic as in N+-O-
     ("aromatic", "quinoline_oxide", "[O-][n+]1cccc2ccccc12"),
     ("aromatic", "isoquinoline_oxide", "[O-][n+]1ccc2ccccc2c1"),
