@@ -60,8 +60,10 @@ def mmff94_provenance(report):
         "them (mmff*.par): " + report.summary,
         "",
         "Besides the tabulated rows the file holds rows computed ahead of time by",
-        "MMFF94's empirical rules (bond stretching, angle bending, torsions, charge",
-        "increments from partial bond charge increments), rows that resolve MMFF94's",
+        "MMFF94's empirical rules (bond stretching, the natural angles of angle",
+        "bending, torsions, charge increments from partial bond charge increments;",
+        "angle rows of the rule carry the constant 0, MMFF94's mark for a constant",
+        "that set-up computes from the molecule's bonds), rows that resolve MMFF94's",
         "out-of-plane step-down at levels 3 and 4, and rows cloned for the program's",
         "own types above 99 and for the coordinated metals (300 and above).",
     ]

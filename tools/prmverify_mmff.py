@@ -190,7 +190,38 @@ class Molecule:
         return 0, None, "missing"
 
     # angles ---------------------------------------------------------------
+    # MMFF94's empirical angle rule: Z of the end atoms, C of the centre.
+    ANGLE_Z = {1: 1.395, 6: 2.494, 7: 2.711, 8: 3.045, 9: 2.847, 14: 2.350,
+               15: 2.350, 16: 2.980, 17: 2.909, 35: 3.017, 53: 3.086}
+    ANGLE_C = {6: 1.016, 7: 1.113, 8: 1.337, 14: 0.811, 15: 1.068, 16: 1.249,
+               17: 1.078}
+
     def angle(self, a, b, c):
+        """The angle type and (ka, theta0) as set-up gives them: a row with
+        the constant 0 (and a wildcard row, for the published types) takes
+        its constant from the empirical rule with the lengths of the two
+        bonds."""
+        idx, v, kw, wild = self._angle_row(a, b, c)
+        if v is None:
+            return idx, v
+        types = (self.type[a], self.type[b], self.type[c])
+        published = all(1 <= t <= 99 for t in types)
+        if v[0] != 0.0 and not (published and wild):
+            return idx, v
+        r1 = self.bond(a, b)[1]
+        r2 = self.bond(b, c)[1]
+        if r1 is None or r2 is None:
+            return idx, v
+        r1, r2 = r1[1], r2[1]
+        z = [self.tab.atom[t]["z"] if t in self.tab.atom else 0 for t in types]
+        beta = 1.75 * (0.85 if idx in (4, 7, 8) else 0.05 if idx in (3, 5, 6) else 1.0)
+        d = ((r1 - r2) / (r1 + r2)) ** 2
+        th = math.radians(v[1])
+        ka = beta * self.ANGLE_Z.get(z[0], 0.0) * self.ANGLE_C.get(z[1], 0.0) * \
+            self.ANGLE_Z.get(z[2], 0.0) / ((r1 + r2) * th * th * math.exp(2 * d))
+        return idx, (ka, v[1]) if ka > 0.0 else v
+
+    def _angle_row(self, a, b, c):
         tab = self.tab
         ia, ib, ic = self.type[a], self.type[b], self.type[c]
         cla = 300 if ia > 299 else self.cls[a]
@@ -203,6 +234,10 @@ class Molecule:
         nbo = self.bt[(a, b)] + self.bt[(b, c)]
         ring3 = self.bonded(a, c)
         ring4 = self.in_ring(4, a, b, c)
+
+        def found(idx, kw, v):
+            return idx, v, kw, v is tab.get(kw, pt4)
+
         for ring, dels, plain, base in ((ring3, ("angle3del1", "angle3del2"), "angle3", 3),
                                         (ring4, ("angle4del1", "angle4del2"), "angle4", 4)):
             if not ring:
@@ -210,22 +245,23 @@ class Molecule:
             if tab.has(dels[0]) and nbo in (1, 2):
                 v = tab.in_turn(dels[nbo - 1], [pt, pt1, pt2, pt4])
                 if v:
-                    return {3: 4, 4: 6}[base] + nbo, v
+                    return found({3: 4, 4: 6}[base] + nbo, dels[nbo - 1], v)
             if tab.has(plain):
                 v = tab.in_turn(plain, [pt, pt1, pt2, pt4])
                 if v:
-                    return base, v
+                    return found(base, plain, v)
         if tab.has("angledel1") and nbo in (1, 2):
-            v = tab.in_turn("angledel1" if nbo == 1 else "angledel2", [pt, pt1, pt2, pt4])
+            kw = "angledel1" if nbo == 1 else "angledel2"
+            v = tab.in_turn(kw, [pt, pt1, pt2, pt4])
             if v:
-                return nbo, v
+                return found(nbo, kw, v)
         v = tab.get("angle", pt)
         if v:
-            return 0, v
+            return found(0, "angle", v)
         v = tab.together("angle", [pt1, pt2, pt2, pt4])
         if v:
-            return 0, v
-        return 0, None
+            return found(0, "angle", v)
+        return 0, None, None, False
 
     # stretch-bend ---------------------------------------------------------
     def strbnd(self, a, b, c, index, anat, canonical=False):

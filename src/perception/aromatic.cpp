@@ -10,31 +10,78 @@ void Aromatic::find_aromaticity()
 {
     const int natom = atom->get_natom();
     for (int i = 0; i < natom; ++i)
-        atom->clear_flags(i, atomflag::AROMATIC);
+        atom->clear_flags(i, atomflag::AROMATIC | atomflag::MMFF_AROMATIC);
 
+    const bool was = mmff_;
     int ring[6];
-    auto pass5 = [&] {
+    // Sets `bit` on the atoms of each aromatic ring that carry neither flag.
+    auto pass5 = [&](int bit) {
         for (int r = 0; r < rings->get_nring5(); ++r) {
             rings->get_ring5(r, ring);
             if (aromatic_5(ring))
                 for (int k = 0; k < 5; ++k)
-                    atom->set_flags(ring[k], atomflag::AROMATIC);
+                    if (!flagged(ring[k]))
+                        atom->set_flags(ring[k], bit);
         }
     };
-    auto pass6 = [&] {
+    auto pass6 = [&](int bit) {
         for (int r = 0; r < rings->get_nring6(); ++r) {
             rings->get_ring6(r, ring);
             if (aromatic_6(ring))
                 for (int k = 0; k < 6; ++k)
-                    atom->set_flags(ring[k], atomflag::AROMATIC);
+                    if (!flagged(ring[k]))
+                        atom->set_flags(ring[k], bit);
         }
     };
-    pass5();
-    pass6();
     // Fused rings: a second pass over the rings of six sees the flags of the
     // first, and the rings of five see those of the rings of six.
-    pass6();
-    pass5();
+    auto passes = [&](int bit) {
+        pass5(bit);
+        pass6(bit);
+        pass6(bit);
+        pass5(bit);
+    };
+    mmff_ = false;
+    passes(atomflag::AROMATIC);
+    // MMFF94 counts an N-oxide nitrogen drawn N=O as N+-O-: the rings that
+    // this makes aromatic get the MMFF94 flag alone.
+    bool n_oxide = false;
+    for (int i = 0; i < natom && !n_oxide; ++i)
+        n_oxide = pentavalent_n_oxide(i);
+    if (n_oxide) {
+        mmff_ = true;
+        passes(atomflag::MMFF_AROMATIC);
+    }
+    mmff_ = was;
+}
+
+bool Aromatic::mmff_aromatic(int ia) const
+{
+    return (atom->get_flags(ia) & (atomflag::AROMATIC | atomflag::MMFF_AROMATIC)) != 0;
+}
+
+bool Aromatic::flagged(int ia) const
+{
+    return mmff_ ? mmff_aromatic(ia) : (atom->get_flags(ia) & atomflag::AROMATIC) != 0;
+}
+
+bool Aromatic::pentavalent_n_oxide(int ia) const
+{
+    if (atom->get_atomnum(ia) != 7 || atom->count_attachments(ia) != 3)
+        return false;
+    for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+        const int j = atom->get_iat(ia, s);
+        if (j >= 0 && atom->get_bo(ia, s) == 2 && atom->get_atomnum(j) == 8 &&
+            atom->count_attachments(j) == 1)
+            return true;
+    }
+    return false;
+}
+
+int Aromatic::bond_orders(int ia) const
+{
+    const int bos = atom->count_bond_order(ia);
+    return mmff_ && pentavalent_n_oxide(ia) ? bos - 1 : bos;
 }
 
 Aromatic::Carbon Aromatic::carbon_kind(int ia, const int* ring, int n, int& ringDoubles) const
@@ -65,14 +112,14 @@ bool Aromatic::exocyclic_electrons(int ia, int& count) const
         if (j < 0)
             continue;
         const int z = atom->get_atomnum(j);
-        const bool flagged = (atom->get_flags(j) & atomflag::AROMATIC) != 0;
+        const bool arom = flagged(j);
         if (z == 8 || z == 16)
             return false;
         if (z == 7) {
-            if (!flagged)
+            if (!arom)
                 return false;
             ++count;
-        } else if (z == 6 && flagged) {
+        } else if (z == 6 && arom) {
             ++count;
         }
     }
@@ -97,7 +144,7 @@ bool Aromatic::aromatic_5(const int* array) const
 {
     bool allFlagged = true;
     for (int k = 0; k < 5; ++k)
-        if (!(atom->get_flags(array[k]) & atomflag::AROMATIC))
+        if (!flagged(array[k]))
             allFlagged = false;
     if (allFlagged)
         return true;
@@ -108,7 +155,7 @@ bool Aromatic::aromatic_5(const int* array) const
         const int ia = array[k];
         const int z = atom->get_atomnum(ia);
         const int att = atom->count_attachments(ia);
-        const int bos = atom->count_bond_order(ia);
+        const int bos = bond_orders(ia);
         if (z == 6) {
             if (!carbon_electrons(ia, array, 5, electrons))
                 return false;
@@ -189,7 +236,7 @@ bool Aromatic::aromatic_6(const int* array) const
         const int ia = array[k];
         const int z = atom->get_atomnum(ia);
         const int att = atom->count_attachments(ia);
-        const int bos = atom->count_bond_order(ia);
+        const int bos = bond_orders(ia);
         if (z == 6) {
             int d = 0;
             switch (carbon_kind(ia, array, 6, d)) {

@@ -78,7 +78,7 @@ private:
     int bos(int ia) const;                 // Atom::count_bond_order
     bool is_metal(int ia) const;           // stored TKF type above 299
     bool is_lp(int ia) const;              // TKF type 20
-    bool aromatic(int ia) const;           // flag 0x4
+    bool aromatic(int ia) const;           // flag 0x4 (also 0x80000 in the MMFF94 pass)
     bool has_double(int ia, int nslots) const;  // some slot below nslots has order 2
     // Neighbours of ia over its first nslots slots that have atomic number zz.
     int count_neighbours(int ia, int zz, int nslots) const;
@@ -112,6 +112,11 @@ private:
     // read bond orders or charges that a file may write either way; only
     // MMFF94 types change.
     void mmff_published_rules();
+    // One pass of full typing over every atom, then the MMFF94 rules.
+    void full_type_pass();
 
     std::array<int, 10> ringbuf{};
+    // True while full typing runs the pass whose MMFF94 types see the rings
+    // that MMFF94 alone counts aromatic.
+    bool mmff_pass_ = false;
 };

@@ -13,7 +13,36 @@
 #include "perception/aromatic.h"
 #include "perception/rings.h"
 
+#include <vector>
+
 void AtomTyper::full_type()
+{
+    full_type_pass();
+    // Rings that MMFF94 alone counts aromatic (an N-oxide drawn with N=O):
+    // a second pass that sees them aromatic gives the MMFF94 types, and the
+    // other four fields keep those of the first.
+    const int n = atom->get_natom();
+    bool mmff_only = false;
+    for (int i = 0; i < n && !mmff_only; ++i)
+        mmff_only = (atom->get_flags(i) & atomflag::MMFF_AROMATIC) != 0;
+    if (!mmff_only)
+        return;
+    std::vector<Types> first(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        first[i] = {atom->get_tkf_type(i), atom->get_mm3_type(i), atom->get_mmff_type(i),
+                    atom->get_opls_type(i), atom->get_oplsua_type(i)};
+    mmff_pass_ = true;
+    atom->aromatic->set_mmff_count(true);
+    full_type_pass();
+    atom->aromatic->set_mmff_count(false);
+    mmff_pass_ = false;
+    for (int i = 0; i < n; ++i) {
+        const Types& w = first[i];
+        atom->set_atomtype(i, w.tkf, w.mm3, atom->get_mmff_type(i), w.opls, w.oplsua);
+    }
+}
+
+void AtomTyper::full_type_pass()
 {
     const int n = atom->get_natom();
     ringbuf.fill(-1);
@@ -448,10 +477,12 @@ bool AtomTyper::carbon_aromatic5(int ia, Types& w)
         }
         if (mmff >= 0)
             break;
-        // 2: imidazolium-type alpha pair
+        // 2: imidazolium-type alpha pair (an N-oxide nitrogen drawn N+-O-
+        // carries no ring charge)
         if (z(a1) == 7 && z(a2) == 7) {
             auto test = [&](int p4, int p3) {
-                return bos(p4) == 4 && bos(p3) == 3 && !has_double(p3, att(p3));
+                return bos(p4) == 4 && !has_terminal_oxygen(p4, true) && bos(p3) == 3 &&
+                       !has_double(p3, att(p3));
             };
             if (test(a1, a2) || test(a2, a1)) {
                 mmff = 80;

@@ -21,7 +21,11 @@ bool AtomTyper::is_metal(int ia) const { return ia >= 0 && atom->get_tkf_type(ia
 bool AtomTyper::is_lp(int ia) const { return ia >= 0 && atom->get_tkf_type(ia) == 20; }
 bool AtomTyper::aromatic(int ia) const
 {
-    return ia >= 0 && (atom->get_flags(ia) & atomflag::AROMATIC) != 0;
+    if (ia < 0)
+        return false;
+    if (mmff_pass_)
+        return atom->aromatic->mmff_aromatic(ia);
+    return (atom->get_flags(ia) & atomflag::AROMATIC) != 0;
 }
 
 bool AtomTyper::has_double(int ia, int nslots) const

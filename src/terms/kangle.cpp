@@ -77,6 +77,59 @@ bool ring_corrected(int field, int centre_type)
     return !small_ring_type(field, centre_type);
 }
 
+// MMFF94's empirical bending constant (Halgren 1996, part V) from the natural
+// angle and the lengths of the two bonds as set up: ka = beta Z_I C_J Z_K /
+// ((r1 + r2) theta0^2 exp(2 D)), D = ((r1 - r2) / (r1 + r2))^2, theta0 in
+// radians, beta 1.75 (times 0.85 for the angle types of four-rings, 0.05 for
+// those of three-rings). Z of the end atoms and C of the centre by element;
+// 0 for an element without them.
+double mmff_empirical_ka(int angle_type, int zi, int zj, int zk, double r1, double r2,
+                         double theta0)
+{
+    auto end_z = [](int z) {
+        switch (z) {
+        case 1: return 1.395;
+        case 6: return 2.494;
+        case 7: return 2.711;
+        case 8: return 3.045;
+        case 9: return 2.847;
+        case 14: return 2.350;
+        case 15: return 2.350;
+        case 16: return 2.980;
+        case 17: return 2.909;
+        case 35: return 3.017;
+        case 53: return 3.086;
+        default: return 0.0;
+        }
+    };
+    auto centre_c = [](int z) {
+        switch (z) {
+        case 6: return 1.016;
+        case 7: return 1.113;
+        case 8: return 1.337;
+        case 14: return 0.811;
+        case 15: return 1.068;
+        case 16: return 1.249;
+        case 17: return 1.078;
+        default: return 0.0;
+        }
+    };
+    double beta = 1.75;
+    if (angle_type == 4 || angle_type == 7 || angle_type == 8)
+        beta *= 0.85;
+    else if (angle_type == 3 || angle_type == 5 || angle_type == 6)
+        beta *= 0.05;
+    const double sum = r1 + r2;
+    if (sum <= 0.0)
+        return 0.0;
+    const double d = (r1 - r2) / sum;
+    constexpr double kPi = 3.14159265358979323846;
+    const double th = theta0 * kPi / 180.0;
+    if (th <= 0.0)
+        return 0.0;
+    return beta * end_z(zi) * centre_c(zj) * end_z(zk) / (sum * th * th * std::exp(2.0 * d * d));
+}
+
 }  // namespace
 
 double Angles::cycang(int ia, int ib, int ic) const
@@ -202,11 +255,27 @@ void Angles::kangle()
         if (mmff && i < linear.size())
             linear[i] = ibb == 4 || ibb == 53 || ibb == 61;
         bool found = false;
+        // MMFF94 marks a constant left to the empirical rule with 0; its
+        // wildcard rows (ka 0 in the published tables) give only the natural
+        // angle to the published types, so their constant comes from the rule
+        // too (the program's own types and the metals keep the row's).
+        const bool published = iaa >= 1 && iaa <= 99 && ibb >= 1 && ibb <= 99 && icc >= 1 &&
+                               icc <= 99;
         auto take = [&](const Table& tab, int row, double natural, int type) {
             acon[i] = tab.con(row);
             anat[i] = natural;
             index[i] = type;
             found = true;
+            if (!mmff || nb1 < 0 || nb2 < 0)
+                return;
+            if (acon[i] != 0.0 && !(published && search_together(tab, {&pt4}) == row))
+                return;
+            const double ka =
+                mmff_empirical_ka(type, atom->get_atomnum(a), atom->get_atomnum(b),
+                                  atom->get_atomnum(c), bonds->get_bl(nb1), bonds->get_bl(nb2),
+                                  natural);
+            if (ka > 0.0)
+                acon[i] = ka;
         };
         auto nbo = [&]() { return bonds->get_index(nb1) + bonds->get_index(nb2); };
 

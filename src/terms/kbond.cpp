@@ -13,6 +13,7 @@
 #include "params/field.h"
 #include "params/keys.h"
 #include "params/param.h"
+#include "perception/aromatic.h"
 #include "perception/rings.h"
 #include "terms/bonds.h"
 #include "terms/keyindex.h"
@@ -106,6 +107,14 @@ bool has_multiple_bond(const Atom* atom, int ia)
 }
 
 bool is_aromatic(const Atom* atom, int ia) { return (atom->get_flags(ia) & 4) != 0; }
+
+// Aromatic to the field: under MMFF94 also the atoms of rings that MMFF94
+// alone counts aromatic.
+bool is_aromatic(const Atom* atom, int ia, bool mmff)
+{
+    const int bits = mmff ? atomflag::AROMATIC | atomflag::MMFF_AROMATIC : atomflag::AROMATIC;
+    return (atom->get_flags(ia) & bits) != 0;
+}
 
 // Both atoms aromatic and the bond in an aromatic ring.
 bool aromatic_ring_bond(const Bonds& bonds, const Atom* atom, int ia, int ib)
@@ -236,11 +245,12 @@ int Bonds::is_ring_aromatic6(const int* ring) const
 bool Bonds::in_aromatic_ring(int ia, int ib) const
 {
     const Rings* rings = atom->rings;
+    const bool mmff = field->get_type() == ffid::MMFF94;
     int ring[6];
     auto aromatic_with_both = [&](int n) {
         bool a = false, b = false;
         for (int k = 0; k < n; ++k) {
-            if (!is_aromatic(atom, ring[k]))
+            if (!is_aromatic(atom, ring[k], mmff))
                 return false;
             a = a || ring[k] == ia;
             b = b || ring[k] == ib;
@@ -263,12 +273,12 @@ bool Bonds::in_aromatic_ring(int ia, int ib) const
 int Bonds::is_delocalbond(int ia, int ib) const
 {
     const Rings* rings = atom->rings;
-    const bool aa = is_aromatic(atom, ia);
-    const bool ab = is_aromatic(atom, ib);
     // MMFF94: a single bond between atoms with multiple bonds or aromatic
     // atoms, unless it is a bond of an aromatic ring, whichever other rings
     // hold it.
     const bool mmff = field->get_type() == ffid::MMFF94;
+    const bool aa = is_aromatic(atom, ia, mmff);
+    const bool ab = is_aromatic(atom, ib, mmff);
     if (mmff && aa && ab && in_aromatic_ring(ia, ib))
         return 0;
     if (!mmff && aa && ab && rings->is_ring62(ia, ib)) {

@@ -249,6 +249,10 @@ void Torsions::ktorsion()
                 look_up(tt, keys);
             if (!ifound && tt != bond_tt)
                 look_up(bond_tt, keys);
+            // A torsion of type 1 or 2 without a row of its type takes the
+            // rows of torsion type 0.
+            if (!ifound && bond_tt != 0)
+                look_up(0, keys);
             if (!ifound)
                 v1[n] = v2[n] = v3[n] = 0.0;
             continue;

@@ -16,6 +16,7 @@
 #include "support/calc_fixture.h"
 #include "support/mmff_reference.h"
 #include "support/recording_prompt.h"
+#include "terms/angles.h"
 #include "terms/bonds.h"
 #include "terms/nonbond.h"
 
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <map>
@@ -296,31 +298,29 @@ const std::map<std::string, std::string> kWideExceptions = {
     {"pyrazolium", kWrittenCharge},
     {"tetrazolium", kWrittenCharge},
     {"triazolium_adjacent", kWrittenCharge},
-    {"carbon_dioxide", "no published type for the oxygens of CO2: both programs type them 32 "
-                       "(carboxylate), which gives the molecule a charge of -1, and the 4-32 "
-                       "bond has no row (the reference's empirical rule, the converter's rule "
-                       "row here)"},
     {"thioacetate", "the reference types the oxygen 7 and still gives the sulfur -1/2, so its "
-                    "charges sum to -1/2; the program's sum to -1 (the energies agree)"},
+                    "charges sum to -1/2; the program's sum to -1 (the energies agree: "
+                    "the sulfur's only non-bonded partners are methyl hydrogens, of charge 0)"},
     {"sulfonyl_fluoride", "S(VI)-F has no tabulated bond row: the converter's rule row "
                           "(1.597 A, 5.764) against the reference's empirical rule (1.594 A, "
                           "5.827): the source set gives fluorine the electronegativity 4.10, "
                           "the reference takes 4.12"},
-    {"losartan_anion", "the angle 37-37-78 of angle type 1 has no tabulated row: its row is made "
-                       "ahead of time by the empirical rule, and the types do not tell which "
-                       "of the two bonds is the delocalised one (an aryl-tetrazole bond here, "
-                       "the bond to a substituent of a benzo-fused azole elsewhere); the row "
-                       "takes the latter (constant 0.961 against the reference's 0.921)"},
     {"colchicine", "the reference counts the bonds of the tropolone ring as aromatic (its own "
                    "aromaticity model), so they have bond type 0 there; MMFF94's aromatic "
                    "rings have five or six atoms and the program gives the ring's single "
                    "bonds bond type 1"},
     {"azide_anion", "the reference types the end nitrogens of N3- as 8 (amine) with empirical "
                     "bond constants; the program gives 47"},
-    {"quinoline_oxide", "written with a pentavalent N=O in the ring (S=O writing only), the "
-                        "ring is not aromatic to the perception that all five fields share "
-                        "(a six-ring N with five bonds gives no pi electron); counting it as "
-                        "its N+-O- writing would change the other fields' types as well"},
+};
+
+// Molecules of the wide set whose minimisation ends elsewhere than the
+// reference's, with the reason.
+const std::map<std::string, std::string> kMinimisedExceptions = {
+    {"zinc_chloride",
+     "the start lies near the line Cl- ... Cl- - Zn2+, where the forces across the line vanish: "
+     "the program's minimiser ends on the line at -280.29 kcal/mol, the reference's leaves it "
+     "for Cl- - Zn2+ - Cl- at -433.61 (the program reaches that minimum as well once a "
+     "chloride starts 0.5 A off the line)"},
 };
 
 struct WideCount {
@@ -460,7 +460,7 @@ TEST(MmffWideSet, MinimisedEnergiesMatchTheReference)
     int n = 0, same = 0;
     for (std::size_t k = 0; k < refs.size(); k += 4) {
         const mmffref::Reference& r = refs[k];
-        if (kWideExceptions.count(r.name))
+        if (kWideExceptions.count(r.name) || kMinimisedExceptions.count(r.name))
             continue;
         SCOPED_TRACE(r.name);
         s.load_as_read(r.mol);
@@ -502,6 +502,66 @@ TEST(MmffRules, SmallMoleculesMatchTermByTerm)
         const auto e = s.terms();
         for (int k = 0; k < 8; ++k)
             EXPECT_NEAR(e[k], row.energy[k], kTol) << kTerm[k];
+        s.compute->end_calculation();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The angle parameters set-up gives: RDKit's MMFF94 angle type, force
+// constant and natural angle for every angle of molecules whose angles take
+// the empirical rule (tests/data/compute/make_mmff_angle_params.py): an angle
+// with one delocalised bond takes the lengths of the molecule's own two bonds
+// (the aryl-tetrazolide 37-37-78 of losartan, 0.921), small-ring angles their
+// ring's factor, and both writings of an N-oxide the same parameters.
+TEST(MmffRules, EmpiricalAngleConstantsComeFromTheMoleculesBonds)
+{
+    struct Row {
+        int a, b, c, type;
+        double ka, theta0;
+    };
+    std::map<std::string, std::vector<Row>> refs;
+    std::ifstream in(std::string(ZIN_TEST_DATA) + "/compute/mmff_angle_params.ref");
+    ASSERT_TRUE(in.good());
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream ss(line);
+        std::string name;
+        Row r{};
+        ss >> name >> r.a >> r.b >> r.c >> r.type >> r.ka >> r.theta0;
+        ASSERT_FALSE(ss.fail()) << line;
+        refs[name].push_back(r);
+    }
+    ASSERT_GE(refs.size(), 10u);
+    std::map<std::string, testmol::Mol> mols;
+    for (const auto& m : mmffref::read_sdf("mmff_causes"))
+        mols[m.title] = m;
+    MmffCalc s;
+    for (const auto& [name, rows] : refs) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(mols.count(name));
+        s.load_as_read(mols[name]);
+        ASSERT_TRUE(s.setup());
+        const Angles* an = s.compute->get_angles();
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::to_string(r.a) + "-" + std::to_string(r.b) + "-" +
+                         std::to_string(r.c));
+            int k = -1;
+            for (int i = 0; i < an->get_nang() && k < 0; ++i) {
+                const QUAD q = an->get_i13(i);
+                if (q.ib == r.b - 1 && ((q.ia == r.a - 1 && q.ic == r.c - 1) ||
+                                         (q.ia == r.c - 1 && q.ic == r.a - 1)))
+                    k = i;
+            }
+            ASSERT_GE(k, 0);
+            EXPECT_EQ(an->get_index(k), r.type);
+            EXPECT_NEAR(an->get_acon(k), r.ka, 1e-4);
+            EXPECT_NEAR(an->get_anat(k), r.theta0, 1e-3);
+        }
         s.compute->end_calculation();
     }
 }

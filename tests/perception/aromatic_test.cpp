@@ -1,5 +1,6 @@
 #include "model/atom.h"
 #include "perception/aromatic.h"
+#include "perception/atomType.h"
 #include "perception/rings.h"
 #include "support/store_fixture.h"
 #include "support/testmol.h"
@@ -154,4 +155,72 @@ TEST(Aromaticity, RepeatedRunsAgree)
     a.aromatic->find_aromaticity();
     for (int i = 0; i < a.get_natom(); ++i)
         EXPECT_EQ(a.get_flags(i) & atomflag::AROMATIC, first[i]);
+}
+
+// An N-oxide drawn with a pentavalent N=O: MMFF94 counts the nitrogen as in
+// its N+-O- writing, so the pyridine ring of quinoline N-oxide (drawn in the
+// Kekule form whose fusion bond is single in that ring) is aromatic to MMFF94
+// alone; the shared flag keeps the plain count, which gives the nitrogen no
+// pi electron. Drawn N+-O-, both counts make both rings aromatic.
+TEST(Aromaticity, NOxideDrawnWithNOIsAromaticToMmff94Alone)
+{
+    struct Case {
+        const char* mol;
+        int shared, mmff_only;
+    };
+    const Case cases[] = {{"quinoline_n_oxide_n_o", 6, 4},
+                          {"quinoline_n_oxide", 10, 0},
+                          {"pyridine_n_oxide", 6, 0},
+                          {"naphthalene", 10, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mol);
+        StoreFixture s;
+        EXPECT_EQ(flagged(s, testmol::load_mol(c.mol)), c.shared);
+        int shared = 0, mmff_only = 0, mmff = 0;
+        for (int i = 0; i < s.atom->get_natom(); ++i) {
+            const int f = s.atom->get_flags(i);
+            shared += (f & atomflag::AROMATIC) != 0;
+            mmff_only += (f & atomflag::MMFF_AROMATIC) != 0;
+            mmff += s.atom->aromatic->mmff_aromatic(i);
+            EXPECT_FALSE((f & atomflag::AROMATIC) && (f & atomflag::MMFF_AROMATIC));
+        }
+        EXPECT_EQ(mmff_only, c.mmff_only);
+        EXPECT_EQ(mmff, c.shared + c.mmff_only);
+        // The plain count is back on when perception ends.
+        EXPECT_FALSE(s.atom->aromatic->mmff_count());
+    }
+    // The pyridine ring of the N=O drawing by either count.
+    StoreFixture s;
+    flagged(s, testmol::load_mol("quinoline_n_oxide_n_o"));
+    const int ring[6] = {1, 2, 3, 4, 5, 10};
+    EXPECT_FALSE(s.atom->aromatic->aromatic_6(ring));
+    s.atom->aromatic->set_mmff_count(true);
+    EXPECT_TRUE(s.atom->aromatic->aromatic_6(ring));
+    s.atom->aromatic->set_mmff_count(false);
+}
+
+// Typed by the driver, the N=O drawing gets RDKit's MMFF94 types (N-oxide
+// oxygen 32, aromatic N-oxide nitrogen 69, aromatic carbons 37); the other
+// four fields keep the types of the plain count (their non-aromatic ring
+// carbons of the pyridine ring included).
+TEST(Aromaticity, NOxideDrawnWithNOTypesAsMmff94WithoutChangingTheOtherFields)
+{
+    StoreFixture s;
+    testmol::add_to_store(*s.atom, testmol::load_mol("quinoline_n_oxide_n_o"));
+    s.atom->typer->type();
+    // Heavy atoms in file order: O, N, C2, C3, C4, C4a, C5 .. C8, C8a.
+    const int mmff[11] = {32, 69, 37, 37, 37, 37, 37, 37, 37, 37, 37};
+    const int tkf[11] = {7, 8, 2, 2, 2, 2, 2, 2, 2, 2, 2};
+    const int opls[11] = {49, 53, 10, 10, 10, 7, 7, 7, 7, 7, 7};
+    const int oplsua[11] = {0, 0, 8, 5, 5, 5, 5, 5, 5, 5, 5};
+    for (int i = 0; i < 11; ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_EQ(s.atom->get_mmff_type(i), mmff[i]);
+        EXPECT_EQ(s.atom->get_tkf_type(i), tkf[i]);
+        EXPECT_EQ(s.atom->get_mm3_type(i), tkf[i]);
+        EXPECT_EQ(s.atom->get_opls_type(i), opls[i]);
+        EXPECT_EQ(s.atom->get_oplsua_type(i), oplsua[i]);
+    }
+    for (int i = 11; i < s.atom->get_natom(); ++i)
+        EXPECT_EQ(s.atom->get_mmff_type(i), 5);
 }

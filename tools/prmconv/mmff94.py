@@ -582,6 +582,11 @@ class Build:
             for j, k, nature in m.torsion_pairs(tt):
                 if (tt, 0, j, k, 0) in self.tor:
                     continue
+                # A torsion of type 1 or 2 without a row of its type takes
+                # the rows of torsion type 0 before the rule: where those
+                # hold a tabulated wildcard row, the rule is never reached.
+                if tt != 0 and self.tor.get((0, 0, j, k, 0), (None, ""))[1] == "tab":
+                    continue
                 self.tor[(tt, 0, j, k, 0)] = (m.torsion_rule(j, k, nature), "rule " + nature)
                 self.count(f"torsion rule (torsion type {tt})")
 
@@ -812,7 +817,14 @@ class Writer:
             else:
                 keys = sorted(keys)
             for k in keys:
-                (ka, th), _ = b.angle[k]
+                (ka, th), how = b.angle[k]
+                # A row of the empirical rule carries its natural angle and
+                # MMFF94's own mark for "use the rule", a zero constant: the
+                # constant depends on the lengths of the two bonds, and of an
+                # angle with one delocalised bond the types do not tell which
+                # one it is, so set-up computes it from the molecule's bonds.
+                if how == "rule":
+                    ka = 0.0
                 w.row(kw, k[1], k[2], k[3], round(ka, 4), round(th, 3))
             for (at2, j) in sorted(b.angle_wild):
                 if at2 == at:

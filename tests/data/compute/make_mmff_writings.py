@@ -21,7 +21,7 @@ Writes
                       to 0.04 A per coordinate (S=O writing)
   mmff_wide_min.ref   as mmff_wide.ref for those starts, with the minimised
                       energy RDKit reaches from them
-  mmff_causes.sdf     the molecules of CAUSES (S=O writing)
+  mmff_causes.sdf     the molecules of CAUSES and TABLE_ONLY (S=O writing)
   mmff_causes.ref     one line per molecule: name|topic|SMILES|types|total bond
                       angle strbnd oop torsion vdw ele
 
@@ -120,6 +120,43 @@ CAUSES = [
     ("writing", "acyl_sulfonamide_anion", "CS(=O)(=O)[N-]C(C)=O"), ("writing", "sulfonimide", "CS(=O)(=O)[N-]S(C)(=O)=O"),
     ("writing", "triphenylphosphine_oxide", "O=P(c1ccccc1)(c1ccccc1)c1ccccc1"),
     ("writing", "nitrate", "CO[N+](=O)[O-]"), ("writing", "sulfonyl_fluoride", "CS(=O)(=O)F"),
+]
+
+# Molecules of the rule table alone (made after the wide set, which keeps its
+# molecules and their displaced starts); a name of the wide set takes that
+# molecule.
+TABLE_ONLY = [
+    # the empirical angle constant from the lengths of the molecule's own two
+    # bonds, the delocalised one included (aryl-tetrazolide, aryl-azole angles)
+    ("anglerule", "losartan_anion", "CCCCc1nc(Cl)c(CO)n1Cc1ccc(cc1)-c1ccccc1-c1nn[n-]n1"),
+    ("anglerule", "phenyltetrazolide", "c1ccc(cc1)-c1nn[n-]n1"),
+    ("anglerule", "phenylimidazolide", "c1ccc(cc1)-c1ncc[n-]1"),
+    ("anglerule", "vinyltetrazolide", "C=Cc1nn[n-]n1"),
+    # a torsion about a delocalised bond without a row of its torsion type
+    # takes the rows of torsion type 0 (twisted aryl-tetrazolides: *-37-78-*)
+    ("torsion", "tolyltetrazolide", "Cc1ccccc1-c1nn[n-]n1"),
+    ("torsion", "mesityltetrazolide", "Cc1cc(C)c(c(C)c1)-c1nn[n-]n1"),
+    # N-oxides drawn with N=O: MMFF94 counts the ring aromatic as in N+-O-
+    ("aromatic", "quinoline_oxide", "[O-][n+]1cccc2ccccc12"),
+    ("aromatic", "isoquinoline_oxide", "[O-][n+]1ccc2ccccc2c1"),
+    ("aromatic", "quinoxaline_dioxide", "[O-][n+]1cc[n+]([O-])c2ccccc12"),
+    ("aromatic", "phenazine_oxide", "[O-][n+]1c2ccccc2nc2ccccc21"),
+    ("aromatic", "benzimidazole_oxide", "Cn1c[n+]([O-])c2ccccc21"),
+    ("aromatic", "imidazole_oxide", "Cn1cc[n+]([O-])c1"),
+    ("aromatic", "benzofuroxan", "[O-][n+]1onc2ccccc21"),
+]
+
+# Molecules added to the wide set after it was first made: they come last, so
+# that the molecules before them keep their displaced starts.
+ADDED = [
+    ("benzimidazole_oxide", "Cn1c[n+]([O-])c2ccccc21"),
+    ("imidazole_oxide", "Cn1cc[n+]([O-])c1"),
+    ("benzofuroxan", "[O-][n+]1onc2ccccc21"),
+    ("pyrazine_oxide", "[O-][n+]1ccncc1"),
+    ("phenanthridine_oxide", "[O-][n+]1cc2ccccc2c2ccccc21"),
+    ("aminopyridine_oxide", "Nc1cccc[n+]1[O-]"),
+    ("acridine_oxide", "[O-][n+]1c2ccccc2cc2ccccc21"),
+    ("isoquinoline_oxide", "[O-][n+]1ccc2ccccc2c1"),
 ]
 
 # Drug-like and varied molecules.
@@ -611,6 +648,7 @@ def molecules():
     for pname, ptmpl in PARENTS:
         for k, g in enumerate(GROUPS):
             out.append(("%s_g%02d" % (pname, k), ptmpl.format(g if g[0] not in "cn" else "-" + g)))
+    out += ADDED
     seen, unique = set(), []
     for name, smi in out:
         if name in seen:  # a rule molecule that is also in the drug list
@@ -803,10 +841,15 @@ def main():
             f.write(text)
 
     causes_sdf, causes_ref = [], [head.rstrip()]
-    for topic, name, smi in CAUSES:
-        if name not in made:
+    for topic, name, smi in CAUSES + TABLE_ONLY:
+        mol = made.get(name)
+        if mol is None and (topic, name, smi) in TABLE_ONLY:
+            mol = embed(smi)
+            if mol is None or not AllChem.MMFFHasAllMoleculeParams(mol):
+                skipped.append(name)
+                continue
+        if mol is None:
             continue
-        mol = made[name]
         types, _, energy = reference(mol, name)
         causes_sdf.append(molblock(writings(mol)[0], name))
         causes_ref.append("%s|%s|%s|%s|%s" % (name, topic, smi, " ".join(map(str, types)),
