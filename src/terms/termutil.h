@@ -12,6 +12,7 @@
 #include <string>
 
 #include "compute/derivs.h"
+#include "model/atom.h"
 
 class Atom;
 
@@ -298,8 +299,12 @@ V3<T> cross(const V3<T>& a, const V3<T>& b)
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-// The coordinates of atom i of the store as a plain vector.
-V3<double> position(const Atom* atom, int i);
+// The coordinates of atom i of the store as a plain vector (inline: every
+// term's gradient asks for it per atom of every entry).
+inline V3<double> position(const Atom* atom, int i)
+{
+    return {atom->get_x(i), atom->get_y(i), atom->get_z(i)};
+}
 
 // The coordinates of the atoms `at` of one entry as differentiation variables
 // (variable 3k + j for coordinate j of at[k]).
