@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "model/zinta.h"
+#include "terms/termutil.h"
 
 class Atom;
 class Parameters;
@@ -136,6 +137,10 @@ public:
 
 private:
     std::string logname;
+    // Hessian blocks of the ordinary angles and of the stretch-bend entries
+    // (key: the three atoms' coordinates and the entry's constants).
+    std::vector<terms::HessianBlock<11, 9>> ang_hess;
+    std::vector<terms::HessianBlock<15, 9>> sb_hess;
 
     std::vector<int> angin;
     std::vector<int> angtype;

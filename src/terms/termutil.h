@@ -367,6 +367,74 @@ void add_hessian_rows(Derivs* d, const int* at, const AD<N, true, 3>& e)
                 (*rows[a])[at[k]][j] += e.h[a * N + 3 * k + j];
 }
 
+// The Hessian block of one entry with the numbers it was made from (the
+// entry's coordinates and constants): the Hessian passes of the entry's atoms
+// take their rows from one block while those numbers stay.
+template <int K, int S>
+struct HessianBlock {
+    std::array<double, K> key{};
+    bool made = false;
+    bool skip = false;  // the entry gives no rows at this geometry
+    std::array<double, S * S> h{};
+
+    // True when the block stands for `k`; otherwise it takes `k` as its key
+    // (the caller then makes the block, or marks it skipped).
+    bool current(const std::array<double, K>& k)
+    {
+        if (made && k == key)
+            return true;
+        key = k;
+        made = true;
+        skip = false;
+        return false;
+    }
+};
+
+// The 9 x 9 Hessian over atoms a, b, c of a value of u = a - b and v = c - b,
+// from its 6 x 6 Hessian in (u, v): a moves u, c moves v, b moves both back.
+inline void angle_block(const double* h6, double* h9)
+{
+    static const int vec[3][2] = {{0, -1}, {0, 1}, {1, -1}};
+    static const double sgn[3][2] = {{1.0, 0.0}, {-1.0, -1.0}, {1.0, 0.0}};
+    for (int k = 0; k < 3; ++k)
+        for (int l = 0; l < 3; ++l) {
+            double blk[3][3] = {};
+            for (int p1 = 0; p1 < 2 && vec[k][p1] >= 0; ++p1)
+                for (int p2 = 0; p2 < 2 && vec[l][p2] >= 0; ++p2) {
+                    const double f = sgn[k][p1] * sgn[l][p2];
+                    const int r0 = 3 * vec[k][p1], c0 = 3 * vec[l][p2];
+                    for (int a = 0; a < 3; ++a)
+                        for (int c = 0; c < 3; ++c)
+                            blk[a][c] += f * h6[(r0 + a) * 6 + c0 + c];
+                }
+            for (int a = 0; a < 3; ++a)
+                for (int c = 0; c < 3; ++c)
+                    h9[(3 * k + a) * 9 + 3 * l + c] = blk[a][c];
+        }
+}
+
+// The difference vectors u = a - b and v = c - b of three atoms as the six
+// differentiation variables of angle_block.
+inline std::array<V3<AD<6, true>>, 2> angle_variables(const Atom* atom, const int* at)
+{
+    using D = AD<6, true>;
+    const V3<double> b = position(atom, at[1]);
+    const V3<double> u = position(atom, at[0]) - b, v = position(atom, at[2]) - b;
+    return {V3<D>{D::variable(u.x, 0), D::variable(u.y, 1), D::variable(u.z, 2)},
+            V3<D>{D::variable(v.x, 3), D::variable(v.y, 4), D::variable(v.z, 5)}};
+}
+
+// Adds the rows of the entry atom at `pos` from an N x N block of its atoms.
+template <int N>
+void add_block_rows(Derivs* d, const int* at, int pos, const double* h)
+{
+    Derivs::Rows* rows[3] = {&d->hessx, &d->hessy, &d->hessz};
+    for (int a = 0; a < 3; ++a)
+        for (int k = 0; k < N / 3; ++k)
+            for (int j = 0; j < 3; ++j)
+                (*rows[a])[at[k]][j] += h[(3 * pos + a) * N + 3 * k + j];
+}
+
 // Position of atom i among the n atoms of an entry; -1 when it is not there.
 inline int position_in(const int* at, int n, int i)
 {

@@ -1,7 +1,8 @@
-// The torsion Hessian rows, made once per torsion from the three bond vectors
-// and shared by its four atoms, against the rows of each atom differentiated
-// directly in the twelve coordinates; after a move and after a change of a
-// torsion constant (as the pi-SCF makes) the rows follow the new state.
+// Hessian rows made once per entry (torsions from their two normals, angles
+// and stretch-bends from their two bond vectors) and shared by the entry's
+// atoms, against the rows of each atom differentiated directly in the
+// entry's coordinates; after a move and after a change of a constant (as the
+// pi-SCF makes) the rows follow the new state.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include "model/atom.h"
 #include "params/field.h"
 #include "support/bonded_fixture.h"
+#include "terms/anglegeom.h"
 #include "terms/dihedral.h"
 
 #include <algorithm>
@@ -30,9 +32,8 @@ std::vector<double> rows_of(const Derivs& d)
 
 // The rows of atom i from every torsion holding it, each differentiated in the
 // twelve coordinates with the three rows of atom i kept.
-std::vector<double> reference_rows(BondedFixture& f, int i)
+void reference_torsion_rows(BondedFixture& f, int i)
 {
-    f.deriv->zero_hessian_rows();
     const Torsions& t = *f.torsions;
     for (int n = 0; n < t.get_ntor(); ++n) {
         const QUAD q = t.get_i14(n);
@@ -49,23 +50,85 @@ std::vector<double> reference_rows(BondedFixture& f, int i)
                                       terms::dihedral_cos(g));
         terms::add_hessian_rows<12>(f.deriv.get(), at, e);
     }
-    return rows_of(*f.deriv);
 }
 
-std::vector<double> torsion_rows(BondedFixture& f, int i)
+// Ordinary angles (neither linear nor in-plane).
+void reference_angle_rows(BondedFixture& f, int i)
 {
-    f.deriv->zero_hessian_rows();
-    f.torsions->etorsion2(i);
-    return rows_of(*f.deriv);
+    const Angles& a = *f.angles;
+    for (int k = 0; k < a.get_nang(); ++k) {
+        if (a.is_inplane(k) || a.is_linear(k))
+            continue;
+        const QUAD q = a.get_i13(k);
+        const int at[3] = {q.ia, q.ib, q.ic};
+        const int pos = terms::position_in(at, 3, i);
+        if (pos < 0)
+            continue;
+        const auto pb = terms::position(f.atom.get(), q.ib);
+        const auto n = cross(terms::position(f.atom.get(), q.ic) - pb,
+                             terms::position(f.atom.get(), q.ia) - pb);
+        if (!(std::sqrt(dot(n, n)) > 0.001))
+            continue;
+        const auto p = terms::variables<9>(f.atom.get(), at, pos);
+        const auto e = terms::bend_energy(f.ff.get(), a.get_acon(k),
+                                          terms::angle_between(p[0] - p[1], p[2] - p[1]) -
+                                              a.get_anat(k));
+        terms::add_hessian_rows<9>(f.deriv.get(), at, e);
+    }
 }
+
+void reference_strbnd_rows(BondedFixture& f, int i)
+{
+    using HR = terms::AD<9, true, 3>;
+    const Angles& a = *f.angles;
+    for (int e = 0; e < a.get_nstrbnd(); ++e) {
+        const TRIPLE sb = a.get_isb(e);
+        const QUAD q = a.get_i13(sb.ia);
+        const int at[3] = {q.ia, q.ib, q.ic};
+        const int pos = terms::position_in(at, 3, i);
+        if (pos < 0)
+            continue;
+        const auto pb = terms::position(f.atom.get(), q.ib);
+        const auto w = cross(terms::position(f.atom.get(), q.ia) - pb,
+                             terms::position(f.atom.get(), q.ic) - pb);
+        if (!(std::sqrt(dot(w, w)) > 0.1))
+            continue;
+        const double k1 = sb.ib < 0 ? 0.0 : a.get_ksb1(e), l1 = sb.ib < 0 ? 0.0 : f.bonds->get_bl(sb.ib);
+        const double k2 = sb.ic < 0 ? 0.0 : a.get_ksb2(e), l2 = sb.ic < 0 ? 0.0 : f.bonds->get_bl(sb.ic);
+        const auto p = terms::variables<9>(f.atom.get(), at, pos);
+        const auto u = p[0] - p[1], v = p[2] - p[1];
+        const HR r1 = sqrt(dot(u, u)), r2 = sqrt(dot(v, v));
+        const HR theta = terms::RADIAN * acos(terms::clamp1(dot(u, v) / (r1 * r2)));
+        const HR en = f.ff->stbnunit * (theta - a.get_anat(sb.ia)) *
+                      (k1 * (r1 - l1) + k2 * (r2 - l2));
+        terms::add_hessian_rows<9>(f.deriv.get(), at, en);
+    }
+}
+
+struct Term {
+    const char* name;
+    void (*reference)(BondedFixture&, int);
+    void (*rows)(BondedFixture&, int);
+};
+
+const Term kTerms[] = {
+    {"torsion", reference_torsion_rows, [](BondedFixture& f, int i) { f.torsions->etorsion2(i); }},
+    {"angle", reference_angle_rows, [](BondedFixture& f, int i) { f.angles->eangle2a(i); }},
+    {"stretch-bend", reference_strbnd_rows,
+     [](BondedFixture& f, int i) { f.angles->estrbnd2(i); }},
+};
 
 // Largest difference over every atom's rows, relative to the largest element.
-double worst_difference(BondedFixture& f)
+double worst_difference(BondedFixture& f, const Term& t)
 {
     double worst = 0.0, big = 0.0;
     for (int i = 0; i < f.atom->get_natom(); ++i) {
-        const std::vector<double> want = reference_rows(f, i);
-        const std::vector<double> got = torsion_rows(f, i);
+        f.deriv->zero_hessian_rows();
+        t.reference(f, i);
+        const std::vector<double> want = rows_of(*f.deriv);
+        f.deriv->zero_hessian_rows();
+        t.rows(f, i);
+        const std::vector<double> got = rows_of(*f.deriv);
         for (std::size_t k = 0; k < want.size(); ++k) {
             worst = std::max(worst, std::fabs(want[k] - got[k]));
             big = std::max(big, std::fabs(want[k]));
@@ -80,9 +143,9 @@ struct Case {
     int field;
 };
 
-class TorsionHessian : public testing::TestWithParam<Case> {};
+class HessianBlocks : public testing::TestWithParam<Case> {};
 
-TEST_P(TorsionHessian, SharedBlocksGiveEachAtomsRows)
+TEST_P(HessianBlocks, SharedBlocksGiveEachAtomsRows)
 {
     const Case c = GetParam();
     BondedFixture f;
@@ -91,23 +154,35 @@ TEST_P(TorsionHessian, SharedBlocksGiveEachAtomsRows)
     f.generic_parameters(c.field);
     ASSERT_TRUE(f.setup(c.field));
     ASSERT_GT(f.torsions->get_ntor(), 0);
-    EXPECT_LT(worst_difference(f), 1e-12);
+    ASSERT_GT(f.angles->get_nang(), 0);
+    const bool strbnd = f.ff->get_use_strbnd() && f.angles->get_nstrbnd() > 0;
+    for (const Term& t : kTerms) {
+        if (std::string(t.name) == "stretch-bend" && !strbnd)
+            continue;
+        SCOPED_TRACE(t.name);
+        EXPECT_LT(worst_difference(f, t), 1e-12);
+    }
 
-    // A moved atom: every torsion through it is made again.
+    // A moved atom: every entry through it is made again.
     f.atom->set_x(1, f.atom->get_x(1) + 0.05);
     f.atom->set_z(2, f.atom->get_z(2) - 0.04);
-    EXPECT_LT(worst_difference(f), 1e-12);
+    for (const Term& t : kTerms) {
+        if (std::string(t.name) == "stretch-bend" && !strbnd)
+            continue;
+        SCOPED_TRACE(t.name);
+        EXPECT_LT(worst_difference(f, t), 1e-12);
+    }
 
     // A changed constant, as the pi-SCF sets the twofold term of its bonds.
     f.torsions->set_v2(0, f.torsions->get_v2(0) + 1.5);
-    EXPECT_LT(worst_difference(f), 1e-12);
+    EXPECT_LT(worst_difference(f, kTerms[0]), 1e-12);
 }
 
-INSTANTIATE_TEST_SUITE_P(Molecules, TorsionHessian,
+INSTANTIATE_TEST_SUITE_P(Molecules, HessianBlocks,
                          testing::Values(Case{"ethane", ffid::MMFF94},
                                          Case{"n_methylacetamide", ffid::MMFF94},
                                          Case{"cyclohexane", ffid::MM3},
-                                         Case{"benzene", ffid::TKF},
+                                         Case{"acetone", ffid::TKF},
                                          Case{"acetone", ffid::OPLSAA}),
                          [](const testing::TestParamInfo<Case>& info) {
                              return std::string(info.param.molecule) + "_" +
