@@ -390,28 +390,41 @@ struct HessianBlock {
     }
 };
 
-// The 9 x 9 Hessian over atoms a, b, c of a value of u = a - b and v = c - b,
-// from its 6 x 6 Hessian in (u, v): a moves u, c moves v, b moves both back.
-inline void angle_block(const double* h6, double* h9)
+// The Hessian over the M + 1 atoms of an entry, (3M + 3) square, of a value
+// of the M vectors from the entry's atom `center` to each other atom (in atom
+// order), from its 3M x 3M Hessian in those vectors: each other atom moves
+// its own vector, the centre moves all of them back.
+template <int M>
+void star_block(const double* hv, int center, double* out)
 {
-    static const int vec[3][2] = {{0, -1}, {0, 1}, {1, -1}};
-    static const double sgn[3][2] = {{1.0, 0.0}, {-1.0, -1.0}, {1.0, 0.0}};
-    for (int k = 0; k < 3; ++k)
-        for (int l = 0; l < 3; ++l) {
+    constexpr int NV = 3 * M, NA = 3 * M + 3;
+    auto vec_of = [center](int k) { return k < center ? k : k - 1; };
+    for (int k = 0; k <= M; ++k)
+        for (int l = 0; l <= M; ++l) {
             double blk[3][3] = {};
-            for (int p1 = 0; p1 < 2 && vec[k][p1] >= 0; ++p1)
-                for (int p2 = 0; p2 < 2 && vec[l][p2] >= 0; ++p2) {
-                    const double f = sgn[k][p1] * sgn[l][p2];
-                    const int r0 = 3 * vec[k][p1], c0 = 3 * vec[l][p2];
+            for (int vk = 0; vk < M; ++vk) {
+                const double fk = k == center ? -1.0 : (vec_of(k) == vk ? 1.0 : 0.0);
+                if (fk == 0.0)
+                    continue;
+                for (int vl = 0; vl < M; ++vl) {
+                    const double fl = l == center ? -1.0 : (vec_of(l) == vl ? 1.0 : 0.0);
+                    if (fl == 0.0)
+                        continue;
+                    const double f = fk * fl;
                     for (int a = 0; a < 3; ++a)
                         for (int c = 0; c < 3; ++c)
-                            blk[a][c] += f * h6[(r0 + a) * 6 + c0 + c];
+                            blk[a][c] += f * hv[(3 * vk + a) * NV + 3 * vl + c];
                 }
+            }
             for (int a = 0; a < 3; ++a)
                 for (int c = 0; c < 3; ++c)
-                    h9[(3 * k + a) * 9 + 3 * l + c] = blk[a][c];
+                    out[(3 * k + a) * NA + 3 * l + c] = blk[a][c];
         }
 }
+
+// The 9 x 9 Hessian over atoms a, b, c of a value of u = a - b and v = c - b,
+// from its 6 x 6 Hessian in (u, v).
+inline void angle_block(const double* h6, double* h9) { star_block<2>(h6, 1, h9); }
 
 // The difference vectors u = a - b and v = c - b of three atoms as the six
 // differentiation variables of angle_block.

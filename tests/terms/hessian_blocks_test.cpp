@@ -105,6 +105,39 @@ void reference_strbnd_rows(BondedFixture& f, int i)
     }
 }
 
+// Wilson out-of-plane entries, each atom's rows in the twelve coordinates:
+// chi = asin of the sine of the angle between bond b-d and plane a-b-c.
+void reference_wilson_rows(BondedFixture& f, int i)
+{
+    using HR = terms::AD<12, true, 3>;
+    const Angles& an = *f.angles;
+    for (int k = 0; k < an.get_nang(); ++k) {
+        if (an.get_angin(k) != 1)
+            continue;
+        const QUAD q = an.get_i13(k);
+        const int at[4] = {q.ia, q.ib, q.ic, q.id};
+        const int pos = terms::position_in(at, 4, i);
+        if (pos < 0)
+            continue;
+        const auto p = terms::variables<12>(f.atom.get(), at, pos);
+        const auto a = p[0] - p[1], c = p[2] - p[1], d = p[3] - p[1];
+        const HR a2 = dot(a, a), c2 = dot(c, c);
+        if (!(a2.v > 0.1 && c2.v > 0.1))
+            continue;
+        const HR ra = sqrt(a2), rc = sqrt(c2);
+        const HR cosine = terms::clamp1(dot(a, c) / (ra * rc));
+        const double w = 1.0 - cosine.v * cosine.v;
+        const HR d2 = dot(d, d);
+        if (!(std::sqrt(d2.v) > 0.1 && std::sqrt(w > 0.0 ? w : 0.0) > 0.1))
+            continue;  // planar: constant sine, no rows
+        const HR sine = sqrt(1.0 - cosine * cosine);
+        const HR s = terms::clamp1(dot(cross(a, c), d) / (ra * rc * sqrt(d2) * sine));
+        const HR chi = terms::RADIAN * asin(s);
+        const HR e = an.get_copb(k) * f.ff->angunit * chi * chi;
+        terms::add_hessian_rows<12>(f.deriv.get(), at, e);
+    }
+}
+
 struct Term {
     const char* name;
     void (*reference)(BondedFixture&, int);
@@ -116,6 +149,8 @@ const Term kTerms[] = {
     {"angle", reference_angle_rows, [](BondedFixture& f, int i) { f.angles->eangle2a(i); }},
     {"stretch-bend", reference_strbnd_rows,
      [](BondedFixture& f, int i) { f.angles->estrbnd2(i); }},
+    {"wilson", reference_wilson_rows,
+     [](BondedFixture& f, int i) { f.angles->eopbend_wilson2(i); }},
 };
 
 // Largest difference over every atom's rows, relative to the largest element.
@@ -138,6 +173,14 @@ double worst_difference(BondedFixture& f, const Term& t)
     return big > 0.0 ? worst / big : 1.0;
 }
 
+int wilson_entries(BondedFixture& f)
+{
+    int n = 0;
+    for (int k = 0; k < f.angles->get_nang(); ++k)
+        n += f.angles->get_angin(k) == 1 ? 1 : 0;
+    return n;
+}
+
 struct Case {
     const char* molecule;
     int field;
@@ -155,9 +198,16 @@ TEST_P(HessianBlocks, SharedBlocksGiveEachAtomsRows)
     ASSERT_TRUE(f.setup(c.field));
     ASSERT_GT(f.torsions->get_ntor(), 0);
     ASSERT_GT(f.angles->get_nang(), 0);
-    const bool strbnd = f.ff->get_use_strbnd() && f.angles->get_nstrbnd() > 0;
+    auto used = [&](const Term& t) {
+        const std::string name = t.name;
+        if (name == "stretch-bend")
+            return f.ff->get_use_strbnd() && f.angles->get_nstrbnd() > 0;
+        if (name == "wilson")
+            return f.ff->get_use_opbend_wilson() && wilson_entries(f) > 0;
+        return true;
+    };
     for (const Term& t : kTerms) {
-        if (std::string(t.name) == "stretch-bend" && !strbnd)
+        if (!used(t))
             continue;
         SCOPED_TRACE(t.name);
         EXPECT_LT(worst_difference(f, t), 1e-12);
@@ -167,7 +217,7 @@ TEST_P(HessianBlocks, SharedBlocksGiveEachAtomsRows)
     f.atom->set_x(1, f.atom->get_x(1) + 0.05);
     f.atom->set_z(2, f.atom->get_z(2) - 0.04);
     for (const Term& t : kTerms) {
-        if (std::string(t.name) == "stretch-bend" && !strbnd)
+        if (!used(t))
             continue;
         SCOPED_TRACE(t.name);
         EXPECT_LT(worst_difference(f, t), 1e-12);
