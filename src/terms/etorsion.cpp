@@ -1,7 +1,7 @@
 // Torsional energy: three-term Fourier series of every torsion and harmonic
 // torsion restraints, with energy, table, gradient and Hessian rows.
 
-#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -227,17 +227,16 @@ void Torsions::etorsion1()
 const double* Torsions::torsion_hessian(std::size_t n, const int* at)
 {
     if (tor_hess.size() != i14.size())
-        tor_hess.assign(i14.size(), TorsionHessian());
-    TorsionHessian& b = tor_hess[n];
+        tor_hess.assign(i14.size(), {});
+    auto& b = tor_hess[n];
     V3<double> p[4];
     terms::positions(atom, at, p);
-    const double key[19] = {p[0].x, p[0].y, p[0].z, p[1].x, p[1].y, p[1].z, p[2].x,
-                            p[2].y, p[2].z, p[3].x, p[3].y, p[3].z, field->torsunit,
-                            v1[n],  v2[n],  v3[n],  double(ph1[n]), double(ph2[n]), double(ph3[n])};
-    if (b.made && std::equal(key, key + 19, b.key))
-        return b.skip ? nullptr : b.h;
-    std::copy(key, key + 19, b.key);
-    b.made = true;
+    const std::array<double, 19> key{p[0].x, p[0].y, p[0].z, p[1].x, p[1].y, p[1].z, p[2].x,
+                                     p[2].y, p[2].z, p[3].x, p[3].y, p[3].z, field->torsunit,
+                                     v1[n],  v2[n],  v3[n],  double(ph1[n]), double(ph2[n]),
+                                     double(ph3[n])};
+    if (b.current(key))
+        return b.skip ? nullptr : b.h.data();
     const auto g = terms::dihedral(p[0], p[1], p[2], p[3]);
     b.skip = !(g.rtru > 0.1);
     if (b.skip)
@@ -328,7 +327,7 @@ const double* Torsions::torsion_hessian(std::size_t n, const int* at)
                 for (int c = 0; c < 3; ++c)
                     b.h[(3 * k + a) * 12 + 3 * l + c] = blk[a][c];
         }
-    return b.h;
+    return b.h.data();
 }
 
 void Torsions::etorsion2(int i)
@@ -338,14 +337,8 @@ void Torsions::etorsion2(int i)
         const int pos = terms::position_in(at, 4, i);
         if (pos < 0)
             continue;
-        const double* h = torsion_hessian(n, at);
-        if (!h)
-            continue;
-        Derivs::Rows* rows[3] = {&deriv->hessx, &deriv->hessy, &deriv->hessz};
-        for (int a = 0; a < 3; ++a)
-            for (int k = 0; k < 4; ++k)
-                for (int j = 0; j < 3; ++j)
-                    (*rows[a])[at[k]][j] += h[(3 * pos + a) * 12 + 3 * k + j];
+        if (const double* h = torsion_hessian(n, at))
+            terms::add_block_rows<12>(deriv, at, pos, h);
     }
     using HD = terms::AD<12, true>;
     const double unit = field->torsunit;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model/zinta.h"
+#include "terms/termutil.h"
 
 class Atom;
 class Parameters;
@@ -75,19 +76,13 @@ public:
     void estrtor2(int i);
 
 private:
-    // The 12 x 12 Hessian block of one Fourier torsion, with the coordinates
-    // and constants it was made from: each of the four atoms' Hessian passes
-    // takes its rows from the same block while the geometry stays.
-    struct TorsionHessian {
-        double key[19];
-        bool made = false;
-        bool skip = false;  // too near linear for curvature
-        double h[144];
-    };
+    // The 12 x 12 Hessian block of Fourier torsion n (nullptr when the
+    // torsion is too near linear for curvature), made once while its
+    // coordinates and constants stay: the four atoms' passes share it.
     const double* torsion_hessian(std::size_t n, const int* at);
 
     std::string logname;
-    std::vector<TorsionHessian> tor_hess;
+    std::vector<terms::HessianBlock<19, 12>> tor_hess;
     std::vector<QUAD> i14;
     std::vector<double> v1, v2, v3;
     std::vector<int> ph1, ph2, ph3;
