@@ -7,6 +7,9 @@
 //   mmff_bench [--quick]      (--quick: skip the peptide minimisation)
 //   mmff_bench --memory       (only the 20,000-atom energy and gradient, then
 //                              the peak resident memory of the process)
+//   mmff_bench --minimize N [file]  (only N minimisations of drug_50 or of
+//                              file, each from the structure as read; for
+//                              profiles and best-of-N figures)
 //
 // Each set-up is timed twice: the first of the run (with the parameter
 // indexes made on the way) and a second one of the same structure read again.
@@ -25,8 +28,10 @@
 #include <QFileInfo>
 
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -138,6 +143,13 @@ int main(int argc, char** argv)
         while (std::getline(status, line))
             if (line.compare(0, 6, "VmHWM:") == 0)
                 std::printf("peak resident memory %.1f MB\n", std::atof(line.c_str() + 6) / 1024.0);
+        return 0;
+    }
+    if (argc > 2 && !std::strcmp(argv[1], "--minimize")) {
+        Engine e;
+        const int n = std::max(1, std::atoi(argv[2]));
+        for (int r = 0; r < n; ++r)
+            minimisation(e, argc > 3 ? argv[3] : "drug_50.mol2");
         return 0;
     }
     Engine e;

@@ -246,6 +246,9 @@ private:
     struct Precond {
         std::vector<double> f_diag, f;
         std::vector<int> c_init, c_stop, c_index, c_value;
+        // Row i's column entries by row: the factor element of (m, i) and
+        // the row it was last filled for.
+        std::vector<int> in_row, row_of;
         bool factor_ok = false;
     };
 

@@ -70,13 +70,13 @@ double Derivs::get_total_energy()
 
 void Derivs::compute_total_gradient()
 {
-    const auto parts = term_gradients();
-    for (int i = 0; i < natom; ++i) {
-        for (int j = 0; j < 3; ++j) {
-            double s = 0.0;
-            for (const Rows* r : parts)
-                s += (*r)[i][j];
-            detotal[i][j] = s;
-        }
+    // Element by element the same sum in the same order as term by term,
+    // but array after array, which the compiler can vectorise.
+    fill_zero(detotal);
+    for (const Rows* r : term_gradients()) {
+        const Rows& in = *r;
+        for (int i = 0; i < natom; ++i)
+            for (int j = 0; j < 3; ++j)
+                detotal[i][j] += in[i][j];
     }
 }

@@ -321,6 +321,8 @@ void Compute::precond(int kind, int iter, int nvar, std::vector<double>& s, std:
             if (alpha > 2.1)
                 break;
             bool ok = true;
+            w.in_row.assign(nv, 0);
+            w.row_of.assign(nv, -1);
             for (int i = 0; i < nvar && ok; ++i) {
                 double pivot = (1.0 + alpha) * hdiag[i];
                 for (int c = w.c_init[i]; c <= w.c_stop[i]; ++c) {
@@ -335,21 +337,22 @@ void Compute::precond(int kind, int iter, int nvar, std::vector<double>& s, std:
                 if (pivot < 1e-7)
                     pivot = 1e-7;
                 w.f_diag[i] = 1.0 / pivot;
+                // The rows m above i that column i holds, looked up from the
+                // walk down column k: the common rows in ascending order, as a
+                // merge of the two columns meets them.
+                for (int c = w.c_init[i]; c <= w.c_stop[i]; ++c) {
+                    w.row_of[w.c_index[c]] = i;
+                    w.in_row[w.c_index[c]] = w.c_value[c];
+                }
                 for (int j = hinit[i]; j < hstop[i]; ++j) {
                     const int k = hindex[j];
                     double fv = h[j];
-                    int ci = w.c_init[i], ck = w.c_init[k];
-                    while (ci <= w.c_stop[i] && ck <= w.c_stop[k]) {
-                        const int mi = w.c_index[ci], mk = w.c_index[ck];
-                        if (mi == mk) {
-                            fv -= w.f[w.c_value[ci]] * w.f[w.c_value[ck]] * w.f_diag[mi];
-                            ++ci;
-                            ++ck;
-                        } else if (mi < mk) {
-                            ++ci;
-                        } else {
-                            ++ck;
-                        }
+                    for (int ck = w.c_init[k]; ck <= w.c_stop[k]; ++ck) {
+                        const int m = w.c_index[ck];
+                        if (m >= i)
+                            break;
+                        if (w.row_of[m] == i)
+                            fv -= w.f[w.in_row[m]] * w.f[w.c_value[ck]] * w.f_diag[m];
                     }
                     w.f[j] = fv;
                 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "model/zinta.h"
+#include "terms/termutil.h"
 
 class Atom;
 class Parameters;
@@ -136,6 +137,12 @@ public:
 
 private:
     std::string logname;
+    // Hessian blocks of the ordinary angles, the stretch-bend entries and the
+    // Wilson out-of-plane entries (key: the atoms' coordinates and the
+    // entry's constants).
+    std::vector<terms::HessianBlock<11, 9>> ang_hess;
+    std::vector<terms::HessianBlock<15, 9>> sb_hess;
+    std::vector<terms::HessianBlock<14, 12>> wilson_hess;
 
     std::vector<int> angin;
     std::vector<int> angtype;

@@ -33,8 +33,6 @@ HR angle_of(const Atom* atom, const int* at, int pos)
 
 void Angles::eangle2(int iatom)
 {
-    const int natom = atom->get_natom();
-    Derivs::Rows g0(static_cast<std::size_t>(natom), Derivs::Row{0.0, 0.0, 0.0});
     eangle2a(iatom);
     const double eps = 0.0000001;
     auto& dea = deriv->dea;
@@ -47,8 +45,10 @@ void Angles::eangle2(int iatom)
         if (terms::position_in(at, 4, iatom) < 0)
             continue;
         eangle2b(k);
-        for (int s : at)
-            g0[s] = dea[s];
+        // The unmoved gradient of the entry's four atoms.
+        Derivs::Row g0[4];
+        for (int m = 0; m < 4; ++m)
+            g0[m] = dea[at[m]];
         for (int c = 0; c < 3; ++c) {
             const double saved = c == 0 ? atom->get_x(iatom) : (c == 1 ? atom->get_y(iatom) : atom->get_z(iatom));
             auto set = [&](double v) {
@@ -63,8 +63,8 @@ void Angles::eangle2(int iatom)
             eangle2b(k);
             set(saved);
             for (int j = 0; j < 3; ++j)
-                for (int s : at)
-                    (*rows[c])[s][j] += (dea[s][j] - g0[s][j]) / eps;
+                for (int m = 0; m < 4; ++m)
+                    (*rows[c])[at[m]][j] += (dea[at[m]][j] - g0[m][j]) / eps;
         }
     }
     if (fixed && fixed->get_nfix_angle() > 0)
@@ -87,10 +87,30 @@ void Angles::eangle2a(int iatom)
             terms::add_hessian_rows<9>(deriv, at, e);
             continue;
         }
-        if (!(normal_length(atom, q.ia, q.ib, q.ic) > 0.001))
-            continue;
-        const HR e = terms::bend_energy(field, acon[k], angle_of(atom, at, pos) - anat[k]);
-        terms::add_hessian_rows<9>(deriv, at, e);
+        // One block per angle, made at the first of its atoms' passes.
+        if (ang_hess.size() != i13.size())
+            ang_hess.assign(i13.size(), {});
+        auto& blk = ang_hess[k];
+        std::array<double, 11> key;
+        for (int m = 0; m < 3; ++m) {
+            const V3<double> pm = terms::position(atom, at[m]);
+            key[3 * m] = pm.x;
+            key[3 * m + 1] = pm.y;
+            key[3 * m + 2] = pm.z;
+        }
+        key[9] = acon[k];
+        key[10] = anat[k];
+        if (!blk.current(key)) {
+            blk.skip = !(normal_length(atom, q.ia, q.ib, q.ic) > 0.001);
+            if (!blk.skip) {
+                const auto uv = terms::angle_variables(atom, at);
+                const auto e = terms::bend_energy(field, acon[k],
+                                                  terms::angle_between(uv[0], uv[1]) - anat[k]);
+                terms::angle_block(e.h.data(), blk.h.data());
+            }
+        }
+        if (!blk.skip)
+            terms::add_block_rows<9>(deriv, at, pos, blk.h.data());
     }
 }
 

@@ -171,7 +171,8 @@ void Angles::eopbend_wilson1()
 
 void Angles::eopbend_wilson2(int iatom)
 {
-    using HD = terms::AD<12, true, 3>;
+    if (wilson_hess.size() != i13.size())
+        wilson_hess.assign(i13.size(), {});
     for (int i = 0; i < get_nang(); ++i) {
         if (angin[i] != 1)
             continue;
@@ -180,11 +181,38 @@ void Angles::eopbend_wilson2(int iatom)
         const int pos = terms::position_in(at, 4, iatom);
         if (pos < 0 || !any_active(atom, at))
             continue;
-        const auto p = terms::variables<12>(atom, at, pos);
-        HD s, chi;
-        if (!wilson_sine(p[0], p[1], p[2], p[3], &s))
-            continue;
-        const HD e = wilson_energy(copb[i], field->angunit, s, &chi);
-        terms::add_hessian_rows<12>(deriv, at, e);
+        // One block per entry, made at the first of its atoms' passes: the
+        // energy depends on the atoms through the three bonds from the
+        // centre b only, so b at the origin leaves a, c and d as those bonds.
+        auto& blk = wilson_hess[i];
+        std::array<double, 14> key;
+        for (int m = 0; m < 4; ++m) {
+            const V3<double> pm = terms::position(atom, at[m]);
+            key[3 * m] = pm.x;
+            key[3 * m + 1] = pm.y;
+            key[3 * m + 2] = pm.z;
+        }
+        key[12] = copb[i];
+        key[13] = field->angunit;
+        if (!blk.current(key)) {
+            using D = terms::AD<9, true>;
+            const V3<double> pb = terms::position(atom, at[1]);
+            V3<D> v[3];
+            const int others[3] = {at[0], at[2], at[3]};
+            for (int m = 0; m < 3; ++m) {
+                const V3<double> d = terms::position(atom, others[m]) - pb;
+                v[m] = {D::variable(d.x, 3 * m), D::variable(d.y, 3 * m + 1),
+                        D::variable(d.z, 3 * m + 2)};
+            }
+            const V3<D> origin{D(0.0), D(0.0), D(0.0)};
+            D s, chi;
+            blk.skip = !wilson_sine(v[0], origin, v[1], v[2], &s);
+            if (!blk.skip) {
+                const D e = wilson_energy(copb[i], field->angunit, s, &chi);
+                terms::star_block<3>(e.h.data(), 1, blk.h.data());
+            }
+        }
+        if (!blk.skip)
+            terms::add_block_rows<12>(deriv, at, pos, blk.h.data());
     }
 }

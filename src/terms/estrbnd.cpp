@@ -133,7 +133,8 @@ void Angles::estrbnd1()
 
 void Angles::estrbnd2(int i)
 {
-    using HD = terms::AD<9, true, 3>;
+    if (sb_hess.size() != isb.size())
+        sb_hess.assign(isb.size(), {});
     for (int e = 0; e < get_nstrbnd(); ++e) {
         const TRIPLE sb = isb[e];
         const QUAD q = i13[sb.ia];
@@ -141,17 +142,41 @@ void Angles::estrbnd2(int i)
         const int pos = terms::position_in(at, 3, i);
         if (pos < 0)
             continue;
-        const V3<double> u = terms::position(atom, at[0]) - terms::position(atom, at[1]);
-        const V3<double> v = terms::position(atom, at[2]) - terms::position(atom, at[1]);
-        const V3<double> w = cross(u, v);
-        if (!(std::sqrt(dot(w, w)) > 0.1))
-            continue;
         const double k1 = sb.ib < 0 ? 0.0 : ksb1[e], l1 = sb.ib < 0 ? 0.0 : bonds->get_bl(sb.ib);
         const double k2 = sb.ic < 0 ? 0.0 : ksb2[e], l2 = sb.ic < 0 ? 0.0 : bonds->get_bl(sb.ic);
-        const auto p = terms::variables<9>(atom, at, pos);
-        HD theta;
-        const HD en =
-            strbnd_energy(p[0], p[1], p[2], k1, l1, k2, l2, anat[sb.ia], field->stbnunit, &theta);
-        terms::add_hessian_rows<9>(deriv, at, en);
+        // One block per entry, made at the first of its atoms' passes.
+        auto& blk = sb_hess[e];
+        std::array<double, 15> key;
+        for (int m = 0; m < 3; ++m) {
+            const V3<double> pm = terms::position(atom, at[m]);
+            key[3 * m] = pm.x;
+            key[3 * m + 1] = pm.y;
+            key[3 * m + 2] = pm.z;
+        }
+        key[9] = k1;
+        key[10] = l1;
+        key[11] = k2;
+        key[12] = l2;
+        key[13] = anat[sb.ia];
+        key[14] = field->stbnunit;
+        if (!blk.current(key)) {
+            const V3<double> u = terms::position(atom, at[0]) - terms::position(atom, at[1]);
+            const V3<double> v = terms::position(atom, at[2]) - terms::position(atom, at[1]);
+            const V3<double> w = cross(u, v);
+            blk.skip = !(std::sqrt(dot(w, w)) > 0.1);
+            if (!blk.skip) {
+                // The energy depends on the atoms through a - b and c - b only:
+                // with b at the origin, a and c are those vectors.
+                using D = terms::AD<6, true>;
+                const auto uv = terms::angle_variables(atom, at);
+                const V3<D> origin{D(0.0), D(0.0), D(0.0)};
+                D theta;
+                const D en = strbnd_energy(uv[0], origin, uv[1], k1, l1, k2, l2, anat[sb.ia],
+                                           field->stbnunit, &theta);
+                terms::angle_block(en.h.data(), blk.h.data());
+            }
+        }
+        if (!blk.skip)
+            terms::add_block_rows<9>(deriv, at, pos, blk.h.data());
     }
 }

@@ -1,6 +1,7 @@
 // Torsional energy: three-term Fourier series of every torsion and harmonic
 // torsion restraints, with energy, table, gradient and Hessian rows.
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -223,24 +224,124 @@ void Torsions::etorsion1()
     }
 }
 
+const double* Torsions::torsion_hessian(std::size_t n, const int* at)
+{
+    if (tor_hess.size() != i14.size())
+        tor_hess.assign(i14.size(), {});
+    auto& b = tor_hess[n];
+    V3<double> p[4];
+    terms::positions(atom, at, p);
+    const std::array<double, 19> key{p[0].x, p[0].y, p[0].z, p[1].x, p[1].y, p[1].z, p[2].x,
+                                     p[2].y, p[2].z, p[3].x, p[3].y, p[3].z, field->torsunit,
+                                     v1[n],  v2[n],  v3[n],  double(ph1[n]), double(ph2[n]),
+                                     double(ph3[n])};
+    if (b.current(key))
+        return b.skip ? nullptr : b.h.data();
+    const auto g = terms::dihedral(p[0], p[1], p[2], p[3]);
+    b.skip = !(g.rtru > 0.1);
+    if (b.skip)
+        return nullptr;
+    // The energy as a function of the two normals t = ba x cb and u = cb x dc
+    // (six variables), carried over to the three bond vectors b - a, c - b and
+    // d - c (nine) by the chain rule: t and u are bilinear in the bond
+    // vectors, so the second derivatives are J' H J from the normals' own
+    // plus, from each normal's curvature, the cross-product matrices of its
+    // gradient in the blocks of its two bond vectors.
+    using D = terms::AD<6, true>;
+    const V3<D> t{D::variable(g.t.x, 0), D::variable(g.t.y, 1), D::variable(g.t.z, 2)};
+    const V3<D> u{D::variable(g.u.x, 3), D::variable(g.u.y, 4), D::variable(g.u.z, 5)};
+    const D e = terms::fourier(field->torsunit, v1[n], ph1[n], v2[n], ph2[n], v3[n], ph3[n],
+                               dot(t, u) / sqrt(dot(t, t) * dot(u, u)));
+    // [v]x, the matrix of w -> v x w.
+    auto skew = [](const V3<double>& v, double m[3][3]) {
+        m[0][0] = 0.0;
+        m[0][1] = -v.z;
+        m[0][2] = v.y;
+        m[1][0] = v.z;
+        m[1][1] = 0.0;
+        m[1][2] = -v.x;
+        m[2][0] = -v.y;
+        m[2][1] = v.x;
+        m[2][2] = 0.0;
+    };
+    // J: rows t then u, columns ba, cb, dc.
+    double jac[6][9] = {};
+    double m[3][3];
+    auto put = [&](int row0, int col0, double sgn) {
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                jac[row0 + r][col0 + c] = sgn * m[r][c];
+    };
+    skew(g.cb, m);
+    put(0, 0, -1.0);  // dt/dba = -[cb]x
+    put(3, 6, 1.0);   // du/ddc = [cb]x
+    skew(g.ba, m);
+    put(0, 3, 1.0);   // dt/dcb = [ba]x
+    skew(g.dc, m);
+    put(3, 3, -1.0);  // du/dcb = -[dc]x
+    double hj[6][9];
+    for (int r = 0; r < 6; ++r)
+        for (int c = 0; c < 9; ++c) {
+            double v = 0.0;
+            for (int k = 0; k < 6; ++k)
+                v += e.h[r * 6 + k] * jac[k][c];
+            hj[r][c] = v;
+        }
+    double h9[9][9];
+    for (int r = 0; r < 9; ++r)
+        for (int c = 0; c < 9; ++c) {
+            double v = 0.0;
+            for (int k = 0; k < 6; ++k)
+                v += jac[k][r] * hj[k][c];
+            h9[r][c] = v;
+        }
+    // The normals' curvature: d2 t / d ba d cb gives -[dE/dt]x in block
+    // (ba, cb) and its transpose in (cb, ba); u likewise in (cb, dc).
+    const V3<double> gt{e.g[0], e.g[1], e.g[2]}, gu{e.g[3], e.g[4], e.g[5]};
+    auto add_pair = [&](const V3<double>& grad, int r0, int c0) {
+        skew(grad, m);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) {
+                h9[r0 + r][c0 + c] -= m[r][c];
+                h9[c0 + c][r0 + r] -= m[r][c];
+            }
+    };
+    add_pair(gt, 0, 3);
+    add_pair(gu, 3, 6);
+    // Each atom's position enters one or two bond vectors: a as -(b - a), b
+    // as (b - a) and -(c - b), c as (c - b) and -(d - c), d as (d - c).
+    static const int vec[4][2] = {{0, -1}, {0, 1}, {1, 2}, {2, -1}};
+    static const double sgn[4][2] = {{-1.0, 0.0}, {1.0, -1.0}, {1.0, -1.0}, {1.0, 0.0}};
+    for (int k = 0; k < 4; ++k)
+        for (int l = 0; l < 4; ++l) {
+            double blk[3][3] = {};
+            for (int p1 = 0; p1 < 2 && vec[k][p1] >= 0; ++p1)
+                for (int p2 = 0; p2 < 2 && vec[l][p2] >= 0; ++p2) {
+                    const double f = sgn[k][p1] * sgn[l][p2];
+                    const int r0 = 3 * vec[k][p1], c0 = 3 * vec[l][p2];
+                    for (int a = 0; a < 3; ++a)
+                        for (int c = 0; c < 3; ++c)
+                            blk[a][c] += f * h9[r0 + a][c0 + c];
+                }
+            for (int a = 0; a < 3; ++a)
+                for (int c = 0; c < 3; ++c)
+                    b.h[(3 * k + a) * 12 + 3 * l + c] = blk[a][c];
+        }
+    return b.h.data();
+}
+
 void Torsions::etorsion2(int i)
 {
-    using HD = terms::AD<12, true>;
-    using HR = terms::AD<12, true, 3>;
-    const double unit = field->torsunit;
     for (std::size_t n = 0; n < i14.size(); ++n) {
         const int at[4] = {i14[n].ia, i14[n].ib, i14[n].ic, i14[n].id};
         const int pos = terms::position_in(at, 4, i);
         if (pos < 0)
             continue;
-        const auto p = terms::variables<12>(atom, at, pos);
-        const auto g = terms::dihedral(p[0], p[1], p[2], p[3]);
-        if (!(g.rtru > 0.1))
-            continue;
-        const HR e = terms::fourier(unit, v1[n], ph1[n], v2[n], ph2[n], v3[n], ph3[n],
-                                    terms::dihedral_cos(g));
-        terms::add_hessian_rows<12>(deriv, at, e);
+        if (const double* h = torsion_hessian(n, at))
+            terms::add_block_rows<12>(deriv, at, pos, h);
     }
+    using HD = terms::AD<12, true>;
+    const double unit = field->torsunit;
     for (const TorRestraint& r : restraints(fixed)) {
         const int pos = terms::position_in(r.at, 4, i);
         if (pos < 0)

@@ -24,11 +24,6 @@ LogAppend::LogAppend(const std::string& name)
         out.open(name, std::ios::out | std::ios::app);
 }
 
-V3<double> position(const Atom* atom, int i)
-{
-    return {atom->get_x(i), atom->get_y(i), atom->get_z(i)};
-}
-
 void add_atom_energy(Atom* atom, const int* at, int n, double e)
 {
     for (int k = 0; k < n; ++k)

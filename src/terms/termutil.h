@@ -12,6 +12,7 @@
 #include <string>
 
 #include "compute/derivs.h"
+#include "model/atom.h"
 
 class Atom;
 
@@ -298,8 +299,12 @@ V3<T> cross(const V3<T>& a, const V3<T>& b)
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-// The coordinates of atom i of the store as a plain vector.
-V3<double> position(const Atom* atom, int i);
+// The coordinates of atom i of the store as a plain vector (inline: every
+// term's gradient asks for it per atom of every entry).
+inline V3<double> position(const Atom* atom, int i)
+{
+    return {atom->get_x(i), atom->get_y(i), atom->get_z(i)};
+}
 
 // The coordinates of the atoms `at` of one entry as differentiation variables
 // (variable 3k + j for coordinate j of at[k]).
@@ -360,6 +365,87 @@ void add_hessian_rows(Derivs* d, const int* at, const AD<N, true, 3>& e)
         for (int k = 0; k < N / 3; ++k)
             for (int j = 0; j < 3; ++j)
                 (*rows[a])[at[k]][j] += e.h[a * N + 3 * k + j];
+}
+
+// The Hessian block of one entry with the numbers it was made from (the
+// entry's coordinates and constants): the Hessian passes of the entry's atoms
+// take their rows from one block while those numbers stay.
+template <int K, int S>
+struct HessianBlock {
+    std::array<double, K> key{};
+    bool made = false;
+    bool skip = false;  // the entry gives no rows at this geometry
+    std::array<double, S * S> h{};
+
+    // True when the block stands for `k`; otherwise it takes `k` as its key
+    // (the caller then makes the block, or marks it skipped).
+    bool current(const std::array<double, K>& k)
+    {
+        if (made && k == key)
+            return true;
+        key = k;
+        made = true;
+        skip = false;
+        return false;
+    }
+};
+
+// The Hessian over the M + 1 atoms of an entry, (3M + 3) square, of a value
+// of the M vectors from the entry's atom `center` to each other atom (in atom
+// order), from its 3M x 3M Hessian in those vectors: each other atom moves
+// its own vector, the centre moves all of them back.
+template <int M>
+void star_block(const double* hv, int center, double* out)
+{
+    constexpr int NV = 3 * M, NA = 3 * M + 3;
+    auto vec_of = [center](int k) { return k < center ? k : k - 1; };
+    for (int k = 0; k <= M; ++k)
+        for (int l = 0; l <= M; ++l) {
+            double blk[3][3] = {};
+            for (int vk = 0; vk < M; ++vk) {
+                const double fk = k == center ? -1.0 : (vec_of(k) == vk ? 1.0 : 0.0);
+                if (fk == 0.0)
+                    continue;
+                for (int vl = 0; vl < M; ++vl) {
+                    const double fl = l == center ? -1.0 : (vec_of(l) == vl ? 1.0 : 0.0);
+                    if (fl == 0.0)
+                        continue;
+                    const double f = fk * fl;
+                    for (int a = 0; a < 3; ++a)
+                        for (int c = 0; c < 3; ++c)
+                            blk[a][c] += f * hv[(3 * vk + a) * NV + 3 * vl + c];
+                }
+            }
+            for (int a = 0; a < 3; ++a)
+                for (int c = 0; c < 3; ++c)
+                    out[(3 * k + a) * NA + 3 * l + c] = blk[a][c];
+        }
+}
+
+// The 9 x 9 Hessian over atoms a, b, c of a value of u = a - b and v = c - b,
+// from its 6 x 6 Hessian in (u, v).
+inline void angle_block(const double* h6, double* h9) { star_block<2>(h6, 1, h9); }
+
+// The difference vectors u = a - b and v = c - b of three atoms as the six
+// differentiation variables of angle_block.
+inline std::array<V3<AD<6, true>>, 2> angle_variables(const Atom* atom, const int* at)
+{
+    using D = AD<6, true>;
+    const V3<double> b = position(atom, at[1]);
+    const V3<double> u = position(atom, at[0]) - b, v = position(atom, at[2]) - b;
+    return {V3<D>{D::variable(u.x, 0), D::variable(u.y, 1), D::variable(u.z, 2)},
+            V3<D>{D::variable(v.x, 3), D::variable(v.y, 4), D::variable(v.z, 5)}};
+}
+
+// Adds the rows of the entry atom at `pos` from an N x N block of its atoms.
+template <int N>
+void add_block_rows(Derivs* d, const int* at, int pos, const double* h)
+{
+    Derivs::Rows* rows[3] = {&d->hessx, &d->hessy, &d->hessz};
+    for (int a = 0; a < 3; ++a)
+        for (int k = 0; k < N / 3; ++k)
+            for (int j = 0; j < 3; ++j)
+                (*rows[a])[at[k]][j] += h[(3 * pos + a) * N + 3 * k + j];
 }
 
 // Position of atom i among the n atoms of an entry; -1 when it is not there.

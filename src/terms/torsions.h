@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model/zinta.h"
+#include "terms/termutil.h"
 
 class Atom;
 class Parameters;
@@ -75,7 +76,13 @@ public:
     void estrtor2(int i);
 
 private:
+    // The 12 x 12 Hessian block of Fourier torsion n (nullptr when the
+    // torsion is too near linear for curvature), made once while its
+    // coordinates and constants stay: the four atoms' passes share it.
+    const double* torsion_hessian(std::size_t n, const int* at);
+
     std::string logname;
+    std::vector<terms::HessianBlock<19, 12>> tor_hess;
     std::vector<QUAD> i14;
     std::vector<double> v1, v2, v3;
     std::vector<int> ph1, ph2, ph3;
