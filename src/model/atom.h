@@ -40,6 +40,7 @@ constexpr int EPIMER_SIDE = 0x800;
 constexpr int START_TAG = 0x1000;
 constexpr int END_TAG = 0x2000;
 constexpr int JOIN_POINT = 0x40000;
+// 0x80000 is MMFF_AROMATIC, set by the aromaticity perception (perception/aromatic.h).
 constexpr int SMALL_RING = 0x200000;
 constexpr int RING3 = 0x400000;
 constexpr int RING4 = 0x800000;
