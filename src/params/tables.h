@@ -136,6 +136,59 @@ T column_or(const std::vector<Row>& rows, const K& key, T Row::*col, T absent)
     return r ? r->*col : absent;
 }
 
+// The first row of each key of rows keyed by a type number, for look-ups by
+// type that every atom, bond and torsion of a set-up makes: one step instead
+// of a scan of the rows, with the same answer. Made on the first look-up
+// after the rows changed (another `stamp`, another vector or row count).
+template <class Row>
+class TypeIndex {
+public:
+    const Row* find(const std::vector<Row>& rows, unsigned long stamp, int key) const
+    {
+        if (stamp != state || rows.data() != data || rows.size() != count)
+            build(rows, stamp);
+        if (key >= 0 && key < static_cast<int>(slot.size())) {
+            const int j = slot[static_cast<std::size_t>(key)];
+            return j < 0 ? nullptr : &rows[static_cast<std::size_t>(j)];
+        }
+        return wide ? first_row(rows, key) : nullptr;
+    }
+    template <class T>
+    T column_or(const std::vector<Row>& rows, unsigned long stamp, int key, T Row::*col,
+                T absent) const
+    {
+        const Row* r = find(rows, stamp, key);
+        return r ? r->*col : absent;
+    }
+
+private:
+    static constexpr int kSlots = 1 << 16;  // keys from here on are scanned for
+    void build(const std::vector<Row>& rows, unsigned long stamp) const
+    {
+        slot.clear();
+        wide = false;
+        for (std::size_t j = 0; j < rows.size(); ++j) {
+            const int k = rows[j].key;
+            if (k < 0 || k >= kSlots) {
+                wide = true;
+                continue;
+            }
+            if (k >= static_cast<int>(slot.size()))
+                slot.resize(static_cast<std::size_t>(k) + 1, -1);
+            if (slot[static_cast<std::size_t>(k)] < 0)
+                slot[static_cast<std::size_t>(k)] = static_cast<int>(j);
+        }
+        data = rows.data();
+        count = rows.size();
+        state = stamp;
+    }
+    mutable std::vector<int> slot;  // row of each key, -1 for none
+    mutable bool wide = false;      // some key lies outside the slots
+    mutable const Row* data = nullptr;
+    mutable std::size_t count = 0;
+    mutable unsigned long state = 0;
+};
+
 // Overwrites the first row with the key of `row`; nothing when there is none.
 template <class Row>
 void update_first(std::vector<Row>& rows, const Row& row)
