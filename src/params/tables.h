@@ -5,6 +5,7 @@
 // they were added and duplicate keys are allowed (the first row wins).
 
 #include <atomic>
+#include <unordered_map>
 #include <vector>
 
 #include "params/field.h"
@@ -147,11 +148,14 @@ public:
     {
         if (stamp != state || rows.data() != data || rows.size() != count)
             build(rows, stamp);
-        if (key >= 0 && key < static_cast<int>(slot.size())) {
+        if (key >= 0 && key < kSlots) {
+            if (key >= static_cast<int>(slot.size()))
+                return nullptr;
             const int j = slot[static_cast<std::size_t>(key)];
             return j < 0 ? nullptr : &rows[static_cast<std::size_t>(j)];
         }
-        return wide ? first_row(rows, key) : nullptr;
+        const auto it = wide.find(key);
+        return it == wide.end() ? nullptr : &rows[static_cast<std::size_t>(it->second)];
     }
     template <class T>
     T column_or(const std::vector<Row>& rows, unsigned long stamp, int key, T Row::*col,
@@ -162,15 +166,15 @@ public:
     }
 
 private:
-    static constexpr int kSlots = 1 << 16;  // keys from here on are scanned for
+    static constexpr int kSlots = 1 << 12;  // keys from here on are hashed
     void build(const std::vector<Row>& rows, unsigned long stamp) const
     {
         slot.clear();
-        wide = false;
+        wide.clear();
         for (std::size_t j = 0; j < rows.size(); ++j) {
             const int k = rows[j].key;
             if (k < 0 || k >= kSlots) {
-                wide = true;
+                wide.emplace(k, static_cast<int>(j));  // the first row stays
                 continue;
             }
             if (k >= static_cast<int>(slot.size()))
@@ -182,8 +186,8 @@ private:
         count = rows.size();
         state = stamp;
     }
-    mutable std::vector<int> slot;  // row of each key, -1 for none
-    mutable bool wide = false;      // some key lies outside the slots
+    mutable std::vector<int> slot;                 // row of each small key, -1 for none
+    mutable std::unordered_map<int, int> wide;     // row of each other key
     mutable const Row* data = nullptr;
     mutable std::size_t count = 0;
     mutable unsigned long state = 0;
