@@ -24,48 +24,62 @@
 
 namespace {
 
+// The stores beside the structures: the restraints, the normal modes and the
+// unit cell.
+enum SideStore : unsigned {
+    kRestraints = ReadTransaction::LeavesRestraints,
+    kModes = ReadTransaction::LeavesModes,
+    kCell = ReadTransaction::LeavesCell,
+};
+constexpr unsigned kLeavesAll = kRestraints | kModes | kCell;
+// The readers of calculation outputs and the rest that may bring modes.
+constexpr unsigned kLeavesRestraintsAndCell = kRestraints | kCell;
+
 struct FileKind {
     int type;
     const char* filter;
     const char* extension;  // nullptr: none
     bool inFilterList;      // known to ftype_to_filter
+    // The side stores the kind's reader never changes: a read need not copy
+    // them to put them back when it fails. Left out, every store is copied.
+    unsigned leaves = 0;
 };
 
 // Every file kind with its dialog filter and the extension a save name gets.
 const FileKind kKinds[] = {
-    {1, "Zintary (*.znt)", ".znt", true},
-    {2, "SDF (*.sdf *.mol)", ".sdf", true},
-    {3, "XYZ (*.xyz)", ".xyz", true},
-    {4, "PDB (*.pdb)", ".pdb", true},
-    {5, "Mol2 (*.mol2)", ".mol2", true},
-    {6, "Smiles (*.smi)", ".smi", true},
-    {7, "CML (*.cml)", ".cml", true},
-    {8, "MM3 (*.mm3)", ".mm3", true},
-    {11, "Mopac/Ampac Input (*.mop *.inp *.dat)", ".mop", true},
-    {12, "Mopac/Ampac Archive (*.arc)", nullptr, true},
-    {13, "Mopac Aux (*.aux)", nullptr, true},
-    {14, "Gaussian Input (*.gjf *.com)", ".gjf", true},
-    {15, "Gaussian Output (*.out *.log)", nullptr, true},
-    {16, "Gaussian IRC (*.out)", nullptr, true},
-    {17, "Gaussian Fchk (*.fch *.fchk)", nullptr, true},
-    {19, "Gamess Input (*.inp)", ".inp", true},
-    {20, "Gamess Output (*.out *.log)", nullptr, true},
-    {21, "TurboMole Coord/Gradient (grad* coord*)", nullptr, true},
-    {25, "Tinker (*.xyz *.xyz_*)", nullptr, true},
-    {28, "Lammps Dump File (dump*", nullptr, true},
-    {29, "Lammps Input File (*.lammp)", nullptr, true},
-    {30, "Mopac 6/7 Output (*.out)", nullptr, true},
-    {33, "CIF (*.cif)", nullptr, true},
-    {34, "Batch Submit Gaussian Control (*.gctrl)", nullptr, true},
-    {35, "Zintary Vibration File (*.vib)", ".vib", true},
-    {36, "TurboMole Vibration File (*.test)", nullptr, true},
-    {37, "ChemDrawCDX (*.cdx)", nullptr, true},
-    {38, "ADF Output (*.out)", nullptr, true},
-    {39, "ChemDrawCDXML (*.cdxml)", nullptr, true},
-    {40, "Gaussian Cube (*.cube *.cub)", nullptr, true},
+    {1, "Zintary (*.znt)", ".znt", true, kModes | kCell},
+    {2, "SDF (*.sdf *.mol)", ".sdf", true, kModes | kCell},
+    {3, "XYZ (*.xyz)", ".xyz", true, kLeavesAll},
+    {4, "PDB (*.pdb)", ".pdb", true, kLeavesAll},
+    {5, "Mol2 (*.mol2)", ".mol2", true, kLeavesAll},
+    {6, "Smiles (*.smi)", ".smi", true, kLeavesAll},
+    {7, "CML (*.cml)", ".cml", true, kLeavesAll},
+    {8, "MM3 (*.mm3)", ".mm3", true, kLeavesAll},
+    {11, "Mopac/Ampac Input (*.mop *.inp *.dat)", ".mop", true, kLeavesRestraintsAndCell},
+    {12, "Mopac/Ampac Archive (*.arc)", nullptr, true, kLeavesRestraintsAndCell},
+    {13, "Mopac Aux (*.aux)", nullptr, true, kLeavesRestraintsAndCell},
+    {14, "Gaussian Input (*.gjf *.com)", ".gjf", true, kLeavesRestraintsAndCell},
+    {15, "Gaussian Output (*.out *.log)", nullptr, true, kLeavesRestraintsAndCell},
+    {16, "Gaussian IRC (*.out)", nullptr, true, kLeavesRestraintsAndCell},
+    {17, "Gaussian Fchk (*.fch *.fchk)", nullptr, true, kLeavesRestraintsAndCell},
+    {19, "Gamess Input (*.inp)", ".inp", true, kLeavesRestraintsAndCell},
+    {20, "Gamess Output (*.out *.log)", nullptr, true, kLeavesRestraintsAndCell},
+    {21, "TurboMole Coord/Gradient (grad* coord*)", nullptr, true, kLeavesRestraintsAndCell},
+    {25, "Tinker (*.xyz *.xyz_*)", nullptr, true, kLeavesAll},
+    {28, "Lammps Dump File (dump*", nullptr, true, kLeavesRestraintsAndCell},
+    {29, "Lammps Input File (*.lammp)", nullptr, true, kLeavesRestraintsAndCell},
+    {30, "Mopac 6/7 Output (*.out)", nullptr, true, kLeavesRestraintsAndCell},
+    {33, "CIF (*.cif)", nullptr, true, kRestraints | kModes},
+    {34, "Batch Submit Gaussian Control (*.gctrl)", nullptr, true, kLeavesRestraintsAndCell},
+    {35, "Zintary Vibration File (*.vib)", ".vib", true, kLeavesRestraintsAndCell},
+    {36, "TurboMole Vibration File (*.test)", nullptr, true, kLeavesRestraintsAndCell},
+    {37, "ChemDrawCDX (*.cdx)", nullptr, true, kLeavesRestraintsAndCell},
+    {38, "ADF Output (*.out)", nullptr, true, kLeavesRestraintsAndCell},
+    {39, "ChemDrawCDXML (*.cdxml)", nullptr, true, kLeavesRestraintsAndCell},
+    {40, "Gaussian Cube (*.cube *.cub)", nullptr, true, kLeavesRestraintsAndCell},
     {41, "Conf Search Input Files (*.ctkf)", ".ctkf", false},
-    {43, "NWChem Input (*.nw)", ".nw", true},
-    {44, "NWChem Output (*.out)", nullptr, true},
+    {43, "NWChem Input (*.nw)", ".nw", true, kLeavesRestraintsAndCell},
+    {44, "NWChem Output (*.out)", nullptr, true, kLeavesRestraintsAndCell},
     {99, "Log File (*.out)", nullptr, false},
 };
 
@@ -274,10 +288,13 @@ bool Finfo::readfile(int n)
             }
         }
     }
-    // A read that fails part-way leaves the store exactly as it was.
+    // A read that fails part-way leaves the store exactly as it was, and the
+    // side stores its reader may change: only those are copied.
+    const FileKind* kind = find_kind(read_type);
+    const unsigned leaves = kind ? kind->leaves : 0u;
     qmProps = QmProperties();
     const std::string path = textfile::spath(full_read_name);
-    ReadTransaction transaction(*this, path);
+    ReadTransaction transaction(*this, path, leaves);
     atom->increment_molecule();
     const bool ok = transaction.finish(read_by_type(read_type, path, n));
     if (!ok)

@@ -33,7 +33,8 @@ QString unusable_coordinates(const Atom& atom, int from)
 
 }  // namespace
 
-ReadTransaction::ReadTransaction(Finfo& h, const std::string& p) : hub(h), path(p)
+ReadTransaction::ReadTransaction(Finfo& h, const std::string& p, unsigned leaves)
+    : hub(h), path(p)
 {
     if (hub.open_read)
         return;
@@ -41,11 +42,11 @@ ReadTransaction::ReadTransaction(Finfo& h, const std::string& p) : hub(h), path(
     hub.open_read = this;
     before = hub.atom->get_natom();
     store = hub.atom->save_store();
-    if (hub.fixed)
+    if (hub.fixed && !(leaves & LeavesRestraints))
         fixed = std::make_unique<Fixed>(*hub.fixed);
-    if (hub.curVib)
+    if (hub.curVib && !(leaves & LeavesModes))
         vib = std::make_unique<FreqData>(*hub.curVib);
-    if (hub.unitCell)
+    if (hub.unitCell && !(leaves & LeavesCell))
         cell = std::make_unique<UnitCell>(*hub.unitCell);
 }
 

@@ -24,7 +24,11 @@ class UnitCell;
 
 class ReadTransaction {
 public:
-    ReadTransaction(Finfo& hub, const std::string& path);
+    // The side stores a read may be known to leave alone (bits of `leaves`):
+    // those are not copied, as the read cannot change them.
+    enum Leaves : unsigned { LeavesRestraints = 1u, LeavesModes = 2u, LeavesCell = 4u };
+
+    ReadTransaction(Finfo& hub, const std::string& path, unsigned leaves = 0);
     // A transaction not finished puts the state back.
     ~ReadTransaction();
     ReadTransaction(const ReadTransaction&) = delete;

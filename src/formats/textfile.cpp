@@ -176,17 +176,46 @@ namespace {
 // A read-only stream buffer over an open file, filled a block at a time.
 class FileBuf : public std::streambuf {
 public:
-    explicit FileBuf(std::unique_ptr<QFile> f) : file(std::move(f)), block(1 << 16) {}
+    explicit FileBuf(std::unique_ptr<QFile> f) : file(std::move(f)), block(new char[kBlock]) {}
+
+    // The next line without its end ("\n", "\r\n" or a lone "\r") appended
+    // to `line`, straight from the block: false at the end of the file.
+    bool take_line(std::string& line)
+    {
+        for (;;) {
+            if (gptr() == egptr() && underflow() == traits_type::eof())
+                return false;
+            const char* b = gptr();
+            const char* e = egptr();
+            const char* p = b;
+            while (p != e && *p != '\n' && *p != '\r')
+                ++p;
+            line.append(b, static_cast<std::size_t>(p - b));
+            if (p == e) {
+                setg(eback(), egptr(), egptr());
+                continue;
+            }
+            const char end = *p;
+            setg(eback(), const_cast<char*>(p) + 1, egptr());
+            if (end == '\r' && sgetc() == '\n')
+                sbumpc();
+            return true;
+        }
+    }
 
 protected:
     int_type underflow() override
     {
         if (gptr() < egptr())
             return traits_type::to_int_type(*gptr());
-        const qint64 n = file->read(block.data(), static_cast<qint64>(block.size()));
+        // A record read from where the count found it is a few lines: the
+        // first block after opening or moving is small.
+        const qint64 want = filled ? kBlock : kFirstBlock;
+        const qint64 n = file->read(block.get(), want);
         if (n <= 0)
             return traits_type::eof();
-        setg(block.data(), block.data(), block.data() + n);
+        filled = true;
+        setg(block.get(), block.get(), block.get() + n);
         return traits_type::to_int_type(*gptr());
     }
     pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode) override
@@ -204,13 +233,17 @@ protected:
         const qint64 to = static_cast<qint64>(pos);
         if (to < 0 || !file->seek(to))
             return pos_type(off_type(-1));
-        setg(block.data(), block.data(), block.data());
+        setg(block.get(), block.get(), block.get());
+        filled = false;
         return pos;
     }
 
 private:
+    static constexpr qint64 kBlock = 1 << 16;
+    static constexpr qint64 kFirstBlock = 1 << 13;
     std::unique_ptr<QFile> file;
-    std::vector<char> block;
+    std::unique_ptr<char[]> block;  // uninitialised: only what a read filled is looked at
+    bool filled = false;
 };
 
 class FileStream : public std::istream {
@@ -254,6 +287,35 @@ std::unique_ptr<std::istream> open_at(const std::string& path, long long offset,
         return nullptr;
     }
     return std::make_unique<FileStream>(std::move(f));
+}
+
+std::istream& getline(std::istream& in, std::string& line)
+{
+    line.clear();
+    std::istream::sentry ok(in, true);
+    if (!ok)
+        return in;
+    std::streambuf* sb = in.rdbuf();
+    if (auto* fb = dynamic_cast<FileBuf*>(sb)) {
+        if (!fb->take_line(line))
+            in.setstate(line.empty() ? (std::ios::eofbit | std::ios::failbit) : std::ios::eofbit);
+        return in;
+    }
+    for (;;) {
+        const int c = sb->sbumpc();
+        if (c == std::char_traits<char>::eof()) {
+            in.setstate(line.empty() ? (std::ios::eofbit | std::ios::failbit) : std::ios::eofbit);
+            return in;
+        }
+        if (c == '\n')
+            return in;
+        if (c == '\r') {
+            if (sb->sgetc() == '\n')
+                sb->sbumpc();
+            return in;
+        }
+        line += static_cast<char>(c);
+    }
 }
 
 bool blank(const std::string& line)

@@ -31,6 +31,11 @@ std::unique_ptr<std::istream> open(const std::string& path, bool noFollow, QStri
 std::unique_ptr<std::istream> open_at(const std::string& path, long long offset, bool noFollow,
                                       QString* why);
 
+// The next line of `in` without its end ("\n", "\r\n" or a lone "\r"):
+// failed when the stream is at its end with nothing read, at its end (not
+// failed) for a last line without an end.
+std::istream& getline(std::istream& in, std::string& line);
+
 // Whether the line holds nothing but blanks.
 bool blank(const std::string& line);
 // The line without leading and trailing white space.

@@ -56,26 +56,7 @@ int spin_code(int flags)
 
 std::istream& Finfo::my_getline(std::istream& in, std::string& line)
 {
-    line.clear();
-    std::istream::sentry ok(in, true);
-    if (!ok)
-        return in;
-    std::streambuf* sb = in.rdbuf();
-    for (;;) {
-        const int c = sb->sbumpc();
-        if (c == std::char_traits<char>::eof()) {
-            in.setstate(line.empty() ? (std::ios::eofbit | std::ios::failbit) : std::ios::eofbit);
-            return in;
-        }
-        if (c == '\n')
-            return in;
-        if (c == '\r') {
-            if (sb->sgetc() == '\n')
-                sb->sbumpc();
-            return in;
-        }
-        line += static_cast<char>(c);
-    }
+    return textfile::getline(in, line);
 }
 
 bool Finfo::write_znt(const std::string& path)

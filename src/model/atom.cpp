@@ -91,7 +91,8 @@ void Atom::init()
     xmax = ymax = zmax = -1000.0;
     xrange = yrange = zrange = 0.0;
     initialTransform();
-    empty_slots(0, MAXATOM, true);
+    empty_slots(0, std::min(written_end, MAXATOM), true);
+    written_end = 0;
     user_charge.clear();
 }
 
@@ -204,6 +205,8 @@ int Atom::allocate_molecule(int capacity)
     bo.resize(c);
     for (int i = natom; i < capacity; ++i)
         empty_slot(i, false);
+    // Out of use: not as init leaves them.
+    written_end = capacity;
     return 1;
 }
 
@@ -227,6 +230,7 @@ int Atom::make_atom(std::string nm, double xi, double yi, double zi)
     if (!get_element_data(nm, num, wt, deftype))
         return natom;
     const int i = natom;
+    written(i);
     atom_symbol[i] = nm;
     x[i] = xi;
     y[i] = yi;
@@ -255,6 +259,7 @@ int Atom::make_typed_atom(int itype, int inpfield, double xi, double yi, double 
         std::cerr << "Make typed atom name error: " << nm << " " << 0 << " " << itype << std::endl;
         return natom;
     }
+    written(i);
     type[i] = itype;
     x[i] = xi;
     y[i] = yi;
@@ -334,6 +339,7 @@ void Atom::make_bond(int ia, int ib, int ibo)
 {
     if (ia < 0 || ib < 0 || ia >= MAXATOM || ib >= MAXATOM || ia == ib)
         return;
+    written(std::max(ia, ib));
     for (int j = 0; j < MAXNEIGHBOURS; ++j) {
         if (iat[ia][j] != ib)
             continue;
@@ -543,6 +549,7 @@ int Atom::count_bond_order(int ia) const
 
 void Atom::set_atomtype(int ia, int tkf, int mm3, int mmff, int opls, int oplsua)
 {
+    written(ia);
     tkf_type[ia] = tkf;
     mm3_type[ia] = mm3;
     mmff_type[ia] = mmff;
@@ -568,6 +575,7 @@ void Atom::set_atomtype(int ia, int tkf, int mm3, int mmff, int opls, int oplsua
 
 void Atom::set_atomdata(int ia, int itype, int number, double wt, const std::string& nm)
 {
+    written(ia);
     atom_symbol[ia] = nm;
     type[ia] = tkf_type[ia] = itype;
     mm3_type[ia] = mmff_type[ia] = opls_type[ia] = oplsua_type[ia] = 0;

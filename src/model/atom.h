@@ -132,6 +132,7 @@ public:
     struct Saved {
         AtomStoreData data;
         std::vector<PAIR> coord;
+        int written = 0;
     };
     Saved save_store();
     void restore_store(const Saved& s);
@@ -188,47 +189,47 @@ public:
     double get_x(int ia) const { return x[ia]; }
     double get_y(int ia) const { return y[ia]; }
     double get_z(int ia) const { return z[ia]; }
-    void set_x(int ia, double v) { x[ia] = v; }
-    void set_y(int ia, double v) { y[ia] = v; }
-    void set_z(int ia, double v) { z[ia] = v; }
+    void set_x(int ia, double v) { written(ia); x[ia] = v; }
+    void set_y(int ia, double v) { written(ia); y[ia] = v; }
+    void set_z(int ia, double v) { written(ia); z[ia] = v; }
     Vec3 get_coord(int ia) const { return Vec3(x[ia], y[ia], z[ia]); }
     int get_iat(int ia, int slot) const { return iat[ia][slot]; }
     int get_bo(int ia, int slot) const { return bo[ia][slot]; }
-    void set_iat(int ia, int slot, int v) { iat[ia][slot] = v; }
-    void set_bo(int ia, int slot, int v) { bo[ia][slot] = v; }
+    void set_iat(int ia, int slot, int v) { written(ia); iat[ia][slot] = v; }
+    void set_bo(int ia, int slot, int v) { written(ia); bo[ia][slot] = v; }
     int get_atomnum(int ia) const { return atomnum[ia]; }
-    void set_atomnum(int ia, int n) { atomnum[ia] = n; }
+    void set_atomnum(int ia, int n) { written(ia); atomnum[ia] = n; }
     int get_flags(int ia) const { return flags[ia]; }
-    void set_flags(int ia, int mask) { flags[ia] |= mask; }
+    void set_flags(int ia, int mask) { written(ia); flags[ia] |= mask; }
     void clear_flags(int ia, int mask) { flags[ia] &= ~mask; }
     void zero_flags(int ia) { flags[ia] = 0; }
     bool get_use(int ia) const { return use[ia]; }
-    void set_use(int ia, bool u) { use[ia] = u; }
+    void set_use(int ia, bool u) { written(ia); use[ia] = u; }
     int get_type(int ia) const { return type[ia]; }
-    void set_type(int ia, int t) { type[ia] = t; }
+    void set_type(int ia, int t) { written(ia); type[ia] = t; }
     int get_tkf_type(int ia) const { return tkf_type[ia]; }
     int get_mm3_type(int ia) const { return mm3_type[ia]; }
     int get_mmff_type(int ia) const { return mmff_type[ia]; }
     int get_opls_type(int ia) const { return opls_type[ia]; }
     int get_oplsua_type(int ia) const { return oplsua_type[ia]; }
-    void set_tkf_type(int ia, int t) { tkf_type[ia] = t; }
-    void set_mm3_type(int ia, int t) { mm3_type[ia] = t; }
-    void set_mmff_type(int ia, int t) { mmff_type[ia] = t; }
-    void set_opls_type(int ia, int t) { opls_type[ia] = t; }
-    void set_oplsua_type(int ia, int t) { oplsua_type[ia] = t; }
+    void set_tkf_type(int ia, int t) { written(ia); tkf_type[ia] = t; }
+    void set_mm3_type(int ia, int t) { written(ia); mm3_type[ia] = t; }
+    void set_mmff_type(int ia, int t) { written(ia); mmff_type[ia] = t; }
+    void set_opls_type(int ia, int t) { written(ia); opls_type[ia] = t; }
+    void set_oplsua_type(int ia, int t) { written(ia); oplsua_type[ia] = t; }
     int get_tclass(int ia) const { return tclass[ia]; }
-    void set_tclass(int ia, int c) { tclass[ia] = c; }
+    void set_tclass(int ia, int c) { written(ia); tclass[ia] = c; }
     int get_molecule(int ia) const { return molecule[ia]; }
-    void set_molecule(int ia, int imol) { molecule[ia] = imol; }
+    void set_molecule(int ia, int imol) { written(ia); molecule[ia] = imol; }
     double get_atomwt(int ia) const { return atomwt[ia]; }
-    void set_atomwt(int ia, double w) { atomwt[ia] = w; }
+    void set_atomwt(int ia, double w) { written(ia); atomwt[ia] = w; }
     double get_energy(int ia) const { return energy[ia]; }
-    void set_energy(int ia, double e) { energy[ia] = e; }
+    void set_energy(int ia, double e) { written(ia); energy[ia] = e; }
     double get_charge(int ia) const { return charge[ia]; }
-    void set_charge(int ia, double q) { charge[ia] = q; }
+    void set_charge(int ia, double q) { written(ia); charge[ia] = q; }
     double get_radius(int ia) const { return radius[ia]; }
     std::string get_atom_symbol(int ia) const { return atom_symbol[ia]; }
-    void set_atom_symbol(int ia, const std::string& s) { atom_symbol[ia] = s; }
+    void set_atom_symbol(int ia, const std::string& s) { written(ia); atom_symbol[ia] = s; }
 
     // ---- view box, chains and strands
     double get_xmin() const { return xmin; }
@@ -441,7 +442,7 @@ public:
     // ==== end of the copy of the atoms
 
     // ==== formats: the native reader restores the radius it writes
-    void set_radius(int ia, double r) { radius[ia] = r; }
+    void set_radius(int ia, double r) { written(ia); radius[ia] = r; }
     // ==== end of formats
 
     // Collaborators.
@@ -454,6 +455,15 @@ public:
     CoordBonds* cbonds = nullptr;
 
 private:
+    // The slots from written_end up are as init leaves them (empty, in use):
+    // init empties only the slots below it, so emptying the store costs what
+    // was used, not its capacity. Every write to a slot raises it.
+    int written_end = 0;
+    void written(int ia)
+    {
+        if (ia >= written_end)
+            written_end = ia + 1;
+    }
     void empty_slot(int i, bool inUse);
     void empty_slots(int from, int to, bool inUse);
     void grow_if_needed();

@@ -104,6 +104,7 @@ bool Atom::put_snapshot(const Snapshot& s, const std::vector<int>& kept)
         energy[i] = pe[j];
         use[i] = pu[j];
     }
+    written(s.natom - 1);
     natom = s.natom;
     user_charge = s.user_charge;
     if (cbonds) {
@@ -175,6 +176,7 @@ Atom::Saved Atom::save_store()
             cbonds->get_coord_bond(k, a, b);
             s.coord.push_back({a, b});
         }
+    s.written = written_end;
     return s;
 }
 
@@ -197,6 +199,9 @@ void Atom::restore_store(const Saved& s)
     });
     empty_slots(s.data.natom, std::min(touched, s.data.MAXATOM), true);
     use = s.data.use;
+    // Above both marks the slots were untouched when the copy was taken and
+    // have been since.
+    written_end = std::min(std::max(written_end, s.written), MAXATOM);
     if (cbonds) {
         cbonds->init();
         for (const PAIR& p : s.coord)

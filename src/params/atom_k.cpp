@@ -25,6 +25,7 @@ int default_type(const Rows& rows, const std::string& symbol, int absent)
 void Atom_k::clear()
 {
     live = atom_def_full{};
+    changed();
 }
 
 void Atom_k::make_atom_constant(int type, const std::string& symbol, const std::string& description,
@@ -44,6 +45,7 @@ void Atom_k::make_atom_constant(int type, const std::string& symbol, const std::
     r.tclass = tclass;
     r.tclass1 = tclass1;
     live.types.push_back(r);
+    changed();
 }
 
 void Atom_k::make_piatom_constant(int kat, int qp, double q, double ion, double emz, double zor,
@@ -52,6 +54,7 @@ void Atom_k::make_piatom_constant(int kat, int qp, double q, double ion, double 
     if (has_row(live.pi, kat))
         return;
     live.pi.push_back(PiAtomRow{kat, qp, q, ion, emz, zor, zz, w1, w2, w3});
+    forget();
 }
 
 void Atom_k::save_parameters(int id)
@@ -78,35 +81,35 @@ const Atom_k::atom_def* Atom_k::snapshot(int id) const
 
 int Atom_k::get_valency(int t) const
 {
-    return column_or(live.types, t, &AtomTypeRow::valency, -1);
+    return live_column(t, &AtomTypeRow::valency, -1);
 }
 int Atom_k::get_tclass(int t) const
 {
-    return column_or(live.types, t, &AtomTypeRow::tclass, -1);
+    return live_column(t, &AtomTypeRow::tclass, -1);
 }
 int Atom_k::get_tclass1(int t) const
 {
-    return column_or(live.types, t, &AtomTypeRow::tclass1, -1);
+    return live_column(t, &AtomTypeRow::tclass1, -1);
 }
 int Atom_k::get_number(int t) const
 {
-    return column_or(live.types, t, &AtomTypeRow::number, -1);
+    return live_column(t, &AtomTypeRow::number, -1);
 }
 int Atom_k::get_ligands(int t) const
 {
-    return column_or(live.types, t, &AtomTypeRow::ligands, -1);
+    return live_column(t, &AtomTypeRow::ligands, -1);
 }
 double Atom_k::get_weight(int t) const
 {
-    return column_or(live.types, t, &AtomTypeRow::weight, 0.0);
+    return live_column(t, &AtomTypeRow::weight, 0.0);
 }
 std::string Atom_k::get_symbol(int t) const
 {
-    return column_or(live.types, t, &AtomTypeRow::symbol, std::string());
+    return live_column(t, &AtomTypeRow::symbol, std::string());
 }
 std::string Atom_k::get_description(int t) const
 {
-    return column_or(live.types, t, &AtomTypeRow::description, std::string());
+    return live_column(t, &AtomTypeRow::description, std::string());
 }
 
 int Atom_k::get_def_tkf_ligands(int t) const

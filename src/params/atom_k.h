@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "params/tables.h"
+
 class Atom_k {
 public:
     struct AtomTypeRow {
@@ -49,28 +51,31 @@ public:
 
     void save_parameters(int id);
     void get_parameters(int id);
-    void copy_to_tkf() { tkf_atom_def = live; }
-    void copy_to_mm3() { mm3_atom_def = live; }
-    void copy_to_mmff() { mmff_atom_def.types = live.types; }
-    void copy_to_oplsaa() { opls_atom_def.types = live.types; }
-    void copy_to_oplsua() { oplsua_atom_def.types = live.types; }
+    void copy_to_tkf() { tkf_atom_def = live; forget(); }
+    void copy_to_mm3() { mm3_atom_def = live; forget(); }
+    void copy_to_mmff() { mmff_atom_def.types = live.types; forget(); }
+    void copy_to_oplsaa() { opls_atom_def.types = live.types; forget(); }
+    void copy_to_oplsua() { oplsua_atom_def.types = live.types; forget(); }
     // TKF and MM3 restore both row sets; the other three restore the atom types
-    // and leave the live pi atoms as they were.
-    void copy_from_tkf() { live = tkf_atom_def; }
-    void copy_from_mm3() { live = mm3_atom_def; }
-    void copy_from_mmff() { live.types = mmff_atom_def.types; }
-    void copy_from_oplsaa() { live.types = opls_atom_def.types; }
-    void copy_from_oplsua() { live.types = oplsua_atom_def.types; }
+    // and leave the live pi atoms as they were. Rows that already are an
+    // unchanged copy of the snapshot are not copied again, so that making a
+    // field current for every structure of a file costs nothing after the
+    // first.
+    void copy_from_tkf() { restore_full(tkf_atom_def); }
+    void copy_from_mm3() { restore_full(mm3_atom_def); }
+    void copy_from_mmff() { restore_types(mmff_atom_def); }
+    void copy_from_oplsaa() { restore_types(opls_atom_def); }
+    void copy_from_oplsua() { restore_types(oplsua_atom_def); }
 
     // Overwrite one column of live atom-type row i.
-    void set_type(int i, int v) { live.types[i].key = v; }
-    void set_valency(int i, int v) { live.types[i].valency = v; }
-    void set_tclass(int i, int v) { live.types[i].tclass = v; }
-    void set_tclass1(int i, int v) { live.types[i].tclass1 = v; }
-    void set_weight(int i, double v) { live.types[i].weight = v; }
-    void set_ligands(int i, int v) { live.types[i].ligands = v; }
-    void set_symbol(int i, const std::string& v) { live.types[i].symbol = v; }
-    void set_description(int i, const std::string& v) { live.types[i].description = v; }
+    void set_type(int i, int v) { live.types[i].key = v; changed(); }
+    void set_valency(int i, int v) { live.types[i].valency = v; forget(); }
+    void set_tclass(int i, int v) { live.types[i].tclass = v; forget(); }
+    void set_tclass1(int i, int v) { live.types[i].tclass1 = v; forget(); }
+    void set_weight(int i, double v) { live.types[i].weight = v; forget(); }
+    void set_ligands(int i, int v) { live.types[i].ligands = v; forget(); }
+    void set_symbol(int i, const std::string& v) { live.types[i].symbol = v; forget(); }
+    void set_description(int i, const std::string& v) { live.types[i].description = v; forget(); }
 
     int get_natomtype() const { return static_cast<int>(live.types.size()); }
     int get_npiatom() const { return static_cast<int>(live.pi.size()); }
@@ -142,8 +147,47 @@ public:
 
 private:
     const atom_def* snapshot(int id) const;
+    // The live types changed: the look-ups by type index them anew, and the
+    // next restore copies.
+    void changed()
+    {
+        stamp = partable::next_table_stamp();
+        forget();
+    }
+    // The live rows (or a snapshot) changed in place: the next restore copies.
+    void forget()
+    {
+        types_from = nullptr;
+        full_from = nullptr;
+    }
+    void restore_full(const atom_def_full& s)
+    {
+        if (full_from == &s)
+            return;
+        live = s;
+        changed();
+        types_from = full_from = &s;
+    }
+    void restore_types(const atom_def& s)
+    {
+        if (types_from == &s)
+            return;
+        live.types = s.types;
+        changed();
+        types_from = &s;
+    }
+    template <class T>
+    T live_column(int t, T AtomTypeRow::*col, T absent) const
+    {
+        return live_index.column_or(live.types, stamp, t, col, absent);
+    }
 
     atom_def_full live;
+    // The snapshot the live types (and pi atoms) are an unchanged copy of.
+    const atom_def* types_from = nullptr;
+    const atom_def_full* full_from = nullptr;
+    unsigned long stamp = partable::next_table_stamp();
+    partable::TypeIndex<AtomTypeRow> live_index;
     atom_def_full tkf_atom_def;
     atom_def_full mm3_atom_def;
     atom_def mmff_atom_def;

@@ -49,12 +49,21 @@ void Charge_k::update_charge_opls_constant(int type, double charge, const std::s
 
 double Charge_k::get_formchrg(int t) const
 {
-    const MmffChargeRow* r = first_row(live().mmff, t);
+    const MmffChargeRow* r = mmff_index.find(live().mmff, stamp(), t);
     return r ? r->formchrg : 0.0;
 }
 
 double Charge_k::get_typechrg(int t) const
 {
-    const MmffChargeRow* r = first_row(live().mmff, t);
+    const MmffChargeRow* r = mmff_index.find(live().mmff, stamp(), t);
     return r ? r->typechrg : 0.0;
+}
+
+bool Charge_k::bond_increment(int key, bool delocalised, double& w) const
+{
+    const BondChargeRow* r = delocalised ? deloc_index.find(live().bndchrgdel, stamp(), key)
+                                         : bond_index.find(live().bndchrg, stamp(), key);
+    if (r)
+        w = r->bcharge;
+    return r != nullptr;
 }

@@ -80,6 +80,9 @@ public:
         edit().bndchrgdel.push_back({key, bchargedel});
     }
     bool find_charge_deloc(int key) const;
+    // The increment of the first bond-charge row (or, with `delocalised`, the
+    // first delocalised-bond row) of the key; false when there is none.
+    bool bond_increment(int key, bool delocalised, double& w) const;
     void update_charge_deloc_constant(int key, double bchargedel);
 
     void make_charge_opls_constant(int type, double charge, const std::string& label)
@@ -115,6 +118,8 @@ public:
 
 private:
     partable::Live<charge_def> live_;
+    partable::TypeIndex<MmffChargeRow> mmff_index;
+    partable::TypeIndex<BondChargeRow> bond_index, deloc_index;
     const charge_def& live() const { return live_.get(); }
     charge_def& edit() { return live_.edit(); }
     charge_def tkf_charge_def, mm3_charge_def, mmff_charge_def, oplsaa_charge_def,

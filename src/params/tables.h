@@ -5,6 +5,7 @@
 // they were added and duplicate keys are allowed (the first row wins).
 
 #include <atomic>
+#include <unordered_map>
 #include <vector>
 
 #include "params/field.h"
@@ -135,6 +136,62 @@ T column_or(const std::vector<Row>& rows, const K& key, T Row::*col, T absent)
     const Row* r = first_row(rows, key);
     return r ? r->*col : absent;
 }
+
+// The first row of each key of rows keyed by a type number, for look-ups by
+// type that every atom, bond and torsion of a set-up makes: one step instead
+// of a scan of the rows, with the same answer. Made on the first look-up
+// after the rows changed (another `stamp`, another vector or row count).
+template <class Row>
+class TypeIndex {
+public:
+    const Row* find(const std::vector<Row>& rows, unsigned long stamp, int key) const
+    {
+        if (stamp != state || rows.data() != data || rows.size() != count)
+            build(rows, stamp);
+        if (key >= 0 && key < kSlots) {
+            if (key >= static_cast<int>(slot.size()))
+                return nullptr;
+            const int j = slot[static_cast<std::size_t>(key)];
+            return j < 0 ? nullptr : &rows[static_cast<std::size_t>(j)];
+        }
+        const auto it = wide.find(key);
+        return it == wide.end() ? nullptr : &rows[static_cast<std::size_t>(it->second)];
+    }
+    template <class T>
+    T column_or(const std::vector<Row>& rows, unsigned long stamp, int key, T Row::*col,
+                T absent) const
+    {
+        const Row* r = find(rows, stamp, key);
+        return r ? r->*col : absent;
+    }
+
+private:
+    static constexpr int kSlots = 1 << 12;  // keys from here on are hashed
+    void build(const std::vector<Row>& rows, unsigned long stamp) const
+    {
+        slot.clear();
+        wide.clear();
+        for (std::size_t j = 0; j < rows.size(); ++j) {
+            const int k = rows[j].key;
+            if (k < 0 || k >= kSlots) {
+                wide.emplace(k, static_cast<int>(j));  // the first row stays
+                continue;
+            }
+            if (k >= static_cast<int>(slot.size()))
+                slot.resize(static_cast<std::size_t>(k) + 1, -1);
+            if (slot[static_cast<std::size_t>(k)] < 0)
+                slot[static_cast<std::size_t>(k)] = static_cast<int>(j);
+        }
+        data = rows.data();
+        count = rows.size();
+        state = stamp;
+    }
+    mutable std::vector<int> slot;                 // row of each small key, -1 for none
+    mutable std::unordered_map<int, int> wide;     // row of each other key
+    mutable const Row* data = nullptr;
+    mutable std::size_t count = 0;
+    mutable unsigned long state = 0;
+};
 
 // Overwrites the first row with the key of `row`; nothing when there is none.
 template <class Row>

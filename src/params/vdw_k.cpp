@@ -89,19 +89,27 @@ void Vdw_k::update_vdwpr(const std::string& key, int type1, int type2, double ra
     update_first(edit().pair, {key, type1, type2, radius, epsilon});
 }
 
-double Vdw_k::get_rad(int type) const { return column_or(live().vdw, type, &VdwRow::rad, 0.0); }
-double Vdw_k::get_eps(int type) const { return column_or(live().vdw, type, &VdwRow::eps, 0.0); }
-int Vdw_k::get_lpd(int type) const { return column_or(live().vdw, type, &VdwRow::lpd, 0); }
-int Vdw_k::get_ihtyp(int type) const { return column_or(live().vdw, type, &VdwRow::ihtyp, 0); }
-int Vdw_k::get_ihdon(int type) const { return column_or(live().vdw, type, &VdwRow::ihdon, 0); }
-double Vdw_k::get_alpha(int type) const
+template <class T>
+T Vdw_k::vdw_column(int type, T VdwRow::*col, T absent) const
 {
-    return column_or(live().mmff, type, &VdwMmffRow::alpha, 0.0);
+    return vdw_index.column_or(live().vdw, stamp(), type, col, absent);
 }
-double Vdw_k::get_n(int type) const { return column_or(live().mmff, type, &VdwMmffRow::n, 0.0); }
-double Vdw_k::get_a(int type) const { return column_or(live().mmff, type, &VdwMmffRow::a, 0.0); }
-double Vdw_k::get_g(int type) const { return column_or(live().mmff, type, &VdwMmffRow::g, 0.0); }
+template <class T>
+T Vdw_k::mmff_column(int type, T VdwMmffRow::*col, T absent) const
+{
+    return mmff_index.column_or(live().mmff, stamp(), type, col, absent);
+}
+
+double Vdw_k::get_rad(int type) const { return vdw_column(type, &VdwRow::rad, 0.0); }
+double Vdw_k::get_eps(int type) const { return vdw_column(type, &VdwRow::eps, 0.0); }
+int Vdw_k::get_lpd(int type) const { return vdw_column(type, &VdwRow::lpd, 0); }
+int Vdw_k::get_ihtyp(int type) const { return vdw_column(type, &VdwRow::ihtyp, 0); }
+int Vdw_k::get_ihdon(int type) const { return vdw_column(type, &VdwRow::ihdon, 0); }
+double Vdw_k::get_alpha(int type) const { return mmff_column(type, &VdwMmffRow::alpha, 0.0); }
+double Vdw_k::get_n(int type) const { return mmff_column(type, &VdwMmffRow::n, 0.0); }
+double Vdw_k::get_a(int type) const { return mmff_column(type, &VdwMmffRow::a, 0.0); }
+double Vdw_k::get_g(int type) const { return mmff_column(type, &VdwMmffRow::g, 0.0); }
 std::string Vdw_k::get_da(int type) const
 {
-    return column_or(live().mmff, type, &VdwMmffRow::da, std::string());
+    return mmff_column(type, &VdwMmffRow::da, std::string());
 }

@@ -94,6 +94,12 @@ private:
                           double ihtyp);
 
     partable::Live<vdw_def> live_;
+    partable::TypeIndex<VdwRow> vdw_index;
+    partable::TypeIndex<VdwMmffRow> mmff_index;
+    template <class T>
+    T vdw_column(int type, T VdwRow::*col, T absent) const;
+    template <class T>
+    T mmff_column(int type, T VdwMmffRow::*col, T absent) const;
     const vdw_def& live() const { return live_.get(); }
     vdw_def& edit() { return live_.edit(); }
     vdw_def tkf_vdw_def, mm3_vdw_def, mmff_vdw_def, oplsaa_vdw_def, oplsua_vdw_def;

@@ -98,22 +98,8 @@ void Nonbond::kcharge()
             const int ta = atom->get_type(b.ia);
             const int tb = atom->get_type(b.ib);
             const int key = std::min(ta, tb) * 1000 + std::max(ta, tb);
-            bool found = false;
             double w = 0.0;
-            if (bonds->get_index(k) == 1) {
-                for (int r = 0; r < chg->get_nbndchrgdel() && !found; ++r)
-                    if (chg->get_btypedel(r) == key) {
-                        w = chg->get_bchargedel(r);
-                        found = true;
-                    }
-            } else {
-                for (int r = 0; r < chg->get_nbndchrg() && !found; ++r)
-                    if (chg->get_btype(r) == key) {
-                        w = chg->get_bcharge(r);
-                        found = true;
-                    }
-            }
-            if (!found)
+            if (!chg->bond_increment(key, bonds->get_index(k) == 1, w))
                 continue;
             if (ta < tb) {
                 add(b.ia, -w);

@@ -6,8 +6,8 @@
 // across set-ups: `use` names the table and its state (its stamp, which
 // changes whenever its rows are replaced, and its row count, which changes
 // when rows are added) and rebuilds only when these differ from the last
-// call. Keys are packed integers in a flat sorted array; a look-up answers
-// exactly what a scan of the rows' key texts from the first would.
+// call. Keys are packed integers in an open-addressing table; a look-up
+// answers exactly what a scan of the rows' key texts from the first would.
 
 #include "params/keys.h"
 
@@ -137,16 +137,43 @@ private:
         packed.erase(std::unique(packed.begin(), packed.end(),
                                  [](const Entry& x, const Entry& y) { return x.first == y.first; }),
                      packed.end());
+        // Then an open-addressing table of those first rows, at most half full.
+        std::size_t size = 16;
+        while (size < 2 * packed.size())
+            size *= 2;
+        cells.assign(size, Entry{kNoKey, -1});
+        mask = size - 1;
+        for (const Entry& e : packed) {
+            std::size_t h = slot_of(e.first);
+            while (cells[h].first != kNoKey)
+                h = (h + 1) & mask;
+            cells[h] = e;
+        }
+        packed.clear();
+        packed.shrink_to_fit();
         built = true;
     }
 
+    // No packed key has every bit set (the tag stops at bit 62).
+    static constexpr std::uint64_t kNoKey = ~std::uint64_t{0};
+    std::size_t slot_of(std::uint64_t c) const
+    {
+        return static_cast<std::size_t>((c * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+    }
     int find(std::uint64_t c) const
     {
-        const auto it = std::lower_bound(packed.begin(), packed.end(), Entry{c, -1});
-        return it != packed.end() && it->first == c ? it->second : -1;
+        for (std::size_t h = slot_of(c);; h = (h + 1) & mask) {
+            const Entry& e = cells[h];
+            if (e.first == c)
+                return e.second;
+            if (e.first == kNoKey)
+                return -1;
+        }
     }
 
-    mutable std::vector<Entry> packed;                  // first row of each packed key
+    mutable std::vector<Entry> packed;                  // while building: every packed key
+    mutable std::vector<Entry> cells;                   // first row of each packed key
+    mutable std::size_t mask = 0;
     mutable std::unordered_map<std::string, int> other;  // first row of each other text
     mutable bool built = false;
     std::function<std::string(int)> key_of;

@@ -387,8 +387,10 @@ void Nonbond::kvdw_pair(int ifield, int i, int j)
     set_pair(vrad14, ti, tj, vrad[tp(ti, tj)]);
     set_pair(veps14, ti, tj, veps[tp(ti, tj)]);
 
-    const std::string key = ti <= tj ? pair_key(ti, tj) : pair_key(tj, ti);
-    for (int k = 0; k < vdw->get_nvdwpr(); ++k) {
+    const int npair = vdw->get_nvdwpr();
+    const std::string key =
+        npair == 0 ? std::string() : (ti <= tj ? pair_key(ti, tj) : pair_key(tj, ti));
+    for (int k = 0; k < npair; ++k) {
         if (vdw->get_kv(k) != key)
             continue;
         double e = vdw->get_epsilon(k);

@@ -3,6 +3,7 @@
 // right after reads right.
 #include "formats/hub_fixture.h"
 
+#include "crystal/unitCell.h"
 #include "model/fix.h"
 #include "orbitals/freqData.h"
 #include "orbitals/orbData.h"
@@ -320,6 +321,96 @@ TEST(HostileRestraints, AFailedReadKeepsTheNormalModes)
     EXPECT_FALSE(h.read(cut, ftype::GAUSS_OUTPUT));
     EXPECT_EQ(vib.get_nvib(), modes);
     EXPECT_EQ(fingerprint(h), before);
+}
+
+// The normal modes, the unit cell and the restraints, as text.
+std::string side_stores(const FreqData& vib, const UnitCell& cell, const Fixed& fixed)
+{
+    std::ostringstream s;
+    s << "modes " << vib.get_nvib() << " of " << vib.get_nvib_length() << " from "
+      << vib.get_first_atom() << ':';
+    for (int i = 0; i < vib.get_nvib(); ++i) {
+        s << ' ' << vib.get_frequency(i) << '/' << vib.get_intensity(i);
+        for (int j = 0; j < vib.get_nvib_length(); ++j)
+            s << ' ' << vib.get_normal_mode(i, j);
+    }
+    s << "\ncell " << cell.getA() << ' ' << cell.getB() << ' ' << cell.getC() << ' '
+      << cell.getAlpha() << ' ' << cell.getGamma() << ' ' << cell.getHMName() << ' '
+      << cell.getHallName() << ' ' << cell.get_number_cifatoms() << ' '
+      << cell.get_number_operators() << ' ' << cell.get_number_cellatoms() << ' '
+      << cell.has_crystal() << "\nrestraints";
+    for (int k = 0; k < fixed.get_nfix_atoms(); ++k)
+        s << ' ' << fixed.get_fixed_atoms(k);
+    for (int k = 0; k < fixed.get_nfix_dist(); ++k) {
+        int i, j;
+        double d, f;
+        fixed.get_fixed_distance(k, i, j, d, f);
+        s << " d" << i << '-' << j << '=' << d << '/' << f;
+    }
+    for (int k = 0; k < fixed.get_nfix_dihed(); ++k) {
+        int a, b, c, d, start, end, step;
+        fixed.get_fixed_tor_data(k, a, b, c, d, start, end, step);
+        s << " t" << a << '-' << b << '-' << c << '-' << d << ' ' << start << ' ' << end << ' '
+          << step;
+    }
+    s << " scans " << fixed.get_nscan_dist() << ' ' << fixed.get_nscan_angle();
+    return s.str();
+}
+
+// A refused file of any kind leaves the modes, the cell and the restraints
+// read or set before exactly as they were, whether its reader could have
+// changed them or not.
+TEST(HostileRestraints, ARefusedFileOfAnyKindKeepsModesCellAndRestraints)
+{
+    RecordingPrompt prompts;
+    Hub h;
+    OrbData orb(h.atom.get());
+    FreqData vib(h.atom.get());
+    UnitCell cell;
+    h.hub = std::make_unique<Finfo>(h.atom.get(), h.ff.get(), h.params.get(), &h.compute, &h.ctkf,
+                                    &h.fixed, &orb, &vib, nullptr, nullptr, &cell, nullptr);
+    ASSERT_TRUE(h.read(std::string(ZIN_TEST_DATA) + "/crystal/nacl.cif", ftype::CIF));
+    ASSERT_TRUE(cell.has_crystal());
+    h.hub->set_append(true);
+    ASSERT_TRUE(h.read(std::string(ZIN_TEST_DATA) + "/qm/water_freq.log", ftype::GAUSS_OUTPUT));
+    ASSERT_GT(vib.get_nvib(), 0);
+    ASSERT_GE(h.atom->get_natom(), 4);
+    h.fixed.set_fixed_atoms(0);
+    h.fixed.set_fixed_dist(0, 1, 2.8, 5.0);
+    h.fixed.set_fixed_tor_data(0, 1, 2, 3, -180, 180, 30);
+    h.fixed.set_scan_dist_info(0, 1, 2.0, 3.0, 0.5);
+
+    // A Gaussian output without its geometry and a cell no crystal can have.
+    std::string log = Hub::slurp(std::string(ZIN_TEST_DATA) + "/qm/water_freq.log");
+    const std::size_t from = log.find("                         Standard orientation:");
+    const std::size_t to = log.find(" SCF Done:");
+    ASSERT_LT(from, to);
+    log.erase(from, to - from);
+    const std::string cutLog = h.out("cut.log");
+    Hub::spit(cutLog, log);
+    const std::pair<std::string, int> refused[] = {
+        {hostile("sdf_19_bonds_on_one_atom_dropped_silently.sdf"), ftype::SDF},
+        {hostile("xyz_bad_third_atom_partial_structure.xyz"), ftype::XYZ},
+        {hostile("mol2_bad_third_atom_partial_structure.mol2"), ftype::MOL2},
+        {hostile("cml_bad_atom_element_partial_structure.cml"), ftype::CML},
+        {hostile("pdb_duplicate_serial_bonds_misassigned.pdb"), ftype::PDB},
+        {hostile("smiles_long_hydrogen_count_int_overflow.smi"), ftype::SMILES},
+        {cutLog, ftype::GAUSS_OUTPUT},
+        {std::string(ZIN_TEST_DATA) + "/crystal/impossible_cell.cif", ftype::CIF},
+    };
+    const std::string store = fingerprint(h);
+    const std::string sides = side_stores(vib, cell, h.fixed);
+    for (const auto& [path, type] : refused) {
+        SCOPED_TRACE(path);
+        prompts.asked.clear();
+        EXPECT_FALSE(h.read(path, type));
+        EXPECT_FALSE(prompts.asked.empty());
+        EXPECT_EQ(fingerprint(h), store);
+        EXPECT_EQ(side_stores(vib, cell, h.fixed), sides);
+    }
+    // A structure read after them leaves the side stores too.
+    ASSERT_TRUE(h.read(Hub::data("obabel_paracetamol.sdf"), ftype::SDF));
+    EXPECT_EQ(side_stores(vib, cell, h.fixed), sides);
 }
 
 // Coordinates up to a million Angstrom are read; beyond, the record is refused.

@@ -1,6 +1,7 @@
 // The native format: layout, round trips, the mended reading rules, the
 // backup copy, drive and scan points, and the line reader.
 #include "formats/hub_fixture.h"
+#include "formats/textfile.h"
 
 #include "model/coordbonds.h"
 #include "params/field.h"
@@ -52,6 +53,47 @@ TEST(NativeLines, MyGetlineTakesEveryLineEnd)
     std::istringstream one("only\n");
     EXPECT_TRUE(Finfo::my_getline(one, l));
     EXPECT_FALSE(Finfo::my_getline(one, l));
+}
+
+// A file read from an offset gives the same lines as the same text read whole
+// from memory, whatever the line ends and wherever they fall against the
+// blocks the file is read in (a "\r\n" split between two blocks, lines
+// longer than a block, a last line without an end).
+TEST(NativeLines, FileLinesFromAnOffsetAreThoseOfTheText)
+{
+    Hub h;
+    auto lines_of = [](std::istream& in) {
+        std::vector<std::string> out;
+        for (std::string l; Finfo::my_getline(in, l);)
+            out.push_back(l);
+        return out;
+    };
+    const std::string head = "skipped line\n";
+    for (const std::size_t at : {std::size_t{8191}, std::size_t{8192}, std::size_t{65535}}) {
+        std::string text;
+        text += std::string(at - head.size() - 5, 'x') + "\r\n";
+        text += "a\rb\r\n\nc\n";
+        text += std::string(70000, 'y') + "\r";
+        text += std::string(9000, 'z') + "\r\n\r\rlast";
+        // Somewhere a "\r\n" falls across the end of the first block.
+        text.insert(0, std::string(3, 'w'));
+        for (const std::size_t cut : {std::size_t{8191}, std::size_t{65535 + 8192}}) {
+            if (cut < text.size() && text[cut] != '\r') {
+                text.insert(cut, "\r\n");
+            }
+        }
+        const std::string path = h.out("lines.txt");
+        Hub::spit(path, head + text);
+        QString why;
+        auto file = textfile::open_at(path, static_cast<long long>(head.size()), false, &why);
+        ASSERT_TRUE(file) << why.toStdString();
+        std::istringstream memory(text);
+        const std::vector<std::string> expected = lines_of(memory);
+        EXPECT_EQ(lines_of(*file), expected) << at;
+        EXPECT_TRUE(file->eof());
+        ASSERT_GE(expected.size(), 8u);
+        EXPECT_EQ(expected.back(), "last");
+    }
 }
 
 TEST(Native, RoundTripKeepsTypesMarksChargesRadiiAndDriveData)

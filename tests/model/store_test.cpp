@@ -235,3 +235,147 @@ TEST(Store, ClosePairsAreEveryPairUnderHalfAnAngstromInOrder)
         EXPECT_EQ(first[0].ib, expect[0].ib);
     }
 }
+
+namespace {
+
+// Everything a slot holds, as text.
+std::string slot_text(const Atom& a, int i)
+{
+    std::string s = a.get_atom_symbol(i) + ' ' + std::to_string(a.get_atomnum(i)) + ' ' +
+                    std::to_string(a.get_molecule(i)) + ' ' + std::to_string(a.get_flags(i)) +
+                    ' ' + std::to_string(a.get_type(i)) + ' ' + std::to_string(a.get_tkf_type(i)) +
+                    ' ' + std::to_string(a.get_mm3_type(i)) + ' ' +
+                    std::to_string(a.get_mmff_type(i)) + ' ' + std::to_string(a.get_opls_type(i)) +
+                    ' ' + std::to_string(a.get_oplsua_type(i)) + ' ' +
+                    std::to_string(a.get_tclass(i)) + ' ' + std::to_string(a.get_use(i));
+    for (double v : {a.get_x(i), a.get_y(i), a.get_z(i), a.get_atomwt(i), a.get_energy(i),
+                     a.get_charge(i), a.get_radius(i)})
+        s += ' ' + std::to_string(v);
+    for (int k = 0; k < MAXNEIGHBOURS; ++k)
+        s += ' ' + std::to_string(a.get_iat(i, k)) + ':' + std::to_string(a.get_bo(i, k));
+    return s;
+}
+
+// The first slot, of all the store holds, that differs from the same slot of
+// a store that was only made and emptied; -1 when none does.
+int first_unlike_new(const Atom& a)
+{
+    StoreFixture fresh;
+    if (a.get_maxatom() != fresh.atom->get_maxatom())
+        return -2;
+    for (int i = 0; i < a.get_maxatom(); ++i)
+        if (slot_text(a, i) != slot_text(*fresh.atom, i))
+            return i;
+    return -1;
+}
+
+void make_chain(Atom& a, int n)
+{
+    const int from = a.get_natom();
+    for (int i = 0; i < n; ++i) {
+        a.make_atom(i % 3 ? "C" : "N", 1.5 * i, 0.1 * i, 0.0);
+        if (i > 0)
+            a.make_bond(from + i - 1, from + i, 1 + i % 2);
+    }
+}
+
+}  // namespace
+
+// However the store was used since it was last emptied, emptying it again
+// leaves every slot as a new store's, also those a caller wrote above the
+// atoms, those a taken-back change filled and those of a grown store.
+TEST(Store, InitLeavesEverySlotAsANewStoresAfterAnyUse)
+{
+    struct Case {
+        const char* what;
+        void (*use)(Atom&);
+    };
+    const Case cases[] = {
+        {"a structure, then a smaller one", [](Atom& a) {
+             make_chain(a, 60);
+             for (int i = 0; i < 60; ++i) {
+                 a.set_charge(i, -0.2);
+                 a.set_energy(i, 3.0);
+                 a.set_tclass(i, 4);
+                 a.set_use(i, false);
+                 a.set_atomtype(i, 1, 2, 3, 4, 5);
+             }
+             a.init();
+             make_chain(a, 12);
+         }},
+        {"a bond to a slot above the atoms", [](Atom& a) {
+             make_chain(a, 5);
+             a.make_bond(2, 731, 2);
+         }},
+        {"values written above the atoms", [](Atom& a) {
+             make_chain(a, 5);
+             a.set_charge(900, 0.5);
+             a.set_use(1200, false);
+             a.set_iat(1300, 3, 7);
+             a.set_atomdata(1400, 6, 6, 12.0, "C");
+             a.set_atom_symbol(1500, "Xx");
+         }},
+        {"a change taken back", [](Atom& a) {
+             make_chain(a, 8);
+             const Atom::Saved before = a.save_store();
+             make_chain(a, 300);
+             a.set_flags(2000, 0x4);
+             a.restore_store(before);
+         }},
+        {"a change that emptied the store, taken back", [](Atom& a) {
+             make_chain(a, 40);
+             const Atom::Saved before = a.save_store();
+             a.init();
+             make_chain(a, 900);
+             a.restore_store(before);
+         }},
+        {"a copy of the atoms put back", [](Atom& a) {
+             make_chain(a, 30);
+             const Atom::Snapshot s = a.take_snapshot();
+             for (int i = 29; i >= 20; --i)
+                 a.delete_atom(i);
+             a.reseq();
+             std::vector<int> kept(static_cast<std::size_t>(a.get_natom()));
+             for (std::size_t j = 0; j < kept.size(); ++j)
+                 kept[j] = static_cast<int>(j);
+             ASSERT_TRUE(a.put_snapshot(s, kept));
+         }},
+        {"atoms deleted and the holes closed", [](Atom& a) {
+             make_chain(a, 50);
+             for (int i = 10; i < 20; ++i)
+                 a.delete_atom(i);
+             a.reseq();
+         }},
+        {"a store grown past its first block, then under 5,000 atoms", [](Atom& a) {
+             make_chain(a, 5200);
+             for (int i = 5199; i >= 4000; --i)
+                 a.delete_atom(i);
+             a.reseq();
+         }},
+        {"a store grown past 4,999 atoms", [](Atom& a) { make_chain(a, 5200); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StoreFixture f;
+        Atom& a = *f.atom;
+        c.use(a);
+        a.init();
+        if (a.get_maxatom() > 5000) {
+            // A store kept at its grown size: its slots are all emptied.
+            for (int i = 0; i < a.get_maxatom(); ++i)
+                ASSERT_EQ(slot_text(a, i), slot_text(a, a.get_maxatom() - 1)) << i;
+            EXPECT_TRUE(a.get_use(a.get_maxatom() - 1));
+            EXPECT_EQ(a.get_iat(a.get_maxatom() - 1, 0), -1);
+        } else {
+            EXPECT_EQ(first_unlike_new(a), -1);
+        }
+        // And once more after a second structure.
+        make_chain(a, 25);
+        a.make_bond(3, 1600, 1);
+        a.init();
+        if (a.get_maxatom() == 5000)
+            EXPECT_EQ(first_unlike_new(a), -1);
+        else
+            EXPECT_EQ(slot_text(a, 1600), slot_text(a, a.get_maxatom() - 1));
+    }
+}

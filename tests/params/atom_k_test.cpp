@@ -133,3 +133,75 @@ TEST(AtomKTest, PiAtomsAreKeptByTkfAndMm3AndLeftLiveByTheOthers)
 }
 
 }  // namespace
+
+namespace {
+
+// What a scan of the live rows from the first answers for type t.
+struct Scanned {
+    int tclass = -1, ligands = -1;
+    std::string symbol;
+};
+Scanned scan(const Atom_k& k, int t)
+{
+    // The MMFF94 snapshot is what the live rows were made current from.
+    Scanned s;
+    for (const Atom_k::AtomTypeRow& r : k.snapshot_rows(7))
+        if (r.key == t)
+            return {r.tclass, r.ligands, r.symbol};
+    return s;
+}
+
+}  // namespace
+
+// Look-ups by type answer from the first row of the type however the rows
+// changed since the last look-up: rows added, a row's type or columns
+// overwritten, the table emptied, a field made current again after its rows
+// were saved anew; types far outside the usual numbers included.
+TEST(AtomKTest, LookUpsByTypeFollowEveryChangeOfTheRows)
+{
+    Atom_k k;
+    auto save_mmff = [&k](std::initializer_list<int> types) {
+        k.clear();
+        for (int t : types)
+            add_type(k, t, t == 5 ? "H" : "C", t == 5 ? 1 : 6, t % 5, 4, 10 + t);
+        k.save_parameters(7);
+    };
+    const std::vector<int> probes = {1, 5, 6, 37, 99, 100, 70000, -3, 0};
+    auto agree = [&](const char* when) {
+        for (int t : probes) {
+            const Scanned s = scan(k, t);
+            EXPECT_EQ(k.get_tclass(t), s.tclass) << when << " type " << t;
+            EXPECT_EQ(k.get_ligands(t), s.ligands) << when << " type " << t;
+            EXPECT_EQ(k.get_symbol(t), s.symbol) << when << " type " << t;
+        }
+    };
+    save_mmff({1, 5, 37, 70000, -3});
+    k.get_parameters(7);
+    agree("first use");
+    k.get_parameters(7);
+    agree("made current again");
+
+    // Rows saved anew: the field made current gives the new rows.
+    save_mmff({6, 99, 1});
+    k.get_parameters(1);
+    k.get_parameters(7);
+    agree("saved anew");
+    EXPECT_EQ(k.get_tclass(37), -1);
+
+    // A row's type changed in place, then a row added.
+    k.set_type(0, 100);
+    EXPECT_EQ(k.get_tclass(6), -1);
+    EXPECT_EQ(k.get_tclass(100), 16);
+    add_type(k, 6, "C", 6, 2, 4, 77);
+    EXPECT_EQ(k.get_tclass(6), 77);
+    // A column overwritten, then the field made current: its saved rows again.
+    k.set_tclass(1, 5);
+    EXPECT_EQ(k.get_tclass(99), 5);
+    k.get_parameters(7);
+    agree("restored after edits");
+    EXPECT_EQ(k.get_tclass(99), 109);
+
+    k.clear();
+    for (int t : probes)
+        EXPECT_EQ(k.get_tclass(t), -1) << t;
+}

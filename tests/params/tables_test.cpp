@@ -124,3 +124,50 @@ TEST(TablesTest, HeatOfFormationSnapshotsAreTkfAndMm3Only)
 }
 
 }  // namespace
+
+// Bond charge increments and formal-charge shares answer from the first row
+// of their key, each sub-table alone, through every change of the rows and
+// every field made current.
+TEST(TablesTest, BondIncrementsAndChargeSharesFollowTheFirstRowOfTheirKey)
+{
+    Charge_k c;
+    c.make_bndchrg_constant(1005, 0.0);
+    c.make_bndchrg_constant(1037, -0.1382);
+    c.make_bndchrg_constant(1037, 9.0);  // a later row of the same key
+    c.make_charge_deloc_constant(37037, 0.05);
+    c.make_charge_mmff_constant(6, -0.28, 0.5, 0.1);
+    c.make_charge_mmff_constant(6, 1.0, 1.0, 1.0);
+    struct Case {
+        int key;
+        bool deloc;
+        bool found;
+        double w;
+    };
+    auto check = [&c](const std::vector<Case>& cases, const char* when) {
+        for (const Case& k : cases) {
+            double w = 42.0;
+            EXPECT_EQ(c.bond_increment(k.key, k.deloc, w), k.found) << when << ' ' << k.key;
+            EXPECT_EQ(w, k.found ? k.w : 42.0) << when << ' ' << k.key;
+        }
+    };
+    check({{1005, false, true, 0.0},
+           {1037, false, true, -0.1382},
+           {1037, true, false, 0},
+           {37037, true, true, 0.05},
+           {37037, false, false, 0},
+           {-1, false, false, 0}},
+          "as added");
+    EXPECT_EQ(c.get_formchrg(6), 0.5);
+    EXPECT_EQ(c.get_typechrg(6), 0.1);
+    EXPECT_EQ(c.get_formchrg(7), 0.0);
+
+    c.save_parameters(7);
+    c.update_bndchrg_constant(1037, 0.25);
+    c.make_bndchrg_constant(5037, 0.3);
+    check({{1037, false, true, 0.25}, {5037, false, true, 0.3}}, "changed");
+    c.get_parameters(1);
+    check({{1037, false, false, 0}, {37037, true, false, 0}}, "another field");
+    c.get_parameters(7);
+    check({{1037, false, true, -0.1382}, {5037, false, false, 0}}, "saved field again");
+    EXPECT_EQ(c.get_formchrg(6), 0.5);
+}
