@@ -261,6 +261,10 @@ bool Finfo::read_auxfile_body(const std::string& path, int n)
             problems.add(QStringLiteral("the job has no ATOM_X_OPT coordinates"));
         else if (!coordsWhole)
             problems.add(QStringLiteral("the ATOM_X_OPT block is cut short"));
+        else if (static_cast<int>(coords.size()) != niatoms ||
+                 static_cast<int>(symbols.values.size()) != niatoms)
+            problems.add(QStringLiteral("the ATOM_EL and ATOM_X_OPT blocks do not hold the same "
+                                        "number of atoms"));
         else
             for (int i = 0; i < niatoms; ++i) {
                 const auto& p = coords[i];

@@ -17,6 +17,13 @@
 
 namespace {
 
+// An integer array's value as an int; a value no int holds (not finite, or
+// beyond a billion) gives a large negative number that every check refuses.
+int whole_value(double v)
+{
+    return std::isfinite(v) && std::fabs(v) < 1.0e9 ? static_cast<int>(v) : -1000000000;
+}
+
 constexpr double kBohr = 0.5291772484779358;
 constexpr double kDebyePerAu = 2.541746;
 
@@ -213,7 +220,7 @@ bool Finfo::read_gausfchk_body(const std::string& path, int)
     std::vector<int> storeIndex(natoms, -1);
     for (int i = 0; i < natoms; ++i) {
         const int before = atom->get_natom();
-        if (qmread::add_atom(*atom, static_cast<int>(atnum.v[i]), coords.v[3 * i] * kBohr,
+        if (qmread::add_atom(*atom, whole_value(atnum.v[i]), coords.v[3 * i] * kBohr,
                              coords.v[3 * i + 1] * kBohr, coords.v[3 * i + 2] * kBohr, &skipped))
             storeIndex[i] = before;
     }
@@ -238,9 +245,9 @@ bool Finfo::read_gausfchk_body(const std::string& path, int)
         int functions = 0, prims = 0;
         bool sp = false;
         for (int s = 0; bad.isEmpty() && s < nshell; ++s) {
-            const int t = static_cast<int>(types.v[s]);
-            const int a = static_cast<int>(shellAtom.v[s]);
-            const int np = static_cast<int>(primCount.v[s]);
+            const int t = whole_value(types.v[s]);
+            const int a = whole_value(shellAtom.v[s]);
+            const int np = whole_value(primCount.v[s]);
             if (!OrbData::known_shell_type(t))
                 bad = QStringLiteral("shell %1 is of angular momentum g or higher, which cannot "
                                      "be shown")

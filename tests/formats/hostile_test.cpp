@@ -86,6 +86,8 @@ const Case kCases[] = {
     {"znt_duplicate_bond_items_make_triple.znt", ftype::ZNT, Outcome::ReadWarned, 9},
     {"znt_utf8_bom_title_lost.znt", ftype::ZNT, Outcome::ReadClean, -1},
     {"fchk_atom_count_given_again_heap_overflow.fchk", ftype::GAUSS_FCHK, Outcome::Refused, 0},
+    {"fchk_atomic_number_beyond_int_ubsan_float_cast.fchk", ftype::GAUSS_FCHK, Outcome::ReadWarned, 2},
+    {"aux_atom_count_given_again_heap_overflow.aux", ftype::MOPAC_AUX, Outcome::Refused, 0},
 };
 
 class HostileFile : public ::testing::TestWithParam<Case> {};
