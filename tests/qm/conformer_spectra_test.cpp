@@ -159,14 +159,18 @@ TEST(ConformerSpectra, PrnNames)
         const char* ir;
         const char* vcd;
     } cases[] = {
-        {"/w/spec.prn", "/w/spec_c0.prn", "/w/spec_c1.prn", "/w/spec_ir_ave.prn", "/w/spec_vcd_ave.prn"},
-        {"/w/spec.txt", "/w/spec_c0.txt", "/w/spec_c1.txt", "/w/spec_ir_ave.prn", "/w/spec_vcd_ave.prn"},
-        {"/w/spec", "/w/spec_c0.prn", "/w/spec_c1.prn", "/w/spec_ir_ave.prn", "/w/spec_vcd_ave.prn"},
+        {"/w/butanol.prn", "/w/butanol_c0.prn", "/w/butanol_c1.prn", "/w/butanol_ir_ave.prn",
+         "/w/butanol_vcd_ave.prn"},
+        {"/w/butanol.txt", "/w/butanol_c0.txt", "/w/butanol_c1.txt", "/w/butanol_ir_ave.prn",
+         "/w/butanol_vcd_ave.prn"},
+        {"/w/butanol", "/w/butanol_c0.prn", "/w/butanol_c1.prn", "/w/butanol_ir_ave.prn",
+         "/w/butanol_vcd_ave.prn"},
         {"/w/a.b.prn", "/w/a_c0.b.prn", "/w/a_c1.b.prn", "/w/a_ir_ave.prn", "/w/a_vcd_ave.prn"},
         // A dot in a folder name is no extension.
-        {"/w.d/spec", "/w.d/spec_c0.prn", "/w.d/spec_c1.prn", "/w.d/spec_ir_ave.prn",
-         "/w.d/spec_vcd_ave.prn"},
-        {"spec.prn", "spec_c0.prn", "spec_c1.prn", "spec_ir_ave.prn", "spec_vcd_ave.prn"},
+        {"/w.d/butanol", "/w.d/butanol_c0.prn", "/w.d/butanol_c1.prn", "/w.d/butanol_ir_ave.prn",
+         "/w.d/butanol_vcd_ave.prn"},
+        {"butanol.prn", "butanol_c0.prn", "butanol_c1.prn", "butanol_ir_ave.prn",
+         "butanol_vcd_ave.prn"},
     };
     for (const Case& c : cases) {
         const cs::PrnNames n = cs::prn_names(c.chosen);
@@ -186,7 +190,7 @@ TEST_F(PrnFiles, ButanolConformersAndTheirSums)
     gControl g(atom.get());
     ASSERT_TRUE(hub->read_gaussjob(qm_data("control/butanol4.gctrl"), &g));
     ASSERT_EQ(g.get_nconformer(), 4);
-    const std::string chosen = out("spec.prn");
+    const std::string chosen = out("butanol.prn");
     const cs::PrnOutcome o = cs::write_prn_files(g, chosen);
     EXPECT_TRUE(o.failed.empty());
     ASSERT_EQ(o.written.size(), 6u);
@@ -194,7 +198,7 @@ TEST_F(PrnFiles, ButanolConformersAndTheirSums)
     // Each conformer's file: line n for point n - 1, its own IR and VCD
     // spectra scaled to 100.
     for (int c = 0; c < 4; ++c) {
-        const auto rows = columns(out("spec_c" + std::to_string(c) + ".prn"));
+        const auto rows = columns(out("butanol_c" + std::to_string(c) + ".prn"));
         ASSERT_EQ(rows.size(), 4000u);
         std::vector<double> ir = cs::weighted(g, c, cs::IR);
         std::vector<double> vcd = cs::weighted(g, c, cs::VCD);
@@ -218,7 +222,7 @@ TEST_F(PrnFiles, ButanolConformersAndTheirSums)
     // the IR sum is the spectrum of all conformers the plot shows.
     std::vector<double> all = cs::averaged(g, {true, true, true, true}, cs::IR);
     spectrum::normalise(all, spectrum::IR);
-    const auto ir = columns(out("spec_ir_ave.prn"));
+    const auto ir = columns(out("butanol_ir_ave.prn"));
     ASSERT_EQ(ir.size(), 4000u);
     for (int i = 0; i < 4000; ++i) {
         ASSERT_EQ(ir[i].size(), 2u);
@@ -227,7 +231,7 @@ TEST_F(PrnFiles, ButanolConformersAndTheirSums)
     }
     std::vector<double> vcdAll = cs::averaged(g, {true, true, true, true}, cs::VCD);
     spectrum::normalise(vcdAll, spectrum::VCD);
-    const auto vcd = columns(out("spec_vcd_ave.prn"));
+    const auto vcd = columns(out("butanol_vcd_ave.prn"));
     ASSERT_EQ(vcd.size(), 4000u);
     for (int i = 0; i < 4000; i += 7)
         EXPECT_NEAR(vcd[i][1], 100.0 * vcdAll[i], 5e-5);
@@ -302,7 +306,7 @@ TEST_F(PrnFiles, UnwritableFilesAreListedAndGoodOnesKept)
     EXPECT_NE(o.failed[0].find("busy_ir_ave.prn"), std::string::npos);
     EXPECT_EQ(o.written.size(), 2u);
     // Nothing at all in a folder that does not exist.
-    const cs::PrnOutcome none = cs::write_prn_files(g, out("no/such/spec.prn"));
+    const cs::PrnOutcome none = cs::write_prn_files(g, out("no/such/butanol.prn"));
     EXPECT_EQ(none.failed.size(), 3u);
     EXPECT_TRUE(none.written.empty());
 }

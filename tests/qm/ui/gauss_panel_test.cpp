@@ -373,13 +373,14 @@ TEST_F(GaussPanel, WritePrnFilesButton)
 
     prompt::FileChoice c;
     c.accepted = true;
-    c.name = tmp.path() + "/spec.txt";
+    c.name = tmp.path() + "/butanol.txt";
     prompts.files.push_back(c);
     child<QPushButton>("Write PRN Files")->click();
     QStringList written = QDir(tmp.path()).entryList(QDir::Files);
     written.sort();
-    EXPECT_EQ(written, (QStringList{"spec_c0.txt", "spec_c1.txt", "spec_c2.txt", "spec_c3.txt",
-                                    "spec_ir_ave.prn", "spec_vcd_ave.prn"}));
+    EXPECT_EQ(written, (QStringList{"butanol_c0.txt", "butanol_c1.txt", "butanol_c2.txt",
+                                    "butanol_c3.txt", "butanol_ir_ave.prn",
+                                    "butanol_vcd_ave.prn"}));
     EXPECT_EQ(prompts.asked.size(), 2u);  // no message
 
     // A file that cannot be written is named in one message.
