@@ -4,7 +4,7 @@
 //
 //   cd build/bin && ./solvation_bench
 
-#include "build/solvation.h"
+#include "builder/solvation.h"
 #include "model/atom.h"
 #include "params/field.h"
 #include "params/param.h"

@@ -2,8 +2,8 @@
 
 #include "app/mainwindow.h"
 
-#include "build/molmenu.h"
-#include "build/ui/dlgDeleteSolvent.h"
+#include "builder/molmenu.h"
+#include "builder/ui/dlgDeleteSolvent.h"
 #include "model/prompt.h"
 #include "model/atom.h"
 #include "view/ui/glwidget.h"

@@ -2,11 +2,11 @@
 
 #include "app/mainwindow.h"
 
-#include "build/rotbond.h"
-#include "build/ui/RotBondDialog.h"
-#include "build/ui/dlgEnantiomer.h"
-#include "build/ui/dlgNucleosides.h"
-#include "build/ui/dlgPolymer.h"
+#include "builder/rotbond.h"
+#include "builder/ui/RotBondDialog.h"
+#include "builder/ui/dlgEnantiomer.h"
+#include "builder/ui/dlgNucleosides.h"
+#include "builder/ui/dlgPolymer.h"
 #include "model/atom.h"
 #include "model/prompt.h"
 #include "view/ui/glwidget.h"

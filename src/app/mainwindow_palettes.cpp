@@ -1,7 +1,7 @@
 // The builder palettes of the tool dock and the metal dialog.
 
 #include "app/mainwindow.h"
-#include "build/ui/dlgAtomTypes.h"
+#include "builder/ui/dlgAtomTypes.h"
 
 void MainWindow::createPalettes()
 {

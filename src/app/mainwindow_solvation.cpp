@@ -2,7 +2,7 @@
 
 #include "app/mainwindow.h"
 
-#include "build/ui/dlgSolvation.h"
+#include "builder/ui/dlgSolvation.h"
 #include "formats/files.h"
 
 void MainWindow::dlg_solvation()

@@ -8,7 +8,7 @@ checks the file against: per solvent its name, formula and every bond (atom
 numbers from 1 in SDF order, bond order, length in RDKit's MMFF94 geometry).
 
     /usr/bin/python3 tools/solvents/make_solvents.py /tmp/solvents.sdf \
-        tests/data/build/solvents_reference.txt
+        tests/data/builder/solvents_reference.txt
     build/bin/sdf2solv /tmp/solvents.sdf data/solvents.znt
 """
 import sys

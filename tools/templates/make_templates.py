@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Generates the coordinates of the built-in ring, amino-acid and sugar
-templates and writes the record headers of src/build.
+templates and writes the record headers of src/builder.
 
 Each compound starts from an RDKit embedding of its isomeric SMILES (the
 configuration), mapped onto the record's atom order by graph matching with
@@ -626,7 +626,7 @@ def main():
         for n, ls in rings + aminos + sugars:
             print("\n".join(ls))
         return
-    out = os.path.join(root, "src", "build")
+    out = os.path.join(root, "src", "builder")
     write_header(os.path.join(out, "ring_templates.h"), "Ring templates, in ring-palette order.", rings)
     write_header(os.path.join(out, "aa.h"), "Amino-acid and cap templates, in template-number order.", aminos)
     write_header(os.path.join(out, "su.h"), "Sugar templates, in sugar-number order (beta before alpha).", sugars)

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Writes tests/data/build/templates_expected.json: what every template
+"""Writes tests/data/builder/templates_expected.json: what every template
 record must hold (atoms, bonds, tags, formula, line count and the chemistry
 to check), from the transcribed tables of template_data.py and make_orgmet.py."""
 import json
@@ -38,7 +38,7 @@ def main():
             atoms, bonds = O.expand_atoms(atext), O.parse_bonds(btext)
         out.append({"name": rec, "family": "orgmet", "title": title, "atoms": atoms, "bonds": bonds,
                     "trailing": trailing})
-    path = os.path.join(root, "tests", "data", "build", "templates_expected.json")
+    path = os.path.join(root, "tests", "data", "builder", "templates_expected.json")
     with open(path, "w") as f:
         json.dump(out, f, indent=0)
 

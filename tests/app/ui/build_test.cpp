@@ -4,11 +4,11 @@
 
 #include "app_fixture.h"
 
-#include "build/ui/RotBondDialog.h"
-#include "build/ui/dlgDeleteSolvent.h"
-#include "build/ui/dlgEnantiomer.h"
-#include "build/ui/dlgNucleosides.h"
-#include "build/ui/dlgPolymer.h"
+#include "builder/ui/RotBondDialog.h"
+#include "builder/ui/dlgDeleteSolvent.h"
+#include "builder/ui/dlgEnantiomer.h"
+#include "builder/ui/dlgNucleosides.h"
+#include "builder/ui/dlgPolymer.h"
 #include "model/atom.h"
 #include "perception/atomType.h"
 #include "support/testmol.h"
@@ -37,7 +37,7 @@ namespace {
 
 testmol::Mol mol(const std::string& name)
 {
-    std::ifstream f(std::string(ZIN_TEST_DATA) + "/build/" + name + ".mol");
+    std::ifstream f(std::string(ZIN_TEST_DATA) + "/builder/" + name + ".mol");
     if (!f)
         return testmol::load_mol(name);
     std::stringstream ss;

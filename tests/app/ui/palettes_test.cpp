@@ -4,7 +4,7 @@
 
 #include "app_fixture.h"
 
-#include "build/ui/dlgAtomTypes.h"
+#include "builder/ui/dlgAtomTypes.h"
 #include "model/atom.h"
 #include "model/elements.h"
 #include "view/ui/camera.h"

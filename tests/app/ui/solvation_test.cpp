@@ -4,9 +4,9 @@
 
 #include "app_fixture.h"
 
-#include "build/solvation.h"
-#include "build/ui/dlgDeleteSolvent.h"
-#include "build/ui/dlgSolvation.h"
+#include "builder/solvation.h"
+#include "builder/ui/dlgDeleteSolvent.h"
+#include "builder/ui/dlgSolvation.h"
 #include "model/atom.h"
 #include "perception/atomType.h"
 #include "support/testmol.h"
@@ -30,7 +30,7 @@ namespace {
 
 testmol::Mol mol(const std::string& name)
 {
-    std::ifstream f(std::string(ZIN_TEST_DATA) + "/build/" + name + ".mol");
+    std::ifstream f(std::string(ZIN_TEST_DATA) + "/builder/" + name + ".mol");
     if (!f)
         return testmol::load_mol(name);
     std::stringstream ss;

@@ -1,0 +1,461 @@
+// The template inserters. The records are fixed arrays of text lines (MDL
+// records for rings, residues and sugars, native-format blocks for the
+// organometallic fragments), seen by this file alone.
+
+#include "builder/read_templates.h"
+
+#include "builder/aa.h"
+#include "builder/orgmet.h"
+#include "builder/ring_templates.h"
+#include "builder/su.h"
+#include "model/Tokenizer.h"
+#include "model/atom.h"
+#include "model/coordbonds.h"
+#include "params/atom_k.h"
+#include "params/param.h"
+#include "perception/atomType.h"
+
+#include <cstdlib>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+namespace {
+
+struct Record {
+    const char* const* lines;
+    int count;
+};
+#define ZIN_RECORD(a) Record{a, static_cast<int>(std::size(a))}
+
+const Record ring_records[] = {
+    ZIN_RECORD(C5_dat),       ZIN_RECORD(C6_dat),     ZIN_RECORD(C6b_dat),
+    ZIN_RECORD(C7_dat),       ZIN_RECORD(C8_dat),     ZIN_RECORD(C9_dat),
+    ZIN_RECORD(C10_dat),      ZIN_RECORD(C11_dat),    ZIN_RECORD(C12_dat),
+    ZIN_RECORD(C13_dat),      ZIN_RECORD(C14_dat),    ZIN_RECORD(C16_dat),
+    ZIN_RECORD(Ph_dat),       ZIN_RECORD(Naph_dat),   ZIN_RECORD(Anthra_dat),
+    ZIN_RECORD(Phen_dat),     ZIN_RECORD(Corr_dat),   ZIN_RECORD(C60_dat),
+    ZIN_RECORD(B210_dat),     ZIN_RECORD(B310_dat),   ZIN_RECORD(B220_dat),
+    ZIN_RECORD(B221_dat),     ZIN_RECORD(B222_dat),   ZIN_RECORD(B320_dat),
+    ZIN_RECORD(B420_dat),     ZIN_RECORD(cDec_dat),   ZIN_RECORD(tDec_dat),
+    ZIN_RECORD(Steroid_dat),  ZIN_RECORD(cSteroid_dat), ZIN_RECORD(Indole_dat),
+    ZIN_RECORD(Adam_dat),     ZIN_RECORD(Twist_dat),
+};
+
+const Record amino_records[] = {
+    ZIN_RECORD(Ala_dat),  ZIN_RECORD(Arg_dat),  ZIN_RECORD(Asn_dat),  ZIN_RECORD(Asp_dat),
+    ZIN_RECORD(Cysh_dat), ZIN_RECORD(Cys_dat),  ZIN_RECORD(Gln_dat),  ZIN_RECORD(Glu_dat),
+    ZIN_RECORD(Gly_dat),  ZIN_RECORD(His_dat),  ZIN_RECORD(Ile_dat),  ZIN_RECORD(Leu_dat),
+    ZIN_RECORD(Lys_dat),  ZIN_RECORD(Met_dat),  ZIN_RECORD(Phe_dat),  ZIN_RECORD(Pro_dat),
+    ZIN_RECORD(Ser_dat),  ZIN_RECORD(Thr_dat),  ZIN_RECORD(Trp_dat),  ZIN_RECORD(Tyr_dat),
+    ZIN_RECORD(Val_dat),  ZIN_RECORD(bAla_dat), ZIN_RECORD(Gaba_dat), ZIN_RECORD(Hpro_dat),
+    ZIN_RECORD(Acet_dat), ZIN_RECORD(Form_dat), ZIN_RECORD(Nme_dat),  ZIN_RECORD(Nh2_dat),
+};
+
+// Header order: numbers 1-8, then the beta and alpha record of 9-16, then 17-25.
+const Record sugar_records[] = {
+    ZIN_RECORD(sGly_dat),   ZIN_RECORD(sEry_dat),   ZIN_RECORD(sThr_dat),   ZIN_RECORD(sTar_dat),
+    ZIN_RECORD(sAra_dat),   ZIN_RECORD(sLyx_dat),   ZIN_RECORD(sRib_dat),   ZIN_RECORD(sXyl_dat),
+    ZIN_RECORD(bdAlo_dat),  ZIN_RECORD(adAlo_dat),  ZIN_RECORD(bdAlt_dat),  ZIN_RECORD(adAlt_dat),
+    ZIN_RECORD(bdGlu_dat),  ZIN_RECORD(adGlu_dat),  ZIN_RECORD(bdMan_dat),  ZIN_RECORD(adMan_dat),
+    ZIN_RECORD(bdGul_dat),  ZIN_RECORD(adGul_dat),  ZIN_RECORD(bdIdo_dat),  ZIN_RECORD(adIdo_dat),
+    ZIN_RECORD(bdGal_dat),  ZIN_RECORD(adGal_dat),  ZIN_RECORD(bdTal_dat),  ZIN_RECORD(adTal_dat),
+    ZIN_RECORD(adFru_dat),  ZIN_RECORD(adPsi_dat),  ZIN_RECORD(adSor_dat),  ZIN_RECORD(adTag_dat),
+    ZIN_RECORD(adFruF_dat), ZIN_RECORD(adPsiF_dat), ZIN_RECORD(adSorF_dat), ZIN_RECORD(adTagF_dat),
+    ZIN_RECORD(bdGlcF_dat),
+};
+
+const Record orgmet_records[] = {
+    ZIN_RECORD(f1_dat),  ZIN_RECORD(f2_dat),  ZIN_RECORD(f3_dat),  ZIN_RECORD(f4_dat),
+    ZIN_RECORD(f5_dat),  ZIN_RECORD(f6_dat),  ZIN_RECORD(f7_dat),  ZIN_RECORD(f8_dat),
+    ZIN_RECORD(f9_dat),  ZIN_RECORD(f10_dat), ZIN_RECORD(f11_dat), ZIN_RECORD(f12_dat),
+    ZIN_RECORD(f13_dat), ZIN_RECORD(f14_dat), ZIN_RECORD(f15_dat), ZIN_RECORD(f16_dat),
+};
+#undef ZIN_RECORD
+
+// Flag-word marks of the chain builders.
+constexpr int MARK_NT = 0x1000;  // peptide N-terminal hydrogen, sugar O4 hydroxyl hydrogen
+constexpr int MARK_CT = 0x2000;  // carboxyl hydroxyl oxygen, anomeric hydroxyl oxygen
+constexpr int MARK_CAP = 0x40000;
+constexpr int MARK_NA = 0x8000000;
+constexpr int MARK_CA = 0x10000000;
+constexpr int MARK_CC = 0x20000000;
+constexpr int MARK_OC = 0x40000000;
+
+int column_int(const std::string& line, size_t from, size_t width)
+{
+    if (line.size() <= from)
+        return 0;
+    return std::atoi(line.substr(from, width).c_str());
+}
+
+std::string first_word(const std::string& line, int* number)
+{
+    std::istringstream in(line);
+    std::string w;
+    in >> w;
+    if (number && !(in >> *number))
+        *number = -1;
+    return w;
+}
+
+// Appends the atoms and bonds of an MDL record to the store, atom k of the
+// record becoming store atom base + k - 1; returns the first line after the
+// bond block.
+int append_mdl(Atom* atom, const Record& r, int base)
+{
+    if (r.count < 4)
+        return r.count;
+    const std::string counts = r.lines[3];
+    const int na = column_int(counts, 0, 3);
+    const int nb = column_int(counts, 3, 3);
+    int line = 4;
+    for (int k = 0; k < na && line < r.count; ++k, ++line) {
+        std::istringstream in(r.lines[line]);
+        double x = 0, y = 0, z = 0;
+        std::string sym;
+        in >> x >> y >> z >> sym;
+        atom->make_atom(sym, x, y, z);
+    }
+    for (int k = 0; k < nb && line < r.count; ++k, ++line) {
+        const std::string b = r.lines[line];
+        atom->make_bond(base + column_int(b, 0, 3) - 1, base + column_int(b, 3, 3) - 1,
+                        column_int(b, 6, 3));
+    }
+    return line;
+}
+
+// Scans the lines after the bond block up to "$$$$", calling tag(keyword,
+// number) for every line whose first word is followed by a number.
+template <class F>
+void scan_tags(const Record& r, int line, F&& tag)
+{
+    for (; line < r.count; ++line) {
+        const std::string text = r.lines[line];
+        if (text == "$$$$")
+            break;
+        int n = -1;
+        const std::string w = first_word(text, &n);
+        if (n >= 0)
+            tag(w, n);
+    }
+}
+
+// The first atom in [from, to) whose flag word carries the mark; -1 for none.
+int first_marked(const Atom* atom, int mark, int from, int to)
+{
+    for (int i = from; i < to; ++i)
+        if (atom->get_atomnum(i) != 0 && (atom->get_flags(i) & mark))
+            return i;
+    return -1;
+}
+
+void finish(Atom* atom)
+{
+    atom->generate_bonds();
+    atom->initialTransform();
+}
+
+void type_store(Atom* atom)
+{
+    if (atom->typer)
+        atom->typer->type();
+}
+
+}  // namespace
+
+void read_ring_data(int ibutton, Atom* atom)
+{
+    if (!atom || ibutton < 1 || ibutton > static_cast<int>(std::size(ring_records)))
+        return;
+    const Record& r = ring_records[ibutton - 1];
+    const int base = atom->get_natom();
+    atom->increment_molecule();
+    append_mdl(atom, r, base);
+    type_store(atom);
+    if (base > 0)
+        atom->substr_scale();
+    finish(atom);
+}
+
+void read_amino_data(int ibutton, Atom* atom, int iconnect, int iturn)
+{
+    if (!atom || ibutton < 1 || ibutton > static_cast<int>(std::size(amino_records)))
+        return;
+    const Record& r = amino_records[ibutton - 1];
+    const int proline = (ibutton == 16 || ibutton == 24) ? 1 : 0;
+    const int cap = ibutton >= 27 ? 2 : (ibutton >= 25 ? 1 : 0);
+    const int base = atom->get_natom();
+    atom->increment_molecule();
+    const int after = append_mdl(atom, r, base);
+    scan_tags(r, after, [&](const std::string& w, int n) {
+        const int ia = base + n;
+        if (ia >= atom->get_natom())
+            return;
+        int mark = 0;
+        if (w == "NT")
+            mark = MARK_NT;
+        else if (w == "CT")
+            mark = MARK_CT;
+        else if (w == "NA")
+            mark = MARK_NA;
+        else if (w == "CA")
+            mark = MARK_CA;
+        else if (w == "CC")
+            mark = MARK_CC;
+        else if (w == "OC")
+            mark = MARK_OC;
+        else if (w == "FG")
+            mark = MARK_CAP;
+        if (mark)
+            atom->set_flags(ia, mark);
+    });
+    type_store(atom);
+    const int top = atom->get_natom();
+    if (base > 0 && iconnect == 0)
+        atom->substr_scale();
+
+    // The new side of a join is searched among the atoms just made, the chain
+    // end among the older ones, so that a residue never joins itself and an
+    // older free residue or cap is never taken in place of the new one.
+    if (cap == 0 && iconnect == 1) {
+        const int iNT = first_marked(atom, MARK_NT, base, top);
+        const int iCT = first_marked(atom, MARK_CT, 0, base);
+        if (iNT >= 0 && iCT >= 0) {
+            atom->molecule_connect(iNT, iCT, atom->get_molecule(iNT), atom->get_molecule(iCT),
+                                   iturn, proline);
+        } else if (base > 0) {
+            atom->substr_scale();
+        }
+    } else if (cap != 0) {
+        const int end = first_marked(atom, cap == 1 ? MARK_NT : MARK_CT, 0, base);
+        const int iCP = first_marked(atom, MARK_CAP, base, top);
+        if (end >= 0 && iCP >= 0) {
+            atom->molecule_connect(end, iCP, atom->get_molecule(end), atom->get_molecule(iCP),
+                                   iturn, 0);
+        } else if (base > 0 && iconnect == 1) {
+            atom->substr_scale();
+        }
+    }
+    finish(atom);
+}
+
+void read_sugar_data(int ibutton, Atom* atom, int iconnect, int iturn, int iconn)
+{
+    if (!atom || ibutton < 1 || ibutton > 25)
+        return;
+    int index;
+    if (ibutton <= 8)
+        index = ibutton - 1;
+    else if (ibutton <= 16)
+        index = 8 + 2 * (ibutton - 9) + (iturn == 11 ? 1 : 0);
+    else
+        index = 24 + (ibutton - 17);
+    const Record& r = sugar_records[index];
+    const int base = atom->get_natom();
+    atom->increment_molecule();
+    const int after = append_mdl(atom, r, base);
+    int oh2 = -1, oh3 = -1, oh6 = -1;
+    scan_tags(r, after, [&](const std::string& w, int n) {
+        const int ia = base + n;
+        if (ia >= atom->get_natom())
+            return;
+        if (w == "OT")
+            atom->set_flags(ia, MARK_NT);
+        else if (w == "CT")
+            atom->set_flags(ia, MARK_CT);
+        else if (w == "OTWO")
+            oh2 = ia;
+        else if (w == "OTHR")
+            oh3 = ia;
+        else if (w == "OSIX")
+            oh6 = ia;
+    });
+    type_store(atom);
+    const int top = atom->get_natom();
+    if (iconnect == 0) {
+        if (base > 0)
+            atom->substr_scale();
+    } else {
+        const int iCT = first_marked(atom, MARK_CT, 0, base);
+        int iNT = first_marked(atom, MARK_NT, base, top);
+        if (iNT >= 0) {
+            if (iconn == 2)
+                iNT = oh2;
+            else if (iconn == 3)
+                iNT = oh3;
+            else if (iconn == 6)
+                iNT = oh6;
+        }
+        if (iCT >= 0 && iNT >= 0)
+            atom->molecule_connect(iNT, iCT, atom->get_molecule(iNT), atom->get_molecule(iCT),
+                                   iturn, 0);
+        else if (base > 0)
+            atom->substr_scale();
+    }
+    finish(atom);
+}
+
+void read_orgmet_data(int ibutton, Atom* atom, Parameters* params)
+{
+    if (!atom || ibutton < 1 || ibutton > static_cast<int>(std::size(orgmet_records)))
+        return;
+    const Record& r = orgmet_records[ibutton - 1];
+    const int ibotptr = atom->get_natom();
+    atom->increment_molecule();
+    if (r.count > 0) {
+        const std::string title = r.lines[0];
+        if (title.size() > 4 && ibotptr == 0)
+            atom->set_struct_title(title.substr(4));
+    }
+    int niatom = 0;
+    if (r.count > 1) {
+        std::istringstream in(r.lines[1]);
+        std::string word;
+        in >> word >> niatom;
+    }
+    auto as_int = [](const std::string& w, int& v) {
+        if (w.empty())
+            return false;
+        char* end = nullptr;
+        const long x = std::strtol(w.c_str(), &end, 10);
+        if (*end != '\0')
+            return false;
+        v = static_cast<int>(x);
+        return true;
+    };
+    for (int k = 0; k < niatom && 4 + k < r.count; ++k) {
+        Tokenizer tok;
+        tok.set(r.lines[4 + k]);
+        if (tok.next() != "AT")
+            continue;
+        tok.next();  // serial number: atoms count by line position
+        const std::string what = tok.next();
+        int newtype = 0;
+        if (!as_int(what, newtype))
+            newtype = 0;
+        const double x = std::atof(tok.next().c_str());
+        const double y = std::atof(tok.next().c_str());
+        const double z = std::atof(tok.next().c_str());
+        const int before = atom->get_natom();
+        int newatom;
+        if (newtype != 0) {
+            const std::string sym =
+                newtype == 20 ? std::string("LP")
+                              : (params && params->atom_k ? params->atom_k->get_typename(newtype, 1)
+                                                          : std::string());
+            newatom = atom->make_typed_atom(newtype, 1, x, y, z, sym);
+        } else {
+            newatom = atom->make_atom(what, x, y, z);
+        }
+        // A symbol the element table does not know adds no atom: its bond list
+        // is not read, so that no bond lands on another atom.
+        const bool made = newatom > before;
+        std::string w = tok.next();
+        while (made && !w.empty()) {
+            if (w == "B") {
+                int ib1 = 0, ib2 = 0;
+                if (!as_int(tok.next(), ib1))
+                    break;
+                bool more = true;
+                while (more) {
+                    if (!as_int(tok.next(), ib2))
+                        break;
+                    const int q = ibotptr + ib1;
+                    if (newatom < q) {
+                        if (ib2 == 9 && atom->cbonds)
+                            atom->cbonds->make_new_coord_bond(newatom - 1, q - 1);
+                        atom->make_bond(newatom - 1, q - 1, ib2);
+                    }
+                    const std::string nx = tok.next();
+                    if (!as_int(nx, ib1)) {
+                        w = nx;
+                        more = false;
+                    }
+                }
+                if (more)
+                    break;
+                continue;
+            }
+            if (w == "S" || w == "C" || w == "R") {
+                tok.next();
+                w = tok.next();
+                continue;
+            }
+            if (w == "M") {
+                int icoord = -1, ispin = -1;
+                as_int(tok.next(), icoord);
+                if (icoord == 0 || icoord == 2)
+                    atom->set_flags(newatom - 1, 16);
+                else if (icoord == 1)
+                    atom->set_flags(newatom - 1, 32);
+                const std::string nx = tok.next();
+                if (as_int(nx, ispin)) {
+                    if (ispin == 0)
+                        atom->set_flags(newatom - 1, 64);
+                    else if (ispin == 1)
+                        atom->set_flags(newatom - 1, 128);
+                    else if (ispin == 2)
+                        atom->set_flags(newatom - 1, 64 | 128);
+                    w = tok.next();
+                } else {
+                    w = nx;
+                }
+                continue;
+            }
+            break;  // "P", "H" or anything else ends the line
+        }
+    }
+    type_store(atom);
+    if (ibotptr > 0)
+        atom->substr_scale();
+    finish(atom);
+}
+
+void set_current_field_types(Atom* atom, int field)
+{
+    for (int i = 0; i < atom->get_natom(); ++i) {
+        int t;
+        switch (field) {
+        case 1: t = atom->get_tkf_type(i); break;
+        case 3: t = atom->get_mm3_type(i); break;
+        case 7: t = atom->get_mmff_type(i); break;
+        case 8: t = atom->get_oplsua_type(i); break;
+        case 9: t = atom->get_opls_type(i); break;
+        default: continue;
+        }
+        atom->set_type(i, t);
+    }
+}
+
+const char* const* template_record(int family, int index, int* count)
+{
+    const Record* table = nullptr;
+    int n = template_record_count(family);
+    switch (family) {
+    case 0: table = ring_records; break;
+    case 1: table = amino_records; break;
+    case 2: table = sugar_records; break;
+    case 3: table = orgmet_records; break;
+    default: break;
+    }
+    if (!table || index < 0 || index >= n) {
+        if (count)
+            *count = 0;
+        return nullptr;
+    }
+    if (count)
+        *count = table[index].count;
+    return table[index].lines;
+}
+
+int template_record_count(int family)
+{
+    switch (family) {
+    case 0: return static_cast<int>(std::size(ring_records));
+    case 1: return static_cast<int>(std::size(amino_records));
+    case 2: return static_cast<int>(std::size(sugar_records));
+    case 3: return static_cast<int>(std::size(orgmet_records));
+    default: return 0;
+    }
+}
