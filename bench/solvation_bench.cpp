@@ -24,7 +24,7 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    std::ifstream f(std::string(ZIN_TEST_DATA) + "/build/caffeine.mol");
+    std::ifstream f(std::string(ZIN_TEST_DATA) + "/builder/caffeine.mol");
     std::stringstream ss;
     ss << f.rdbuf();
     const testmol::Mol caffeine = testmol::parse_mol(ss.str());
