@@ -24,6 +24,7 @@
 #include "orbitals/dispLst.h"
 #include "orbitals/freqData.h"
 #include "orbitals/orbData.h"
+#include "orbitals/vdwSurface.h"
 #include "analysis/ui/dlgMovie.h"
 #include "orbitals/ui/dlgFreqControl.h"
 #include "orbitals/ui/dlgOrbControl.h"
@@ -68,8 +69,10 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     curOrb = std::make_unique<OrbData>(atom.get());
     dispLst = std::make_unique<DispLst>(atom.get(), curOrb.get());
     curVib = std::make_unique<FreqData>(atom.get());
+    vdwSurf = std::make_unique<VdwSurface>();
     glWidget = new GLWidget(this, atom.get(), params.get(), fixed.get(), dispLst.get(),
                             ffield.get());
+    glWidget->set_vdw_surface(vdwSurf.get());
     atom->set_clickmode(4);
     outputWindow = new minimWindow(this);
     compute = std::make_unique<Compute>(atom.get(), ffield.get(), params.get(), fixed.get(),
@@ -161,7 +164,7 @@ void MainWindow::createTools()
     pages[11] = dlg_Freq;
     dlg_Properties = new dlgProperties(this, atom.get(), compute.get());
     pages[12] = dlg_Properties;
-    dlg_Surface = new dlgSurface(this, atom.get(), glWidget);
+    dlg_Surface = new dlgSurface(this, atom.get(), vdwSurf.get());
     connect(dlg_Surface, &dlgSurface::updateScreen, this, &MainWindow::updateGlWidget);
     pages[13] = dlg_Surface;
     dlg_Movie = new dlgMovie(this, atom.get(), glWidget);

@@ -32,6 +32,7 @@ class dlgCompare;
 class dlgNucleosides;
 class dlgPolymer;
 class UnitCell;
+class VdwSurface;
 class gControl;
 class dlgGaussControl;
 class DispLst;
@@ -389,6 +390,7 @@ private:
     std::unique_ptr<Fixed> fixed;
     std::unique_ptr<OrbData> curOrb;
     std::unique_ptr<DispLst> dispLst;
+    std::unique_ptr<VdwSurface> vdwSurf;  // filled by the surface panel, drawn by the view
     std::unique_ptr<FreqData> curVib;
     GLWidget* glWidget = nullptr;          // central widget, owned by the window
     minimWindow* outputWindow = nullptr;   // tool page 7, owned by the dock

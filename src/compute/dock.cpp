@@ -4,6 +4,7 @@
 #include "compute/dock.h"
 
 #include "compute/compute.h"
+#include "compute/responsive.h"
 #include "model/atom.h"
 #include "model/matrix.h"
 #include "model/progress.h"
@@ -38,19 +39,6 @@ int Dock::accept(double eold, double e)
         return random.next() < p ? 1 : 0;
     }
     return 2;
-}
-
-void Dock::keep_responsive(bool force)
-{
-    const auto now = std::chrono::steady_clock::now();
-    if (!force && now - last_yield < std::chrono::milliseconds(100))
-        return;
-    last_yield = now;
-    if (!outputWindow)
-        return;
-    outputWindow->yield();
-    if (outputWindow->stop_requested())
-        compute->set_stopJob(1);
 }
 
 void Dock::run_dock()
@@ -151,9 +139,9 @@ void Dock::run_dock()
                                        .arg(ntrial)
                                        .arg(e, 0, 'f', 4)
                                        .arg(elow, 0, 'f', 4));
-            keep_responsive(true);
+            keep_responsive(last_yield, outputWindow, compute, true);
         } else {
-            keep_responsive(false);
+            keep_responsive(last_yield, outputWindow, compute, false);
         }
     } while (ntrial <= nstep && compute->get_stopJob() == 0);
 

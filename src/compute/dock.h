@@ -58,9 +58,6 @@ signals:
     void updateScreen();
 
 private:
-    // Lets the event loop run when 0.1 s of work has passed since it last did.
-    void keep_responsive(bool force);
-
     Atom* atom;
     Compute* compute;
     Progress* outputWindow;

@@ -5,6 +5,7 @@
 
 #include "compute/compute.h"
 #include "compute/derivs.h"
+#include "compute/responsive.h"
 #include "formats/files.h"
 #include "model/atom.h"
 #include "model/progress.h"
@@ -52,19 +53,6 @@ void Dynam::warn(const QString& line)
     std::cout << line.toStdString() << std::endl;
     if (outputWindow)
         outputWindow->text(line);
-}
-
-void Dynam::keep_responsive(bool force)
-{
-    const auto now = std::chrono::steady_clock::now();
-    if (!force && now - last_yield < std::chrono::milliseconds(100))
-        return;
-    last_yield = now;
-    if (!outputWindow)
-        return;
-    outputWindow->yield();
-    if (outputWindow->stop_requested())
-        compute->set_stopJob(1);
 }
 
 bool Dynam::check_weights()
@@ -222,7 +210,7 @@ void Dynam::run_dynam()
         steps_done = istep + 1;
         if (remove_motion && istep % 20 != 0)
             inertia();
-        keep_responsive(false);
+        keep_responsive(last_yield, outputWindow, compute, false);
         if (compute->get_stopJob() != 0)
             break;
     }
@@ -555,7 +543,7 @@ void Dynam::mdstat(int istep, double dt_, double e_tot, double e_pot, double e_k
                                    .arg(istep)
                                    .arg(avg_temp, 0, 'f', 1)
                                    .arg(avg_pot, 0, 'f', 4));
-        keep_responsive(true);
+        keep_responsive(last_yield, outputWindow, compute, true);
         emit updateScreen();
     }
     if (sampling && ndump_ > 0 && istep % ndump_ == 0) {

@@ -129,8 +129,6 @@ private:
                 double pres, double vol, int ndump);
     // A warning on standard output and in the output window.
     void warn(const QString& line);
-    // Lets the event loop run when 0.1 s of work has passed since it last did.
-    void keep_responsive(bool force);
     double inverse_mass(int i) const;
 
     Atom* atom;

@@ -28,11 +28,6 @@ std::string second_word(const std::string& line)
     return tf::first_word(line.substr(b));
 }
 
-bool leading_positive(const std::string& line, int& n)
-{
-    return tf::to_int(tf::first_word(line), n) && n > 0;
-}
-
 bool contains(const std::string& line, const char* s) { return line.find(s) != std::string::npos; }
 
 bool words(const std::string& line, const char* a, const char* b)

@@ -156,33 +156,34 @@ void DispLst::vert_log_new(double* pv, double* pn)
     ++groupCount;
 }
 
-void DispLst::apply_ramp(double r0)
+void DispLst::apply_ramp(const std::vector<double>& values, std::vector<double>& r,
+                         std::vector<double>& g, std::vector<double>& b, double r0)
 {
     double lo = 1e6, hi = -1e6;
-    for (double s : pep) {
+    for (double s : values) {
         lo = std::min(lo, s);
         hi = std::max(hi, s);
     }
-    if (pep.empty() || hi - lo < 1e-4)
+    if (values.empty() || hi - lo < 1e-4)
         return;
-    for (size_t q = 0; q < pep.size(); ++q) {
-        const double g = (pep[q] - lo) / (hi - lo);
-        if (g < 0.25) {
-            pr[q] = 1.0;
-            pg[q] = 4.0 * g;
-            pb[q] = 0.0;
-        } else if (g < 0.5) {
-            pr[q] = 4.0 * (0.5 - g);
-            pg[q] = 1.0;
-            pb[q] = 0.0;
-        } else if (g < 0.75) {
-            pr[q] = r0;
-            pg[q] = 1.0;
-            pb[q] = 4.0 * g - 2.0;
+    for (size_t q = 0; q < values.size(); ++q) {
+        const double t = (values[q] - lo) / (hi - lo);
+        if (t < 0.25) {
+            r[q] = 1.0;
+            g[q] = 4.0 * t;
+            b[q] = 0.0;
+        } else if (t < 0.5) {
+            r[q] = 4.0 * (0.5 - t);
+            g[q] = 1.0;
+            b[q] = 0.0;
+        } else if (t < 0.75) {
+            r[q] = r0;
+            g[q] = 1.0;
+            b[q] = 4.0 * t - 2.0;
         } else {
-            pr[q] = r0;
-            pg[q] = 4.0 * (1.0 - g);
-            pb[q] = 1.0;
+            r[q] = r0;
+            g[q] = 4.0 * (1.0 - t);
+            b[q] = 1.0;
         }
     }
 }
@@ -194,7 +195,7 @@ void DispLst::map_orbital_colors()
         const double s = curOrb->orbital_value(px[q], py[q], pz[q]);
         pep.push_back(s * s);
     }
-    apply_ramp(0.01);
+    apply_ramp(pep, pr, pg, pb, 0.01);
 }
 
 void DispLst::map_charge_colors()
@@ -213,5 +214,5 @@ void DispLst::map_charge_colors()
         }
         pep.push_back(s);
     }
-    apply_ramp(0.0);
+    apply_ramp(pep, pr, pg, pb, 0.0);
 }

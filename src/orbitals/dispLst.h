@@ -49,10 +49,14 @@ public:
     Atom* atom;
     OrbData* curOrb;
 
+    // The colour ramp of the colour maps: vertex q takes its colour (r, g, b)
+    // from values[q], red at the smallest through green to blue at the
+    // largest; r0 is the red of the upper half of the ramp. Values spanning
+    // less than 1e-4 leave the colours as they are.
+    static void apply_ramp(const std::vector<double>& values, std::vector<double>& r,
+                           std::vector<double>& g, std::vector<double>& b, double r0);
+
 private:
-    // Recolours every vertex from the values in pep (red smallest, blue
-    // largest); r0 is the red of the upper half of the ramp.
-    void apply_ramp(double r0);
     // The grid gradient at a grid point: central differences inside, one-
     // sided at the border.
     void gradient(int i, int j, int k, double g[3]) const;

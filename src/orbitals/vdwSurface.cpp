@@ -2,6 +2,7 @@
 
 #include "model/atom.h"
 #include "model/elements.h"
+#include "orbitals/dispLst.h"
 #include "orbitals/stripTables.h"
 
 #include <algorithm>
@@ -264,33 +265,7 @@ void VdwSurface::map_charge_colors(const Atom& atom)
         }
         pep.push_back(s);
     }
-    double lo = 1e6, hi = -1e6;
-    for (double s : pep) {
-        lo = std::min(lo, s);
-        hi = std::max(hi, s);
-    }
-    if (pep.empty() || hi - lo < 1e-4)
-        return;
-    for (size_t q = 0; q < pep.size(); ++q) {
-        const double g = (pep[q] - lo) / (hi - lo);
-        if (g < 0.25) {
-            pr[q] = 1.0;
-            pg[q] = 4.0 * g;
-            pb[q] = 0.0;
-        } else if (g < 0.5) {
-            pr[q] = 4.0 * (0.5 - g);
-            pg[q] = 1.0;
-            pb[q] = 0.0;
-        } else if (g < 0.75) {
-            pr[q] = 0.0;
-            pg[q] = 1.0;
-            pb[q] = 4.0 * g - 2.0;
-        } else {
-            pr[q] = 0.0;
-            pg[q] = 4.0 * (1.0 - g);
-            pb[q] = 1.0;
-        }
-    }
+    DispLst::apply_ramp(pep, pr, pg, pb, 0.0);
 }
 
 double VdwSurface::area() const

@@ -3,7 +3,9 @@
 // distance outside it: the grid of (distance to an atom's centre minus its
 // van der Waals radius), smallest over the atoms, cut at that distance by
 // marching cubes with the strip tables of the orbital surfaces. The vertex
-// lists have the form the view draws (groups that are triangle strips).
+// lists have the form the view draws (groups that are triangle strips). The
+// main window owns one: the surface panel fills it, the view draws it, as a
+// mesh of line loops or as a solid surface.
 
 #include <QString>
 
@@ -49,6 +51,11 @@ public:
     // Sum of the areas of all triangles (A^2).
     double area() const;
 
+    // How the view draws the groups: line loops (mesh) or triangle strips
+    // (solid). clear() keeps it.
+    void set_solid(bool s) { solid = s; }
+    bool is_solid() const { return solid; }
+
     std::vector<int> poly;
     std::vector<double> px, py, pz;
     std::vector<double> pep;
@@ -65,4 +72,5 @@ private:
     double xmin = 0.0, ymin = 0.0, zmin = 0.0;
     double step = 0.5;
     double level = 0.0;
+    bool solid = false;
 };

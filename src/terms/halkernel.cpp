@@ -2,11 +2,6 @@
 
 #include <cmath>
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#define ZIN_HAL_AVX2 1
-#endif
-
 namespace halkernel {
 
 PairConst pair_const(double rv, double eps)
@@ -31,21 +26,7 @@ void add_pair(bool gradient, int j, double dx, double dy, double dz, double r2,
     }
     double g;
     const double e = pair_hal(r2, p.a, p.b, p.c, p.d, &g);
-    out.e += e;
-    if (gradient) {
-        const double ax = g * dx, ay = g * dy, az = g * dz;
-        out.gx += ax;
-        out.gy += ay;
-        out.gz += az;
-        gx[j] -= ax;
-        gy[j] -= ay;
-        gz[j] -= az;
-        out.vx += dx * ax;
-        out.vy += dy * ay;
-        out.vz += dz * az;
-    } else {
-        eacc[j] += e;
-    }
+    rowkernel::add_pair(gradient, j, dx, dy, dz, e, g, gx, gy, gz, eacc, out);
 }
 
 namespace {
@@ -66,15 +47,7 @@ void row_scalar(bool gradient, const double* x, const double* y, const double* z
     }
 }
 
-#ifdef ZIN_HAL_AVX2
-__attribute__((target("avx2"))) double hsum(__m256d v)
-{
-    const __m128d lo = _mm256_castpd256_pd128(v);
-    const __m128d hi = _mm256_extractf128_pd(v, 1);
-    const __m128d s = _mm_add_pd(lo, hi);
-    return _mm_cvtsd_f64(_mm_add_sd(s, _mm_unpackhi_pd(s, s)));
-}
-
+#ifdef ZIN_ROW_AVX2
 __attribute__((target("avx2"))) void row_avx2(bool gradient, const double* x, const double* y,
                                              const double* z, const int* ltype, const double* w,
                                              int j0, int n, double xi, double yi, double zi,
@@ -88,7 +61,7 @@ __attribute__((target("avx2"))) void row_avx2(bool gradient, const double* x, co
     const __m256d m7 = _mm256_set1_pd(-7.0);
     const __m256d zero = _mm256_setzero_pd();
     const PairConst* prow = pc + row;
-    __m256d se = zero, sgx = zero, sgy = zero, sgz = zero, svx = zero, svy = zero, svz = zero;
+    rowkernel::Avx2Sums sums{zero, zero, zero, zero, zero, zero, zero};
     int j = j0;
     for (; j + 4 <= n; j += 4) {
         const __m256d dx = _mm256_sub_pd(vxi, _mm256_loadu_pd(x + j));
@@ -142,47 +115,22 @@ __attribute__((target("avx2"))) void row_avx2(bool gradient, const double* x, co
         const __m256d a = _mm256_mul_pd(pcc, itau7);
         const __m256d bracket = _mm256_sub_pd(_mm256_mul_pd(pd, irho), two);
         const __m256d e = _mm256_and_pd(_mm256_mul_pd(a, bracket), take);
-        se = _mm256_add_pd(se, e);
+        __m256d g = zero;
         if (gradient) {
             const __m256d ir = _mm256_mul_pd(_mm256_mul_pd(tau, rho), inv);
             const __m256d inner = _mm256_add_pd(
                 _mm256_mul_pd(itau, bracket),
                 _mm256_mul_pd(_mm256_mul_pd(_mm256_mul_pd(pd, _mm256_mul_pd(r7, ir)), irho), irho));
             const __m256d de = _mm256_mul_pd(_mm256_mul_pd(m7, a), inner);
-            const __m256d g = _mm256_and_pd(_mm256_mul_pd(de, ir), take);
-            const __m256d ax = _mm256_mul_pd(g, dx), ay = _mm256_mul_pd(g, dy),
-                          az = _mm256_mul_pd(g, dz);
-            sgx = _mm256_add_pd(sgx, ax);
-            sgy = _mm256_add_pd(sgy, ay);
-            sgz = _mm256_add_pd(sgz, az);
-            _mm256_storeu_pd(gx + j, _mm256_sub_pd(_mm256_loadu_pd(gx + j), ax));
-            _mm256_storeu_pd(gy + j, _mm256_sub_pd(_mm256_loadu_pd(gy + j), ay));
-            _mm256_storeu_pd(gz + j, _mm256_sub_pd(_mm256_loadu_pd(gz + j), az));
-            svx = _mm256_add_pd(svx, _mm256_mul_pd(dx, ax));
-            svy = _mm256_add_pd(svy, _mm256_mul_pd(dy, ay));
-            svz = _mm256_add_pd(svz, _mm256_mul_pd(dz, az));
-        } else {
-            _mm256_storeu_pd(eacc + j, _mm256_add_pd(_mm256_loadu_pd(eacc + j), e));
+            g = _mm256_and_pd(_mm256_mul_pd(de, ir), take);
         }
+        rowkernel::add_pairs(gradient, j, dx, dy, dz, e, g, gx, gy, gz, eacc, sums);
     }
-    out.e += hsum(se);
-    if (gradient) {
-        out.gx += hsum(sgx);
-        out.gy += hsum(sgy);
-        out.gz += hsum(sgz);
-        out.vx += hsum(svx);
-        out.vy += hsum(svy);
-        out.vz += hsum(svz);
-    }
+    rowkernel::add_lanes(gradient, sums, out);
     row_scalar(gradient, x, y, z, ltype, w, j, n, xi, yi, zi, row, pc, cut2, gx, gy, gz, eacc,
                out);
 }
 
-bool has_avx2()
-{
-    static const bool yes = __builtin_cpu_supports("avx2");
-    return yes;
-}
 #endif
 
 }  // namespace
@@ -192,8 +140,8 @@ void row(bool gradient, const double* x, const double* y, const double* z, const
          const PairConst* pc, double cut2, double* gx, double* gy, double* gz, double* eacc,
          RowSums& out)
 {
-#ifdef ZIN_HAL_AVX2
-    if (has_avx2()) {
+#ifdef ZIN_ROW_AVX2
+    if (rowkernel::has_avx2()) {
         row_avx2(gradient, x, y, z, ltype, w, j0, n, xi, yi, zi, row, pc, cut2, gx, gy, gz, eacc,
                  out);
         return;

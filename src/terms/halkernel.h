@@ -6,6 +6,8 @@
 // the cut-off are left out. Runs four pairs at a time where the processor has
 // AVX2; every pair takes the same operations in the same order as pair_hal.
 
+#include "terms/rowkernel.h"
+
 namespace halkernel {
 
 // The parameters of one type pair, from its radius rv and well depth eps
@@ -18,11 +20,7 @@ struct PairConst {
 };
 PairConst pair_const(double rv, double eps);
 
-struct RowSums {
-    double e = 0.0;
-    double gx = 0.0, gy = 0.0, gz = 0.0;  // gradient of the row atom
-    double vx = 0.0, vy = 0.0, vz = 0.0;  // virial
-};
+using RowSums = rowkernel::RowSums;
 
 // One pair at squared distance r2 > 0: energy, and (dE/dr)/r in g.
 inline double pair_hal(double r2, double pa, double pb, double pc, double pd, double* g)

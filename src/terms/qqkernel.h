@@ -6,13 +6,11 @@
 // (the same operations in the same order), so a correction cancels a pair
 // exactly. Runs four pairs at a time where the processor has AVX2.
 
+#include "terms/rowkernel.h"
+
 namespace qqkernel {
 
-struct RowSums {
-    double e = 0.0;
-    double gx = 0.0, gy = 0.0, gz = 0.0;  // gradient of the row atom
-    double vx = 0.0, vy = 0.0, vz = 0.0;  // virial
-};
+using RowSums = rowkernel::RowSums;
 
 // Partners j0 .. n-1 of the arrays x, y, z, q. fi is the term's factor times
 // the row atom's charge. Gradient mode subtracts each pair's gradient from

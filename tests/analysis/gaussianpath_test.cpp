@@ -79,9 +79,10 @@ TEST(GaussianPath, SummaryBlocksOfZmatrixAndCartesianInput)
         EXPECT_NEAR(last[used - 1], c.last, 1e-9);
         EXPECT_NEAR(p.energy.back(), c.energy, 1e-9);
         EXPECT_NEAR(p.rxcoord.back(), c.rx, 1e-9);
-        if (!c.izmat)  // the three extra entries stay 0
+        if (!c.izmat) {  // the three extra entries stay 0
             for (int k = used; k < c.nvar; ++k)
                 EXPECT_EQ(last[k], 0.0);
+        }
     }
 }
 

@@ -53,8 +53,9 @@ TEST(EigenSolvers, Tred2TqliAgreeWithEigen)
                 // Decreasing order here, increasing in Eigen.
                 const double want = ref.eigenvalues()(n - 1 - k);
                 EXPECT_NEAR(d[k], want, 1e-10 * scale);
-                if (k > 0)
+                if (k > 0) {
                     EXPECT_GE(d[k - 1], d[k]);
+                }
                 Eigen::VectorXd v(n);
                 for (int s = 0; s < n; ++s)
                     v(s) = a[s][k];

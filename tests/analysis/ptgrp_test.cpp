@@ -136,8 +136,9 @@ void check(const testmol::Mol& mol, const Case& c)
         EXPECT_EQ(g2, c.group);
         EXPECT_EQ(numsym, c.numsym);
         EXPECT_EQ(chiral, c.chiral);
-        if (c.shape)
+        if (c.shape) {
             EXPECT_EQ(shape, c.shape);
+        }
         EXPECT_EQ(pg.get_numsym(), c.numsym);
         pg.findh(a, CoordSet(n), 3);
         pg.findi(a, CoordSet(n));

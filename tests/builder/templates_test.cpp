@@ -158,8 +158,9 @@ TEST(Templates, EveryTaggedRecordMarksItsTagAtoms)
                 const std::string key = std::string(m.tag) + " ";
                 if (line.rfind(key, 0) == 0 && line.size() > key.size()) {
                     const int atom = std::stoi(line.substr(key.size()));
-                    if (m.bit)
+                    if (m.bit) {
                         EXPECT_TRUE(a.get_flags(atom) & m.bit) << label(c) << " " << line;
+                    }
                     expected_bits |= m.bit;
                     ++checked;
                 }
@@ -258,9 +259,10 @@ TEST(Templates, TagsMarkTheirAtoms)
         read_amino_data(c.button, &a, 0, -1);
         for (const auto& [k, mark] : c.marks)
             EXPECT_TRUE(a.get_flags(base + k) & mark) << c.button << " atom " << k;
-        if (c.button == 24)
+        if (c.button == 24) {
             for (int i = base; i < a.get_natom(); ++i)
                 EXPECT_EQ(a.get_flags(i) & 0x78000000, 0) << i;
+        }
         // The leaving atoms' first neighbours are their join atoms.
         if (c.button <= 24) {
             const int nt = base + c.marks[0].first;

@@ -125,10 +125,12 @@ TEST(FieldReference, OplsAaTermByTerm)
         EXPECT_NEAR(t.vdw14, ref("vdw14"), 1e-6);
         EXPECT_NEAR(t.qq, ref("qq"), 1e-6);
         EXPECT_NEAR(t.bond, ref("bond"), 1e-6);
-        if (!missing.count("angle"))
+        if (!missing.count("angle")) {
             EXPECT_NEAR(t.angle, ref("angle"), 1e-6);
-        if (!missing.count("torsion"))
+        }
+        if (!missing.count("torsion")) {
             EXPECT_NEAR(t.torsion, ref("torsion"), 1e-6);
+        }
     }
 }
 
@@ -190,10 +192,12 @@ TEST(FieldReference, Mm3TermByTerm)
         EXPECT_NEAR(t.vdw, ref("vdw"), 1e-6);
         EXPECT_NEAR(t.vdw14, ref("vdw14"), 1e-6);
         EXPECT_NEAR(t.qq, ref("qq"), 2e-3);
-        if (!missing.count("torsion"))
+        if (!missing.count("torsion")) {
             EXPECT_NEAR(t.torsion, ref("torsion"), 1e-6);
-        if (tetrahedral.count(name))
+        }
+        if (tetrahedral.count(name)) {
             EXPECT_NEAR(t.angle, ref("angle"), 1e-6);
+        }
     }
 }
 

@@ -201,8 +201,9 @@ TEST_P(EveryField, TermsSumToTheTotalAndDerivativesMatch)
     const double sum = d.estr + d.ebend + d.estrbnd + d.e14 + d.evdw + d.etor + d.eu + d.eopb +
                        d.eangang + d.estrtor + d.ehbond + d.eimptors + d.esolv;
     EXPECT_NEAR(e, sum, 1e-9 * (1.0 + std::fabs(e)));
-    if (c.gbsa)
+    if (c.gbsa) {
         EXPECT_NE(d.esolv, 0.0);
+    }
     EXPECT_LT(gradient_error(s), 2e-5 * (1.0 + std::fabs(e) / 100.0));
     const std::vector<Family> fams = families(s);
     EXPECT_FALSE(fams.empty());

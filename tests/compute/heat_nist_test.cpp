@@ -124,8 +124,9 @@ TEST(HeatOfFormationNist, CheckMoleculesAreWithinTheLimitsUnderTkfAndMm3)
             std::printf("  %-24s %-5s %8.2f %8.2f %+6.2f\n", name.c_str(), m.set.c_str(),
                         m.experiment, r.hof, d);
             // Aromatic rings go through the pi calculation.
-            if (m.smiles.find('c') != std::string::npos)
+            if (m.smiles.find('c') != std::string::npos) {
                 EXPECT_TRUE(r.electronic);
+            }
             if (m.set != "check")
                 continue;
             EXPECT_LE(std::fabs(d), 2.5);

@@ -439,8 +439,9 @@ TEST(MmffWideSet, ChargedFiveRingsShareTheirCharge)
         }
         EXPECT_NEAR(total, 1.0, 1e-6);
         EXPECT_NEAR(reference_total, 1.0, 1e-3);
-        if (c.symmetric)
+        if (c.symmetric) {
             EXPECT_NEAR(s.atom->get_charge(charged[0]), s.atom->get_charge(charged[1]), 1e-9);
+        }
         const auto e = s.terms();
         for (int k = BOND; k < ELE; ++k)
             EXPECT_NEAR(e[k], it->energy[k], kTol) << kTerm[k];

@@ -376,11 +376,13 @@ TEST(TinkerAgreement, EveryTermWithinAHundredthOfTinker)
                 continue;
             }
             // The own runs and the TKF and MM3 runs carry the program's types.
-            if (run != "f9" && run != "f8" && !listed(kOtherTypes, name, f.field))
+            if (run != "f9" && run != "f8" && !listed(kOtherTypes, name, f.field)) {
                 EXPECT_EQ(runs.types.at(run), r.types);
-            if (runs.charges.count(run) && !listed(kOtherCharges, name, f.field))
+            }
+            if (runs.charges.count(run) && !listed(kOtherCharges, name, f.field)) {
                 for (const auto& [atom, q] : runs.charges.at(run))
                     EXPECT_NEAR(r.charges.at(atom), q, 1e-6) << "charge of atom " << atom + 1;
+            }
             // Every term of either side; a term Tinker does not report is 0.
             const auto& tinker = runs.energies.at(run);
             double stated = 0.0;
@@ -521,8 +523,9 @@ TEST(FieldMinima, CloseToTheMmff94Minimum)
             const double worst = largest_deviation(moved, ref);
             std::cout << f.name << " " << name << ": g_rms " << grms << ", largest heavy-atom "
                       << "shift from the MMFF94 minimum " << worst << " A\n";
-            if (std::string(name) != "aladipeptide")
+            if (std::string(name) != "aladipeptide") {
                 EXPECT_LT(worst, 0.3);
+            }
         }
     }
 }

@@ -76,8 +76,9 @@ TEST_P(KnownSets, FindsExactlyTheReferenceConformers)
         std::ostringstream t;
         t << "conformer " << i + 1 << "  Energy: ";
         EXPECT_EQ(got[i].title.rfind(t.str(), 0), 0u) << got[i].title;
-        if (i > 0)
+        if (i > 0) {
             EXPECT_LE(got[i - 1].energy, got[i].energy);
+        }
     }
     // The lowest conformer is in the store.
     EXPECT_NEAR(s.ctkf->ecurrent, got.front().energy, 1e-3);

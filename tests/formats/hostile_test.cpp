@@ -130,8 +130,9 @@ TEST_P(HostileFile, MessageUnchangedStoreQuickAndAGoodFileAfter)
         EXPECT_TRUE(prompts.asked.empty()) << c.file << "\n" << said;
         break;
     }
-    if (ok && c.atoms >= 0)
+    if (ok && c.atoms >= 0) {
         EXPECT_EQ(h.atom->get_natom() - had, c.atoms) << c.file;
+    }
     EXPECT_TRUE(h.consistent()) << c.file;
 
     // A good file read after it reads right.

@@ -184,8 +184,9 @@ TEST_P(PdbOrders, RealEntriesGetSoundBondOrders)
             EXPECT_TRUE(ours == rd || ours == ob)
                 << entry << " " << k.first << " - " << k.second << ": " << ours << " (RDKit " << rd
                 << ", Open Babel " << ob << ")";
-            if (rd == ob)
+            if (rd == ob) {
                 EXPECT_EQ(ours, rd) << entry << " " << k.first << " - " << k.second;
+            }
             ++compared;
         }
     EXPECT_GT(compared, 100);

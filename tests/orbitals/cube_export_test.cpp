@@ -80,8 +80,9 @@ TEST_F(CubeExport, UnwritableFileIsReportedAndAGoodFileStays)
     const bool wrote = orb.write_cube(out("keep.cube"), 5, true);
     QFile::setPermissions(tmp.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                           QFileDevice::ExeOwner);
-    if (!wrote)
+    if (!wrote) {
         EXPECT_EQ(slurp(out("keep.cube")), before);
+    }
 }
 
 TEST_F(CubeExport, ReadBackByTheCubeReaderToThePrintedDigits)

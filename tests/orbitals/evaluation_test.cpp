@@ -459,7 +459,8 @@ TEST_F(Evaluation, NothingEvaluatesWithoutItsData)
         EXPECT_FALSE(orb.calculate()) << c.what;
         EXPECT_EQ(messages(), 1) << c.what;
         EXPECT_FALSE(orb.check_evaluation().isEmpty()) << c.what;
-        if (n[0] > 1 && n[1] > 1 && n[2] > 1)
+        if (n[0] > 1 && n[1] > 1 && n[2] > 1) {
             EXPECT_EQ(orb.get_array(1, 1, 1), 42.0) << c.what;
+        }
     }
 }

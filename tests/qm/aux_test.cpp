@@ -390,9 +390,11 @@ TEST_F(AuxTest, EveryTruncationOfARealFile)
         read(file("cut.aux", job2.substr(0, cut + 1)), ftype::MOPAC_AUX);
         const int na = atom->get_natom();
         EXPECT_TRUE(na == 0 || na == 4);
-        if (vib.get_nvib() > 0)
+        if (vib.get_nvib() > 0) {
             EXPECT_EQ(vib.get_nvib(), 12);
-        if (hub->qmProps.mo)
+        }
+        if (hub->qmProps.mo) {
             EXPECT_EQ(orb.get_nslater(), orb.get_nbasis());
+        }
     }
 }

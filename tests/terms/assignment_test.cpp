@@ -302,10 +302,11 @@ TEST(AngleAssignment, ThreeRingAngleUnderOplsAndHydrogenRule)
     for (int k = 0; k < f.angles->get_nang(); ++k) {
         const QUAD q = f.angles->get_i13(k);
         const bool ca = f.atom->get_atomnum(q.ia) == 6, cc = f.atom->get_atomnum(q.ic) == 6;
-        if (ca != cc)  // exocyclic C-C-H
+        if (ca != cc) {  // exocyclic C-C-H
             EXPECT_DOUBLE_EQ(f.angles->get_anat(k), 117.0);
-        else if (!ca)
+        } else if (!ca) {
             EXPECT_DOUBLE_EQ(f.angles->get_anat(k), 115.0);
+        }
     }
 }
 

@@ -216,8 +216,9 @@ TEST(ShippedCascade, MetalBondsOfCisplatin)
             // metal's radius less 1.26 as well.
             const double shift = field == ffid::MMFF94 ? r_pt - 1.26 : 0.0;
             EXPECT_NEAR(f.bonds->get_bl(k), r_pt + get_element_radius(b.z) + shift, 1e-6);
-            if (field != ffid::MMFF94)
+            if (field != ffid::MMFF94) {
                 EXPECT_NEAR(f.bonds->get_bl(k), b.crystal, 0.1);
+            }
             EXPECT_DOUBLE_EQ(f.bonds->get_bk(k), 2.0);
         }
     }

@@ -179,8 +179,9 @@ TEST(ChargesGasteiger, OplsUaDoublesTheEqualisedCharges)
     EXPECT_LT(s.q(o), -0.2);
     for (int k = 0; k < 2; ++k) {
         const int n = s.atom->get_iat(o, k);
-        if (s.atom->get_atomnum(n) == 1)
+        if (s.atom->get_atomnum(n) == 1) {
             EXPECT_GT(s.q(n), 0.1);  // the hydroxyl hydrogen
+        }
     }
 }
 

@@ -71,8 +71,9 @@ TEST(MetalLigands, EveryTripleIsABuckinghamPairOfItsLigands)
             expect += 0.5 * eps * (a * std::exp(-b * r / R) - c * pif * std::pow(R / r, 6));
         }
         // Under OPLS no pair has dispersion: the term only repels.
-        if (field == ffid::OPLSAA)
+        if (field == ffid::OPLSAA) {
             EXPECT_GT(expect, 0.0);
+        }
         EXPECT_NEAR(pos_energy(f), expect, 1e-12);
     }
 }

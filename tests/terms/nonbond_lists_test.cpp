@@ -88,8 +88,9 @@ TEST(NonbondLists, BenzeneParaCarbonTwiceInOneFourList)
         EXPECT_EQ(paras, 1) << "carbon " << c;
         // Neighbours and 1-3 atoms never appear as 1-4 partners.
         for (int k : carbons)
-            if (s.atom->is_bond(c, k) || s.atom->is_angle(c, k))
+            if (s.atom->is_bond(c, k) || s.atom->is_angle(c, k)) {
                 EXPECT_EQ(s.count14(c, k), 0);
+            }
     }
 }
 

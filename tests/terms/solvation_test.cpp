@@ -67,11 +67,12 @@ TEST(Solvation, RadiiByElementAndNeighbours)
         for (int i = 0; i < f.atom->get_natom(); ++i) {
             const int z = f.atom->get_atomnum(i);
             const int n = f.atom->get_iat(i, 0);
-            if (z == 1)
+            if (z == 1) {
                 EXPECT_DOUBLE_EQ(f.solvation->get_rsolv(i),
                                  f.atom->get_atomnum(n) == 8   ? 1.05
                                  : f.atom->get_atomnum(n) == 7 ? 1.15
                                                                : 1.25);
+            }
             if (f.atom->get_tkf_type(i) == 20) {
                 EXPECT_DOUBLE_EQ(f.solvation->get_rsolv(i), 0.8);
                 EXPECT_EQ(f.solvation->get_rborn(i), 0.0);

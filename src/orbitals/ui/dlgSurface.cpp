@@ -2,7 +2,6 @@
 
 #include "model/atom.h"
 #include "model/prompt.h"
-#include "view/ui/glwidget.h"
 #include "view/ui/narrowPage.h"
 
 #include <QApplication>
@@ -15,8 +14,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-dlgSurface::dlgSurface(QWidget* parent, Atom* a, GLWidget* view)
-    : QWidget(parent), atom(a), glwidget(view)
+dlgSurface::dlgSurface(QWidget* parent, Atom* a, VdwSurface* store)
+    : QWidget(parent), atom(a), surf(store)
 {
     setObjectName(QStringLiteral("Van der Waals Surface"));
     colorBox = new QComboBox(this);
@@ -59,14 +58,6 @@ dlgSurface::dlgSurface(QWidget* parent, Atom* a, GLWidget* view)
     connect(surfButton, &QRadioButton::clicked, this, &dlgSurface::set_surf);
     connect(calcButton, &QPushButton::clicked, this, &dlgSurface::calcSurface);
     init();
-    if (glwidget)
-        glwidget->set_surface_info(this);
-}
-
-dlgSurface::~dlgSurface()
-{
-    if (glwidget)
-        glwidget->set_surface_info(nullptr);
 }
 
 void dlgSurface::init()
@@ -75,22 +66,22 @@ void dlgSurface::init()
     isoLine->setText(QString::number(0.0, 'g', 3));
     colorBox->setCurrentIndex(0);
     icolorBy = 0;
-    surfType = 0;
+    surf->set_solid(false);
     meshButton->setChecked(true);
     resolutionBox->setCurrentIndex(2);
     resolution = 0.5;
-    surf.clear();
+    surf->clear();
 }
 
 void dlgSurface::set_mesh()
 {
-    surfType = 0;
+    surf->set_solid(false);
     emit updateScreen();
 }
 
 void dlgSurface::set_surf()
 {
-    surfType = 1;
+    surf->set_solid(true);
     emit updateScreen();
 }
 
@@ -114,18 +105,18 @@ void dlgSurface::calcSurface()
     QApplication::processEvents();
     const double level = isoValue * isoValue;
     QString why;
-    const bool built = surf.compute_grid(*atom, resolution, level, &why);
+    const bool built = surf->compute_grid(*atom, resolution, level, &why);
     if (built)
-        surf.generate(level);
+        surf->generate(level);
     setCursor(Qt::ArrowCursor);
     if (!built) {
-        surf.clear();
+        surf->clear();
         prompt::information(tr("Van der Waals Surface"), why);
         return;
     }
     switch (icolorBy) {
-    case 1: surf.map_atom_colors(*atom); break;
-    case 2: surf.map_charge_colors(*atom); break;
-    default: surf.map_nothing_colors(); break;
+    case 1: surf->map_atom_colors(*atom); break;
+    case 2: surf->map_charge_colors(*atom); break;
+    default: surf->map_nothing_colors(); break;
     }
 }

@@ -1,36 +1,33 @@
 #pragma once
 // The van der Waals surface panel: colour choice, grid resolution, the
 // distance outside the spheres (its square is the level cut) and mesh or
-// solid drawing. "Calculate" samples the structure on a grid of its own and
-// builds the lists the view draws while its surface switch is on.
+// solid drawing. "Calculate" samples the structure on a grid and builds the
+// lists of the surface store (owned by the main window), which the view draws
+// while its surface switch is on.
 
 #include "orbitals/vdwSurface.h"
 
-#include <QPointer>
 #include <QWidget>
 
 class Atom;
-class GLWidget;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-#include "view/ui/glwidget.h"
-
 class dlgSurface : public QWidget {
     Q_OBJECT
 
 public:
-    dlgSurface(QWidget* parent, Atom* a, GLWidget* view);
-    ~dlgSurface() override;
+    // `store` outlives the panel.
+    dlgSurface(QWidget* parent, Atom* a, VdwSurface* store);
 
     // The reset state: iso-value 0, colour by nothing, mesh, "Medium (0.5A)",
     // no surface.
     void init();
     // 0 mesh (line loops), 1 solid surface (triangle strips).
-    int get_surface_type() const { return surfType; }
-    const VdwSurface& surface() const { return surf; }
+    int get_surface_type() const { return surf->is_solid() ? 1 : 0; }
+    const VdwSurface& surface() const { return *surf; }
     double get_isoValue() const { return isoValue; }
     double get_resolution() const { return resolution; }
     int get_colorBy() const { return icolorBy; }
@@ -54,9 +51,7 @@ public slots:
 
 private:
     Atom* atom;
-    QPointer<GLWidget> glwidget;
-    VdwSurface surf;
-    int surfType = 0;
+    VdwSurface* surf;
     int icolorBy = 0;
     double isoValue = 0.0;
     double resolution = 0.5;

@@ -24,7 +24,7 @@ class Fixed;
 class ForceField;
 class Parameters;
 class QSettings;
-class dlgSurface;
+class VdwSurface;
 
 class GLWidget : public QGLWidget {
     Q_OBJECT
@@ -43,7 +43,9 @@ public:
     void writeSettings(QSettings& settings);
 
     // ---- links
-    void set_surface_info(dlgSurface* s) { curSurf = s; }
+    // The van der Waals surface drawn while its switch is on (owned by the
+    // caller, who outlives the view or clears the link first).
+    void set_vdw_surface(const VdwSurface* s) { vdwSurf = s; }
     Atom* get_atom() const { return atom; }
     Camera* get_camera() const { return camera.get(); }
 
@@ -258,7 +260,7 @@ private:
     Parameters* params;
     Fixed* fixed;
     DispLst* dispLst;
-    dlgSurface* curSurf = nullptr;
+    const VdwSurface* vdwSurf = nullptr;
     ForceField* ffield;
     QString asyFilename;
     std::vector<DrawnText> drawnTexts;

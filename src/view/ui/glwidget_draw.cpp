@@ -7,7 +7,7 @@
 #include "model/elements.h"
 #include "model/fix.h"
 #include "orbitals/dispLst.h"
-#include "orbitals/ui/dlgSurface.h"
+#include "orbitals/vdwSurface.h"
 #include "params/field.h"
 #include "view/ui/glwidget.h"
 
@@ -717,7 +717,7 @@ void GLWidget::add_contours()
 
 void GLWidget::drawVdwSurface()
 {
-    if (!curSurf)
+    if (!vdwSurf)
         return;
     glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT);
     glDisable(GL_CULL_FACE);
@@ -725,8 +725,7 @@ void GLWidget::drawVdwSurface()
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
     glShadeModel(GL_SMOOTH);
     glPushMatrix();
-    drawMesh(curSurf->surface(), curSurf->get_surface_type() != 0 ? GL_TRIANGLE_STRIP : GL_LINE_LOOP,
-             0.8f);
+    drawMesh(*vdwSurf, vdwSurf->is_solid() ? GL_TRIANGLE_STRIP : GL_LINE_LOOP, 0.8f);
     glPopMatrix();
     glPopAttrib();
     glFrontFace(GL_CCW);

@@ -320,8 +320,9 @@ TEST_F(ComputeMenuTest, ClosingDuringARunFirstStopsIt)
     int reports = 0;
     prompts.buttons.push_back(prompt::Yes);
     QObject::connect(w.get_compute(), &Compute::updateScreen, [&] {
-        if (++reports == 1)
+        if (++reports == 1) {
             EXPECT_FALSE(w.close());
+        }
     });
     w.find_action("Minimize")->trigger();
     EXPECT_LE(reports, 3);

@@ -312,8 +312,9 @@ TEST_F(OptionsTest, EveryEditMarkAndOptionsEntryAndHeterocyclesIsEnabled)
                 m = a->menu();
         ASSERT_NE(m, nullptr) << menu;
         for (QAction* a : m->actions())
-            if (!a->isSeparator())
+            if (!a->isSeparator()) {
                 EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+            }
     }
     EXPECT_TRUE(w.find_action("Heterocycles")->isEnabled());
     EXPECT_TRUE(w.find_action("Help")->isEnabled());

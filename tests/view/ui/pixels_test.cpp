@@ -97,11 +97,12 @@ TEST_F(PixelTest, EveryStyleDraws)
                 lit += img.pixel(x, y) != qRgb(0, 0, 0);
         EXPECT_GT(lit, 20) << s.name;
         // The nitrogen is drawn blue wherever a style puts something on it.
-        if (!s.cpk)
+        if (!s.cpk) {
             EXPECT_TRUE(looksLike(img.pixel(s.stick ? pixel((atom().get_coord(2) * 3 + atom().get_coord(0)) / 4)
                                                     : pixelOf(2)),
                                   0, 0, 1))
                 << s.name;
+        }
     }
 }
 

@@ -309,8 +309,9 @@ TEST_F(PovRayTest, UnwritableFileGivesAMessageNamingIt)
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     const bool wrote = d.write_pov(path("good.pov"));
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    if (!wrote)
+    if (!wrote) {
         EXPECT_EQ(contents(path("good.pov")), "keep");
+    }
 }
 
 // ---------------------------------------------------------------- POV-Ray itself
