@@ -2,7 +2,7 @@
 // two coordinate tables, the least-squares fit and the rotational search, the
 // principal moments and the stereocentre check.
 
-#include "analysis/hqrii.h"
+#include "geometry/hqrii.h"
 #include "confsearch/ctkf.h"
 #include "model/atom.h"
 

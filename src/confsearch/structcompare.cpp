@@ -2,7 +2,7 @@
 
 #include "confsearch/structcompare.h"
 
-#include "analysis/hqrii.h"
+#include "geometry/hqrii.h"
 #include "model/atom.h"
 
 #include <algorithm>

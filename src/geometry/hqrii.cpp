@@ -1,4 +1,4 @@
-#include "analysis/hqrii.h"
+#include "geometry/hqrii.h"
 
 #include "model/zinta.h"
 

@@ -1,6 +1,6 @@
-#include "analysis/ptgrp.h"
+#include "geometry/ptgrp.h"
 
-#include "analysis/hqrii.h"
+#include "geometry/hqrii.h"
 #include "model/atom.h"
 
 #include <algorithm>

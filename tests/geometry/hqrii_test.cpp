@@ -2,7 +2,7 @@
 // their stated special cases: diagonal input, already-reduced rows, equal
 // eigenvalues, the 2 x 2 case and non-finite input.
 
-#include "analysis/hqrii.h"
+#include "geometry/hqrii.h"
 
 #include <Eigen/Dense>
 #include <gtest/gtest.h>
