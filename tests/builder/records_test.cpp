@@ -50,6 +50,6 @@ TEST(TemplateRecords, EveryRecordHoldsItsChemistry)
         }
     const std::string out = run_rdkit(
         "check_templates.py",
-        {QString(ZIN_TEST_DATA) + "/build/templates_expected.json", dir.path()});
+        {QString(ZIN_TEST_DATA) + "/builder/templates_expected.json", dir.path()});
     EXPECT_EQ(out, "checked 109\n");
 }

@@ -42,7 +42,7 @@ struct Reference {
 std::vector<Reference> references()
 {
     std::vector<Reference> out;
-    std::ifstream f(std::string(ZIN_TEST_DATA) + "/build/solvents_reference.txt");
+    std::ifstream f(std::string(ZIN_TEST_DATA) + "/builder/solvents_reference.txt");
     std::string line;
     while (std::getline(f, line)) {
         std::istringstream in(line);
