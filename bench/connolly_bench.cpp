@@ -7,7 +7,7 @@
 // 2FVD with hydrogens is made at run time by Open Babel (obabel -h) when it is
 // installed. Figures go to bench/README.md.
 
-#include "analysis/connolly.h"
+#include "geometry/connolly.h"
 #include "model/atom.h"
 #include "params/field.h"
 #include "params/param.h"

@@ -5,8 +5,8 @@
 // parameter files lie there):
 //   vib_bench ../../bench/data/vib_20.sdf ../../bench/data/vib_200.sdf ...
 
-#include "analysis/hqrii.h"
-#include "analysis/ptgrp.h"
+#include "geometry/hqrii.h"
+#include "geometry/ptgrp.h"
 #include "compute/compute.h"
 #include "formats/files.h"
 #include "model/atom.h"

@@ -1,7 +1,7 @@
 #include "analysis/gaussianPath.h"
 
 #include "model/elements.h"
-#include "qm/zmatrix.h"
+#include "geometry/zmatrix.h"
 
 #include <QFile>
 #include <QStringList>

@@ -4,7 +4,7 @@
 
 #include "app/mainwindow.h"
 
-#include "analysis/ptgrp.h"
+#include "geometry/ptgrp.h"
 #include "analysis/ui/dlgProperties.h"
 #include "app/extPaths.h"
 #include "builder/ui/dlgNucleosides.h"

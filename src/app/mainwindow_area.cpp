@@ -2,7 +2,7 @@
 
 #include "app/mainwindow.h"
 
-#include "analysis/connolly.h"
+#include "geometry/connolly.h"
 #include "model/atom.h"
 #include "model/prompt.h"
 

@@ -3,7 +3,7 @@
 #include "builder/nucleic.h"
 
 #include "model/atom.h"
-#include "qm/zmatrix.h"
+#include "geometry/zmatrix.h"
 
 #include <algorithm>
 #include <cmath>

@@ -172,8 +172,8 @@ void NucBuilder::xyz_rigid()
             zz += w * d.z() * d.z();
         }
         double a[3][3] = {{yy + zz, -xy, -xz}, {-xy, xx + zz, -yz}, {-xz, -yz, xx + yy}};
-        double dm[3], v[3][3], b[3], z[3];
-        rigidmath::jacobi(a, dm, v, b, z);
+        double dm[3], v[3][3];
+        jacobi(a, dm, v, rigidmath::kAxesJacobi);
         Vec3 axis[3];
         for (int r = 0; r < 3; ++r)
             axis[r] = Vec3(v[r][0], v[r][1], v[r][2]);

@@ -1,11 +1,10 @@
-// Davidon's optimally conditioned variable-metric minimiser, the cyclic Jacobi
-// eigen-solver of a 3x3 symmetric matrix and Euler angles of a rotation.
+// Davidon's optimally conditioned variable-metric minimiser and Euler angles
+// of a rotation.
 
 #include "builder/rigidmath.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace rigidmath {
 
@@ -196,86 +195,6 @@ void ocvm(int nvar, std::vector<double>& xx, double* f, double grdmin, const Obj
             break;
         }
     }
-}
-
-int jacobi(double a[3][3], double* d, double v[3][3], double* b, double* z)
-{
-    const int MAXROT = 100;
-    for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j)
-            v[i][j] = (i == j) ? 1.0 : 0.0;
-        b[i] = d[i] = a[i][i];
-        z[i] = 0.0;
-    }
-    int nrot = 0;
-    static const int pairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
-    for (int sweep = 1; sweep <= 100; ++sweep) {
-        const double sm = std::fabs(a[0][1]) + std::fabs(a[0][2]) + std::fabs(a[1][2]);
-        if (sm < 0.001)
-            break;
-        const double tresh = sweep < 4 ? 0.2 * sm / 9.0 : 0.0;
-        for (const auto& pq : pairs) {
-            const int ip = pq[0], iq = pq[1];
-            const double g = 100.0 * std::fabs(a[ip][iq]);
-            if (sweep > 4 && std::fabs(d[ip]) + g == std::fabs(d[ip]) &&
-                std::fabs(d[iq]) + g == std::fabs(d[iq])) {
-                a[ip][iq] = a[iq][ip] = 0.0;
-            } else if (std::fabs(a[ip][iq]) > tresh) {
-                double hh = d[iq] - d[ip];
-                double t;
-                if (std::fabs(hh) + g == std::fabs(hh)) {
-                    t = a[ip][iq] / hh;
-                } else {
-                    const double theta = 0.5 * hh / a[ip][iq];
-                    t = 1.0 / (std::fabs(theta) + std::sqrt(1.0 + theta * theta));
-                    if (theta < 0.0)
-                        t = -t;
-                }
-                const double c = 1.0 / std::sqrt(1.0 + t * t);
-                const double s = t * c;
-                const double tau = s / (1.0 + c);
-                hh = t * a[ip][iq];
-                z[ip] -= hh;
-                z[iq] += hh;
-                d[ip] -= hh;
-                d[iq] += hh;
-                a[ip][iq] = a[iq][ip] = 0.0;
-                for (int r = 0; r < 3; ++r) {
-                    if (r == ip || r == iq)
-                        continue;
-                    const double arp = a[r][ip], arq = a[r][iq];
-                    a[r][ip] = a[ip][r] = arp - s * (arq + arp * tau);
-                    a[r][iq] = a[iq][r] = arq + s * (arp - arq * tau);
-                }
-                for (int j = 0; j < 3; ++j) {
-                    const double vp = v[ip][j], vq = v[iq][j];
-                    v[ip][j] = vp - s * (vq + vp * tau);
-                    v[iq][j] = vq + s * (vp - vq * tau);
-                }
-                ++nrot;
-            }
-        }
-        for (int i = 0; i < 3; ++i) {
-            b[i] += z[i];
-            d[i] = b[i];
-            z[i] = 0.0;
-        }
-    }
-    // Ascending order, the eigenvector rows with their values.
-    for (int i = 0; i < 2; ++i) {
-        int kmin = i;
-        for (int j = i + 1; j < 3; ++j)
-            if (d[j] < d[kmin])
-                kmin = j;
-        if (kmin != i) {
-            std::swap(d[i], d[kmin]);
-            for (int j = 0; j < 3; ++j)
-                std::swap(v[i][j], v[kmin][j]);
-        }
-    }
-    if (nrot == MAXROT)
-        std::printf(" Error in Jacobi: nrot == MAXROT\n");
-    return nrot;
 }
 
 void euler_matrix(double phi, double theta, double psi, double m[3][3])

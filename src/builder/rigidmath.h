@@ -1,8 +1,10 @@
 #pragma once
 // Small numerical routines of the nucleic-acid duplex fit: a variable-metric
 // minimiser without line searches (Davidon's optimally conditioned method),
-// the cyclic Jacobi method for a symmetric 3x3 matrix, and Euler angles of a
+// the settings of the Jacobi solver the fit uses, and Euler angles of a
 // rotation matrix.
+
+#include "geometry/hqrii.h"
 
 #include <functional>
 #include <vector>
@@ -18,10 +20,9 @@ using Objective = std::function<double(std::vector<double>& xx, std::vector<doub
 // `grdmin` limits the gradient norm divided by sqrt(nvar) / sqrt(6).
 void ocvm(int nvar, std::vector<double>& xx, double* f, double grdmin, const Objective& objective);
 
-// Eigenvalues of the symmetric matrix a into d (ascending) and the unit
-// eigenvectors into the rows of v; b and z are work arrays of three; a is
-// overwritten. Returns the number of rotations made.
-int jacobi(double a[3][3], double* d, double v[3][3], double* b, double* z);
+// The duplex fit's principal axes: eigenvalues ascending, the sweeps stop
+// once the off-diagonal sum is below 0.001 or after 100 sweeps.
+inline constexpr JacobiOptions kAxesJacobi{0.001, 100, true};
 
 // Euler angles (radians) with euler_matrix(phi, theta, psi) equal to a.
 void roteuler(double a[3][3], double* phi, double* theta, double* psi);

@@ -6,7 +6,7 @@
 
 #include "compute/compute.h"
 
-#include "analysis/connolly.h"
+#include "geometry/connolly.h"
 #include "formats/files.h"
 #include "formats/textfile.h"
 #include "model/atom.h"

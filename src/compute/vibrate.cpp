@@ -3,8 +3,8 @@
 // symmetry species, the vibration file (.vib), the normal-mode store and the
 // report with the thermodynamic functions in the log.
 
-#include "analysis/hqrii.h"
-#include "analysis/ptgrp.h"
+#include "geometry/hqrii.h"
+#include "geometry/ptgrp.h"
 #include "compute/compute.h"
 #include "compute/derivs.h"
 #include "compute/vibsym.h"

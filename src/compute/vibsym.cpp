@@ -5,7 +5,7 @@
 
 #include "compute/vibsym.h"
 
-#include "analysis/ptgrp.h"
+#include "geometry/ptgrp.h"
 #include "compute/compute.h"
 
 #include <initializer_list>

@@ -13,6 +13,7 @@
 // reports to its progress panel through CtkfMonitor; without one it runs
 // headless.
 
+#include "geometry/hqrii.h"
 #include "model/zinta.h"
 
 #include <QObject>
@@ -128,7 +129,9 @@ public:
     bool check_stereochemistry(const Coords& xyz) const;
     double dihdrl(int i1, int i2, int i3, int i4, const Coords& xyz) const;
     int fndumt(int npnt, const Pairs& katoms, Coords xyz1, Coords& xyz2) const;
-    static int eigen(int norder, double a[3][3], double d[3], double v[3][3]);
+    // The superposition's Jacobi solver: sweeps until the off-diagonal sum is
+    // zero (at most 50), eigenvalues as the rotations leave them.
+    static constexpr JacobiOptions kFitJacobi{0.0, 50, false};
     int slow_compare(int npts, const Pairs& katoms, const Coords& xyz1, Coords& xyz2) const;
 
     // ---- work and result files, report (ctkf_files.cpp)

@@ -2,8 +2,10 @@
 // two coordinate tables, the least-squares fit and the rotational search, the
 // principal moments and the stereocentre check.
 
-#include "analysis/hqrii.h"
 #include "confsearch/ctkf.h"
+#include "geometry/hqrii.h"
+#include "geometry/inertia.h"
+#include "geometry/trialfit.h"
 #include "model/atom.h"
 
 #include <algorithm>
@@ -266,42 +268,13 @@ double Ctkf::compute_rmsa(int maxca, const Coords& xyz1, const Coords& xyz2) con
 void Ctkf::local_mom1(int niatm, const std::vector<int>& iatnum, Coords xyz, double* xi,
                       double* yi, double* zi) const
 {
-    double c[3] = {0, 0, 0}, wt = 0.0;
-    for (int i = 0; i < niatm; ++i) {
-        const double w = 2.0 * iatnum[i];
-        wt += w;
-        for (int k = 0; k < 3; ++k)
-            c[k] += w * xyz[i][k];
-    }
-    if (wt > 0.0)
-        for (int i = 0; i < niatm; ++i)
-            for (int k = 0; k < 3; ++k)
-                xyz[i][k] -= c[k] / wt;
-    double ixx = 0, iyy = 0, izz = 0, ixy = 0, ixz = 0, iyz = 0;
-    for (int i = 0; i < niatm; ++i) {
-        const double w = 2.0 * iatnum[i];
-        const double x = xyz[i][0], y = xyz[i][1], z = xyz[i][2];
-        ixx += w * (y * y + z * z);
-        iyy += w * (z * z + x * x);
-        izz += w * (x * x + y * y);
-        ixy -= w * x * y;
-        ixz -= w * x * z;
-        iyz -= w * y * z;
-    }
-    double e[3];
-    if (std::fabs(ixy) + std::fabs(ixz) + std::fabs(iyz) <= 1e-15) {
-        e[0] = ixx;
-        e[1] = iyy;
-        e[2] = izz;
-    } else {
-        double a[6] = {ixx, ixy, iyy, ixz, iyz, izz};
-        std::array<double, 3> v[3];
-        if (!hqrii(a, 3, 3, e, v)) {
-            e[0] = ixx;
-            e[1] = iyy;
-            e[2] = izz;
-        }
-    }
+    xyz.resize(static_cast<std::size_t>(niatm));
+    std::vector<double> w(static_cast<std::size_t>(niatm));
+    for (int i = 0; i < niatm; ++i)
+        w[i] = 2.0 * iatnum[i];
+    inertia::centre(xyz, w);
+    const inertia::Principal p = inertia::principal(inertia::tensor(xyz, w));
+    double e[3] = {p.moment[0], p.moment[1], p.moment[2]};
     std::sort(e, e + 3);
     *xi = e[0] / 6.0228;
     *yi = e[1] / 6.0228;
@@ -373,20 +346,16 @@ int Ctkf::fndumt(int npnt, const Pairs& katoms, Coords xyz1, Coords& xyz2) const
             for (int m = 0; m < 3; ++m)
                 s[i][j] += r[m][i] * r[m][j];
         }
-    double d[3], v[3][3];
-    if (!eigen(3, s, d, v))
+    double d[3];
+    double a[3][3];  // a[k] = eigenvector k
+    if (!jacobi(s, d, a, kFitJacobi).converged)
         return 0;
     for (int i = 0; i < 2; ++i)
         for (int j = i + 1; j < 3; ++j)
             if (d[i] < d[j]) {
                 std::swap(d[i], d[j]);
-                for (int k = 0; k < 3; ++k)
-                    std::swap(v[k][i], v[k][j]);
+                std::swap(a[i], a[j]);
             }
-    double a[3][3];  // a[k] = eigenvector k
-    for (int k = 0; k < 3; ++k)
-        for (int i = 0; i < 3; ++i)
-            a[k][i] = v[i][k];
     a[2][0] = a[0][1] * a[1][2] - a[0][2] * a[1][1];
     a[2][1] = a[0][2] * a[1][0] - a[0][0] * a[1][2];
     a[2][2] = a[0][0] * a[1][1] - a[0][1] * a[1][0];
@@ -415,129 +384,24 @@ int Ctkf::fndumt(int npnt, const Pairs& katoms, Coords xyz1, Coords& xyz2) const
     return 1;
 }
 
-int Ctkf::eigen(int n, double a[3][3], double d[3], double v[3][3])
-{
-    double b[3], z[3];
-    for (int i = 0; i < n; ++i) {
-        for (int j = 0; j < n; ++j)
-            v[i][j] = i == j ? 1.0 : 0.0;
-        b[i] = d[i] = a[i][i];
-        z[i] = 0.0;
-    }
-    auto rot = [](double& x, double& y, double s, double tau) {
-        const double g = x, h = y;
-        x = g - s * (h + g * tau);
-        y = h + s * (g - h * tau);
-    };
-    for (int sweep = 0; sweep < 50; ++sweep) {
-        double sm = 0.0;
-        for (int p = 0; p < n - 1; ++p)
-            for (int q = p + 1; q < n; ++q)
-                sm += std::fabs(a[p][q]);
-        if (sm == 0.0)
-            return 1;
-        const double tresh = sweep < 3 ? 0.2 * sm / (n * n) : 0.0;
-        for (int p = 0; p < n - 1; ++p)
-            for (int q = p + 1; q < n; ++q) {
-                const double g = 100.0 * std::fabs(a[p][q]);
-                if (sweep > 3 && std::fabs(d[p]) + g == std::fabs(d[p]) &&
-                    std::fabs(d[q]) + g == std::fabs(d[q])) {
-                    a[p][q] = 0.0;
-                } else if (std::fabs(a[p][q]) > tresh) {
-                    double h = d[q] - d[p];
-                    double t;
-                    if (std::fabs(h) + g == std::fabs(h)) {
-                        t = a[p][q] / h;
-                    } else {
-                        const double theta = 0.5 * h / a[p][q];
-                        t = 1.0 / (std::fabs(theta) + std::sqrt(1.0 + theta * theta));
-                        if (theta < 0.0)
-                            t = -t;
-                    }
-                    const double c = 1.0 / std::sqrt(1.0 + t * t);
-                    const double s = t * c;
-                    const double tau = s / (1.0 + c);
-                    h = t * a[p][q];
-                    z[p] -= h;
-                    z[q] += h;
-                    d[p] -= h;
-                    d[q] += h;
-                    a[p][q] = 0.0;
-                    for (int j = 0; j < p; ++j)
-                        rot(a[j][p], a[j][q], s, tau);
-                    for (int j = p + 1; j < q; ++j)
-                        rot(a[p][j], a[j][q], s, tau);
-                    for (int j = q + 1; j < n; ++j)
-                        rot(a[p][j], a[q][j], s, tau);
-                    for (int j = 0; j < n; ++j)
-                        rot(v[j][p], v[j][q], s, tau);
-                }
-            }
-        for (int i = 0; i < n; ++i) {
-            b[i] += z[i];
-            d[i] = b[i];
-            z[i] = 0.0;
-        }
-    }
-    return 0;
-}
-
 int Ctkf::slow_compare(int npts, const Pairs& katoms, const Coords& xyz1, Coords& xyz2) const
 {
-    // Axis k turns the two coordinates (c1, c2): y turns (x, z), x turns (z, y),
-    // z turns (y, x); c1' = c1 cos + c2 sin, c2' = c2 cos - c1 sin.
-    const int axes[3][2] = {{0, 2}, {2, 1}, {1, 0}};
-    auto sum_at = [&](int c1, int c2, double cs, double sn) {
+    auto misfit = [&](const trialfit::Turn& t) {
         double s = 0.0;
         for (int p = 0; p < npts; ++p) {
             const auto& a = xyz1[katoms[p][0]];
-            std::array<double, 3> b = xyz2[katoms[p][1]];
-            const double u = b[c1] * cs + b[c2] * sn;
-            const double w = b[c2] * cs - b[c1] * sn;
-            b[c1] = u;
-            b[c2] = w;
+            const std::array<double, 3> b = trialfit::turned(xyz2[katoms[p][1]], t);
             for (int k = 0; k < 3; ++k)
                 s += (a[k] - b[k]) * (a[k] - b[k]);
         }
         return s;
     };
-    double step = 1.74532925;
-    for (;;) {
-        step *= 0.1;
-        if (step < 0.001)
-            break;
-        double dmin = 1000.0;
-        for (int cycle = 0; cycle < 5; ++cycle) {
-            bool lowered = false;
-            for (const auto& ax : axes) {
-                bool found = false;
-                double bc = 1.0, bs = 0.0;
-                for (double sign : {1.0, -1.0})
-                    for (int j = 0; j < 19; ++j) {
-                        const double ang = j * step * sign;
-                        const double cs = std::cos(ang), sn = std::sin(ang);
-                        const double s = sum_at(ax[0], ax[1], cs, sn);
-                        if (s < dmin) {
-                            dmin = s;
-                            bc = cs;
-                            bs = sn;
-                            found = true;
-                        }
-                    }
-                if (found) {
-                    lowered = true;
-                    for (int p = 0; p < npts; ++p) {
-                        auto& b = xyz2[katoms[p][1]];
-                        const double u = b[ax[0]] * bc + b[ax[1]] * bs;
-                        const double w = b[ax[1]] * bc - b[ax[0]] * bs;
-                        b[ax[0]] = u;
-                        b[ax[1]] = w;
-                    }
-                }
-            }
-            if (!lowered)
-                break;
+    auto turn = [&](const trialfit::Turn& t) {
+        for (int p = 0; p < npts; ++p) {
+            auto& b = xyz2[katoms[p][1]];
+            b = trialfit::turned(b, t);
         }
-    }
+    };
+    trialfit::search({1.74532925 * 0.1, 0.1, 0.001, 1000.0}, misfit, turn);
     return 1;
 }

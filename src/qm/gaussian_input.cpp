@@ -7,7 +7,7 @@
 #include "model/atom.h"
 #include "model/elements.h"
 #include "qm/qm_input.h"
-#include "qm/zmatrix.h"
+#include "geometry/zmatrix.h"
 
 #include <QString>
 
@@ -77,7 +77,7 @@ bool zmatrix_block(const Atom& store, std::string& block, QString* why)
 {
     const records::Numbering num = records::number_atoms(store, false);
     std::vector<zmatrix::Row> rows;
-    if (!zmatrix::build(store, num, false, rows, why))
+    if (!zmatrix::build(store, num.atoms, num.number, false, rows, why))
         return false;
     const std::vector<int> rowOf = zmatrix::row_numbers(store, rows);
     std::ostringstream out;

@@ -7,7 +7,7 @@
 #include "model/atom.h"
 #include "model/elements.h"
 #include "qm/qm_input.h"
-#include "qm/zmatrix.h"
+#include "geometry/zmatrix.h"
 
 #include <QString>
 
@@ -268,7 +268,7 @@ bool Finfo::write_mopac(const std::string& path, Atom* store, const std::string&
     } else {
         std::vector<zmatrix::Row> rows;
         QString why;
-        if (!zmatrix::build(*store, num, true, rows, &why)) {
+        if (!zmatrix::build(*store, num.atoms, num.number, true, rows, &why)) {
             tf::write_error(path, QStringLiteral("No z-matrix can be built for this structure: %1.\n"
                                                  "Save it with Cartesian coordinates instead.")
                                       .arg(why));

@@ -74,8 +74,8 @@ TEST(RotEuler, MatrixIsRzRyRx)
 TEST(Jacobi, DiagonalMatrixStopsAtOnceAndSortsTheRows)
 {
     double a[3][3] = {{3, 0, 0}, {0, 1, 0}, {0, 0, 2}};
-    double d[3], v[3][3], b[3], z[3];
-    EXPECT_EQ(jacobi(a, d, v, b, z), 0);
+    double d[3], v[3][3];
+    EXPECT_EQ(jacobi(a, d, v, kAxesJacobi).rotations, 0);
     EXPECT_DOUBLE_EQ(d[0], 1);
     EXPECT_DOUBLE_EQ(d[1], 2);
     EXPECT_DOUBLE_EQ(d[2], 3);
@@ -99,8 +99,8 @@ TEST(Jacobi, AgreesWithEigenOnInertiaLikeMatrices)
         Eigen::Matrix3d e;
         e << s[0], s[1], s[2], s[1], s[3], s[4], s[2], s[4], s[5];
         Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d> es(e);
-        double d[3], v[3][3], b[3], z[3];
-        jacobi(a, d, v, b, z);
+        double d[3], v[3][3];
+        jacobi(a, d, v, kAxesJacobi);
         // The sweeps stop once the off-diagonal sum is below 0.001.
         const double tol = 1e-3 * (1.0 + e.norm());
         for (int i = 0; i < 3; ++i) {

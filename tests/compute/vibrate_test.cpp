@@ -5,7 +5,7 @@
 // rotations, the .vib layout and its read-back, IR intensities, species,
 // standard entropies against NIST, and the failures.
 
-#include "analysis/ptgrp.h"
+#include "geometry/ptgrp.h"
 #include "compute/compute.h"
 #include "compute/derivs.h"
 #include "compute/vibsym.h"

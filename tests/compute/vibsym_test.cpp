@@ -3,7 +3,7 @@
 // symmetry coordinates (the group of each displaced structure found by the
 // point-group finder), and the decision table row by row.
 
-#include "analysis/ptgrp.h"
+#include "geometry/ptgrp.h"
 #include "compute/vibsym.h"
 #include "support/calc_fixture.h"
 #include "support/testmol.h"

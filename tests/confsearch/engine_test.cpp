@@ -170,7 +170,7 @@ TEST(CtkfSuperposition, MirrorImagesAndDegeneratePairs)
     EXPECT_EQ(two2, before);
     // The Jacobi solver on a diagonal matrix: done at once, identity vectors.
     double d3[3][3] = {{3, 0, 0}, {0, 1, 0}, {0, 0, 2}}, d[3], v[3][3];
-    EXPECT_EQ(Ctkf::eigen(3, d3, d, v), 1);
+    EXPECT_EQ(jacobi(d3, d, v, Ctkf::kFitJacobi).converged, 1);
     EXPECT_EQ(d[0], 3);
     EXPECT_EQ(v[1][1], 1);
     EXPECT_EQ(v[0][1], 0);

@@ -3,7 +3,7 @@
 #include "qm/qm_input_fixture.h"
 
 #include "formats/records.h"
-#include "qm/zmatrix.h"
+#include "geometry/zmatrix.h"
 
 namespace {
 
@@ -183,7 +183,7 @@ std::vector<Point> in_row_order(const Atom& a, bool coordinate)
     const records::Numbering n = records::number_atoms(a, false);
     std::vector<zmatrix::Row> rows;
     QString why;
-    EXPECT_TRUE(zmatrix::build(a, n, coordinate, rows, &why));
+    EXPECT_TRUE(zmatrix::build(a, n.atoms, n.number, coordinate, rows, &why));
     std::vector<Point> p;
     for (const auto& r : rows)
         p.push_back({a.get_atomnum(r.atom), a.get_x(r.atom), a.get_y(r.atom), a.get_z(r.atom)});

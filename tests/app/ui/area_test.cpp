@@ -4,7 +4,7 @@
 
 #include "app_fixture.h"
 
-#include "analysis/connolly.h"
+#include "geometry/connolly.h"
 #include "app/qtprompt.h"
 #include "model/atom.h"
 #include "view/ui/glwidget.h"

@@ -9,9 +9,6 @@
 #include <vector>
 
 class Atom;
-namespace records {
-struct Numbering;
-}
 
 // Rows are numbered from 1; vector index i holds row i+1. bl[i] is the bond
 // length (Å) of row i+1 to row na[i], ang[i] the angle (degrees) at row na[i]
@@ -38,13 +35,14 @@ struct Row {
     int atom = -1, bond = -1, angle = -1, dihedral = -1;
 };
 
-// The rows of the atoms `n` writes: in atom order, or, when three or more of
-// them are picked, by a walk over the bonds from the first three picked
+// The rows of the written atoms: `written` lists their store indices in file
+// order and `number` gives each store atom its 1-based file number (0: not
+// written). Rows are in atom order, or, when three or more of them are picked, by a walk over the bonds from the first three picked
 // atoms, heavy atoms before hydrogens. Neighbours are the filled neighbour
 // slots in slot order; coordinate bonds count only with `withCoordinate`.
 // False (and `why`) when the walk cannot give every atom a row.
-bool build(const Atom& atom, const records::Numbering& n, bool withCoordinate,
-           std::vector<Row>& rows, QString* why);
+bool build(const Atom& atom, const std::vector<int>& written, const std::vector<int>& number,
+           bool withCoordinate, std::vector<Row>& rows, QString* why);
 
 // Row numbers (from 1) of the rows' atoms, by store index (0: no row).
 std::vector<int> row_numbers(const Atom& atom, const std::vector<Row>& rows);

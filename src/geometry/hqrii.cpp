@@ -1,4 +1,4 @@
-#include "analysis/hqrii.h"
+#include "geometry/hqrii.h"
 
 #include "model/zinta.h"
 
@@ -417,63 +417,87 @@ bool tqli(std::vector<double>& d, std::vector<double>& e, int n,
     return ok;
 }
 
-bool jacobi(double a[3][3], double d[3], double v[3][3])
+JacobiResult jacobi(double a[3][3], double d[3], double v[3][3], const JacobiOptions& options)
 {
-    for (int i = 0; i < 3; ++i)
-        if (!all_finite(a[i], 3))
-            return false;
+    JacobiResult result;
+    double b[3], z[3];
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j)
             v[i][j] = i == j ? 1.0 : 0.0;
-        d[i] = a[i][i];
-    }
-    bool done = false;
-    for (int sweep = 0; sweep < 100 && !done; ++sweep) {
-        const double off = std::fabs(a[0][1]) + std::fabs(a[0][2]) + std::fabs(a[1][2]);
-        if (off < 0.001) {
-            done = true;
-            break;
-        }
-        for (int p = 0; p < 2; ++p)
-            for (int q = p + 1; q < 3; ++q) {
-                if (a[p][q] == 0.0)
-                    continue;
-                const double theta = 0.5 * (a[q][q] - a[p][p]) / a[p][q];
-                double t = 1.0 / (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
-                if (theta < 0.0)
-                    t = -t;
-                const double c = 1.0 / std::sqrt(t * t + 1.0);
-                const double s = t * c;
-                for (int k = 0; k < 3; ++k) {
-                    const double akp = a[k][p], akq = a[k][q];
-                    a[k][p] = c * akp - s * akq;
-                    a[k][q] = s * akp + c * akq;
-                }
-                for (int k = 0; k < 3; ++k) {
-                    const double apk = a[p][k], aqk = a[q][k];
-                    a[p][k] = c * apk - s * aqk;
-                    a[q][k] = s * apk + c * aqk;
-                }
-                for (int k = 0; k < 3; ++k) {
-                    const double vkp = v[k][p], vkq = v[k][q];
-                    v[k][p] = c * vkp - s * vkq;
-                    v[k][q] = s * vkp + c * vkq;
-                }
-            }
-    }
-    if (!done) {
-        const double off = std::fabs(a[0][1]) + std::fabs(a[0][2]) + std::fabs(a[1][2]);
-        done = off < 0.001;
+        b[i] = d[i] = a[i][i];
+        z[i] = 0.0;
     }
     for (int i = 0; i < 3; ++i)
-        d[i] = a[i][i];
-    // Ascending, vectors with their values.
-    for (int i = 0; i < 2; ++i)
-        for (int j = i + 1; j < 3; ++j)
-            if (d[j] < d[i]) {
-                std::swap(d[i], d[j]);
-                for (int k = 0; k < 3; ++k)
-                    std::swap(v[k][i], v[k][j]);
+        if (!all_finite(a[i], 3))
+            return result;
+    static const int pairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
+    for (int sweep = 1; sweep <= options.maxSweeps; ++sweep) {
+        const double sm = std::fabs(a[0][1]) + std::fabs(a[0][2]) + std::fabs(a[1][2]);
+        if (sm == 0.0 || sm < options.tolerance) {
+            result.converged = true;
+            break;
+        }
+        const double tresh = sweep < 4 ? 0.2 * sm / 9.0 : 0.0;
+        for (const auto& pq : pairs) {
+            const int ip = pq[0], iq = pq[1];
+            const double g = 100.0 * std::fabs(a[ip][iq]);
+            if (sweep > 4 && std::fabs(d[ip]) + g == std::fabs(d[ip]) &&
+                std::fabs(d[iq]) + g == std::fabs(d[iq])) {
+                a[ip][iq] = a[iq][ip] = 0.0;
+            } else if (std::fabs(a[ip][iq]) > tresh) {
+                double hh = d[iq] - d[ip];
+                double t;
+                if (std::fabs(hh) + g == std::fabs(hh)) {
+                    t = a[ip][iq] / hh;
+                } else {
+                    const double theta = 0.5 * hh / a[ip][iq];
+                    t = 1.0 / (std::fabs(theta) + std::sqrt(1.0 + theta * theta));
+                    if (theta < 0.0)
+                        t = -t;
+                }
+                const double c = 1.0 / std::sqrt(1.0 + t * t);
+                const double s = t * c;
+                const double tau = s / (1.0 + c);
+                hh = t * a[ip][iq];
+                z[ip] -= hh;
+                z[iq] += hh;
+                d[ip] -= hh;
+                d[iq] += hh;
+                a[ip][iq] = a[iq][ip] = 0.0;
+                for (int r = 0; r < 3; ++r) {
+                    if (r == ip || r == iq)
+                        continue;
+                    const double arp = a[r][ip], arq = a[r][iq];
+                    a[r][ip] = a[ip][r] = arp - s * (arq + arp * tau);
+                    a[r][iq] = a[iq][r] = arq + s * (arp - arq * tau);
+                }
+                for (int j = 0; j < 3; ++j) {
+                    const double vp = v[ip][j], vq = v[iq][j];
+                    v[ip][j] = vp - s * (vq + vp * tau);
+                    v[iq][j] = vq + s * (vp - vq * tau);
+                }
+                ++result.rotations;
             }
-    return done;
+        }
+        for (int i = 0; i < 3; ++i) {
+            b[i] += z[i];
+            d[i] = b[i];
+            z[i] = 0.0;
+        }
+    }
+    if (!options.ascending)
+        return result;
+    // Ascending order, the eigenvector rows with their values.
+    for (int i = 0; i < 2; ++i) {
+        int kmin = i;
+        for (int j = i + 1; j < 3; ++j)
+            if (d[j] < d[kmin])
+                kmin = j;
+        if (kmin != i) {
+            std::swap(d[i], d[kmin]);
+            for (int j = 0; j < 3; ++j)
+                std::swap(v[i][j], v[kmin][j]);
+        }
+    }
+    return result;
 }

@@ -3,7 +3,7 @@
 // sweeps around two atoms (integrated numerically here as a surface of
 // revolution).
 
-#include "analysis/connolly.h"
+#include "geometry/connolly.h"
 
 #include "model/elements.h"
 #include "support/store_fixture.h"

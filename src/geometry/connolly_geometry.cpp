@@ -2,7 +2,7 @@
 // angles, circle-plane crossings, points on a sphere and the point-in-cycle
 // test on an atom sphere.
 
-#include "analysis/connolly.h"
+#include "geometry/connolly.h"
 
 #include <algorithm>
 #include <cmath>

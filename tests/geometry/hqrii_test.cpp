@@ -2,7 +2,7 @@
 // their stated special cases: diagonal input, already-reduced rows, equal
 // eigenvalues, the 2 x 2 case and non-finite input.
 
-#include "analysis/hqrii.h"
+#include "geometry/hqrii.h"
 
 #include <Eigen/Dense>
 #include <gtest/gtest.h>
@@ -179,7 +179,7 @@ TEST(EigenSolvers, JacobiOnAThreeByThree)
 {
     double a[3][3] = {{2, 1, 0}, {1, 2, 1}, {0, 1, 2}};
     double d[3], v[3][3];
-    ASSERT_TRUE(jacobi(a, d, v));
+    ASSERT_TRUE(jacobi(a, d, v).converged);
     EXPECT_NEAR(d[0], 2.0 - std::sqrt(2.0), 1e-3);
     EXPECT_NEAR(d[1], 2.0, 1e-3);
     EXPECT_NEAR(d[2], 2.0 + std::sqrt(2.0), 1e-3);

@@ -2,7 +2,7 @@
 // polyhedron through the atom centres, and the corrections for probe spheres
 // that reach into each other.
 
-#include "analysis/connolly.h"
+#include "geometry/connolly.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // make_symmetry_set.py) and of constructed structures, each in several
 // random orientations and positions.
 
-#include "analysis/ptgrp.h"
+#include "geometry/ptgrp.h"
 #include "model/atom.h"
 #include "support/store_fixture.h"
 #include "support/testmol.h"

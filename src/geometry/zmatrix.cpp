@@ -1,7 +1,6 @@
 // Z-matrix conversion, checking and building.
-#include "qm/zmatrix.h"
+#include "geometry/zmatrix.h"
 
-#include "formats/records.h"
 #include "model/atom.h"
 
 #include <algorithm>
@@ -139,10 +138,17 @@ struct Graph {
     std::vector<int> atnum;
 };
 
-Graph graph_of(const Atom& atom, const records::Numbering& n, bool withCoordinate)
+// The file number of store atom i, 0 when it is not written.
+int number_of(const std::vector<int>& number, int i)
+{
+    return i >= 0 && i < static_cast<int>(number.size()) ? number[i] : 0;
+}
+
+Graph graph_of(const Atom& atom, const std::vector<int>& written, const std::vector<int>& number,
+               bool withCoordinate)
 {
     Graph g;
-    g.atoms = n.atoms;
+    g.atoms = written;
     const int m = static_cast<int>(g.atoms.size());
     g.nbrs.resize(static_cast<size_t>(m));
     g.atnum.resize(static_cast<size_t>(m));
@@ -151,11 +157,11 @@ Graph graph_of(const Atom& atom, const records::Numbering& n, bool withCoordinat
         g.atnum[k] = atom.get_atomnum(i);
         for (int s = 0; s < MAXNEIGHBOURS; ++s) {
             const int j = atom.get_iat(i, s);
-            if (j < 0 || n.of(j) == 0)
+            if (j < 0 || number_of(number, j) == 0)
                 continue;
             if (!withCoordinate && atom.get_bo(i, s) == 9)
                 continue;
-            g.nbrs[k].push_back(n.of(j) - 1);
+            g.nbrs[k].push_back(number_of(number, j) - 1);
         }
     }
     return g;
@@ -176,11 +182,11 @@ bool collinear(const Atom& atom, int j, int k, int l)
 
 }  // namespace
 
-bool build(const Atom& atom, const records::Numbering& n, bool withCoordinate,
-           std::vector<Row>& out, QString* why)
+bool build(const Atom& atom, const std::vector<int>& written, const std::vector<int>& number,
+           bool withCoordinate, std::vector<Row>& out, QString* why)
 {
     out.clear();
-    const Graph g = graph_of(atom, n, withCoordinate);
+    const Graph g = graph_of(atom, written, number, withCoordinate);
     const int m = static_cast<int>(g.atoms.size());
     if (m == 0)
         return true;
@@ -188,7 +194,7 @@ bool build(const Atom& atom, const records::Numbering& n, bool withCoordinate,
     // Positions of the picked atoms that are written, each once.
     std::vector<int> picked;
     for (int k = 0; k < atom.get_nselatom(); ++k) {
-        const int p = n.of(atom.get_selatom(k)) - 1;
+        const int p = number_of(number, atom.get_selatom(k)) - 1;
         if (p >= 0 && !contains(picked, p))
             picked.push_back(p);
     }

@@ -3,7 +3,7 @@
 // grid-counted volumes of the union of the atom spheres
 // (tests/data/analysis/grid_volumes.txt, made by tools/surface_reference.py).
 
-#include "analysis/connolly.h"
+#include "geometry/connolly.h"
 
 #include "model/atom.h"
 #include "model/elements.h"

@@ -2,7 +2,7 @@
 #include "qm/qm_input_fixture.h"
 
 #include "formats/records.h"
-#include "qm/zmatrix.h"
+#include "geometry/zmatrix.h"
 
 namespace {
 
@@ -188,7 +188,7 @@ std::vector<std::array<int, 4>> rows_of(const Atom& a, bool coordinate, bool* ok
     const records::Numbering n = records::number_atoms(a, false);
     std::vector<zmatrix::Row> rows;
     QString why;
-    const bool built = zmatrix::build(a, n, coordinate, rows, &why);
+    const bool built = zmatrix::build(a, n.atoms, n.number, coordinate, rows, &why);
     if (ok)
         *ok = built;
     std::vector<std::array<int, 4>> out;

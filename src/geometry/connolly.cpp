@@ -3,7 +3,7 @@
 // The measurement of the faces is in connolly_measure.cpp, the vector
 // geometry in connolly_geometry.cpp.
 
-#include "analysis/connolly.h"
+#include "geometry/connolly.h"
 
 #include "model/atom.h"
 #include "model/elements.h"

@@ -1,6 +1,6 @@
-#include "analysis/ptgrp.h"
+#include "geometry/ptgrp.h"
 
-#include "analysis/hqrii.h"
+#include "geometry/inertia.h"
 #include "model/atom.h"
 
 #include <algorithm>
@@ -63,39 +63,14 @@ Ptgrp::~Ptgrp() = default;
 
 void Ptgrp::secmom(CoordSet& a, double* xi, double* yi, double* zi, int* ishape)
 {
-    double w = 0.0, c[3] = {0.0, 0.0, 0.0};
-    for (int i = 0; i < natom; ++i) {
-        w += mass[i];
-        for (int k = 0; k < 3; ++k)
-            c[k] += mass[i] * a[i][k];
-    }
+    // The frame is that of the first natom points; any further ones stay as
+    // they are.
+    CoordSet pts(a.begin(), a.begin() + std::min(a.size(), static_cast<std::size_t>(natom)));
     // Without mass there is no centre of mass to move to.
-    if (w > 0.0)
-        for (int i = 0; i < natom; ++i)
-            for (int k = 0; k < 3; ++k)
-                a[i][k] -= c[k] / w;
-    double ixx = 0, iyy = 0, izz = 0, ixy = 0, ixz = 0, iyz = 0;
-    for (int i = 0; i < natom; ++i) {
-        const double m = mass[i], x = a[i][0], y = a[i][1], z = a[i][2];
-        ixx += m * (y * y + z * z);
-        iyy += m * (z * z + x * x);
-        izz += m * (x * x + y * y);
-        ixy -= m * x * y;
-        ixz -= m * x * z;
-        iyz -= m * y * z;
-    }
-    double mom[3] = {ixx, iyy, izz};
-    std::array<double, 3> axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    if (std::fabs(ixy) + std::fabs(ixz) + std::fabs(iyz) > 1e-15) {
-        double packed[6] = {ixx, ixy, iyy, ixz, iyz, izz};
-        double e[3];
-        std::array<double, 3> v[3];
-        if (hqrii(packed, 3, 3, e, v))
-            for (int k = 0; k < 3; ++k) {
-                mom[k] = e[k];
-                axes[k] = v[k];
-            }
-    }
+    inertia::centre(pts, mass);
+    const inertia::Principal pa = inertia::principal(inertia::tensor(pts, mass));
+    double mom[3] = {pa.moment[0], pa.moment[1], pa.moment[2]};
+    std::array<double, 3> axes[3] = {pa.axis[0], pa.axis[1], pa.axis[2]};
     for (auto [p, q] : {std::pair{0, 1}, std::pair{0, 2}, std::pair{1, 2}})
         if (mom[p] > mom[q]) {
             std::swap(mom[p], mom[q]);
@@ -104,11 +79,8 @@ void Ptgrp::secmom(CoordSet& a, double* xi, double* yi, double* zi, int* ishape)
     *xi = mom[0] / 6.0228;
     *yi = mom[1] / 6.0228;
     *zi = mom[2] / 6.0228;
-    for (int i = 0; i < natom; ++i) {
-        const Vec r = a[i];
-        for (int k = 0; k < 3; ++k)
-            a[i][k] = r[0] * axes[k][0] + r[1] * axes[k][1] + r[2] * axes[k][2];
-    }
+    inertia::into_frame(pts, axes);
+    std::copy(pts.begin(), pts.end(), a.begin());
     const double x = *xi, y = *yi, z = *zi;
     if (x <= 0.01)
         *ishape = 1;
