@@ -4,13 +4,13 @@
 #include "compute/dynam.h"
 
 #include "compute/compute.h"
-#include "compute/derivs.h"
 #include "formats/files.h"
 #include "model/atom.h"
 #include "model/progress.h"
 #include "model/prompt.h"
 #include "params/field.h"
 #include "params/param.h"
+#include "terms/derivs.h"
 
 #include <Eigen/Dense>
 
