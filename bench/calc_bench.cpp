@@ -24,7 +24,6 @@
 // the whole loop over the file.
 
 #include "compute/compute.h"
-#include "compute/derivs.h"
 #include "formats/files.h"
 #include "model/atom.h"
 #include "model/fix.h"
@@ -32,6 +31,7 @@
 #include "params/param.h"
 #include "params/startup.h"
 #include "perception/atomType.h"
+#include "terms/derivs.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -7,6 +7,7 @@
 //   lammps_dump_bench [frames]   (default 10)
 
 #include "compute/compute.h"
+#include "compute/lammps_data.h"
 #include "formats/files.h"
 #include "model/atom.h"
 #include "model/fix.h"
@@ -44,7 +45,7 @@ int main(int argc, char** argv)
     }
     QTemporaryDir dir;
     const QString data = dir.path() + "/data.lammp";
-    if (!hub.write_lammps(data.toStdString(), 0)) {
+    if (!write_lammps_data(compute, hub, data.toStdString(), 0)) {
         std::cerr << "cannot write the data file\n";
         return 1;
     }

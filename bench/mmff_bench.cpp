@@ -16,13 +16,13 @@
 // A minimisation line ends with the gradients and Hessians it evaluated.
 
 #include "compute/compute.h"
-#include "compute/derivs.h"
 #include "formats/files.h"
 #include "model/atom.h"
 #include "model/fix.h"
 #include "params/field.h"
 #include "params/param.h"
 #include "params/startup.h"
+#include "terms/derivs.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

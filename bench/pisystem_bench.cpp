@@ -10,7 +10,6 @@
 // per minimisation (setup included), and the final energy.
 
 #include "compute/compute.h"
-#include "compute/derivs.h"
 #include "formats/files.h"
 #include "model/atom.h"
 #include "model/fix.h"
@@ -19,6 +18,7 @@
 #include "params/startup.h"
 #include "pisystem/picalc.h"
 #include "pisystem/picalc_mm3.h"
+#include "terms/derivs.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -3,7 +3,6 @@
 #include "analysis/scans.h"
 
 #include "compute/compute.h"
-#include "compute/derivs.h"
 #include "formats/files.h"
 #include "model/atom.h"
 #include "model/fix.h"
@@ -12,6 +11,7 @@
 #include "params/added_par.h"
 #include "params/field.h"
 #include "params/param.h"
+#include "terms/derivs.h"
 
 #include <cmath>
 #include <iostream>

@@ -8,6 +8,7 @@
 
 #include "analysis/ui/dlgProperties.h"
 #include "compute/compute.h"
+#include "compute/lammps_data.h"
 #include "confsearch/ctkf.h"
 #include "formats/files.h"
 #include "formats/textfile.h"
@@ -264,7 +265,7 @@ bool MainWindow::saveStructureAs()
             0);
         if (answer < 1 || answer > 3)
             return false;
-        return finfo->write_lammps(textfile::spath(path), answer - 1);
+        return write_lammps_data(*compute, *finfo, textfile::spath(path), answer - 1);
     }
     case 11:
         return writeMopacInput(path);

@@ -1,6 +1,6 @@
 #include "compute/compute.h"
 
-#include "compute/derivs.h"
+#include "terms/derivs.h"
 #include "formats/files.h"
 #include "model/atom.h"
 #include "model/prompt.h"
@@ -161,7 +161,7 @@ bool Compute::setup_calculation()
 
     deriv_own = std::make_unique<Derivs>(n);
     deriv = deriv_own.get();
-    const std::string logname = finfo ? finfo->get_zntOutname() : std::string();
+    const std::string logname = log_name();
     bonds_own = std::make_unique<Bonds>(atom, params, ffield, deriv, fixed, logname);
     bonds = bonds_own.get();
     bonds->get_bonds();
@@ -171,7 +171,7 @@ bool Compute::setup_calculation()
     torsions_own = std::make_unique<Torsions>(atom, params, ffield, deriv, bonds, fixed, logname);
     torsions = torsions_own.get();
     torsions->get_torsions();
-    nonbond_own = std::make_unique<Nonbond>(atom, params, ffield, deriv, bonds, angles, finfo);
+    nonbond_own = std::make_unique<Nonbond>(atom, params, ffield, deriv, bonds, angles, logname);
     nonbond = nonbond_own.get();
     nonbond->get_attached();
     make_field_objects();  // coordination bonds, hydrogen bonds, solvation (fieldterms.cpp)

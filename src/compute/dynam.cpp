@@ -4,7 +4,6 @@
 #include "compute/dynam.h"
 
 #include "compute/compute.h"
-#include "compute/derivs.h"
 #include "compute/responsive.h"
 #include "formats/files.h"
 #include "model/atom.h"
@@ -12,6 +11,7 @@
 #include "model/prompt.h"
 #include "params/field.h"
 #include "params/param.h"
+#include "terms/derivs.h"
 
 #include <Eigen/Dense>
 

@@ -2,11 +2,11 @@
 // field, in one fixed order, adds its share to Derivs.
 
 #include "compute/compute.h"
-#include "compute/derivs.h"
 #include "model/atom.h"
 #include "params/field.h"
 #include "terms/angles.h"
 #include "terms/bonds.h"
+#include "terms/derivs.h"
 #include "terms/nonbond.h"
 #include "terms/torsions.h"
 

@@ -6,11 +6,11 @@
 
 #include "compute/compute.h"
 
-#include "compute/derivs.h"
 #include "model/atom.h"
 #include "model/coordbonds.h"
 #include "params/field.h"
 #include "terms/cbond.h"
+#include "terms/derivs.h"
 #include "terms/hbond.h"
 #include "terms/nonbond.h"
 #include "terms/solvation.h"
@@ -37,20 +37,22 @@ void Compute::make_field_objects()
     const int field = ffield->get_type();
     if (atom->cbonds && atom->cbonds->get_ncoord() > 0) {
         ffield->set_use_coord_bond(1);
-        cbond_own = std::make_unique<CBond>(atom->cbonds, atom, ffield, params, deriv, finfo);
+        cbond_own =
+            std::make_unique<CBond>(atom->cbonds, atom, ffield, params, deriv, log_name());
         cbond = cbond_own.get();
     } else {
         ffield->set_use_coord_bond(0);
     }
     if (field == ffid::TKF) {
-        hbond_own = std::make_unique<HBond>(atom, params, ffield, deriv, finfo);
+        hbond_own = std::make_unique<HBond>(atom, params, ffield, deriv, log_name());
         hbond = hbond_own.get();
     } else {
         ffield->set_use_hbond(0);
     }
     if (ffield->get_use_gbsa()) {
         solvation_own =
-            std::make_unique<Solvation>(atom, bonds, angles, nonbond, params, deriv, finfo);
+            std::make_unique<Solvation>(atom, bonds, angles, nonbond, params, deriv,
+                                        log_name());
         solvation = solvation_own.get();
     }
 }

@@ -2,11 +2,11 @@
 // energy printout, each with the job prologue and epilogue.
 
 #include "compute/compute.h"
-#include "compute/derivs.h"
 #include "formats/files.h"
 #include "model/atom.h"
 #include "model/progress.h"
 #include "params/field.h"
+#include "terms/derivs.h"
 
 #include <fstream>
 #include <iomanip>

@@ -8,7 +8,7 @@
 
 #include "compute/compute.h"
 #include "model/progress.h"
-#include "compute/derivs.h"
+#include "terms/derivs.h"
 #include "model/atom.h"
 #include "params/field.h"
 

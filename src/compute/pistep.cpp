@@ -16,11 +16,13 @@ void Compute::make_pi_object()
     const int field = ffield->get_type();
     ffield->set_use_picalc(0);
     if (field == ffid::TKF) {
-        picalc_own = std::make_unique<Picalc>(atom, bonds, torsions, nonbond, params, ffield, finfo);
+        picalc_own =
+            std::make_unique<Picalc>(atom, bonds, torsions, nonbond, params, ffield, log_name());
         picalc = picalc_own.get();
     } else if (field == ffid::MM3) {
         picalcMM3_own =
-            std::make_unique<PicalcMM3>(atom, bonds, torsions, nonbond, params, ffield, finfo);
+            std::make_unique<PicalcMM3>(atom, bonds, torsions, nonbond, params, ffield,
+                                        log_name());
         picalcMM3 = picalcMM3_own.get();
     }
     relay_pi_notes();

@@ -6,7 +6,6 @@
 #include "geometry/hqrii.h"
 #include "geometry/ptgrp.h"
 #include "compute/compute.h"
-#include "compute/derivs.h"
 #include "compute/vibsym.h"
 #include "compute/vibthermo.h"
 #include "model/atom.h"
@@ -15,6 +14,7 @@
 #include "orbitals/freqData.h"
 #include "params/field.h"
 #include "terms/bonds.h"
+#include "terms/derivs.h"
 
 #include <QSaveFile>
 #include <QString>

@@ -148,6 +148,15 @@ bool Finfo::save_text(const std::string& path, const std::string& text)
     return false;
 }
 
+bool Finfo::save_new_text(const std::string& path, const std::string& text)
+{
+    const bool wasAppending = append;
+    append = false;
+    const bool ok = save_text(path, text);
+    append = wasAppending;
+    return ok;
+}
+
 std::unique_ptr<std::istream> Finfo::open_input(const std::string& path)
 {
     QString why;

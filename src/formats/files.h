@@ -229,9 +229,9 @@ public:
     bool read_tinker(const std::string& path, int n);
     bool write_tinker(const std::string& path);
     bool read_lammp_dump(const std::string& path);
-    // A LAMMPS data file of the store: mode 0 atoms and charges only (for
-    // ReaxFF), 1 the OPLS-AA terms, 2 the OPLS-UA terms; always a new file.
-    bool write_lammps(const std::string& path, int mode);
+    // Writes a formatted record to path, always replacing the file; a failure
+    // is reported. Also for the writers outside the hub (LAMMPS data files).
+    bool save_new_text(const std::string& path, const std::string& text);
     // The frames of a LAMMPS dump, one per call: mode -1 opens the file, 0
     // moves the store's atoms to the next frame and bonds them again, 1
     // closes it. 1 on success, else 0 with the reason in *message.
@@ -340,8 +340,6 @@ private:
     // Writes a formatted record, appending when the switch is on; a failure
     // is reported (for the backup once, until a backup is written again).
     bool save_text(const std::string& path, const std::string& text);
-    // The same, always replacing the file.
-    bool save_new_text(const std::string& path, const std::string& text);
     // The whole file as a stream; nullptr after saying why it cannot be read.
     std::unique_ptr<std::istream> open_input(const std::string& path);
     // The log and backup files are never reached through a symbolic link.

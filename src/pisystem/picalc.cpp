@@ -1,6 +1,5 @@
 #include "pisystem/picalc.h"
 
-#include "formats/files.h"
 #include "model/atom.h"
 #include "params/atom_k.h"
 #include "params/field.h"
@@ -13,7 +12,7 @@
 #include <cmath>
 #include <fstream>
 #include <iomanip>
-#include <iostream>
+#include <utility>
 
 using pisys::kHartreeEv;
 using pisys::kHartreeKcal;
@@ -21,15 +20,6 @@ using pisys::kHartreeKcal;
 namespace {
 
 constexpr double kEbeta = -0.0757;
-
-void write_rows(std::ostream& out, const pisys::Matrix& m, int n)
-{
-    for (int i = 0; i < n; ++i) {
-        for (int j = 0; j < n; ++j)
-            out << std::setw(9) << m[i][j];
-        out << "\n";
-    }
-}
 
 // Mulliken's auxiliary integrals at full double precision, 0-based:
 // a[k] = A_k(p), b[k] = B_k(x), k = 0..n.
@@ -108,25 +98,9 @@ void pair_overlap(int na, double za, int nb, double zb, double r, double* spi, d
 }  // namespace
 
 Picalc::Picalc(Atom* a, Bonds* b, Torsions* t, Nonbond* nb, Parameters* p, ForceField* f,
-               Finfo* fi)
-    : atom(a), bonds(b), torsions(t), nonbond(nb), params(p), ffield(f), finfo(fi)
+               std::string logname)
+    : PiScf(a, b, t, nb, p, f, std::move(logname), -0.09)
 {
-    pisys::PiSystem sys;
-    const bool built = pisys::build_system(atom, bonds, torsions, params, ffield, -0.09, sys);
-    notes = sys.notes;
-    if (!built)
-        return;
-    fraglist = pisys::fragments_of<PIFRAG>(sys);
-    bondlist = sys.bonds;
-    torlist = sys.tors;
-    piperp = sys.piperp;
-}
-
-std::vector<std::string> Picalc::take_notes()
-{
-    std::vector<std::string> r;
-    r.swap(notes);
-    return r;
 }
 
 void Picalc::korbit()
@@ -172,21 +146,12 @@ void Picalc::densty(int nocc, Matrix vv, Matrix& p) const
 
 void Picalc::printarray(const std::string& title, const std::vector<double>& values) const
 {
-    std::cout << title << "\n" << std::fixed << std::setprecision(4);
-    for (double x : values)
-        std::cout << std::setw(8) << x;
-    std::cout << std::defaultfloat << std::endl;
+    pisys::print_values(title, values, 4, 8);
 }
 
 void Picalc::printmatrix(const std::string& title, const Matrix& m) const
 {
-    std::cout << title << "\n" << std::fixed << std::setprecision(4);
-    for (const auto& row : m) {
-        for (double x : row)
-            std::cout << std::setw(8) << x;
-        std::cout << "\n";
-    }
-    std::cout << std::defaultfloat << std::endl;
+    pisys::print_matrix(title, m, 4, 8);
 }
 
 void Picalc::dircos()
@@ -208,22 +173,15 @@ void Picalc::dircos()
             double t1[3] = {0.0, 1.0, 0.0}, t2[3] = {0.0, 1.0, 0.0};
             const int ti = atom->get_type(ai), tk = atom->get_type(ak);
             if (!(ti == 4 || ti == 10 || tk == 4 || tk == 10)) {
-                auto normal = [&](int p, double* n) {
-                    const double ux = xr[p + 1] - xr[p], uy = yr[p + 1] - yr[p], uz = zr[p + 1] - zr[p];
-                    const double vx = xr[p + 2] - xr[p], vy = yr[p + 2] - yr[p], vz = zr[p + 2] - zr[p];
-                    n[0] = uy * vz - uz * vy;
-                    n[1] = uz * vx - ux * vz;
-                    n[2] = ux * vy - uy * vx;
-                };
                 double n1[3], n2[3];
-                normal(2, n1);
+                pisys::plane_normal(xr, yr, zr, 2, n1);
                 const bool small1 =
                     std::fabs(n1[0]) < 0.001 && std::fabs(n1[1]) < 0.001 && std::fabs(n1[2]) < 0.001;
                 const double l1 = std::sqrt(n1[0] * n1[0] + n1[1] * n1[1] + n1[2] * n1[2]);
                 if (!small1 && l1 > 0.1)
                     for (int c = 0; c < 3; ++c)
                         t1[c] = n1[c] / l1;
-                normal(5, n2);
+                pisys::plane_normal(xr, yr, zr, 5, n2);
                 const bool small2 =
                     std::fabs(n2[0]) < 0.001 && std::fabs(n2[1]) < 0.001 && std::fabs(n2[2]) < 0.001;
                 if (!small2) {
@@ -297,14 +255,8 @@ void Picalc::piseq()
             if (n66 >= 2)
                 nfill += 1;
         }
-        if (nfill % 2 != 0 && !uhf) {
-            const std::string m = "Pi fragment " + std::to_string(fi + 1) + " has an odd number of pi electrons (" +
-                                  std::to_string(nfill) + "): one electron dropped, closed shell";
-            notes.push_back(m);
-            std::ofstream out(finfo ? finfo->get_zntOutname() : std::string(), std::ios::app);
-            if (out.is_open())
-                out << m << "\n";
-        }
+        if (nfill % 2 != 0 && !uhf)
+            note_odd_electrons(fi);
         pisys::local_lists(static_cast<int>(fi), bondlist, torlist, local_bond, local_tor);
         const std::size_t n = static_cast<std::size_t>(norb);
         f = v = hc = g = den = dena = gamma = pen = dc = pisys::zeros(norb);
@@ -348,18 +300,7 @@ void Picalc::piseq()
         border(0);
         picon();
         mode = 2;
-        fr.esig = totsb;
-        fr.epi = tepi;
-        fr.converged = allConverged;
-        if (!allConverged)
-            notes.push_back("Pi fragment " + std::to_string(fi + 1) +
-                            ": SCF did not converge, the last iteration's orbitals are used");
-        for (std::size_t j = 0, k = 0; j < bondlist.size(); ++j)
-            if (bondlist[j].ifrag == static_cast<int>(fi)) {
-                all_pbpl[j] = pbpl[k];
-                all_pnpl[j] = pnpl[k];
-                ++k;
-            }
+        finish_fragment(fi, allConverged);
     }
     piden();
 }
@@ -433,9 +374,7 @@ void Picalc::nonbonded_core()
 void Picalc::vescf()
 {
     std::ofstream out;
-    if (finfo && !finfo->get_zntOutname().empty())
-        out.open(finfo->get_zntOutname(), std::ios::app);
-    const bool log = out.is_open();
+    const bool log = open_log(out);
     const int maxiter = 50;
     const double converge = 1e-4;
     int nocca = 0, noccb = 0;
@@ -574,34 +513,9 @@ void Picalc::vescf()
     }
     if (!log)
         return;
-    out << "\n" << (mode == 1 ? " SCF-MO for Non-Planar System " : " SCF-MO for Planar System ")
-        << "\n";
-    out << std::fixed << std::setprecision(4);
-    out << "Total Energy       " << std::setw(12) << E << "\n";
-    out << "Number of Orbitals " << norb << "\n";
-    out << "Core Integrals     " << std::setw(12) << Ec << "\n";
-    out << "Coulomb Repulsion  " << std::setw(12) << EJ << "\n";
-    out << "Exchange Repulsion " << std::setw(12) << EK << "\n";
-    out << "Nuclear Repulsion  " << std::setw(12) << EN << "\n";
-    out << "\nOrbital Energies \n";
-    for (int i = 0; i < norb; ++i)
-        out << std::setw(9) << eig[i];
-    out << "\n\n";
-    out << "Molecular Orbitals \n";
-    write_rows(out, v, norb);
-    out << "\n";
-    out << "Fock Matrix \n";
-    write_rows(out, f, norb);
-    out << "\n";
-    out << "Density Matrix \n";
-    write_rows(out, den, norb);
-    out << "\n";
+    pisys::write_scf_report(out, mode == 1, norb, {E, Ec, EJ, EK, EN}, eig, v, f, den);
     out << "Tepi " << tepi << "\n";
-    out << "H-Core Matrix \n";
-    write_rows(out, hc, norb);
-    out << "\n";
-    out << "Gamma Matrix \n";
-    write_rows(out, gamma, norb);
+    pisys::write_core_matrices(out, norb, hc, gamma);
     out << "\nSystem converged " << diff << "  " << converge << "\n";
 }
 
@@ -627,9 +541,7 @@ void Picalc::border(int m)
 void Picalc::picon()
 {
     std::ofstream out;
-    if (finfo && !finfo->get_zntOutname().empty())
-        out.open(finfo->get_zntOutname(), std::ios::app);
-    const bool log = out.is_open();
+    const bool log = open_log(out);
     if (log && !local_tor.empty()) {
         out << "\nAltered 2-Fold Torsional Parameters \n";
         out << "Atom Numbers      Initial      Final   Bond Order\n";

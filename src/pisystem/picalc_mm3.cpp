@@ -1,6 +1,5 @@
 #include "pisystem/picalc_mm3.h"
 
-#include "formats/files.h"
 #include "model/atom.h"
 #include "params/atom_k.h"
 #include "params/field.h"
@@ -12,7 +11,7 @@
 #include <cmath>
 #include <fstream>
 #include <iomanip>
-#include <iostream>
+#include <utility>
 
 using pisys::kHartreeEv;
 using pisys::kHartreeKcal;
@@ -21,37 +20,12 @@ namespace {
 
 constexpr double kEbeta = -0.075485;
 
-void write_rows(std::ostream& out, const pisys::Matrix& m, int n)
-{
-    for (int i = 0; i < n; ++i) {
-        for (int j = 0; j < n; ++j)
-            out << std::setw(9) << m[i][j];
-        out << "\n";
-    }
-}
-
 }  // namespace
 
 PicalcMM3::PicalcMM3(Atom* a, Bonds* b, Torsions* t, Nonbond* nb, Parameters* p, ForceField* f,
-                     Finfo* fi)
-    : atom(a), bonds(b), torsions(t), nonbond(nb), params(p), ffield(f), finfo(fi)
+                     std::string logname)
+    : PiScf(a, b, t, nb, p, f, std::move(logname), -0.06)
 {
-    pisys::PiSystem sys;
-    const bool built = pisys::build_system(atom, bonds, torsions, params, ffield, -0.06, sys);
-    notes = sys.notes;
-    if (!built)
-        return;
-    fraglist = pisys::fragments_of<PIFRAG>(sys);
-    bondlist = sys.bonds;
-    torlist = sys.tors;
-    piperp = sys.piperp;
-}
-
-std::vector<std::string> PicalcMM3::take_notes()
-{
-    std::vector<std::string> r;
-    r.swap(notes);
-    return r;
 }
 
 void PicalcMM3::korbit()
@@ -78,21 +52,12 @@ bool PicalcMM3::diag(int n, const Matrix& a, Matrix& vecs, std::vector<double>& 
 
 void PicalcMM3::printarray(const std::string& title, const std::vector<double>& values) const
 {
-    std::cout << title << "\n" << std::fixed << std::setprecision(6);
-    for (double x : values)
-        std::cout << std::setw(10) << x;
-    std::cout << std::defaultfloat << std::endl;
+    pisys::print_values(title, values, 6, 10);
 }
 
 void PicalcMM3::printmatrix(const std::string& title, const Matrix& m) const
 {
-    std::cout << title << "\n" << std::fixed << std::setprecision(6);
-    for (const auto& row : m) {
-        for (double x : row)
-            std::cout << std::setw(10) << x;
-        std::cout << "\n";
-    }
-    std::cout << std::defaultfloat << std::endl;
+    pisys::print_matrix(title, m, 6, 10);
 }
 
 void PicalcMM3::piseq()
@@ -111,40 +76,21 @@ void PicalcMM3::piseq()
         local_atom = fr.atlist;
         for (const PIATOM& pa : local_atom)
             nfill = static_cast<int>(nfill + pa.qorb);
-        if (nfill % 2 != 0) {
-            const std::string m = "Pi fragment " + std::to_string(fi + 1) + " has an odd number of pi electrons (" +
-                                  std::to_string(nfill) + "): one electron dropped, closed shell";
-            notes.push_back(m);
-            std::ofstream out(finfo ? finfo->get_zntOutname() : std::string(), std::ios::app);
-            if (out.is_open())
-                out << m << "\n";
-        }
+        if (nfill % 2 != 0)
+            note_odd_electrons(fi);
         pisys::local_lists(static_cast<int>(fi), bondlist, torlist, local_bond, local_tor);
         povlap.assign(local_bond.size(), 1.0);
         piscf();
         pialter();
-        fr.esig = totsb;
-        fr.epi = tepi;
-        fr.converged = converged;
-        if (!converged)
-            notes.push_back("Pi fragment " + std::to_string(fi + 1) +
-                            ": SCF did not converge, the last iteration's orbitals are used");
-        for (std::size_t j = 0, k = 0; j < bondlist.size(); ++j)
-            if (bondlist[j].ifrag == static_cast<int>(fi)) {
-                all_pnpl[j] = pnpl[k];
-                all_pbpl[j] = pbpl[k];
-                all_planar[j] = planar[k];
-                ++k;
-            }
+        finish_fragment(fi, converged);
+        for_fragment_bonds(fi, [this](std::size_t j, std::size_t k) { all_planar[j] = planar[k]; });
     }
 }
 
 void PicalcMM3::piscf()
 {
     std::ofstream out;
-    if (finfo && !finfo->get_zntOutname().empty())
-        out.open(finfo->get_zntOutname(), std::ios::app);
-    const bool log = out.is_open();
+    const bool log = open_log(out);
     const int maxiter = 50;
     const double converge = 1e-8;
     const std::size_t n = static_cast<std::size_t>(norb);
@@ -261,33 +207,8 @@ void PicalcMM3::piscf()
             sip += ip[i] * ed[i][i];
         tepi = std::isfinite(E - sip) ? kHartreeKcal * (E - sip) : 0.0;
         if (log) {
-            out << "\n" << (mode == 1 ? " SCF-MO for Non-Planar System " : " SCF-MO for Planar System ")
-                << "\n";
-            out << std::fixed << std::setprecision(4);
-            out << "Total Energy       " << std::setw(12) << E << "\n";
-            out << "Number of Orbitals " << norb << "\n";
-            out << "Core Integrals     " << std::setw(12) << Ec << "\n";
-            out << "Coulomb Repulsion  " << std::setw(12) << EJ << "\n";
-            out << "Exchange Repulsion " << std::setw(12) << EK << "\n";
-            out << "Nuclear Repulsion  " << std::setw(12) << EN << "\n";
-            out << "\nOrbital Energies \n";
-            for (int i = 0; i < norb; ++i)
-                out << std::setw(9) << en[i];
-            out << "\n\n";
-            out << "Molecular Orbitals \n";
-            write_rows(out, v, norb);
-            out << "\n";
-            out << "Fock Matrix \n";
-            write_rows(out, fock, norb);
-            out << "\n";
-            out << "Density Matrix \n";
-            write_rows(out, ed, norb);
-            out << "\n";
-            out << "H-Core Matrix \n";
-            write_rows(out, hc, norb);
-            out << "\n";
-            out << "Gamma Matrix \n";
-            write_rows(out, gamma, norb);
+            pisys::write_scf_report(out, mode == 1, norb, {E, Ec, EJ, EK, EN}, en, v, fock, ed);
+            pisys::write_core_matrices(out, norb, hc, gamma);
             out << "\n";
             out << "Pisystem Bond Orders \n";
         }
@@ -325,19 +246,12 @@ void PicalcMM3::pitilt(std::vector<double>& pov)
                        piperp[c][0], piperp[c][1], piperp[c][2]};
         double xr[8], yr[8], zr[8];
         pisys::rotate(atom, list, xr, yr, zr);
-        auto normal = [&](int p, double* nrm) {
-            const double ux = xr[p + 1] - xr[p], uy = yr[p + 1] - yr[p], uz = zr[p + 1] - zr[p];
-            const double vx = xr[p + 2] - xr[p], vy = yr[p + 2] - yr[p], vz = zr[p + 2] - zr[p];
-            nrm[0] = uy * vz - uz * vy;
-            nrm[1] = uz * vx - ux * vz;
-            nrm[2] = ux * vy - uy * vx;
-        };
         auto tiny = [](const double* x) {
             return std::fabs(x[0]) < 0.001 && std::fabs(x[1]) < 0.001 && std::fabs(x[2]) < 0.001;
         };
         double na[3], nc[3];
-        normal(2, na);
-        normal(5, nc);
+        pisys::plane_normal(xr, yr, zr, 2, na);
+        pisys::plane_normal(xr, yr, zr, 5, nc);
         const bool tinyC = tiny(nc);
         auto unit = [&](double* x, bool flipx) {
             const double l = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
@@ -365,9 +279,7 @@ void PicalcMM3::pitilt(std::vector<double>& pov)
 void PicalcMM3::pialter()
 {
     std::ofstream out;
-    if (finfo && !finfo->get_zntOutname().empty())
-        out.open(finfo->get_zntOutname(), std::ios::app);
-    const bool log = out.is_open();
+    const bool log = open_log(out);
     if (log && !local_bond.empty()) {
         out << std::defaultfloat;
         out << "\nAltered Bond Stretching Parameters \n";

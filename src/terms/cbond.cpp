@@ -1,13 +1,12 @@
 #include "terms/cbond.h"
 
-#include "compute/derivs.h"
-#include "formats/files.h"
 #include "model/atom.h"
 #include "model/coordbonds.h"
 #include "params/field.h"
 #include "params/param.h"
 #include "params/vdw_k.h"
 #include "terms/adfunc.h"
+#include "terms/derivs.h"
 #include "terms/nbtable.h"
 #include "terms/termutil.h"
 
@@ -62,8 +61,9 @@ double trunc_d(double v) { return std::trunc(v); }
 
 }  // namespace
 
-CBond::CBond(CoordBonds* cb, Atom* a, ForceField* f, Parameters* p, Derivs* d, Finfo* fi)
-    : coordB(cb), atom(a), field(f), param(p), deriv(d), finfo(fi)
+CBond::CBond(CoordBonds* cb, Atom* a, ForceField* f, Parameters* p, Derivs* d,
+             std::string log)
+    : coordB(cb), atom(a), field(f), param(p), deriv(d), logname(std::move(log))
 {
     const int n = atom->get_natom();
     const int nc = coordB ? coordB->get_ncoord() : 0;
@@ -192,7 +192,7 @@ void CBond::ecoord_bond1() { scan(true, nullptr); }
 
 void CBond::ecoord_bond3()
 {
-    const auto out = nbscan::open_table(finfo, "  Coord Bonds - Buckingham Potential ",
+    const auto out = nbscan::open_table(logname, "  Coord Bonds - Buckingham Potential ",
                                         "      At1      At2       Rik    Radius     Eps       Ehb");
     scan(false, out.get());
 }

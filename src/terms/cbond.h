@@ -16,6 +16,7 @@
 #include "model/zinta.h"
 
 #include <iosfwd>
+#include <string>
 #include <vector>
 
 class Atom;
@@ -23,11 +24,12 @@ class CoordBonds;
 class ForceField;
 class Parameters;
 class Derivs;
-class Finfo;
 
 class CBond {
 public:
-    CBond(CoordBonds* cb, Atom* a, ForceField* f, Parameters* p, Derivs* d, Finfo* fi);
+    // `logname` is the log file the tables are appended to (the file hub's
+    // log file name); empty for none.
+    CBond(CoordBonds* cb, Atom* a, ForceField* f, Parameters* p, Derivs* d, std::string logname);
     ~CBond() = default;
     CBond(const CBond&) = delete;
     CBond& operator=(const CBond&) = delete;
@@ -51,9 +53,13 @@ public:
     ForceField* field;
     Parameters* param;
     Derivs* deriv;
-    Finfo* finfo;
+
+    const std::string& get_logname() const { return logname; }
+    void set_logname(const std::string& s) { logname = s; }
 
 private:
+    std::string logname;
+
     void scan(bool gradient, std::ostream* out);
     // 0 none, 1 more than 18 electrons, 2 low spin, 3 square planar.
     int metal_class(int metal) const;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "compute/derivs.h"
+#include "terms/derivs.h"
 #include "model/atom.h"
 #include "params/field.h"
 #include "terms/angles.h"

@@ -3,11 +3,11 @@
 
 #include <cmath>
 
-#include "compute/derivs.h"
 #include "model/atom.h"
 #include "model/fix.h"
 #include "terms/anglegeom.h"
 #include "terms/angles.h"
+#include "terms/derivs.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "compute/derivs.h"
 #include "model/atom.h"
 #include "model/fix.h"
 #include "params/field.h"
 #include "terms/bonds.h"
+#include "terms/derivs.h"
 #include "terms/termutil.h"
 
 namespace {

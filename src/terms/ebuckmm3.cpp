@@ -9,7 +9,6 @@
 // acceptor Y; 1-4 pairs take the 1-4 tables with the well depth divided by
 // vdw-14-scale and F = 1.
 
-#include "formats/files.h"
 #include "params/field.h"
 #include "terms/bonds.h"
 #include "terms/nbscan.h"
@@ -119,7 +118,7 @@ void Nonbond::ebuckmm31() { buckmm3_scan(NbPass::Gradient, nullptr); }
 
 void Nonbond::ebuckmm33()
 {
-    const auto out = nbscan::open_table(finfo, "VDW Terms - MM3 Buckingham Potential",
+    const auto out = nbscan::open_table(logname, "VDW Terms - MM3 Buckingham Potential",
                                         "          At1        At2         Rik    Radius     Eps     Evdw");
     buckmm3_scan(out ? NbPass::Table : NbPass::Energy, out.get());
 }

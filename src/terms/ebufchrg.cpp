@@ -4,12 +4,11 @@
 // one metal triple or coordination-bonded, however small the charges; 1-4
 // pairs multiplied by the field's chg-14-scale.
 
-#include "compute/derivs.h"
-#include "formats/files.h"
 #include "model/atom.h"
 #include "model/coordbonds.h"
 #include "params/field.h"
 #include "terms/angles.h"
+#include "terms/derivs.h"
 #include "terms/nonbond.h"
 #include "terms/qqkernel.h"
 
@@ -31,7 +30,7 @@ void Nonbond::ebufcharge1() { bufcharge_scan(true, nullptr); }
 void Nonbond::ebufcharge3()
 {
     // As for every table: no log, no table, but the energy still counts.
-    std::ofstream out(finfo ? finfo->get_zntOutname() : std::string(), std::ios::app);
+    std::ofstream out(logname, std::ios::app);
     if (!out.is_open()) {
         bufcharge_scan(false, nullptr);
         return;

@@ -3,7 +3,6 @@
 // over every pair of charged atoms that is not 1-2, 1-3 or in one metal
 // triple, 1-4 pairs divided by chg-14-scale, within the 100 A charge cut-off.
 
-#include "formats/files.h"
 #include "params/field.h"
 #include "terms/nbscan.h"
 
@@ -22,7 +21,7 @@ void Nonbond::echarge3()
     std::ostringstream title;  // the dielectric in the stream's default notation
     title << "Charge-Charge Interactions : Diele  = " << field->dielec;
     const auto out = nbscan::open_table(
-        finfo, title.str(), "      At1      At2         q1      q2      Rik        Eqq");
+        logname, title.str(), "      At1      At2         q1      q2      Rik        Eqq");
     charge_scan(out ? NbPass::Table : NbPass::Energy, out.get());
 }
 

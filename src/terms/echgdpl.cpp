@@ -4,7 +4,6 @@
 //   E = -332.05382372751603 / (dielec 4.8033324) q mu cos(theta) / r^2.
 // A dipole is left out when one of its atoms is the charge or bonded to it.
 
-#include "formats/files.h"
 #include "params/field.h"
 #include "terms/bonds.h"
 #include "terms/nbscan.h"
@@ -58,7 +57,7 @@ void Nonbond::echrg_dipole1() { chrgdpl_scan(NbPass::Gradient, nullptr); }
 
 void Nonbond::echrg_dipole3()
 {
-    const auto out = nbscan::open_table(finfo, "Charge-Dipole Interactions ",
+    const auto out = nbscan::open_table(logname, "Charge-Dipole Interactions ",
                                         "      At1      At2     At3      q1        bmom         Rik          Eqq");
     chrgdpl_scan(out ? NbPass::Table : NbPass::Energy, out.get());
 }

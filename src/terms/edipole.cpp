@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "compute/derivs.h"
 #include "model/atom.h"
 #include "params/field.h"
 #include "terms/bonds.h"
+#include "terms/derivs.h"
 #include "terms/termutil.h"
 
 namespace {

@@ -3,10 +3,9 @@
 // over every pair that is neither 1-2 (any filled neighbour slot) nor 1-3, the
 // well depth of 1-4 pairs divided by the field's vdw-14-scale.
 
-#include "compute/derivs.h"
-#include "formats/files.h"
 #include "model/atom.h"
 #include "params/field.h"
+#include "terms/derivs.h"
 #include "terms/nonbond.h"
 
 #include <algorithm>
@@ -64,7 +63,7 @@ void Nonbond::ehal3()
 {
     // The table goes to the log; when the log cannot be opened the energy is
     // still added, only the table is lost.
-    std::ofstream out(finfo ? finfo->get_zntOutname() : std::string(), std::ios::app);
+    std::ofstream out(logname, std::ios::app);
     if (!out.is_open()) {
         hal_scan(HalMode::Energy, nullptr);
         return;

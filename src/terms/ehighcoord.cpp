@@ -6,7 +6,6 @@
 // s being pos-12-scale for ligands bonded to each other and pos-13-scale for
 // the others. The centre takes no part.
 
-#include "formats/files.h"
 #include "params/field.h"
 #include "terms/angles.h"
 #include "terms/nbscan.h"
@@ -18,7 +17,7 @@ void Nonbond::ehigh_coord1() { highcoord_scan(NbPass::Gradient, nullptr); }
 
 void Nonbond::ehigh_coord3()
 {
-    const auto out = nbscan::open_table(finfo, "POS Metal Atom Angles (At1 - Metal - At2",
+    const auto out = nbscan::open_table(logname, "POS Metal Atom Angles (At1 - Metal - At2",
                                         "                 At1        At2    Rik    Radius     Eps   Posterm       Evdw");
     highcoord_scan(out ? NbPass::Table : NbPass::Energy, out.get());
 }

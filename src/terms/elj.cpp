@@ -3,7 +3,6 @@
 // over every pair that is not 1-2, 1-3 or in one metal triple, the well depth
 // of 1-4 pairs divided by vdw-14-scale.
 
-#include "formats/files.h"
 #include "params/field.h"
 #include "terms/nbscan.h"
 
@@ -32,7 +31,7 @@ void Nonbond::elj1() { lj_scan(NbPass::Gradient, nullptr); }
 
 void Nonbond::elj3()
 {
-    const auto out = nbscan::open_table(finfo, "VDW Terms - Lennard-Jones Potential",
+    const auto out = nbscan::open_table(logname, "VDW Terms - Lennard-Jones Potential",
                                         "     At1   At2    Rik    Radius     Eps       Evdw");
     lj_scan(out ? NbPass::Table : NbPass::Energy, out.get());
 }

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "compute/derivs.h"
 #include "model/atom.h"
 #include "params/field.h"
 #include "terms/angles.h"
+#include "terms/derivs.h"
 #include "terms/termutil.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "compute/derivs.h"
 #include "model/atom.h"
 #include "model/fix.h"
 #include "params/field.h"
+#include "terms/derivs.h"
 #include "terms/dihedral.h"
 #include "terms/torsions.h"
 

@@ -7,7 +7,6 @@
 // 1-4 pairs take the 1-4 tables, the well depth divided by vdw-14-scale and
 // full dispersion.
 
-#include "formats/files.h"
 #include "params/field.h"
 #include "terms/nbscan.h"
 
@@ -116,7 +115,7 @@ void Nonbond::ebuck1() { buck_scan(NbPass::Gradient, nullptr); }
 
 void Nonbond::ebuck3()
 {
-    const auto out = nbscan::open_table(finfo, "VDW Terms - Buckingham Potential",
+    const auto out = nbscan::open_table(logname, "VDW Terms - Buckingham Potential",
                                         "      At1       At2         Rik     Radius  Eps        Evdw");
     buck_scan(out ? NbPass::Table : NbPass::Energy, out.get());
 }

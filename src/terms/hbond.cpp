@@ -1,12 +1,11 @@
 #include "terms/hbond.h"
 
-#include "compute/derivs.h"
-#include "formats/files.h"
 #include "model/atom.h"
 #include "params/field.h"
 #include "params/param.h"
 #include "params/vdw_k.h"
 #include "terms/adfunc.h"
+#include "terms/derivs.h"
 #include "terms/nbtable.h"
 #include "terms/termutil.h"
 
@@ -82,8 +81,8 @@ struct Form {
 
 }  // namespace
 
-HBond::HBond(Atom* a, Parameters* p, ForceField* f, Derivs* d, Finfo* fi)
-    : atom(a), param(p), ffield(f), deriv(d), finfo(fi)
+HBond::HBond(Atom* a, Parameters* p, ForceField* f, Derivs* d, std::string log)
+    : atom(a), param(p), ffield(f), deriv(d), logname(std::move(log))
 {
     get_hbonds();
 }
@@ -163,7 +162,7 @@ void HBond::ehbond1() { scan(true, nullptr); }
 
 void HBond::ehbond3()
 {
-    const auto out = nbscan::open_table(finfo, "Hydrogen Bonding Terms in TKF",
+    const auto out = nbscan::open_table(logname, "Hydrogen Bonding Terms in TKF",
                                         "     At1      At2          Rik     Radius  Eps        Ehb");
     scan(false, out.get());
 }

@@ -14,17 +14,19 @@
 #include "model/zinta.h"
 
 #include <iosfwd>
+#include <string>
 #include <vector>
 
 class Atom;
 class Parameters;
 class ForceField;
 class Derivs;
-class Finfo;
 
 class HBond {
 public:
-    HBond(Atom* a, Parameters* p, ForceField* f, Derivs* d, Finfo* fi);
+    // `logname` is the log file the tables are appended to (the file hub's
+    // log file name); empty for none.
+    HBond(Atom* a, Parameters* p, ForceField* f, Derivs* d, std::string logname);
     ~HBond() = default;
     HBond(const HBond&) = delete;
     HBond& operator=(const HBond&) = delete;
@@ -50,9 +52,13 @@ public:
     Parameters* param;
     ForceField* ffield;
     Derivs* deriv;
-    Finfo* finfo;
+
+    const std::string& get_logname() const { return logname; }
+    void set_logname(const std::string& s) { logname = s; }
 
 private:
+    std::string logname;
+
     // The four atoms of pair k: H, L, A (atom of L), D (atom of H).
     void pair_atoms(int k, int at[4]) const;
     void scan(bool gradient, std::ostream* out);

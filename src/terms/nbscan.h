@@ -4,9 +4,9 @@
 // atom, the 3x3 blocks of a pair term, and the atom labels of the tables.
 // Included only by the files of those families.
 
-#include "compute/derivs.h"
 #include "model/atom.h"
 #include "params/field.h"
+#include "terms/derivs.h"
 #include "terms/nonbond.h"
 
 #include "terms/nbtable.h"

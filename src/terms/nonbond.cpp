@@ -24,8 +24,8 @@ std::string pair_key(int t1, int t2)
 }  // namespace
 
 Nonbond::Nonbond(Atom* a, Parameters* p, ForceField* f, Derivs* d, Bonds* b, Angles* an,
-                 Finfo* fi)
-    : atom(a), bonds(b), angles(an), param(p), field(f), deriv(d), finfo(fi)
+                 std::string log)
+    : atom(a), bonds(b), angles(an), param(p), field(f), deriv(d), logname(std::move(log))
 {
     natom = atom->get_natom();
     // The MMFF94 van der Waals term has no cut-off of its own: it uses the

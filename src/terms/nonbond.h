@@ -29,11 +29,13 @@ class ForceField;
 class Derivs;
 class Bonds;
 class Angles;
-class Finfo;
 
 class Nonbond {
 public:
-    Nonbond(Atom* a, Parameters* p, ForceField* f, Derivs* d, Bonds* b, Angles* an, Finfo* fi);
+    // `logname` is the log file the tables are appended to (the file hub's
+    // log file name); empty for none.
+    Nonbond(Atom* a, Parameters* p, ForceField* f, Derivs* d, Bonds* b, Angles* an,
+            std::string logname);
     ~Nonbond();
     Nonbond(const Nonbond&) = delete;
     Nonbond& operator=(const Nonbond&) = delete;
@@ -154,7 +156,9 @@ public:
     Parameters* param;
     ForceField* field;
     Derivs* deriv;
-    Finfo* finfo;
+
+    const std::string& get_logname() const { return logname; }
+    void set_logname(const std::string& s) { logname = s; }
 
     // Structures of at least this many atoms build their van der Waals pair
     // list through a cell grid instead of the plain pair loop (same pairs, same
@@ -171,6 +175,8 @@ public:
     double pmecut = 9.0;    // read by no term
 
 private:
+    std::string logname;
+
     // Mark values of the pair scans while the partners of one atom are examined.
     enum : int { MARK_NONE = -1 };
     int mark_excluded() const { return natom + 1; }

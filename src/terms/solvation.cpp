@@ -1,7 +1,6 @@
 #include "terms/solvation.h"
 
-#include "compute/derivs.h"
-#include "formats/files.h"
+#include "terms/derivs.h"
 #include "model/atom.h"
 #include "model/prompt.h"
 #include "params/param.h"
@@ -205,13 +204,12 @@ T solvation_energy(const Model& m, const std::vector<V3<T>>& x, const std::vecto
 }  // namespace
 
 Solvation::Solvation(Atom* a, Bonds* b, Angles* an, Nonbond* nb, Parameters* p, Derivs* d,
-                     Finfo* fi)
-    : atom(a), bonds(b), angles(an), nonbond(nb), param(p), deriv(d), finfo(fi),
-      EPSin(p ? p->get_eps_in() : 1.0), EPSsolv(p ? p->get_eps_solv() : 78.3)
+                     std::string log)
+    : atom(a), bonds(b), angles(an), nonbond(nb), param(p), deriv(d),
+      EPSin(p ? p->get_eps_in() : 1.0), EPSsolv(p ? p->get_eps_solv() : 78.3),
+      logname(std::move(log))
 {
 }
-
-std::string Solvation::log_name() const { return finfo ? finfo->get_zntOutname() : std::string(); }
 
 bool Solvation::lone_pair(int i) const { return atom->get_tkf_type(i) == 20; }
 
@@ -548,7 +546,7 @@ void Solvation::esolv2(int i)
 
 void Solvation::esolv3()
 {
-    std::ofstream out(log_name(), std::ios::app);
+    std::ofstream out(logname, std::ios::app);
     const int n = atom->get_natom();
     if (rsolv.size() != static_cast<std::size_t>(n))
         return;

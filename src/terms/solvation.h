@@ -20,11 +20,13 @@ class Angles;
 class Nonbond;
 class Parameters;
 class Derivs;
-class Finfo;
 
 class Solvation {
 public:
-    Solvation(Atom* a, Bonds* b, Angles* an, Nonbond* nb, Parameters* p, Derivs* d, Finfo* fi);
+    // `logname` is the log file the solvation report is appended to (the file
+    // hub's log file name); empty for none.
+    Solvation(Atom* a, Bonds* b, Angles* an, Nonbond* nb, Parameters* p, Derivs* d,
+              std::string logname);
     ~Solvation() = default;
     Solvation(const Solvation&) = delete;
     Solvation& operator=(const Solvation&) = delete;
@@ -56,7 +58,9 @@ public:
     Nonbond* nonbond;
     Parameters* param;
     Derivs* deriv;
-    Finfo* finfo;
+
+    const std::string& get_logname() const { return logname; }
+    void set_logname(const std::string& s) { logname = s; }
 
     int solv_type = 1;  // Still's model, the only one
     double EPSin;
@@ -65,11 +69,12 @@ public:
     double p1 = 0.073, p2 = 0.921, p3 = 6.211, p4 = 15.236, p5 = 1.254;
 
 private:
+    std::string logname;
+
     bool lone_pair(int i) const;
     // Whether atom k enters the Born radius of atom i (not i, no lone pair,
     // not bonded to i, not 1-3 to i).
     void build_partners();
-    std::string log_name() const;
 
     std::vector<double> shct;
     std::vector<double> asolv;

@@ -11,8 +11,8 @@
 #include <fstream>
 #include <string>
 
-#include "compute/derivs.h"
 #include "model/atom.h"
+#include "terms/derivs.h"
 
 class Atom;
 

@@ -1,6 +1,6 @@
 // The energy record of one calculation.
 
-#include "compute/derivs.h"
+#include "terms/derivs.h"
 
 #include <gtest/gtest.h>
 

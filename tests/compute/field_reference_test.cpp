@@ -15,7 +15,6 @@
 //   "missing"): the program's class, wildcard and default rules take over.
 
 #include "compute/compute.h"
-#include "compute/derivs.h"
 #include "model/atom.h"
 #include "params/field.h"
 #include "params/param.h"
@@ -24,6 +23,7 @@
 #include "support/calc_fixture.h"
 #include "support/recording_prompt.h"
 #include "support/testmol.h"
+#include "terms/derivs.h"
 
 #include <gtest/gtest.h>
 

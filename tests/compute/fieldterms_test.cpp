@@ -3,7 +3,6 @@
 // program.
 
 #include "compute/compute.h"
-#include "compute/derivs.h"
 #include "model/atom.h"
 #include "model/coordbonds.h"
 #include "params/bond_k.h"
@@ -15,6 +14,7 @@
 #include "support/fields_fixture.h"
 #include "support/recording_prompt.h"
 #include "terms/cbond.h"
+#include "terms/derivs.h"
 #include "terms/hbond.h"
 #include "terms/nonbond.h"
 #include "terms/solvation.h"

@@ -2,12 +2,12 @@
 // loose atoms held together by the MMFF94 van der Waals term, the stop request
 // and fixed atoms.
 
-#include "compute/derivs.h"
 #include "model/atom.h"
 #include "model/progress.h"
 #include "params/field.h"
 #include "support/calc_fixture.h"
 #include "support/mmff_rows.h"
+#include "terms/derivs.h"
 
 #include <gtest/gtest.h>
 

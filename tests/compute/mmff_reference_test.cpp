@@ -5,7 +5,6 @@
 // and distance (the reference's non-bonded threshold is 100 A), and the
 // natural angles of the angle rows as they stand.
 
-#include "compute/derivs.h"
 #include "model/atom.h"
 #include "params/charge_k.h"
 #include "params/param.h"
@@ -18,6 +17,7 @@
 #include "support/recording_prompt.h"
 #include "terms/angles.h"
 #include "terms/bonds.h"
+#include "terms/derivs.h"
 #include "terms/nonbond.h"
 
 #include <gtest/gtest.h>

@@ -10,7 +10,6 @@
 // or rows missing from the set) are listed with the reason.
 
 #include "compute/compute.h"
-#include "compute/derivs.h"
 #include "model/atom.h"
 #include "params/field.h"
 #include "params/param.h"
@@ -20,6 +19,7 @@
 #include "support/recording_prompt.h"
 #include "support/testmol.h"
 #include "terms/bonds.h"
+#include "terms/derivs.h"
 
 #include <Eigen/Dense>
 #include <gtest/gtest.h>

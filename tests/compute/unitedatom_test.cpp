@@ -2,7 +2,6 @@
 // them back when they end, with every index the user holds right again.
 
 #include "compute/compute.h"
-#include "compute/derivs.h"
 #include "model/atom.h"
 #include "model/fix.h"
 #include "params/field.h"
@@ -12,6 +11,7 @@
 #include "support/calc_fixture.h"
 #include "support/fields_fixture.h"
 #include "support/recording_prompt.h"
+#include "terms/derivs.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,6 @@
 
 #include "geometry/ptgrp.h"
 #include "compute/compute.h"
-#include "compute/derivs.h"
 #include "compute/vibsym.h"
 #include "formats/files.h"
 #include "model/atom.h"
@@ -22,6 +21,7 @@
 #include "support/recording_prompt.h"
 #include "support/store_fixture.h"
 #include "support/testmol.h"
+#include "terms/derivs.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,13 +4,14 @@
 #include "formats/hub_fixture.h"
 #include "formats/programs.h"
 
-#include "compute/derivs.h"
+#include "compute/lammps_data.h"
 #include "formats/textfile.h"
 #include "params/startup.h"
 #include "perception/atomType.h"
 #include "support/testmol.h"
 #include "terms/angles.h"
 #include "terms/bonds.h"
+#include "terms/derivs.h"
 #include "terms/torsions.h"
 
 #include <QDir>
@@ -200,7 +201,7 @@ TEST(Lammps, DataFilesRunInLammpsWithTheProgramsTerms)
             const StoreRecord before = record(h);
             QTemporaryDir dir;
             const std::string data = (dir.path() + "/data.lammp").toStdString();
-            ASSERT_TRUE(h.hub->write_lammps(data, mode));
+            ASSERT_TRUE(write_lammps_data(h.compute, *h.hub, data, mode));
             EXPECT_TRUE(record(h) == before) << "store, field and types as they were";
 
             // The program's lists and energies on the coordinates as written.
@@ -250,7 +251,7 @@ TEST(Lammps, LayoutOfWater)
     h.add(testmol::load_mol("water"));
     QTemporaryDir dir;
     const std::string f = (dir.path() + "/w.lammp").toStdString();
-    ASSERT_TRUE(h.hub->write_lammps(f, 0));
+    ASSERT_TRUE(write_lammps_data(h.compute, *h.hub, f, 0));
     const std::string text = Hub::slurp(f);
     std::ostringstream expected;
     expected << "     Lammps Descriptionn \n\n     3 atoms \n\n     2 atom types \n\n";
@@ -259,7 +260,7 @@ TEST(Lammps, LayoutOfWater)
               std::string::npos)
         << text;
 
-    ASSERT_TRUE(h.hub->write_lammps(f, 1));
+    ASSERT_TRUE(write_lammps_data(h.compute, *h.hub, f, 1));
     const std::string opls = Hub::slurp(f);
     for (const char* line : {"     3 atoms \n     2 bonds \n     1 angles \n     0 dihedrals \n\n",
                              "     2 atom types \n     1 bond types \n     1 angle types \n"
@@ -272,7 +273,7 @@ TEST(Lammps, LayoutOfWater)
     for (const char* absent : {"impropers", "Dihedral", "Improper"})
         EXPECT_EQ(opls.find(absent), std::string::npos) << absent;
     // The export leaves nothing behind that changes the next one.
-    ASSERT_TRUE(h.hub->write_lammps(f, 1));
+    ASSERT_TRUE(write_lammps_data(h.compute, *h.hub, f, 1));
     EXPECT_EQ(Hub::slurp(f), opls);
 }
 
@@ -284,7 +285,7 @@ TEST(Lammps, DihedralCoefficientsKeepTheProgramsTerm)
     h.add(testmol::load_mol("ethane"));
     QTemporaryDir dir;
     const std::string f = (dir.path() + "/e.lammp").toStdString();
-    ASSERT_TRUE(h.hub->write_lammps(f, 1));
+    ASSERT_TRUE(write_lammps_data(h.compute, *h.hub, f, 1));
     const std::string text = Hub::slurp(f);
     EXPECT_NE(text.find("\n Dihedral Coeffs \n\n  1     0.15000     1     3\n"), std::string::npos)
         << text;
@@ -297,14 +298,15 @@ TEST(Lammps, NothingToWriteGivesAMessage)
     QTemporaryDir dir;
     for (int mode : {0, 1, 2}) {
         const std::string f = (dir.path() + "/none.lammp").toStdString();
-        EXPECT_FALSE(h.hub->write_lammps(f, mode));
+        EXPECT_FALSE(write_lammps_data(h.compute, *h.hub, f, mode));
         EXPECT_FALSE(QFile::exists(QString::fromStdString(f)));
     }
     EXPECT_EQ(prompts.asked.size(), 3u);
     // An unwritable file.
     h.add(testmol::load_mol("water"));
     prompts.asked.clear();
-    EXPECT_FALSE(h.hub->write_lammps((dir.path() + "/no/such/dir/w.lammp").toStdString(), 0));
+    EXPECT_FALSE(write_lammps_data(h.compute, *h.hub,
+                                   (dir.path() + "/no/such/dir/w.lammp").toStdString(), 0));
     EXPECT_EQ(prompts.asked.size(), 1u);
 }
 
@@ -321,7 +323,8 @@ TEST(LammpsDump, LammpsDumpsReadBackAsTheExportedStructures)
             a.x += 6.0;
         h.add(w);
         QTemporaryDir dir;
-        ASSERT_TRUE(h.hub->write_lammps((dir.path() + "/data.lammp").toStdString(), mode));
+        ASSERT_TRUE(write_lammps_data(h.compute, *h.hub,
+                                      (dir.path() + "/data.lammp").toStdString(), mode));
         bool ok = false;
         QString log;
         run_lammps(dir.path(), mode, 2, ok, &log);

@@ -2,7 +2,6 @@
 // feedback, the TKF pi charges, repeated calculations, and inputs on which an
 // SCF cannot converge.
 
-#include "compute/derivs.h"
 #include "model/atom.h"
 #include "model/progress.h"
 #include "params/field.h"
@@ -10,6 +9,7 @@
 #include "pisystem/picalc_mm3.h"
 #include "support/pi_fixture.h"
 #include "terms/bonds.h"
+#include "terms/derivs.h"
 #include "terms/torsions.h"
 
 #include <gtest/gtest.h>

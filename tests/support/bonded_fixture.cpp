@@ -1,6 +1,6 @@
 #include "support/bonded_fixture.h"
 
-#include "compute/derivs.h"
+#include "terms/derivs.h"
 #include "model/atom.h"
 #include "model/elements.h"
 #include "params/atom_k.h"

@@ -4,10 +4,10 @@
 // temporary folder for the life of the fixture.
 
 #include "compute/compute.h"
-#include "compute/derivs.h"
 #include "formats/files.h"
 #include "model/fix.h"
 #include "support/store_fixture.h"
+#include "terms/derivs.h"
 
 #include <QTemporaryDir>
 

@@ -87,21 +87,22 @@ bool FieldsFixture::build(int field, bool gbsa, bool keep)
     if (atom->cbonds && atom->cbonds->get_ncoord() > 0) {
         ff->set_use_coord_bond(1);
         cbond = std::make_unique<CBond>(atom->cbonds, atom.get(), ff.get(), params.get(),
-                                        deriv.get(), &finfo);
+                                        deriv.get(), finfo.get_zntOutname());
     } else {
         ff->set_use_coord_bond(0);
     }
     if (field == ffid::TKF)
-        hbond = std::make_unique<HBond>(atom.get(), params.get(), ff.get(), deriv.get(), &finfo);
+        hbond = std::make_unique<HBond>(atom.get(), params.get(), ff.get(), deriv.get(),
+                                        finfo.get_zntOutname());
     else
         ff->set_use_hbond(0);
     nb = std::make_unique<Nonbond>(atom.get(), params.get(), ff.get(), deriv.get(), bonds.get(),
-                                   angles.get(), &finfo);
+                                   angles.get(), finfo.get_zntOutname());
     nb->get_attached();
     ff->set_use_gbsa(gbsa ? 1 : 0);
     if (gbsa)
         solvation = std::make_unique<Solvation>(atom.get(), bonds.get(), angles.get(), nb.get(),
-                                                params.get(), deriv.get(), &finfo);
+                                                params.get(), deriv.get(), finfo.get_zntOutname());
     if (hbond && ff->get_use_hbond())
         hbond->khbond();
     if (cbond)

@@ -2,12 +2,12 @@
 // A store with a nonbonded term object for the tests of the pair terms, and
 // finite-difference checks of energies, gradients and Hessian rows.
 
-#include "compute/derivs.h"
 #include "formats/files.h"
 #include "params/field.h"
 #include "params/vdw_k.h"
 #include "support/mmff_rows.h"
 #include "support/store_fixture.h"
+#include "terms/derivs.h"
 #include "terms/nonbond.h"
 
 #include <QTemporaryDir>
@@ -35,7 +35,7 @@ struct NonbondFixture : StoreFixture {
         ff->set_field(field);
         deriv = std::make_unique<Derivs>(atom->get_natom());
         nb = std::make_unique<Nonbond>(atom.get(), params.get(), ff.get(), deriv.get(), nullptr,
-                                       nullptr, &finfo);
+                                       nullptr, finfo.get_zntOutname());
         nb->get_attached();
     }
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "compute/derivs.h"
+#include "terms/derivs.h"
 #include "model/atom.h"
 #include "model/elements.h"
 #include "params/angle_k.h"

@@ -181,7 +181,8 @@ TEST(CoordinationBonds, ReportAndBadEntries)
     // A coordinate bond between two non-metals gives no entry.
     f.atom->cbonds->make_new_coord_bond(1, 2);
     testing::internal::CaptureStdout();
-    CBond c(f.atom->cbonds, f.atom.get(), f.ff.get(), f.params.get(), f.deriv.get(), &f.finfo);
+    CBond c(f.atom->cbonds, f.atom.get(), f.ff.get(), f.params.get(), f.deriv.get(),
+            f.finfo.get_zntOutname());
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(c.get_ncbnd(), 4);
     EXPECT_NE(out.find("coord bonds  no metal atom 4 1  2"), std::string::npos) << out;

@@ -1,6 +1,6 @@
 // Partial charges by force field: the rules of kcharge on small tables.
 
-#include "compute/derivs.h"
+#include "terms/derivs.h"
 #include "model/atom.h"
 #include "params/charge_k.h"
 #include "params/atom_k.h"
@@ -40,7 +40,7 @@ struct ChargeFixture : StoreFixture {
                                         std::string());
         bonds->get_bonds();
         nb = std::make_unique<Nonbond>(atom.get(), params.get(), ff.get(), deriv.get(),
-                                       bonds.get(), nullptr, nullptr);
+                                       bonds.get(), nullptr, std::string());
         nb->get_attached();
         nb->kcharge();
     }

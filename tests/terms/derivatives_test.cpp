@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "compute/derivs.h"
 #include "model/atom.h"
 #include "params/field.h"
 #include "support/bonded_fixture.h"
+#include "terms/derivs.h"
 
 #include <functional>
 #include <string>

@@ -91,7 +91,7 @@ TEST(Buckingham, HydrogensActFromTheirReducedCentres)
     f.parameters(ffid::TKF);
     f.setup(ffid::TKF);
     f.nb = std::make_unique<Nonbond>(f.atom.get(), f.params.get(), f.ff.get(), f.deriv.get(),
-                                     f.bonds.get(), f.angles.get(), &f.finfo);
+                                     f.bonds.get(), f.angles.get(), f.finfo.get_zntOutname());
     f.nb->get_attached();
     f.nb->kvdw();
     const Vdw_k& v = *f.params->vdw_k;
@@ -164,6 +164,7 @@ TEST(Buckingham, TableWithoutALogStillCountsTheEnergy)
     load_pair(f, "methanol_dimer");
     const double e = f.vdw_after([&] { f.nb->ebuck(); });
     f.finfo.set_zntOutname(f.dir.filePath("no/such/folder/zinta.out").toStdString());
+    f.nb->set_logname(f.finfo.get_zntOutname());
     EXPECT_DOUBLE_EQ(f.vdw_after([&] { f.nb->ebuck3(); }), e);
 }
 

@@ -138,7 +138,7 @@ TEST(HydrogenBonds, NoLonePairsNoTerm)
     ASSERT_EQ(count_type(*f.atom, {20}), 0);
     f.ff->set_field(ffid::TKF);
     f.ff->set_use_hbond(1);
-    HBond h(f.atom.get(), f.params.get(), f.ff.get(), nullptr, &f.finfo);
+    HBond h(f.atom.get(), f.params.get(), f.ff.get(), nullptr, f.finfo.get_zntOutname());
     EXPECT_EQ(f.ff->get_use_hbond(), 0);
     EXPECT_EQ(h.get_npair(), 0);
 }

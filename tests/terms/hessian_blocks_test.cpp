@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "compute/derivs.h"
 #include "model/atom.h"
 #include "params/field.h"
 #include "support/bonded_fixture.h"
 #include "terms/anglegeom.h"
+#include "terms/derivs.h"
 #include "terms/dihedral.h"
 
 #include <algorithm>

@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "compute/derivs.h"
 #include "model/atom.h"
 #include "params/field.h"
 #include "params/param.h"
 #include "support/bonded_fixture.h"
+#include "terms/derivs.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -208,7 +208,7 @@ TEST(NonbondBufcharge, MetalTriplesExcludeTheirLigandPairs)
     angles.get_angles();
     ASSERT_EQ(angles.get_nmetal_ang(), 6);
     s.nb = std::make_unique<Nonbond>(s.atom.get(), s.params.get(), s.ff.get(), s.deriv.get(),
-                                     &bonds, &angles, &s.finfo);
+                                     &bonds, &angles, s.finfo.get_zntOutname());
     s.nb->get_attached();
     s.atom->set_charge(0, 2.0);
     for (int k = 1; k <= 4; ++k)

@@ -267,6 +267,7 @@ TEST(NonbondHal, TableListsEveryCountedPair)
     // Without a log file the energy still counts.
     const double e = s.deriv->evdw;
     s.finfo.set_zntOutname(s.dir.filePath("no/such/folder/zinta.out").toStdString());
+    s.nb->set_logname(s.finfo.get_zntOutname());
     s.deriv->zero_energies();
     s.nb->ehal3();
     EXPECT_NEAR(s.deriv->evdw, e, 1e-15);

@@ -1,11 +1,11 @@
 // Partner lists and van der Waals pair tables of the nonbonded term object.
 
-#include "compute/derivs.h"
 #include "model/coordbonds.h"
 #include "params/atom_k.h"
 #include "params/vdw_k.h"
 #include "support/store_fixture.h"
 #include "support/testmol.h"
+#include "terms/derivs.h"
 #include "terms/nonbond.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@ struct NbFixture : StoreFixture {
         ff->set_field(field);
         deriv = std::make_unique<Derivs>(atom->get_natom());
         nb = std::make_unique<Nonbond>(atom.get(), params.get(), ff.get(), deriv.get(), nullptr,
-                                       nullptr, nullptr);
+                                       nullptr, std::string());
         nb->get_attached();
     }
     int count13(int i, int k) const

@@ -167,7 +167,7 @@ TEST(Solvation, SingleIonBornEnergy)
     f.atom->set_use(0, true);
     f.params->set_eps_in(78.3);
     Solvation same(f.atom.get(), f.bonds.get(), f.angles.get(), f.nb.get(), f.params.get(),
-                   f.deriv.get(), &f.finfo);
+                   f.deriv.get(), f.finfo.get_zntOutname());
     ASSERT_TRUE(same.ksolv());
     f.deriv->zero_energies();
     same.esolv();

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "compute/derivs.h"
 #include "model/atom.h"
 #include "params/angle_k.h"
 #include "params/bond_k.h"
@@ -14,6 +13,7 @@
 #include "params/torsion_k.h"
 #include "perception/rings.h"
 #include "support/bonded_fixture.h"
+#include "terms/derivs.h"
 
 #include <cmath>
 #include <fstream>

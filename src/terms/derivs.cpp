@@ -1,4 +1,4 @@
-#include "compute/derivs.h"
+#include "terms/derivs.h"
 
 #include <algorithm>
 
