@@ -50,11 +50,12 @@ struct Engine {
     Atom atom{&params, &ff};
     Fixed fixed;
     Compute compute{&atom, &ff, &params, &fixed, nullptr, nullptr};
-    Finfo hub{&atom, &ff, &params, &compute, nullptr, &fixed, nullptr, nullptr,
-              nullptr, nullptr, nullptr, nullptr};
+    Finfo hub{&atom, &ff, &params, &fixed, nullptr, nullptr, nullptr, nullptr};
 
     Engine()
     {
+        hub.compute = &compute;
+        compute.set_file_info(&hub);
         load_startup_parameters(&ff, &params, QCoreApplication::applicationDirPath().toStdString());
         compute.set_output_level(false);
     }

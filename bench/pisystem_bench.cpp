@@ -42,8 +42,13 @@ struct World {
     Atom atom{&params, &ff};
     Fixed fixed;
     Compute compute{&atom, &ff, &params, &fixed, nullptr, nullptr};
-    Finfo hub{&atom, &ff, &params, &compute, nullptr, &fixed, nullptr, nullptr, nullptr,
-              nullptr, nullptr, nullptr};
+    Finfo hub{&atom, &ff, &params, &fixed, nullptr, nullptr, nullptr, nullptr};
+
+    World()
+    {
+        hub.compute = &compute;
+        compute.set_file_info(&hub);
+    }
 
     bool read(const std::string& path)
     {

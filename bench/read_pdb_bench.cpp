@@ -62,8 +62,7 @@ int main(int argc, char** argv)
     Atom atom(&params, &ff);
     atom.init();
     Fixed fixed;
-    Finfo hub(&atom, &ff, &params, nullptr, nullptr, &fixed, nullptr, nullptr, nullptr, nullptr,
-              nullptr, nullptr);
+    Finfo hub(&atom, &ff, &params, &fixed, nullptr, nullptr, nullptr, nullptr);
     hub.set_read_file("large.pdb", QString::fromStdString(path), 4);
 
     const auto t0 = std::chrono::steady_clock::now();
@@ -77,8 +76,7 @@ int main(int argc, char** argv)
     // the close-contact check, each on a fresh store.
     Atom again(&params, &ff);
     again.init();
-    Finfo hub2(&again, &ff, &params, nullptr, nullptr, &fixed, nullptr, nullptr, nullptr, nullptr,
-               nullptr, nullptr);
+    Finfo hub2(&again, &ff, &params, &fixed, nullptr, nullptr, nullptr, nullptr);
     again.increment_molecule();
     const auto r0 = std::chrono::steady_clock::now();
     hub2.read_pdb(path, 1);

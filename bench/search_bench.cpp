@@ -71,8 +71,10 @@ int main(int argc, char** argv)
         Compute compute(atom.get(), ff.get(), params.get(), &fixed, nullptr, nullptr);
         Ctkf ctkf(atom.get(), &compute);
         QTemporaryDir dir;
-        Finfo hub(atom.get(), ff.get(), params.get(), &compute, &ctkf, &fixed, nullptr, nullptr,
-                  nullptr, nullptr, nullptr, nullptr);
+        Finfo hub(atom.get(), ff.get(), params.get(), &fixed, nullptr, nullptr, nullptr, nullptr);
+        hub.compute = &compute;
+        compute.set_file_info(&hub);
+        ctkf.set_file_info(&hub);
         hub.set_zntOutname(dir.filePath("zinta.out").toStdString());
         if (params->readfile("mmff94.prm") != 1) {
             std::cerr << "mmff94.prm not found beside the program" << std::endl;

@@ -50,8 +50,7 @@ int main(int argc, char** argv)
     atom.init();
     Fixed fixed;
     fixed.init_fixed();
-    Finfo hub(&atom, &ff, &params, nullptr, nullptr, &fixed, nullptr, nullptr, nullptr, nullptr,
-              nullptr, nullptr);
+    Finfo hub(&atom, &ff, &params, &fixed, nullptr, nullptr, nullptr, nullptr);
     QTemporaryDir dir;
 
     const std::string pdb = std::string(ZIN_TEST_DATA) + "/formats/2FVD.pdb";

@@ -16,6 +16,7 @@
 #include "params/field.h"
 #include "params/param.h"
 #include "params/startup.h"
+#include "qm/qmfiles.h"
 #include "silent_prompt.h"
 
 #include <QCoreApplication>
@@ -51,8 +52,11 @@ struct World {
         load_startup_parameters(&ff, &params, FUZZ_PARAM_DIR);
         atom.init();
         fixed.init_fixed();
-        hub = std::make_unique<Finfo>(&atom, &ff, &params, &compute, &ctkf, &fixed, &orb, &vib,
-                                      nullptr, nullptr, nullptr, nullptr);
+        hub = std::make_unique<Finfo>(&atom, &ff, &params, &fixed, &orb, &vib, nullptr, nullptr);
+        qmfiles::register_file_kinds(*hub);
+        hub->compute = &compute;
+        compute.set_file_info(hub.get());
+        ctkf.set_file_info(hub.get());
         path = dir.path() + QStringLiteral("/input") + QStringLiteral(FUZZ_FILE_SUFFIX);
     }
 };

@@ -73,7 +73,8 @@ void MydlgExit::write_str()
     if (atom->get_natom() <= 0)
         return;
     QStringList filters;
-    for (int t : {1, 2, 5, 3, 4, 8, 6, 7})
+    for (int t : {ftype::ZNT, ftype::SDF, ftype::MOL2, ftype::XYZ, ftype::PDB, ftype::MM3,
+                  ftype::SMILES, ftype::CML})
         filters << Finfo::ftype_to_filter(t);
     int type = -1;
     const QString path = finfo->get_writefileName(tr("Save Structure"), filters, &type);

@@ -19,7 +19,7 @@ namespace {
 QStringList batch_filters()
 {
     QStringList filters;
-    for (int type : {1, 2, 5, 7})
+    for (int type : {ftype::ZNT, ftype::SDF, ftype::MOL2, ftype::CML})
         filters << Finfo::ftype_to_filter(type);
     return filters;
 }
@@ -34,7 +34,7 @@ void MainWindow::do_batch()
         finfo->get_readfileName(tr("Read Structure File"), batch_filters(), &type);
     if (path.isEmpty())
         return;
-    if (type == 1 || type == 2 || type == 5 || type == 7) {
+    if (type == ftype::ZNT || type == ftype::SDF || type == ftype::MOL2 || type == ftype::CML) {
         const QString name = QFileInfo(path).fileName();
         finfo->set_read_file(name, path, type);
         finfo->set_recent_file(name, path, type);

@@ -19,6 +19,7 @@
 #include "orbitals/ui/dlgSurface.h"
 #include "orbitals/orbData.h"
 #include "perception/atomType.h"
+#include "qm/qmfiles.h"
 #include "view/ui/glwidget.h"
 
 #include <QAction>
@@ -29,10 +30,18 @@
 
 void MainWindow::createFileHub()
 {
-    finfo = std::make_unique<Finfo>(atom.get(), ffield.get(), params.get(), compute.get(),
-                                    ctkf.get(), fixed.get(), curOrb.get(), curVib.get(), nullptr,
-                                    dlg_Properties, unitCell.get(), gaussControl.get());
+    finfo = std::make_unique<Finfo>(atom.get(), ffield.get(), params.get(), fixed.get(),
+                                    curOrb.get(), curVib.get(), unitCell.get(), gaussControl.get());
     finfo->set_zintaryDir(QCoreApplication::applicationDirPath());
+    qmfiles::register_file_kinds(*finfo);
+    // The driver and the search write their results through the hub; a
+    // native file records what the search has found.
+    finfo->compute = compute.get();
+    compute->set_file_info(finfo.get());
+    ctkf->set_file_info(finfo.get());
+    finfo->conformer_note = [search = ctkf.get()] {
+        return ConformerNote{search->get_nfound(), search->get_ecurrent()};
+    };
 }
 
 void MainWindow::releaseFileHub()
@@ -111,9 +120,9 @@ void MainWindow::showPageForFileType(int type)
     // The Gaussian-control and vibration panels refresh themselves here once
     // they are part of the program.
     switch (type) {
-    case 33: dlg_crystals(); break;
-    case 34: update_gaussControl(); break;
-    case 35: showVibrations(); break;
+    case ftype::CIF: dlg_crystals(); break;
+    case ftype::GAUSS_CONTROL: update_gaussControl(); break;
+    case ftype::VIBRATION: showVibrations(); break;
     default: set_active_tool(12); break;
     }
     glWidget->update();
@@ -237,7 +246,9 @@ void MainWindow::get_save_filename(bool WriteFile)
         return;
     }
     QStringList filters;
-    for (int t : {1, 2, 5, 3, 25, 4, 8, 6, 7, 14, 11, 19, 43, 29})
+    for (int t : {ftype::ZNT, ftype::SDF, ftype::MOL2, ftype::XYZ, ftype::TINKER, ftype::PDB,
+                  ftype::MM3, ftype::SMILES, ftype::CML, ftype::GAUSS_INPUT, ftype::MOPAC_INPUT,
+                  ftype::GAMESS_INPUT, ftype::NWCHEM_INPUT, ftype::LAMMPS_DATA})
         filters << Finfo::ftype_to_filter(t);
     int type = -1;
     const QString path = finfo->get_writefileName(QStringLiteral("Save File"), filters, &type);
@@ -248,7 +259,9 @@ void MainWindow::get_save_filename(bool WriteFile)
 bool MainWindow::saveStructureAs()
 {
     QStringList filters;
-    for (int t : {1, 2, 5, 3, 25, 4, 8, 6, 7, 14, 11, 19, 43, 29})
+    for (int t : {ftype::ZNT, ftype::SDF, ftype::MOL2, ftype::XYZ, ftype::TINKER, ftype::PDB,
+                  ftype::MM3, ftype::SMILES, ftype::CML, ftype::GAUSS_INPUT, ftype::MOPAC_INPUT,
+                  ftype::GAMESS_INPUT, ftype::NWCHEM_INPUT, ftype::LAMMPS_DATA})
         filters << Finfo::ftype_to_filter(t);
     int type = -1;
     const QString path = finfo->get_writefileName(QStringLiteral("Save File"), filters, &type);
@@ -283,7 +296,7 @@ bool MainWindow::saveStructureAs()
 void MainWindow::analyze_multistr()
 {
     QStringList filters;
-    for (int t : {1, 2, 5, 3, 4})
+    for (int t : {ftype::ZNT, ftype::SDF, ftype::MOL2, ftype::XYZ, ftype::PDB})
         filters << Finfo::ftype_to_filter(t);
     int type = -1;
     const QString path =

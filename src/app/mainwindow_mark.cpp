@@ -172,7 +172,7 @@ void MainWindow::dlg_heterocycles()
     if (jobRunning)
         return;
     const QString path = finfo->get_zintaryDir() + "/hetero.znt";
-    finfo->set_read_file(QStringLiteral("hetero.znt"), path, 1);
+    finfo->set_read_file(QStringLiteral("hetero.znt"), path, ftype::ZNT);
     finfo->check_numstr();
     if (finfo->get_numstr() < 2) {
         prompt::information(tr("Read Heterocycles"),

@@ -13,6 +13,7 @@
 #include "model/atom.h"
 #include "model/prompt.h"
 #include "qm/batch_submit.h"
+#include "qm/qmfiles.h"
 #include "qm/gControl.h"
 #include "qm/gaussian_run.h"
 #include "qm/mopac_run.h"
@@ -36,8 +37,8 @@ bool MainWindow::writeMopacInput(const QString& path)
     const std::string key1 = setup.get_key1();
     const std::string key2 = setup.get_key2();
     const std::string title = setup.get_title();
-    return finfo->write_mopac(textfile::spath(path), atom.get(), key1, key2, title,
-                              setup.get_cartesian());
+    return qmfiles::write_mopac(*finfo, textfile::spath(path), atom.get(), key1, key2, title,
+                                setup.get_cartesian());
 }
 
 bool MainWindow::writeGamessInput(const QString& path)
@@ -45,9 +46,9 @@ bool MainWindow::writeGamessInput(const QString& path)
     dlgGamessSetup setup(this, path, atom.get());
     if (setup.exec() != QDialog::Accepted)
         return false;
-    return finfo->write_gamess(textfile::spath(path), atom.get(), setup.get_control(),
-                               setup.get_system(), setup.get_basis(), setup.get_guess(),
-                               setup.get_solvent(), setup.get_other(), setup.get_title());
+    return qmfiles::write_gamess(*finfo, textfile::spath(path), atom.get(), setup.get_control(),
+                                 setup.get_system(), setup.get_basis(), setup.get_guess(),
+                                 setup.get_solvent(), setup.get_other(), setup.get_title());
 }
 
 bool MainWindow::writeNWChemInput(const QString& path)
@@ -55,8 +56,9 @@ bool MainWindow::writeNWChemInput(const QString& path)
     dlgNWChemSetup setup(this, path, atom.get());
     if (setup.exec() != QDialog::Accepted)
         return false;
-    return finfo->write_nwchem(textfile::spath(path), atom.get(), setup.get_task(), setup.get_basis(),
-                               setup.get_method(), setup.get_charge(), setup.get_mult());
+    return qmfiles::write_nwchem(*finfo, textfile::spath(path), atom.get(), setup.get_task(),
+                                 setup.get_basis(), setup.get_method(), setup.get_charge(),
+                                 setup.get_mult());
 }
 
 void MainWindow::runMopac()
@@ -72,8 +74,8 @@ void MainWindow::runMopac()
         return;
     }
     int type = -1;
-    const QString file = finfo->get_writefileName(QStringLiteral("Save Mopac File"),
-                                                  {Finfo::ftype_to_filter(11)}, &type);
+    const QString file = finfo->get_writefileName(
+        QStringLiteral("Save Mopac File"), {Finfo::ftype_to_filter(ftype::MOPAC_INPUT)}, &type);
     if (file.isEmpty())
         return;
     // MOPAC is started only on an input written now.
@@ -94,8 +96,8 @@ void MainWindow::runMopac()
 
     const QString aux = result.aux;
     const QString name = QFileInfo(aux).fileName();
-    finfo->set_read_file(name, aux, 13);
-    finfo->set_recent_file(name, aux, 13);
+    finfo->set_read_file(name, aux, ftype::MOPAC_AUX);
+    finfo->set_recent_file(name, aux, ftype::MOPAC_AUX);
     // The count belongs to the AUX file itself, never to an earlier file.
     finfo->check_numstr();
     int n = 1;
@@ -113,7 +115,7 @@ void MainWindow::runMopac()
         glWidget->update();
         return;
     }
-    finfo->set_recent_file(name, aux, 13);
+    finfo->set_recent_file(name, aux, ftype::MOPAC_AUX);
     updateRecentFileActions();
     hand_properties(finfo->qmProps, dlg_Properties);
     dlg_Properties->update();
@@ -127,7 +129,7 @@ bool MainWindow::writeGaussianInput(const QString& path)
     dlgGaussSetup setup(this, path, atom.get(), finfo.get());
     if (setup.exec() != QDialog::Accepted)
         return false;
-    return finfo->write_gauss(textfile::spath(path), atom.get());
+    return qmfiles::write_gauss(*finfo, textfile::spath(path), atom.get());
 }
 
 void MainWindow::runGaussian()
@@ -143,8 +145,8 @@ void MainWindow::runGaussian()
         return;
     }
     int type = -1;
-    const QString file = finfo->get_writefileName(QStringLiteral("Save Gaussian File"),
-                                                  {Finfo::ftype_to_filter(14)}, &type);
+    const QString file = finfo->get_writefileName(
+        QStringLiteral("Save Gaussian File"), {Finfo::ftype_to_filter(ftype::GAUSS_INPUT)}, &type);
     if (file.isEmpty())
         return;
     // Gaussian is started only on an input written now.
@@ -191,7 +193,9 @@ void MainWindow::batchSubmit()
     int type = -1;
     const QString conformers = finfo->get_readfileName(
         QStringLiteral("Read Conformer Structure File"),
-        {Finfo::ftype_to_filter(1), Finfo::ftype_to_filter(2), Finfo::ftype_to_filter(5)}, &type);
+        {Finfo::ftype_to_filter(ftype::ZNT), Finfo::ftype_to_filter(ftype::SDF),
+         Finfo::ftype_to_filter(ftype::MOL2)},
+        &type);
     if (conformers.isEmpty())
         return;
     const QString name = QFileInfo(conformers).fileName();
@@ -217,7 +221,8 @@ void MainWindow::batchSubmit()
 
     static const char* const titles[] = {"Save Mopac File", "Save Gaussian File", "Save Gamess File",
                                          "Save TURBOMOLE File"};
-    static const int types[] = {11, 14, 19, 3};
+    static const int types[]
+        = {ftype::MOPAC_INPUT, ftype::GAUSS_INPUT, ftype::GAMESS_INPUT, ftype::XYZ};
     const int p = std::max(1, std::min(4, job.program)) - 1;
     job.save_path = finfo->get_writefileName(QString::fromLatin1(titles[p]),
                                              {Finfo::ftype_to_filter(types[p])}, &type);

@@ -75,7 +75,8 @@ void MainWindow::analyze_dihedmap()
     const QString title = QStringLiteral("Dihedral Map");
     int type = -1;
     const QString path = finfo->get_readfileName(
-        tr("Read Dihedral File"), {Finfo::ftype_to_filter(2), Finfo::ftype_to_filter(1)}, &type);
+        tr("Read Dihedral File"),
+        {Finfo::ftype_to_filter(ftype::SDF), Finfo::ftype_to_filter(ftype::ZNT)}, &type);
     if (path.isEmpty())
         return;
     finfo->set_read_file(QFileInfo(path).fileName(), path, type);

@@ -168,7 +168,7 @@ void Ctkf::grid_search(int bond_res)
                                        "logfile."),
                         prompt::Yes);
     const QString path = QString::fromStdString(foname);
-    finfo->set_read_file(QFileInfo(path).fileName(), path, 2);
+    finfo->set_read_file(QFileInfo(path).fileName(), path, ftype::SDF);
     atom->init();
     finfo->readfile(1);
     if (atom->get_natom() > 0) {

@@ -14,8 +14,15 @@ const char* const kOrganisation = "BriskoSoftware";
 const char* const kApplication = "Zintary10";
 
 // The types the Open command offers, in the order of its filter list.
-const int kOpenTypes[] = {1,  2,  5,  3,  4,  8,  25, 6,  7,  14, 15, 17, 40, 38, 11,
-                          12, 13, 30, 19, 20, 43, 44, 21, 33, 34, 35, 36, 37, 39};
+const int kOpenTypes[]
+    = {ftype::ZNT,           ftype::SDF,           ftype::MOL2,          ftype::XYZ,
+       ftype::PDB,           ftype::MM3,           ftype::TINKER,        ftype::SMILES,
+       ftype::CML,           ftype::GAUSS_INPUT,   ftype::GAUSS_OUTPUT,  ftype::GAUSS_FCHK,
+       ftype::GAUSS_CUBE,    ftype::ADF_OUTPUT,    ftype::MOPAC_INPUT,   ftype::MOPAC_ARCHIVE,
+       ftype::MOPAC_AUX,     ftype::MOPAC_OUTPUT,  ftype::GAMESS_INPUT,  ftype::GAMESS_OUTPUT,
+       ftype::NWCHEM_INPUT,  ftype::NWCHEM_OUTPUT, ftype::TURBOMOLE,     ftype::CIF,
+       ftype::GAUSS_CONTROL, ftype::VIBRATION,     ftype::TURBOMOLE_VIB, ftype::CHEMDRAW_CDX,
+       ftype::CHEMDRAW_CDXML};
 
 // The name patterns of a dialog filter ("SDF (*.sdf *.mol)" gives *.sdf
 // and *.mol).

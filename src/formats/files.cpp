@@ -4,9 +4,8 @@
 
 #include "orbitals/orbData.h"
 
-#include "compute/compute.h"
-#include "confsearch/ctkf.h"
 #include "crystal/unitCell.h"
+#include "formats/readcontext.h"
 #include "formats/readtransaction.h"
 #include "formats/textfile.h"
 #include "model/atom.h"
@@ -35,52 +34,84 @@ constexpr unsigned kLeavesAll = kRestraints | kModes | kCell;
 // The readers of calculation outputs and the rest that may bring modes.
 constexpr unsigned kLeavesRestraintsAndCell = kRestraints | kCell;
 
-struct FileKind {
-    int type;
-    const char* filter;
-    const char* extension;  // nullptr: none
-    bool inFilterList;      // known to ftype_to_filter
-    // The side stores the kind's reader never changes: a read need not copy
-    // them to put them back when it fails. Left out, every store is copied.
-    unsigned leaves = 0;
-};
+// The hub's own readers and writers as rows of the table.
+template <bool (Finfo::*Read)(const std::string&, int)>
+bool hub_reader(const ReadContext& c, const std::string& path, int n)
+{
+    return (c.hub.*Read)(path, n);
+}
+template <bool (Finfo::*Write)(const std::string&)>
+bool hub_writer(Finfo& hub, const std::string& path)
+{
+    return (hub.*Write)(path);
+}
+// The ChemDraw files hold one structure each.
+bool read_cdx(const ReadContext& c, const std::string& path, int)
+{
+    return c.hub.read_chemdrawcdx(path, 1);
+}
+bool read_cdxml(const ReadContext& c, const std::string& path, int)
+{
+    return c.hub.read_chemdrawcdxml(path, 1);
+}
+bool read_dump(const ReadContext& c, const std::string& path, int)
+{
+    return c.hub.read_lammp_dump(path);
+}
 
-// Every file kind with its dialog filter and the extension a save name gets.
+// Every file kind with its dialog filter, the extension a save name gets and
+// the readers and writers of this folder; the readers of calculation outputs
+// are entered into each hub's copy by the application.
 const FileKind kKinds[] = {
-    {1, "Zintary (*.znt)", ".znt", true, kModes | kCell},
-    {2, "SDF (*.sdf *.mol)", ".sdf", true, kModes | kCell},
-    {3, "XYZ (*.xyz)", ".xyz", true, kLeavesAll},
-    {4, "PDB (*.pdb)", ".pdb", true, kLeavesAll},
-    {5, "Mol2 (*.mol2)", ".mol2", true, kLeavesAll},
-    {6, "Smiles (*.smi)", ".smi", true, kLeavesAll},
-    {7, "CML (*.cml)", ".cml", true, kLeavesAll},
-    {8, "MM3 (*.mm3)", ".mm3", true, kLeavesAll},
-    {11, "Mopac/Ampac Input (*.mop *.inp *.dat)", ".mop", true, kLeavesRestraintsAndCell},
-    {12, "Mopac/Ampac Archive (*.arc)", nullptr, true, kLeavesRestraintsAndCell},
-    {13, "Mopac Aux (*.aux)", nullptr, true, kLeavesRestraintsAndCell},
-    {14, "Gaussian Input (*.gjf *.com)", ".gjf", true, kLeavesRestraintsAndCell},
-    {15, "Gaussian Output (*.out *.log)", nullptr, true, kLeavesRestraintsAndCell},
-    {16, "Gaussian IRC (*.out)", nullptr, true, kLeavesRestraintsAndCell},
-    {17, "Gaussian Fchk (*.fch *.fchk)", nullptr, true, kLeavesRestraintsAndCell},
-    {19, "Gamess Input (*.inp)", ".inp", true, kLeavesRestraintsAndCell},
-    {20, "Gamess Output (*.out *.log)", nullptr, true, kLeavesRestraintsAndCell},
-    {21, "TurboMole Coord/Gradient (grad* coord*)", nullptr, true, kLeavesRestraintsAndCell},
-    {25, "Tinker (*.xyz *.xyz_*)", nullptr, true, kLeavesAll},
-    {28, "Lammps Dump File (dump*", nullptr, true, kLeavesRestraintsAndCell},
-    {29, "Lammps Input File (*.lammp)", nullptr, true, kLeavesRestraintsAndCell},
-    {30, "Mopac 6/7 Output (*.out)", nullptr, true, kLeavesRestraintsAndCell},
-    {33, "CIF (*.cif)", nullptr, true, kRestraints | kModes},
-    {34, "Batch Submit Gaussian Control (*.gctrl)", nullptr, true, kLeavesRestraintsAndCell},
-    {35, "Zintary Vibration File (*.vib)", ".vib", true, kLeavesRestraintsAndCell},
-    {36, "TurboMole Vibration File (*.test)", nullptr, true, kLeavesRestraintsAndCell},
-    {37, "ChemDrawCDX (*.cdx)", nullptr, true, kLeavesRestraintsAndCell},
-    {38, "ADF Output (*.out)", nullptr, true, kLeavesRestraintsAndCell},
-    {39, "ChemDrawCDXML (*.cdxml)", nullptr, true, kLeavesRestraintsAndCell},
-    {40, "Gaussian Cube (*.cube *.cub)", nullptr, true, kLeavesRestraintsAndCell},
-    {41, "Conf Search Input Files (*.ctkf)", ".ctkf", false},
-    {43, "NWChem Input (*.nw)", ".nw", true, kLeavesRestraintsAndCell},
-    {44, "NWChem Output (*.out)", nullptr, true, kLeavesRestraintsAndCell},
-    {99, "Log File (*.out)", nullptr, false},
+    {ftype::ZNT, "Zintary (*.znt)", ".znt", true, kModes | kCell, hub_reader<&Finfo::read_znt>,
+     hub_writer<&Finfo::write_znt>},
+    {ftype::SDF, "SDF (*.sdf *.mol)", ".sdf", true, kModes | kCell, hub_reader<&Finfo::read_sdf>,
+     hub_writer<&Finfo::write_sdf>},
+    {ftype::XYZ, "XYZ (*.xyz)", ".xyz", true, kLeavesAll, hub_reader<&Finfo::read_xyz>,
+     hub_writer<&Finfo::write_xyz>},
+    {ftype::PDB, "PDB (*.pdb)", ".pdb", true, kLeavesAll, hub_reader<&Finfo::read_pdb>,
+     hub_writer<&Finfo::write_pdb>},
+    {ftype::MOL2, "Mol2 (*.mol2)", ".mol2", true, kLeavesAll, hub_reader<&Finfo::read_mol2>,
+     hub_writer<&Finfo::write_mol2>},
+    {ftype::SMILES, "Smiles (*.smi)", ".smi", true, kLeavesAll, hub_reader<&Finfo::read_smiles>,
+     hub_writer<&Finfo::write_smiles>},
+    {ftype::CML, "CML (*.cml)", ".cml", true, kLeavesAll, hub_reader<&Finfo::read_cml>,
+     hub_writer<&Finfo::write_cml>},
+    {ftype::MM3, "MM3 (*.mm3)", ".mm3", true, kLeavesAll, hub_reader<&Finfo::read_mm3>,
+     hub_writer<&Finfo::write_mm3>},
+    {ftype::MOPAC_INPUT, "Mopac/Ampac Input (*.mop *.inp *.dat)", ".mop", true,
+     kLeavesRestraintsAndCell},
+    {ftype::MOPAC_ARCHIVE, "Mopac/Ampac Archive (*.arc)", nullptr, true, kLeavesRestraintsAndCell},
+    {ftype::MOPAC_AUX, "Mopac Aux (*.aux)", nullptr, true, kLeavesRestraintsAndCell},
+    {ftype::GAUSS_INPUT, "Gaussian Input (*.gjf *.com)", ".gjf", true, kLeavesRestraintsAndCell},
+    {ftype::GAUSS_OUTPUT, "Gaussian Output (*.out *.log)", nullptr, true, kLeavesRestraintsAndCell},
+    {ftype::GAUSS_IRC, "Gaussian IRC (*.out)", nullptr, true, kLeavesRestraintsAndCell},
+    {ftype::GAUSS_FCHK, "Gaussian Fchk (*.fch *.fchk)", nullptr, true, kLeavesRestraintsAndCell},
+    {ftype::GAMESS_INPUT, "Gamess Input (*.inp)", ".inp", true, kLeavesRestraintsAndCell},
+    {ftype::GAMESS_OUTPUT, "Gamess Output (*.out *.log)", nullptr, true, kLeavesRestraintsAndCell},
+    {ftype::TURBOMOLE, "TurboMole Coord/Gradient (grad* coord*)", nullptr, true,
+     kLeavesRestraintsAndCell},
+    {ftype::TINKER, "Tinker (*.xyz *.xyz_*)", nullptr, true, kLeavesAll,
+     hub_reader<&Finfo::read_tinker>, hub_writer<&Finfo::write_tinker>},
+    {ftype::LAMMPS_DUMP, "Lammps Dump File (dump*", nullptr, true, kLeavesRestraintsAndCell,
+     read_dump},
+    {ftype::LAMMPS_DATA, "Lammps Input File (*.lammp)", nullptr, true, kLeavesRestraintsAndCell},
+    {ftype::MOPAC_OUTPUT, "Mopac 6/7 Output (*.out)", nullptr, true, kLeavesRestraintsAndCell},
+    {ftype::CIF, "CIF (*.cif)", nullptr, true, kRestraints | kModes, hub_reader<&Finfo::read_cif>},
+    {ftype::GAUSS_CONTROL, "Batch Submit Gaussian Control (*.gctrl)", nullptr, true,
+     kLeavesRestraintsAndCell},
+    {ftype::VIBRATION, "Zintary Vibration File (*.vib)", ".vib", true, kLeavesRestraintsAndCell},
+    {ftype::TURBOMOLE_VIB, "TurboMole Vibration File (*.test)", nullptr, true,
+     kLeavesRestraintsAndCell},
+    {ftype::CHEMDRAW_CDX, "ChemDrawCDX (*.cdx)", nullptr, true, kLeavesRestraintsAndCell, read_cdx},
+    {ftype::ADF_OUTPUT, "ADF Output (*.out)", nullptr, true, kLeavesRestraintsAndCell},
+    {ftype::CHEMDRAW_CDXML, "ChemDrawCDXML (*.cdxml)", nullptr, true, kLeavesRestraintsAndCell,
+     read_cdxml},
+    {ftype::GAUSS_CUBE, "Gaussian Cube (*.cube *.cub)", nullptr, true, kLeavesRestraintsAndCell},
+    {ftype::CONF_SEARCH, "Conf Search Input Files (*.ctkf)", ".ctkf", false},
+    {ftype::NWCHEM_INPUT, "NWChem Input (*.nw)", ".nw", true, kLeavesRestraintsAndCell},
+    {ftype::NWCHEM_OUTPUT, "NWChem Output (*.out)", nullptr, true, kLeavesRestraintsAndCell},
+    {ftype::LOG, "Log File (*.out)", nullptr, false},
 };
 
 const FileKind* find_kind(int type)
@@ -93,17 +124,11 @@ const FileKind* find_kind(int type)
 
 }  // namespace
 
-Finfo::Finfo(Atom* a, ForceField* f, Parameters* p, Compute* c, Ctkf* ct, Fixed* fx,
-             OrbData* orb, FreqData* vib, dlgOrbControl* orbControl, dlgProperties* properties,
+Finfo::Finfo(Atom* a, ForceField* f, Parameters* p, Fixed* fx, OrbData* orb, FreqData* vib,
              UnitCell* cell, gControl* gjob)
-    : atom(a), curOrb(orb), curVib(vib), ffield(f), params(p), compute(c), ctkf(ct), fixed(fx),
-      Properties(properties), OrbControl(orbControl), unitCell(cell), gaussJob(gjob)
+    : atom(a), curOrb(orb), curVib(vib), ffield(f), params(p), fixed(fx), unitCell(cell),
+      gaussJob(gjob), kinds(std::begin(kKinds), std::end(kKinds))
 {
-    // The orbital panel is user interface: the main window hands the hub to it.
-    if (compute)
-        compute->set_file_info(this);
-    if (ctkf)
-        ctkf->set_file_info(this);
     reset_gauss_settings();
 }
 
@@ -232,44 +257,33 @@ void Finfo::clear_atom_data()
     }
 }
 
+const FileKind* Finfo::kind_of(int type) const
+{
+    for (const FileKind& k : kinds)
+        if (k.type == type)
+            return &k;
+    return nullptr;
+}
+
+bool Finfo::set_reader(int type, FileReader read)
+{
+    for (FileKind& k : kinds)
+        if (k.type == type) {
+            k.read = read;
+            return true;
+        }
+    return false;
+}
+
 bool Finfo::read_by_type(int type, const std::string& path, int n)
 {
-    switch (type) {
-    case 1: return read_znt(path, n);
-    case 2: return read_sdf(path, n);
-    case 3: return read_xyz(path, n);
-    case 4: return read_pdb(path, n);
-    case 5: return read_mol2(path, n);
-    case 6: return read_smiles(path, n);
-    case 7: return read_cml(path, n);
-    case 8: return read_mm3(path, n);
-    case 11: return read_mopac(path, n);
-    case 12: return read_arcfile(path, n);
-    case 13: return read_auxfile(path, n);
-    case 14: return read_gausjob(path, n);
-    case 15: return read_gauslog(path, n);
-    case 17: return read_gausfchk(path, n);
-    case 19: return read_gamess_input(path);
-    case 20: return read_gamess(path, n);
-    case 21: return read_turbomole(path, n);
-    case 25: return read_tinker(path, n);
-    case 28: return read_lammp_dump(path);
-    case 30: return read_mopac_log(path, n);
-    case 33: return read_cif(path, n);
-    case 34: return read_gaussjob(path, gaussJob);
-    case 35: return read_vib(path);
-    case 36: return read_tm_vib(path);
-    case 37: return read_chemdrawcdx(path, 1);
-    case 38: return read_adf(path, n);
-    case 39: return read_chemdrawcdxml(path, 1);
-    case 40: return read_gauss_cube(path);
-    case 43: return read_nwchem_input(path);
-    case 44: return read_nwchem_output(path, n);
-    default:
+    const FileKind* kind = kind_of(type);
+    if (!kind || !kind->read) {
         prompt::warning(QStringLiteral("Read Error"),
                         QStringLiteral("Files of this kind cannot be read as structures."));
         return false;
     }
+    return kind->read(ReadContext(*this), path, n);
 }
 
 bool Finfo::readfile(int n)
@@ -299,7 +313,7 @@ bool Finfo::readfile(int n)
     }
     // A read that fails part-way leaves the store exactly as it was, and the
     // side stores its reader may change: only those are copied.
-    const FileKind* kind = find_kind(read_type);
+    const FileKind* kind = kind_of(read_type);
     const unsigned leaves = kind ? kind->leaves : 0u;
     qmProps = QmProperties();
     const std::string path = textfile::spath(full_read_name);
@@ -331,7 +345,7 @@ bool Finfo::readfile(int n)
                                  QString::fromStdString(atom->rings->limited())));
     atom->generate_bonds();
     atom->initialTransform();
-    if (read_type == 40 && curOrb)
+    if (read_type == ftype::GAUSS_CUBE && curOrb)
         curOrb->shift_grid(atom->get_x(before) - read_at[0], atom->get_y(before) - read_at[1],
                            atom->get_z(before) - read_at[2]);
     return ok;
@@ -340,22 +354,12 @@ bool Finfo::readfile(int n)
 bool Finfo::writefile()
 {
     const std::string path = textfile::spath(full_write_name);
-    switch (write_type) {
-    case 1: return write_znt(path);
-    case 2: return write_sdf(path);
-    case 5: return write_mol2(path);
-    case 7: return write_cml(path);
-    case 3: return write_xyz(path);
-    case 25: return write_tinker(path);
-    case 4: return write_pdb(path);
-    case 8: return write_mm3(path);
-    case 6: return write_smiles(path);
-    default: {
-        const QString filter = ftype_to_filter(write_type);
-        prompt::warning(QStringLiteral("Write Error"),
-                        QStringLiteral("Structures cannot be saved as %1 from here.")
-                            .arg(filter.isEmpty() ? QStringLiteral("this kind of file") : filter));
-        return false;
-    }
-    }
+    const FileKind* kind = kind_of(write_type);
+    if (kind && kind->write)
+        return kind->write(*this, path);
+    const QString filter = ftype_to_filter(write_type);
+    prompt::warning(QStringLiteral("Write Error"),
+                    QStringLiteral("Structures cannot be saved as %1 from here.")
+                        .arg(filter.isEmpty() ? QStringLiteral("this kind of file") : filter));
+    return false;
 }

@@ -2,9 +2,11 @@
 // The file hub: everything the running program knows about files. It records
 // the file last chosen for reading and for writing with their file-type
 // numbers, counts and picks structures of multi-structure files, keeps the
-// recent-file list, names the log and backup files, holds the Gaussian job
-// settings, and owns every structure reader and writer as a member so that
-// each reaches the structure store and the other stores through its pointers.
+// recent-file list, names the log and backup files and holds the Gaussian job
+// settings. Each kind of file is a row of the hub's table of kinds, which
+// gives its reader and writer: the structure formats of this folder are
+// there from the start, the readers of calculation outputs (src/qm) are
+// entered by the application (set_reader).
 //
 // Readers take the full path as a local 8-bit string and, where a format holds
 // several structures, the 1-based number of the one to read. They append to
@@ -34,16 +36,15 @@ class Atom;
 class ForceField;
 class Parameters;
 class Compute;
-class Ctkf;
 class Fixed;
 class OrbData;
 class FreqData;
-class dlgOrbControl;
-class dlgProperties;
 class UnitCell;
 class gControl;
 class QSettings;
 class ReadTransaction;
+class Finfo;
+struct ReadContext;
 
 // File-type numbers of the structure and job files the hub knows.
 namespace ftype {
@@ -69,6 +70,9 @@ constexpr int TINKER = 25;
 constexpr int LAMMPS_DUMP = 28;
 constexpr int LAMMPS_DATA = 29;
 constexpr int MOPAC_OUTPUT = 30;
+// The reaction paths of a MOPAC Aux file, as the movie player takes them.
+constexpr int MOPAC_IRC = 31;
+constexpr int MOPAC_DRC = 32;
 constexpr int CIF = 33;
 constexpr int GAUSS_CONTROL = 34;
 constexpr int VIBRATION = 35;
@@ -84,13 +88,39 @@ constexpr int LOG = 99;
 constexpr int UNKNOWN = 999;
 }  // namespace ftype
 
+// The reader of a kind of file: appends structure n (from 1) of the file at
+// path to the context's store; see the readers' contract above.
+using FileReader = bool (*)(const ReadContext& ctx, const std::string& path, int n);
+// The writer of a kind of file: saves the hub's store to path.
+using FileWriter = bool (*)(Finfo& hub, const std::string& path);
+
+// One kind of file: its file-type number, its dialog filter, the extension a
+// save name gets, and how it is read and written.
+struct FileKind {
+    int type;
+    const char* filter;
+    const char* extension;  // nullptr: none
+    bool inFilterList;  // known to ftype_to_filter
+    // The side stores the kind's reader never changes: a read need not copy
+    // them to put them back when it fails. Left out, every store is copied.
+    unsigned leaves = 0;
+    FileReader read = nullptr;  // nullptr: not read as structures
+    FileWriter write = nullptr;  // nullptr: not saved from the store
+};
+
+// The count and energy of the conformers a conformer search has found, which
+// the native writer records with the structure (nothing when none is found).
+struct ConformerNote {
+    int found = 0;
+    double energy = 0.0;
+};
+
 class Finfo : public QObject {
     Q_OBJECT
 
 public:
-    Finfo(Atom* atom, ForceField* ffield, Parameters* params, Compute* compute, Ctkf* ctkf,
-          Fixed* fixed, OrbData* curOrb, FreqData* curVib, dlgOrbControl* orbControl,
-          dlgProperties* properties, UnitCell* unitCell, gControl* gaussJob);
+    Finfo(Atom* atom, ForceField* ffield, Parameters* params, Fixed* fixed, OrbData* curOrb,
+          FreqData* curVib, UnitCell* unitCell, gControl* gaussJob);
     ~Finfo() override;
     Finfo(const Finfo&) = delete;
     Finfo& operator=(const Finfo&) = delete;
@@ -151,6 +181,9 @@ public:
                              const QString& chosen);
 
     // ---- reading and writing through the hub
+    // Gives the kind `type` of the table its reader; false (nothing changed)
+    // for a type the table does not hold.
+    bool set_reader(int type, FileReader read);
     void clear_atom_data();
     bool readfile(int n);
     bool writefile();
@@ -229,53 +262,13 @@ public:
     bool read_tinker(const std::string& path, int n);
     bool write_tinker(const std::string& path);
     bool read_lammp_dump(const std::string& path);
-    // Writes a formatted record to path, always replacing the file; a failure
-    // is reported. Also for the writers outside the hub (LAMMPS data files).
-    bool save_new_text(const std::string& path, const std::string& text);
     // The frames of a LAMMPS dump, one per call: mode -1 opens the file, 0
     // moves the store's atoms to the next frame and bonds them again, 1
     // closes it. 1 on success, else 0 with the reason in *message.
     int read_lammp_movie(const std::string& path, int mode, QString* message = nullptr);
     bool read_chemdrawcdx(const std::string& path, int n);
     bool read_chemdrawcdxml(const std::string& path, int n);
-    bool read_gausjob(const std::string& path, int n);
-    bool read_gauslog(const std::string& path, int n);
-    bool read_gausfchk(const std::string& path, int n);
-    bool read_gauss_cube(const std::string& path);
-    bool read_mopac(const std::string& path, int n);
-    bool read_arcfile(const std::string& path, int n);
-    bool read_auxfile(const std::string& path, int n);
-    bool read_mopac_log(const std::string& path, int n);
-    bool read_gamess_input(const std::string& path);
-    bool read_gamess(const std::string& path, int n);
-    bool read_nwchem_input(const std::string& path);
-    bool read_nwchem_output(const std::string& path, int n);
-    bool read_turbomole(const std::string& path, int n);
-    bool read_vib(const std::string& path);
-    bool read_tm_vib(const std::string& path);
-    bool read_adf(const std::string& path, int n);
     bool read_cif(const std::string& path, int n);
-    // The Gaussian control file of a batch job: written whole (replacing the
-    // file); read into the job only when the whole file reads.
-    bool read_gaussjob(const std::string& path, gControl* job);
-    bool write_gaussjob(const std::string& path, gControl* job);
-    // One conformer's Gaussian output into record iconf (from 0) of a batch store.
-    void read_gausslog_batch(const std::string& path, gControl* store, int iconf);
-
-    // ---- quantum-chemistry inputs written from a store (src/qm). Lone pairs
-    // are never written and the store is left as it is; a structure that no
-    // z-matrix reaches is not written.
-    bool write_gauss(const std::string& path, Atom* store);
-    // Appends the Gaussian z-matrix block of the structure to the file.
-    bool gaus_zmat(const std::string& path, Atom* store);
-    bool write_mopac(const std::string& path, Atom* store, const std::string& key1,
-                     const std::string& key2, const std::string& title, bool cartesian);
-    bool write_gamess(const std::string& path, Atom* store, const QString& control,
-                      const QString& system, const QString& basis, const QString& guess,
-                      const QString& solvent, const QString& other, const QString& title);
-    bool write_nwchem(const std::string& path, Atom* store, const QString& task,
-                      const QString& basis, int method, int charge, int mult);
-
     // ---- Gaussian job settings (set by the Gaussian setup, read by its writer)
     void reset_gauss_settings();
     void initialize_gaussian_data() { reset_gauss_settings(); }
@@ -302,6 +295,19 @@ public:
     // then fails, the orbitals are put back as they were.
     void keep_orbitals();
 
+    // ---- helpers of the readers and writers, here and in other folders
+    // Writes a formatted record, appending when the switch is on; a failure
+    // is reported (for the backup once, until a backup is written again).
+    bool save_text(const std::string& path, const std::string& text);
+    // The same, always replacing the file (also for the writers outside the
+    // hub, such as the LAMMPS data writer).
+    bool save_new_text(const std::string& path, const std::string& text);
+    // The whole file as a stream; nullptr after saying why it cannot be read.
+    std::unique_ptr<std::istream> open_input(const std::string& path);
+    // Whether path is the log or the backup file, which are never reached
+    // through a symbolic link.
+    bool is_runtime_file(const std::string& path) const;
+
     // The backup writer reports a failure once, until a backup is written
     // again or the calculation driver starts a new job with this call.
     void rearm_backup_warning() { backup_warned = false; }
@@ -312,13 +318,15 @@ public:
     FreqData* curVib;
     ForceField* ffield;
     Parameters* params;
-    Compute* compute;
-    Ctkf* ctkf;
     Fixed* fixed;
-    dlgProperties* Properties;
-    dlgOrbControl* OrbControl;
     UnitCell* unitCell;
     gControl* gaussJob;
+    // The calculation driver the LAMMPS data writer sets its terms up with;
+    // set by whoever makes the hub and the driver (none: that writer refuses).
+    Compute* compute = nullptr;
+    // What the conformer search has found, asked for when a native file is
+    // written; set by whoever makes the hub and the search (none: nothing).
+    std::function<ConformerNote()> conformer_note;
     // The panel values of the last read (emptied by readfile).
     QmProperties qmProps;
 
@@ -337,14 +345,10 @@ private:
     std::string sink_path;
     std::function<bool(const std::string&)> record_sink;
     bool read_by_type(int type, const std::string& path, int n);
-    // Writes a formatted record, appending when the switch is on; a failure
-    // is reported (for the backup once, until a backup is written again).
-    bool save_text(const std::string& path, const std::string& text);
-    // The whole file as a stream; nullptr after saying why it cannot be read.
-    std::unique_ptr<std::istream> open_input(const std::string& path);
-    // The log and backup files are never reached through a symbolic link.
-    bool is_runtime_file(const std::string& path) const;
-    void not_available(const char* what);
+    // The hub's row of kind `type`; nullptr when the table has none.
+    const FileKind* kind_of(int type) const;
+    // The table of kinds, with the readers entered since.
+    std::vector<FileKind> kinds;
 
     int number_structures = 0;
     int current_structure = 0;
@@ -410,22 +414,6 @@ private:
     bool read_xyz_body(const std::string& path, int n);
     bool read_backup_body(const std::string& path);
     bool read_znt_body(const std::string& path, int n);
-    bool read_gamess_input_body(const std::string& path);
-    bool read_gausjob_body(const std::string& path, int n);
-    bool read_mopac_body(const std::string& path, int n);
-    bool read_arcfile_body(const std::string& path, int n);
-    bool read_nwchem_output_body(const std::string& path, int n);
-    bool read_nwchem_input_body(const std::string& path);
-    bool read_adf_body(const std::string& path, int n);
-    bool read_auxfile_body(const std::string& path, int n);
-    bool read_gamess_body(const std::string& path, int n);
-    bool read_gausfchk_body(const std::string& path, int n);
-    bool read_gauslog_body(const std::string& path, int n);
-    bool read_gauss_cube_body(const std::string& path);
-    bool read_mopac_log_body(const std::string& path, int n);
-    bool read_turbomole_body(const std::string& path, int n);
-    bool read_tm_vib_body(const std::string& path);
-    bool read_vib_body(const std::string& path);
 };
 
 // Bonds the atoms start to finish - 1 among themselves from their distances

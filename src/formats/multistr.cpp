@@ -46,7 +46,7 @@ std::vector<std::string> structure_names(Finfo& hub, int type, std::istream& in,
     std::string line;
     count = 0;
     switch (type) {
-    case 1:
+    case ftype::ZNT:
         while (Finfo::my_getline(in, line)) {
             if (tf::first_word(line) != "{ZNT")
                 continue;
@@ -59,7 +59,7 @@ std::vector<std::string> structure_names(Finfo& hub, int type, std::istream& in,
             }
         }
         break;
-    case 2: {
+    case ftype::SDF: {
         // Records end at "$$$$"; a last record without one counts too.
         std::string title, name;
         bool content = false, haveName = false, first = true, expectName = false;
@@ -104,7 +104,7 @@ std::vector<std::string> structure_names(Finfo& hub, int type, std::istream& in,
         close();
         break;
     }
-    case 3: {
+    case ftype::XYZ: {
         const auto recs = records::xyz_records(in);
         count = static_cast<int>(recs.size());
         int k = 0;
@@ -115,7 +115,7 @@ std::vector<std::string> structure_names(Finfo& hub, int type, std::istream& in,
             }
         break;
     }
-    case 4: {
+    case ftype::PDB: {
         const auto blocks = records::pdb_blocks(in);
         count = static_cast<int>(blocks.size());
         if (!countOnly)
@@ -123,7 +123,7 @@ std::vector<std::string> structure_names(Finfo& hub, int type, std::istream& in,
                 names.push_back(b.name);
         break;
     }
-    case 5:
+    case ftype::MOL2:
         while (Finfo::my_getline(in, line)) {
             if (!contains(line, "@<TRIPOS>MOLECULE"))
                 continue;
@@ -136,7 +136,7 @@ std::vector<std::string> structure_names(Finfo& hub, int type, std::istream& in,
             }
         }
         break;
-    case 6:
+    case ftype::SMILES:
         while (Finfo::my_getline(in, line)) {
             ++count;
             const size_t p = line.find_first_of(" \t");
@@ -144,7 +144,7 @@ std::vector<std::string> structure_names(Finfo& hub, int type, std::istream& in,
                 names.push_back(line.substr(p + 1));
         }
         break;
-    case 13: {
+    case ftype::MOPAC_AUX: {
         while (Finfo::my_getline(in, line)) {
             if (contains(line, "Input data"))
                 ++count;
@@ -160,7 +160,7 @@ std::vector<std::string> structure_names(Finfo& hub, int type, std::istream& in,
         }
         break;
     }
-    case 15: {
+    case ftype::GAUSS_OUTPUT: {
         const std::streampos start = in.tellg();
         int k = 0;
         while (Finfo::my_getline(in, line))
@@ -181,7 +181,7 @@ std::vector<std::string> structure_names(Finfo& hub, int type, std::istream& in,
         }
         break;
     }
-    case 21: {
+    case ftype::TURBOMOLE: {
         int k = 1;
         while (Finfo::my_getline(in, line))
             if (contains(line, "cycle")) {
@@ -191,7 +191,7 @@ std::vector<std::string> structure_names(Finfo& hub, int type, std::istream& in,
             }
         break;
     }
-    case 25: {
+    case ftype::TINKER: {
         const auto blocks = records::tinker_blocks(in);
         count = static_cast<int>(blocks.size());
         int k = 0;
@@ -200,12 +200,12 @@ std::vector<std::string> structure_names(Finfo& hub, int type, std::istream& in,
                 names.push_back(b.title.empty() ? generated(k++) : b.title);
         break;
     }
-    case 28:
+    case ftype::LAMMPS_DUMP:
         while (Finfo::my_getline(in, line))
             if (second_word(line) == "TIMESTEP")
                 ++count;
         break;
-    case 30: {
+    case ftype::MOPAC_OUTPUT: {
         int k = 0;
         while (Finfo::my_getline(in, line))
             if (contains(line, "CARTESIAN COORDINATES")) {
@@ -215,7 +215,7 @@ std::vector<std::string> structure_names(Finfo& hub, int type, std::istream& in,
             }
         break;
     }
-    case 33: {
+    case ftype::CIF: {
         const std::vector<std::string> lines = cif::read_lines(in);
         for (int h : cif::header_lines(lines)) {
             ++count;
@@ -224,7 +224,7 @@ std::vector<std::string> structure_names(Finfo& hub, int type, std::istream& in,
         }
         break;
     }
-    case 38: {
+    case ftype::ADF_OUTPUT: {
         int k = 0;
         while (Finfo::my_getline(in, line))
             if (words(line, "Coordinates", "(Cartesian)")) {

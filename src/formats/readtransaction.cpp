@@ -4,6 +4,7 @@
 
 #include "crystal/unitCell.h"
 #include "formats/files.h"
+#include "formats/readcontext.h"
 #include "formats/textfile.h"
 #include "model/fix.h"
 #include "orbitals/freqData.h"
@@ -102,11 +103,18 @@ void Finfo::keep_orbitals()
         open_read->keep_orbitals();
 }
 
+ReadContext::ReadContext(Finfo& h)
+    : hub(h), atom(h.atom), fixed(h.fixed), curOrb(h.curOrb), curVib(h.curVib),
+      unitCell(h.unitCell), qmProps(h.qmProps), gaussJob(h.gaussJob)
+{
+}
+
+void ReadContext::keep_orbitals() const { hub.keep_orbitals(); }
+
 template <class Read>
 bool Finfo::in_transaction(const std::string& path, Read&& read)
 {
-    ReadTransaction t(*this, path);
-    return t.finish(read());
+    return read_in_transaction(*this, path, std::forward<Read>(read));
 }
 
 #define ZIN_READER_N(name)                                                                     \
@@ -135,23 +143,5 @@ ZIN_READER_N(read_cif)
 ZIN_READER_N(read_chemdrawcdx)
 ZIN_READER_N(read_chemdrawcdxml)
 ZIN_READER(read_lammp_dump)
-// Quantum-chemistry inputs and results.
-ZIN_READER_N(read_gausjob)
-ZIN_READER_N(read_gauslog)
-ZIN_READER_N(read_gausfchk)
-ZIN_READER(read_gauss_cube)
-ZIN_READER_N(read_mopac)
-ZIN_READER_N(read_arcfile)
-ZIN_READER_N(read_auxfile)
-ZIN_READER_N(read_mopac_log)
-ZIN_READER(read_gamess_input)
-ZIN_READER_N(read_gamess)
-ZIN_READER(read_nwchem_input)
-ZIN_READER_N(read_nwchem_output)
-ZIN_READER_N(read_turbomole)
-ZIN_READER(read_vib)
-ZIN_READER(read_tm_vib)
-ZIN_READER_N(read_adf)
-
 #undef ZIN_READER
 #undef ZIN_READER_N

@@ -55,3 +55,11 @@ private:
     std::unique_ptr<UnitCell> cell;
     std::unique_ptr<OrbData> orb;
 };
+
+// Runs a reader (read() gives whether it read the structure) inside a
+// transaction of the hub: its failure leaves the hub's stores as they were.
+template <class Read> bool read_in_transaction(Finfo& hub, const std::string& path, Read&& read)
+{
+    ReadTransaction t(hub, path);
+    return t.finish(read());
+}

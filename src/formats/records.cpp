@@ -261,19 +261,20 @@ std::vector<Start> record_starts(int type, std::istream& in, std::vector<long lo
     auto here = [&]() { return static_cast<long long>(in.tellg()); };
     auto add = [&](long long at) { out.push_back({static_cast<int>(out.size()) + 1, at, lines}); };
     switch (type) {
-    case 1:  // the reader looks for the n-th title line
-    case 5: {
+    case ftype::ZNT:  // the reader looks for the n-th title line
+    case ftype::MOL2: {
         int titles = 0;
         for (long long at = here(); at >= 0 && Finfo::my_getline(in, line); at = here()) {
-            const bool title = type == 1 ? textfile::first_word(line) == "{ZNT"
-                                         : line.find("@<TRIPOS>MOLECULE") != std::string::npos;
+            const bool title = type == ftype::ZNT
+                ? textfile::first_word(line) == "{ZNT"
+                : line.find("@<TRIPOS>MOLECULE") != std::string::npos;
             if (title && ++titles >= 2)
                 add(at);
             ++lines;
         }
         break;
     }
-    case 2:  // the reader passes over n - 1 "$$$$" lines
+    case ftype::SDF:  // the reader passes over n - 1 "$$$$" lines
         while (Finfo::my_getline(in, line)) {
             ++lines;
             if (textfile::first_word(line) == "$$$$") {
@@ -284,7 +285,7 @@ std::vector<Start> record_starts(int type, std::istream& in, std::vector<long lo
             }
         }
         break;
-    case 3: {  // the reader passes over n - 1 records by the counting rule
+    case ftype::XYZ: {  // the reader passes over n - 1 records by the counting rule
         long long after = 0;  // the end of the last record passed over
         bool first = true;
         while (Finfo::my_getline(in, line)) {
@@ -305,7 +306,7 @@ std::vector<Start> record_starts(int type, std::istream& in, std::vector<long lo
         }
         break;
     }
-    case 4: {  // a block starts at its first atom record; blocks end as pdb_blocks says
+    case ftype::PDB: {  // a block starts at its first atom record; blocks end as pdb_blocks says
         bool atoms = false;
         int blocks = 0;
         for (long long at = here(); at >= 0 && Finfo::my_getline(in, line); at = here()) {

@@ -2,7 +2,6 @@
 // of drive and scan points, and the line reader of the hub's scanners.
 #include "formats/files.h"
 
-#include "confsearch/ctkf.h"
 #include "formats/records.h"
 #include "formats/textfile.h"
 #include "model/Tokenizer.h"
@@ -125,8 +124,11 @@ bool Finfo::write_znt(const std::string& path)
                 << '\n';
         }
     }
-    if (ctkf && ctkf->get_nfound() > 0)
-        out << "conformer " << ctkf->get_nfound() << tf::fixed(ctkf->get_ecurrent(), 8, 3) << '\n';
+    if (conformer_note) {
+        const ConformerNote found = conformer_note();
+        if (found.found > 0)
+            out << "conformer " << found.found << tf::fixed(found.energy, 8, 3) << '\n';
+    }
     out << "}\n";
 
     return save_text(path, out.str());
@@ -461,8 +463,8 @@ bool Finfo::get_ddrive_data()
     auto in = textfile::open(path, false, &why);
     if (!in)
         return false;
-    if (read_type != 1 && read_type != 2) {
-        if (read_type != 5)
+    if (read_type != ftype::ZNT && read_type != ftype::SDF) {
+        if (read_type != ftype::MOL2)
             std::cout << " Error from read dihedral driver info. File format not supported"
                       << std::endl;
         return false;

@@ -7,6 +7,7 @@
 #include "model/prompt.h"
 #include "perception/atomType.h"
 #include "qm/gControl.h"
+#include "qm/qmfiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -70,7 +71,7 @@ bool read_output(Finfo& hub, gControl& store, const QString& file, int j)
     probe.close();
     const double before = store.get_qm_energy(j);
     store.set_qm_energy(j, std::numeric_limits<double>::quiet_NaN());
-    hub.read_gausslog_batch(textfile::spath(file), &store, j);
+    qmfiles::read_gausslog_batch(hub, textfile::spath(file), &store, j);
     if (std::isnan(store.get_qm_energy(j))) {
         store.set_qm_energy(j, before);
         return false;
@@ -190,7 +191,7 @@ Outcome run(Finfo& hub, gControl& store, Ctkf& search)
     const Atom::Saved screen = atom->save_store();
     atom->init();
     store.init();
-    if (!hub.read_gaussjob(textfile::spath(path), &store)) {
+    if (!qmfiles::read_gaussjob(hub, textfile::spath(path), &store)) {
         // The reader has said why; the structure on screen comes back.
         atom->restore_store(screen);
         return out;
@@ -240,8 +241,9 @@ Outcome run(Finfo& hub, gControl& store, Ctkf& search)
                                 .arg(QString::fromStdString(store.get_conformer_checkpoint(0))),
                             prompt::Ok);
         for (int j = 0; j < nc; ++j) {
-            const QString file = hub.get_readfileName(QStringLiteral("Read Gaussian Output File"),
-                                                      {Finfo::ftype_to_filter(15)}, nullptr);
+            const QString file
+                = hub.get_readfileName(QStringLiteral("Read Gaussian Output File"),
+                                       {Finfo::ftype_to_filter(ftype::GAUSS_OUTPUT)}, nullptr);
             if (file.isEmpty())
                 return out;
             if (read_output(hub, store, file, j))
@@ -278,13 +280,14 @@ Outcome run(Finfo& hub, gControl& store, Ctkf& search)
     const QString title = QStringLiteral("Write Gaussian Control File");
     const prompt::FileChoice c = prompt::saveFile(title, dir, {QStringLiteral("Gauss Control (*.gctrl)")});
     // The file dialog leaves the overwrite question to its caller.
-    if (c.accepted && !c.name.isEmpty() &&
-        (!QFileInfo::exists(c.name) ||
-         prompt::question(title,
-                          QStringLiteral("%1 already exists.\nDo you want to replace it?")
-                              .arg(QFileInfo(c.name).fileName()),
-                          prompt::Yes | prompt::No) == prompt::Yes) &&
-        hub.write_gaussjob(textfile::spath(c.name), &store))
+    if (c.accepted && !c.name.isEmpty()
+        && (!QFileInfo::exists(c.name)
+            || prompt::question(title,
+                                QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                                    .arg(QFileInfo(c.name).fileName()),
+                                prompt::Yes | prompt::No)
+                == prompt::Yes)
+        && qmfiles::write_gaussjob(hub, textfile::spath(c.name), &store))
         out.written = c.name;
     out.finished = true;
     return out;

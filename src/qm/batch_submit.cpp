@@ -7,6 +7,7 @@
 #include "params/field.h"
 #include "perception/addHydrogen.h"
 #include "qm/gControl.h"
+#include "qm/qmfiles.h"
 
 #include <QFileInfo>
 
@@ -121,7 +122,8 @@ Outcome submit(Finfo& hub, gControl& store, const Job& job)
         bool written = false;
         switch (job.program) {
         case Mopac:
-            written = hub.write_mopac(path, atom, job.key1, job.key2, title, job.cartesian);
+            written
+                = qmfiles::write_mopac(hub, path, atom, job.key1, job.key2, title, job.cartesian);
             break;
         case Gaussian: {
             // Every input carries a complete set of hydrogens; the lone pairs
@@ -168,12 +170,13 @@ Outcome submit(Finfo& hub, gControl& store, const Job& job)
                 store.set_conformer_checkpoint(m, ki.toStdString());
                 hub.set_chkfile(ki.toStdString());
             }
-            written = hub.write_gauss(path, atom);
+            written = qmfiles::write_gauss(hub, path, atom);
             break;
         }
         case Gamess:
-            written = hub.write_gamess(path, atom, job.control, job.system, job.basis, job.guess,
-                                       job.solvent, job.other, QString::fromStdString(title));
+            written = qmfiles::write_gamess(hub, path, atom, job.control, job.system, job.basis,
+                                            job.guess, job.solvent, job.other,
+                                            QString::fromStdString(title));
             break;
         default:
             written = hub.write_xyz(path);
@@ -192,7 +195,7 @@ Outcome submit(Finfo& hub, gControl& store, const Job& job)
     hub.set_append(false);
     if (job.program == Gaussian && out.ok) {
         out.control_file = n.path.left(n.path.size() - n.ext.size()) + QStringLiteral(".gctrl");
-        out.ok = hub.write_gaussjob(textfile::spath(out.control_file), &store);
+        out.ok = qmfiles::write_gaussjob(hub, textfile::spath(out.control_file), &store);
     }
     atom->init();
     atom->restore_store(screen);

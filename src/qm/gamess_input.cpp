@@ -1,11 +1,13 @@
 // GAMESS input files: the writer and the reader of the $DATA group.
 #include "formats/files.h"
 
+#include "formats/readtransaction.h"
 #include "formats/records.h"
 #include "formats/textfile.h"
 #include "model/atom.h"
 #include "model/elements.h"
 #include "qm/qm_input.h"
+#include "qm/qmfiles.h"
 
 #include <QString>
 
@@ -15,9 +17,9 @@
 
 namespace tf = textfile;
 
-bool Finfo::write_gamess(const std::string& path, Atom* store, const QString& control,
-                         const QString& system, const QString& basis, const QString& guess,
-                         const QString& solvent, const QString& other, const QString& title)
+bool qmfiles::write_gamess(Finfo& hub, const std::string& path, Atom* store, const QString& control,
+                           const QString& system, const QString& basis, const QString& guess,
+                           const QString& solvent, const QString& other, const QString& title)
 {
     const records::Numbering num = records::number_atoms(*store, false);
     std::ostringstream out;
@@ -41,12 +43,15 @@ bool Finfo::write_gamess(const std::string& path, Atom* store, const QString& co
             << tf::general6(store->get_z(i)) << '\n';
     }
     out << "$END \n";
-    return save_text(path, out.str());
+    return hub.save_text(path, out.str());
 }
 
-bool Finfo::read_gamess_input_body(const std::string& path)
+namespace {
+
+bool read_gamess_input_body(const ReadContext& ctx, const std::string& path)
 {
-    auto in = qminput::open(path, is_runtime_file(path), "Error opening gamess input file ");
+    auto in
+        = qminput::open(path, ctx.hub.is_runtime_file(path), "Error opening gamess input file ");
     if (!in)
         return false;
     const std::vector<std::string> lines = qminput::read_lines(*in);
@@ -103,6 +108,13 @@ bool Finfo::read_gamess_input_body(const std::string& path)
         return problems.fail(path, QStringLiteral("the $DATA group has no $END line (the file is cut short)"));
     if (atnum.empty())
         return problems.fail(path, QStringLiteral("the $DATA group holds no atom"));
-    qminput::append_atoms(*atom, atnum, x, y, z);
+    qminput::append_atoms(*ctx.atom, atnum, x, y, z);
     return true;
+}
+
+}  // namespace
+
+bool qmfiles::read_gamess_input(const ReadContext& ctx, const std::string& path)
+{
+    return read_in_transaction(ctx.hub, path, [&] { return read_gamess_input_body(ctx, path); });
 }

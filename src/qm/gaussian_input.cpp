@@ -2,12 +2,14 @@
 // variables) and the writer with its z-matrix block and linked jobs.
 #include "formats/files.h"
 
+#include "formats/readtransaction.h"
 #include "formats/records.h"
 #include "formats/textfile.h"
 #include "model/atom.h"
 #include "model/elements.h"
 #include "qm/qm_input.h"
 #include "geometry/zmatrix.h"
+#include "qm/qmfiles.h"
 
 #include <QString>
 
@@ -118,7 +120,7 @@ QString cartesian_instead(const QString& why)
 
 }  // namespace
 
-bool Finfo::gaus_zmat(const std::string& path, Atom* store)
+bool qmfiles::gaus_zmat(Finfo& hub, const std::string& path, Atom* store)
 {
     std::string block;
     QString why;
@@ -126,28 +128,28 @@ bool Finfo::gaus_zmat(const std::string& path, Atom* store)
         tf::write_error(path, cartesian_instead(why));
         return false;
     }
-    if (!tf::write(path, block, true, is_runtime_file(path), &why)) {
+    if (!tf::write(path, block, true, hub.is_runtime_file(path), &why)) {
         tf::write_error(path, why);
         return false;
     }
     return true;
 }
 
-bool Finfo::write_gauss(const std::string& path, Atom* store)
+bool qmfiles::write_gauss(Finfo& hub, const std::string& path, Atom* store)
 {
     std::ostringstream out;
-    if (!append) {
-        if (chkpt)
-            out << chk_file << '\n';
-        if (p_mem)
-            out << memText << '\n';
-        if (p_proc)
-            out << procText << '\n';
-        out << keywords << "\n\n";
+    if (!hub.get_append()) {
+        if (hub.chkpt)
+            out << hub.chk_file << '\n';
+        if (hub.p_mem)
+            out << hub.memText << '\n';
+        if (hub.p_proc)
+            out << hub.procText << '\n';
+        out << hub.keywords << "\n\n";
     }
-    out << (gaussTitle.empty() ? std::string("untitled ") : gaussTitle) << "\n\n";
-    out << tf::integer(Charge, 3) << tf::integer(Mult, 3) << '\n';
-    if (zmat) {
+    out << (hub.gaussTitle.empty() ? std::string("untitled ") : hub.gaussTitle) << "\n\n";
+    out << tf::integer(hub.Charge, 3) << tf::integer(hub.Mult, 3) << '\n';
+    if (hub.zmat) {
         std::string block;
         QString why;
         if (!zmatrix_block(*store, block, &why)) {
@@ -162,35 +164,38 @@ bool Finfo::write_gauss(const std::string& path, Atom* store)
                 << tf::fixed(store->get_y(i), 12, 6) << tf::fixed(store->get_z(i), 12, 6) << '\n';
         out << '\n';
     }
-    if (use_dftb)
+    if (hub.use_dftb)
         out << "@GAUSS_EXEDIR:dftba.prm\n";
     // A linked job repeats the checkpoint line of this job in place of the
     // separator and checkpoint line its section text starts with.
-    const std::vector<std::string>* sections[3] = {&link1Buffer, &link2Buffer, &link3Buffer};
-    const bool used[3] = {use_link1, use_link2, use_link3};
+    const std::vector<std::string>* sections[3]
+        = {&hub.link1Buffer, &hub.link2Buffer, &hub.link3Buffer};
+    const bool used[3] = {hub.use_link1, hub.use_link2, hub.use_link3};
     for (int s = 0; s < 3; ++s) {
         if (!used[s])
             continue;
         const std::vector<std::string>& buf = *sections[s];
         out << "--Link1--\n";
-        if (chkpt)
-            out << chk_file << '\n';
+        if (hub.chkpt)
+            out << hub.chk_file << '\n';
         size_t k = 0;
         if (k < buf.size() && starts_with_nocase(tf::trim(buf[k]), "--Link1--") &&
             tf::trim(buf[k]).size() == 9)
             ++k;
-        if (chkpt && k < buf.size() && starts_with_nocase(tf::trim(buf[k]), "%Chk="))
+        if (hub.chkpt && k < buf.size() && starts_with_nocase(tf::trim(buf[k]), "%Chk="))
             ++k;
         for (; k < buf.size(); ++k)
             out << buf[k] << '\n';
         out << '\n';
     }
-    return save_text(path, out.str());
+    return hub.save_text(path, out.str());
 }
 
-bool Finfo::read_gausjob_body(const std::string& path, int)
+namespace {
+
+bool read_gausjob_body(const ReadContext& ctx, const std::string& path, int)
 {
-    auto in = qminput::open(path, is_runtime_file(path), "Error Opening Gaussian Job file");
+    auto in = qminput::open(path, ctx.hub.is_runtime_file(path), "Error Opening Gaussian Job file");
     if (!in)
         return false;
     const std::vector<std::string> lines = qminput::read_lines(*in);
@@ -267,7 +272,7 @@ bool Finfo::read_gausjob_body(const std::string& path, int)
         }
         if (atnum.empty())
             return problems.fail(path, QStringLiteral("the molecule holds no atom"));
-        qminput::append_atoms(*atom, atnum, x, y, z);
+        qminput::append_atoms(*ctx.atom, atnum, x, y, z);
         return true;
     }
 
@@ -411,7 +416,14 @@ bool Finfo::read_gausjob_body(const std::string& path, int)
     }
     if (atnum.empty())
         return problems.fail(path, QStringLiteral("the z-matrix holds no atom"));
-    qminput::append_atoms(*atom, atnum, ax, ay, az);
+    qminput::append_atoms(*ctx.atom, atnum, ax, ay, az);
     problems.report(path);
     return problems.empty();
+}
+
+}  // namespace
+
+bool qmfiles::read_gausjob(const ReadContext& ctx, const std::string& path, int n)
+{
+    return read_in_transaction(ctx.hub, path, [&] { return read_gausjob_body(ctx, path, n); });
 }

@@ -1,6 +1,7 @@
 // MOPAC input files (read and written) and MOPAC archives (read).
 #include "formats/files.h"
 
+#include "formats/readtransaction.h"
 #include "formats/records.h"
 #include "formats/textfile.h"
 #include "model/Tokenizer.h"
@@ -8,6 +9,7 @@
 #include "model/elements.h"
 #include "qm/qm_input.h"
 #include "geometry/zmatrix.h"
+#include "qm/qmfiles.h"
 
 #include <QString>
 
@@ -182,11 +184,9 @@ std::string symbol2(int atnum)
     return s.size() < 2 ? " " + s : s;
 }
 
-}  // namespace
-
-bool Finfo::read_mopac_body(const std::string& path, int nth)
+bool read_mopac_body(const ReadContext& ctx, const std::string& path, int nth)
 {
-    auto in = qminput::open(path, is_runtime_file(path), "Error opening Mopac file");
+    auto in = qminput::open(path, ctx.hub.is_runtime_file(path), "Error opening Mopac file");
     if (!in)
         return false;
     const std::vector<std::string> lines = qminput::read_lines(*in);
@@ -214,12 +214,21 @@ bool Finfo::read_mopac_body(const std::string& path, int nth)
         problems.report(path);
         return false;
     }
-    return place(*atom, g, false, path, problems);
+    return place(*ctx.atom, g, false, path, problems);
 }
 
-bool Finfo::read_arcfile_body(const std::string& path, int isel)
+}  // namespace
+
+bool qmfiles::read_mopac(const ReadContext& ctx, const std::string& path, int n)
 {
-    auto in = qminput::open(path, is_runtime_file(path), "Error reading Arc file ");
+    return read_in_transaction(ctx.hub, path, [&] { return read_mopac_body(ctx, path, n); });
+}
+
+namespace {
+
+bool read_arcfile_body(const ReadContext& ctx, const std::string& path, int isel)
+{
+    auto in = qminput::open(path, ctx.hub.is_runtime_file(path), "Error reading Arc file ");
     if (!in)
         return false;
     const std::vector<std::string> lines = qminput::read_lines(*in);
@@ -248,11 +257,18 @@ bool Finfo::read_arcfile_body(const std::string& path, int isel)
         problems.report(path);
         return false;
     }
-    return place(*atom, g, true, path, problems);
+    return place(*ctx.atom, g, true, path, problems);
 }
 
-bool Finfo::write_mopac(const std::string& path, Atom* store, const std::string& key1,
-                        const std::string& key2, const std::string& title, bool cartesian)
+}  // namespace
+
+bool qmfiles::read_arcfile(const ReadContext& ctx, const std::string& path, int n)
+{
+    return read_in_transaction(ctx.hub, path, [&] { return read_arcfile_body(ctx, path, n); });
+}
+
+bool qmfiles::write_mopac(Finfo& hub, const std::string& path, Atom* store, const std::string& key1,
+                          const std::string& key2, const std::string& title, bool cartesian)
 {
     const records::Numbering num = records::number_atoms(*store, false);
     std::ostringstream out;
@@ -291,5 +307,5 @@ bool Finfo::write_mopac(const std::string& path, Atom* store, const std::string&
         if (key2.find("FORCE") != std::string::npos)
             out << key2 << "\n\n";
     }
-    return save_text(path, out.str());
+    return hub.save_text(path, out.str());
 }

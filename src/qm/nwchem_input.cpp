@@ -1,12 +1,14 @@
 // NWChem input files: the writer and the reader of the first geometry block.
 #include "formats/files.h"
 
+#include "formats/readtransaction.h"
 #include "formats/records.h"
 #include "formats/textfile.h"
 #include "model/atom.h"
 #include "model/elements.h"
 #include "model/prompt.h"
 #include "qm/qm_input.h"
+#include "qm/qmfiles.h"
 
 #include <QString>
 
@@ -51,8 +53,8 @@ std::vector<const char*> functional_lines(int method)
 
 }  // namespace
 
-bool Finfo::write_nwchem(const std::string& path, Atom* store, const QString& task,
-                         const QString& basis, int method, int charge, int mult)
+bool qmfiles::write_nwchem(Finfo& hub, const std::string& path, Atom* store, const QString& task,
+                           const QString& basis, int method, int charge, int mult)
 {
     const records::Numbering num = records::number_atoms(*store, false);
     // The job name: the file name without its folder, cut at its first '.'.
@@ -79,12 +81,14 @@ bool Finfo::write_nwchem(const std::string& path, Atom* store, const QString& ta
         out << "end \n\n";
     }
     out << task.toStdString() << '\n';
-    return save_text(path, out.str());
+    return hub.save_text(path, out.str());
 }
 
-bool Finfo::read_nwchem_input_body(const std::string& path)
+namespace {
+
+bool read_nwchem_input_body(const ReadContext& ctx, const std::string& path)
 {
-    auto in = qminput::open(path, is_runtime_file(path), "Error opening nwchem file ");
+    auto in = qminput::open(path, ctx.hub.is_runtime_file(path), "Error opening nwchem file ");
     if (!in)
         return false;
     const std::vector<std::string> lines = qminput::read_lines(*in);
@@ -141,14 +145,31 @@ bool Finfo::read_nwchem_input_body(const std::string& path)
         return problems.fail(path, QStringLiteral("the geometry block has no end line (the file is cut short)"));
     if (atnum.empty())
         return problems.fail(path, QStringLiteral("the geometry block holds no atom"));
-    qminput::append_atoms(*atom, atnum, x, y, z);
+    qminput::append_atoms(*ctx.atom, atnum, x, y, z);
     return true;
 }
 
-bool Finfo::read_nwchem_output_body(const std::string&, int)
+}  // namespace
+
+bool qmfiles::read_nwchem_input(const ReadContext& ctx, const std::string& path)
+{
+    return read_in_transaction(ctx.hub, path, [&] { return read_nwchem_input_body(ctx, path); });
+}
+
+namespace {
+
+bool read_nwchem_output_body(const ReadContext& ctx, const std::string&, int)
 {
     prompt::information(QStringLiteral("NWChem Output"),
                         QStringLiteral("NWChem output files are not read. Open the NWChem input "
                                        "file instead."));
     return false;
+}
+
+}  // namespace
+
+bool qmfiles::read_nwchem_output(const ReadContext& ctx, const std::string& path, int n)
+{
+    return read_in_transaction(ctx.hub, path,
+                               [&] { return read_nwchem_output_body(ctx, path, n); });
 }

@@ -1,12 +1,16 @@
 // ADF output: the Cartesian coordinates of one "Coordinates (Cartesian)" table.
 #include "formats/files.h"
 
+#include "formats/readtransaction.h"
 #include "formats/records.h"
 #include "model/atom.h"
 #include "model/prompt.h"
+#include "qm/qmfiles.h"
 #include "qm/qmread.h"
 
-bool Finfo::read_adf_body(const std::string& path, int isel)
+namespace {
+
+bool read_adf_body(const ReadContext& ctx, const std::string& path, int isel)
 {
     const QString title = QStringLiteral("Read ADF Output");
     auto in = qmread::open(path);
@@ -15,7 +19,7 @@ bool Finfo::read_adf_body(const std::string& path, int isel)
                                        QString::fromStdString(path));
         return false;
     }
-    const int ibotptr = atom->get_natom();
+    const int ibotptr = ctx.atom->get_natom();
     std::string line;
     int found = 0;
     const int want = std::max(isel, 1);
@@ -39,7 +43,7 @@ bool Finfo::read_adf_body(const std::string& path, int isel)
             }
             const std::string label = f[1];
             const std::string symbol = label.substr(0, label.find('.'));
-            qmread::add_atom(*atom, symbol, qmread::number(f[5]), qmread::number(f[6]),
+            qmread::add_atom(*ctx.atom, symbol, qmread::number(f[5]), qmread::number(f[6]),
                              qmread::number(f[7]));
         }
         if (!closed) {
@@ -48,8 +52,15 @@ bool Finfo::read_adf_body(const std::string& path, int isel)
         }
     }
     in.reset();
-    if (atom->get_natom() > ibotptr)
-        atom->mopaco(ibotptr, atom->get_natom());
-    atom->centerMolecule();
-    return atom->get_natom() > ibotptr;
+    if (ctx.atom->get_natom() > ibotptr)
+        ctx.atom->mopaco(ibotptr, ctx.atom->get_natom());
+    ctx.atom->centerMolecule();
+    return ctx.atom->get_natom() > ibotptr;
+}
+
+}  // namespace
+
+bool qmfiles::read_adf(const ReadContext& ctx, const std::string& path, int n)
+{
+    return read_in_transaction(ctx.hub, path, [&] { return read_adf_body(ctx, path, n); });
 }

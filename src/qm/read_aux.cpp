@@ -6,11 +6,13 @@
 // block was read whole and fits the atoms read.
 #include "formats/files.h"
 
+#include "formats/readtransaction.h"
 #include "formats/records.h"
 #include "model/atom.h"
 #include "model/prompt.h"
 #include "orbitals/freqData.h"
 #include "orbitals/orbData.h"
+#include "qm/qmfiles.h"
 #include "qm/qmread.h"
 
 #include <Eigen/Dense>
@@ -104,9 +106,7 @@ struct AoKind {
 const AoKind kAoKinds[] = {{"S", 0, 0},  {"PX", 1, 1}, {"PY", 2, 1}, {"PZ", 3, 1}, {"X2", 4, 2},
                            {"XZ", 5, 2}, {"Z2", 6, 2}, {"YZ", 7, 2}, {"XY", 8, 2}};
 
-}  // namespace
-
-bool Finfo::read_auxfile_body(const std::string& path, int n)
+bool read_auxfile_body(const ReadContext& ctx, const std::string& path, int n)
 {
     auto in = qmread::open(path);
     if (!in) {
@@ -124,7 +124,7 @@ bool Finfo::read_auxfile_body(const std::string& path, int n)
         if (seen < n)
             return problems.fail(path, QStringLiteral("the file holds fewer than %1 jobs").arg(n));
     }
-    const int ibotptr = atom->get_natom();
+    const int ibotptr = ctx.atom->get_natom();
 
     std::optional<std::string> title;
     std::optional<double> heat, dipole, totalEnergy, nelec;
@@ -238,18 +238,18 @@ bool Finfo::read_auxfile_body(const std::string& path, int n)
 
     // ---- single values
     if (title)
-        atom->set_struct_title(*title);
+        ctx.atom->set_struct_title(*title);
     if (heat)
-        qmProps.heatFormation = *heat;
+        ctx.qmProps.heatFormation = *heat;
     if (dipole)
-        qmProps.dipole = *dipole;
+        ctx.qmProps.dipole = *dipole;
     if (dipvec) {
-        qmProps.dipX = (*dipvec)[0];
-        qmProps.dipY = (*dipvec)[1];
-        qmProps.dipZ = (*dipvec)[2];
+        ctx.qmProps.dipX = (*dipvec)[0];
+        ctx.qmProps.dipY = (*dipvec)[1];
+        ctx.qmProps.dipZ = (*dipvec)[2];
     }
     if (totalEnergy)
-        qmProps.qmEnergy = *totalEnergy;
+        ctx.qmProps.qmEnergy = *totalEnergy;
 
     // ---- atoms
     int nread = 0;
@@ -268,7 +268,7 @@ bool Finfo::read_auxfile_body(const std::string& path, int n)
         else
             for (int i = 0; i < niatoms; ++i) {
                 const auto& p = coords[i];
-                const bool made = qmread::add_atom(*atom, symbols.values[i], p[0], p[1], p[2]);
+                const bool made = qmread::add_atom(*ctx.atom, symbols.values[i], p[0], p[1], p[2]);
                 storeIndex.push_back(made ? ibotptr + nread : -1);
                 if (made)
                     ++nread;
@@ -285,13 +285,13 @@ bool Finfo::read_auxfile_body(const std::string& path, int n)
             if (charges.whole && static_cast<int>(charges.values.size()) == niatoms && allAtoms) {
                 const auto q = numbers(charges);
                 for (int i = 0; i < niatoms; ++i)
-                    atom->set_charge(ibotptr + i, q[i]);
+                    ctx.atom->set_charge(ibotptr + i, q[i]);
             } else {
                 problems.add(QStringLiteral("the ATOM_CHARGES block does not give one charge per atom; no charges stored"));
             }
         }
-        atom->mopaco(ibotptr, atom->get_natom());
-        atom->initialTransform();
+        ctx.atom->mopaco(ibotptr, ctx.atom->get_natom());
+        ctx.atom->initialTransform();
     }
 
     // ---- orbitals
@@ -352,29 +352,30 @@ bool Finfo::read_auxfile_body(const std::string& path, int n)
             for (size_t k = 0; k < w.size(); ++k)
                 W(first + static_cast<int>(k) / norbs, static_cast<int>(k) % norbs) = w[k];
             const Eigen::MatrixXd C = W * X;
-            keep_orbitals();
-            curOrb->clear();
-            curOrb->set_nbasis(norbs);
+            ctx.keep_orbitals();
+            ctx.curOrb->clear();
+            ctx.curOrb->set_nbasis(norbs);
             if (nelec)
-                curOrb->set_nelec(static_cast<int>(*nelec));
+                ctx.curOrb->set_nelec(static_cast<int>(*nelec));
             if (istartMO > 1)
-                curOrb->set_completeMO(false);
-            curOrb->set_abinitio(false);
-            curOrb->allocate_slater(norbs);
+                ctx.curOrb->set_completeMO(false);
+            ctx.curOrb->set_abinitio(false);
+            ctx.curOrb->allocate_slater(norbs);
             const auto zeta = numbers(aoZeta);
             for (int i = 0; i < norbs; ++i)
-                curOrb->addSlater(aoOn[i], power[i], code[i], zeta[i], curOrb->get_nslater());
-            curOrb->allocate_mo_energy();
+                ctx.curOrb->addSlater(aoOn[i], power[i], code[i], zeta[i],
+                                      ctx.curOrb->get_nslater());
+            ctx.curOrb->allocate_mo_energy();
             if (eigenvalues.seen) {
                 const auto e = numbers(eigenvalues);
                 for (size_t i = 0; i < e.size(); ++i)
-                    curOrb->set_energy(first + static_cast<int>(i), e[i]);
+                    ctx.curOrb->set_energy(first + static_cast<int>(i), e[i]);
             }
-            curOrb->allocate_mo_coef();
+            ctx.curOrb->allocate_mo_coef();
             for (int i = 0; i < norbs; ++i)
                 for (int j = 0; j < norbs; ++j)
-                    curOrb->set_coef(i, j, C(i, j));
-            qmProps.mo = true;
+                    ctx.curOrb->set_coef(i, j, C(i, j));
+            ctx.qmProps.mo = true;
         }
     }
 
@@ -391,27 +392,35 @@ bool Finfo::read_auxfile_body(const std::string& path, int n)
         else if (tdip.seen && (!tdip.whole || static_cast<int>(tdip.values.size()) > nf))
             problems.add(QStringLiteral("the VIB._T_DIP block is incomplete or larger than the modes; no vibrations stored"));
         else {
-            curVib->set_first_atom(ibotptr);
-            curVib->set_nvib(nv);
-            curVib->allocate_frequency(nf);
+            ctx.curVib->set_first_atom(ibotptr);
+            ctx.curVib->set_nvib(nv);
+            ctx.curVib->allocate_frequency(nf);
             const auto f = numbers(freq);
             for (int i = 0; i < nf; ++i)
-                curVib->set_frequency(i, f[i]);
-            curVib->allocate_normal_modes(nv);
+                ctx.curVib->set_frequency(i, f[i]);
+            ctx.curVib->allocate_normal_modes(nv);
             if (modes.seen) {
                 const auto m = numbers(modes);
                 for (size_t k = 0; k < m.size(); ++k)
-                    curVib->set_normal_mode(static_cast<int>(k) / nv, static_cast<int>(k) % nv, m[k]);
+                    ctx.curVib->set_normal_mode(static_cast<int>(k) / nv, static_cast<int>(k) % nv,
+                                                m[k]);
             }
-            curVib->allocate_intensity(nf);
+            ctx.curVib->allocate_intensity(nf);
             if (tdip.seen) {
                 const auto t = numbers(tdip);
                 for (size_t i = 0; i < t.size(); ++i)
-                    curVib->set_intensity(static_cast<int>(i), t[i]);
+                    ctx.curVib->set_intensity(static_cast<int>(i), t[i]);
             }
-            qmProps.ir = true;
+            ctx.qmProps.ir = true;
         }
     }
     problems.report(path);
     return nread > 0;
+}
+
+}  // namespace
+
+bool qmfiles::read_auxfile(const ReadContext& ctx, const std::string& path, int n)
+{
+    return read_in_transaction(ctx.hub, path, [&] { return read_auxfile_body(ctx, path, n); });
 }

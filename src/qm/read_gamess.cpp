@@ -4,11 +4,13 @@
 // and stored only when whole and within the counts the file announced.
 #include "formats/files.h"
 
+#include "formats/readtransaction.h"
 #include "formats/records.h"
 #include "model/atom.h"
 #include "model/prompt.h"
 #include "orbitals/freqData.h"
 #include "orbitals/orbData.h"
+#include "qm/qmfiles.h"
 #include "qm/qmread.h"
 
 namespace {
@@ -90,9 +92,7 @@ MoSet read_set(std::istream& in, int norb)
     return s;
 }
 
-}  // namespace
-
-bool Finfo::read_gamess_body(const std::string& path, int)
+bool read_gamess_body(const ReadContext& ctx, const std::string& path, int)
 {
     auto in = qmread::open(path);
     if (!in) {
@@ -101,7 +101,7 @@ bool Finfo::read_gamess_body(const std::string& path, int)
         return false;
     }
     records::Problems problems;
-    const int ibotptr = atom->get_natom();
+    const int ibotptr = ctx.atom->get_natom();
     std::string line;
 
     // ---- pass 1: values of the whole run
@@ -109,7 +109,7 @@ bool Finfo::read_gamess_body(const std::string& path, int)
     bool uhf = false, freq_calc = false;
     while (qmread::line(*in, line)) {
         if (contains(line, "TOTAL ENERGY ="))
-            qmProps.qmEnergy = qmread::value_after_eq(line);
+            ctx.qmProps.qmEnergy = qmread::value_after_eq(line);
         if (contains(line, "NUMBER OF CARTESIAN GAUSSIAN BASIS FUNCTIONS"))
             norb = qmread::integer(line.substr(line.find('=') + 1));
         if (contains(line, "NUMBER OF ELECTRONS"))
@@ -218,7 +218,7 @@ bool Finfo::read_gamess_body(const std::string& path, int)
             const auto f = qmread::fields(line);
             if (f.size() < 5)
                 break;
-            if (!qmread::add_atom(*atom, f[0], qmread::number(f[2]) * scale,
+            if (!qmread::add_atom(*ctx.atom, f[0], qmread::number(f[2]) * scale,
                                   qmread::number(f[3]) * scale, qmread::number(f[4]) * scale))
                 problems.add(QStringLiteral("atom %1: \"%2\" is no element")
                                  .arg(i + 1)
@@ -227,7 +227,7 @@ bool Finfo::read_gamess_body(const std::string& path, int)
         if (i < niatom && in->eof())
             return problems.fail(path, qmread::cut_short(*in, QStringLiteral("the coordinates")));
     }
-    const int N = atom->get_natom() - ibotptr;
+    const int N = ctx.atom->get_natom() - ibotptr;
 
     // ---- pass 5: the orbitals
     if (basisOk && N > 0) {
@@ -259,33 +259,34 @@ bool Finfo::read_gamess_body(const std::string& path, int)
             problems.add(QStringLiteral("an orbital set is cut short or holds more orbitals than "
                                         "the basis; no orbitals stored"));
         if (got) {
-            keep_orbitals();
-            curOrb->clear();
-            curOrb->set_nbasis(norb);
-            curOrb->set_nelec(nelec);
+            ctx.keep_orbitals();
+            ctx.curOrb->clear();
+            ctx.curOrb->set_nbasis(norb);
+            ctx.curOrb->set_nelec(nelec);
             if (uhf)
-                curOrb->set_bspin(true);
-            curOrb->allocate_gshell(norb);
+                ctx.curOrb->set_bspin(true);
+            ctx.curOrb->allocate_gshell(norb);
             for (const Shell& s : shells)
-                curOrb->add_gshell(ibotptr + s.atom, s.type, s.expon, s.coeff, s.coeffP, s.first);
-            curOrb->allocate_mo_energy();
-            curOrb->allocate_mo_coef();
+                ctx.curOrb->add_gshell(ibotptr + s.atom, s.type, s.expon, s.coeff, s.coeffP,
+                                       s.first);
+            ctx.curOrb->allocate_mo_energy();
+            ctx.curOrb->allocate_mo_coef();
             if (uhf) {
-                curOrb->allocate_mo_acoef();
-                curOrb->allocate_mo_bcoef();
+                ctx.curOrb->allocate_mo_acoef();
+                ctx.curOrb->allocate_mo_bcoef();
             }
             for (int j = 0; j < norb; ++j) {
-                curOrb->set_energy(j, alpha.energy[j]);
+                ctx.curOrb->set_energy(j, alpha.energy[j]);
                 for (int i = 0; i < norb; ++i) {
-                    curOrb->set_coef(i, j, alpha.coef[i][j]);
+                    ctx.curOrb->set_coef(i, j, alpha.coef[i][j]);
                     if (uhf) {
-                        curOrb->set_acoef(i, j, alpha.coef[i][j]);
-                        curOrb->set_bcoef(i, j, beta.coef[i][j]);
+                        ctx.curOrb->set_acoef(i, j, alpha.coef[i][j]);
+                        ctx.curOrb->set_bcoef(i, j, beta.coef[i][j]);
                     }
                 }
             }
-            curOrb->set_abinitio(true);
-            qmProps.mo = true;
+            ctx.curOrb->set_abinitio(true);
+            ctx.qmProps.mo = true;
         }
     }
 
@@ -353,8 +354,8 @@ bool Finfo::read_gamess_body(const std::string& path, int)
                                             "no vibrations stored")
                                  .arg(N));
             else {
-                curVib->store_modes(ibotptr, nv, freq, inten, modes);
-                qmProps.ir = true;
+                ctx.curVib->store_modes(ibotptr, nv, freq, inten, modes);
+                ctx.qmProps.ir = true;
             }
         }
     }
@@ -378,18 +379,25 @@ bool Finfo::read_gamess_body(const std::string& path, int)
             }
         }
         if (!uv.empty()) {
-            curVib->clear_uv();
+            ctx.curVib->clear_uv();
             for (const auto& x : uv)
-                curVib->set_uvFreq(x.first, x.second);
-            qmProps.uv = true;
+                ctx.curVib->set_uvFreq(x.first, x.second);
+            ctx.qmProps.uv = true;
         }
     }
     in.reset();
 
     if (N > 0) {
-        atom->mopaco(ibotptr, atom->get_natom());
-        atom->initialTransform();
+        ctx.atom->mopaco(ibotptr, ctx.atom->get_natom());
+        ctx.atom->initialTransform();
     }
     problems.report(path);
     return N > 0;
+}
+
+}  // namespace
+
+bool qmfiles::read_gamess(const ReadContext& ctx, const std::string& path, int n)
+{
+    return read_in_transaction(ctx.hub, path, [&] { return read_gamess_body(ctx, path, n); });
 }

@@ -5,10 +5,12 @@
 // short, is not used and the message names it.
 #include "formats/files.h"
 
+#include "formats/readtransaction.h"
 #include "formats/records.h"
 #include "model/atom.h"
 #include "model/prompt.h"
 #include "orbitals/orbData.h"
+#include "qm/qmfiles.h"
 #include "qm/qmread.h"
 
 #include <cmath>
@@ -45,9 +47,7 @@ int declared_count(const std::vector<std::string>& f)
     return -1;
 }
 
-}  // namespace
-
-bool Finfo::read_gausfchk_body(const std::string& path, int)
+bool read_gausfchk_body(const ReadContext& ctx, const std::string& path, int)
 {
     auto in = qmread::open(path);
     if (!in) {
@@ -57,7 +57,7 @@ bool Finfo::read_gausfchk_body(const std::string& path, int)
         return false;
     }
     records::Problems problems;
-    const int ibotptr = atom->get_natom();
+    const int ibotptr = ctx.atom->get_natom();
     const bool STR_ONLY = ibotptr > 0;
 
     int natoms = 0, nelec = 0, naelec = 0, nbelec = 0, nbasis = 0, nindep = 0, nshell = 0,
@@ -195,14 +195,14 @@ bool Finfo::read_gausfchk_body(const std::string& path, int)
     }
 
     if (energy)
-        qmProps.qmEnergy = *energy;
+        ctx.qmProps.qmEnergy = *energy;
     if (dipole.whole) {
         double d[3];
         for (int c = 0; c < 3; ++c)
             d[c] = std::fabs(dipole.v[c]) < 0.0001 ? 0.0 : dipole.v[c] * kDebyePerAu;
-        qmProps.dipX = d[0];
-        qmProps.dipY = d[1];
-        qmProps.dipZ = d[2];
+        ctx.qmProps.dipX = d[0];
+        ctx.qmProps.dipY = d[1];
+        ctx.qmProps.dipZ = d[2];
     }
 
     if (natoms <= 0 || nbasis <= 0) {
@@ -219,20 +219,20 @@ bool Finfo::read_gausfchk_body(const std::string& path, int)
     int skipped = 0;
     std::vector<int> storeIndex(natoms, -1);
     for (int i = 0; i < natoms; ++i) {
-        const int before = atom->get_natom();
-        if (qmread::add_atom(*atom, whole_value(atnum.v[i]), coords.v[3 * i] * kBohr,
+        const int before = ctx.atom->get_natom();
+        if (qmread::add_atom(*ctx.atom, whole_value(atnum.v[i]), coords.v[3 * i] * kBohr,
                              coords.v[3 * i + 1] * kBohr, coords.v[3 * i + 2] * kBohr, &skipped))
             storeIndex[i] = before;
     }
     if (skipped)
         problems.add(qmread::skipped_note(skipped));
-    const int made = atom->get_natom() - ibotptr;
+    const int made = ctx.atom->get_natom() - ibotptr;
     if (made > 0)
-        atom->mopaco(ibotptr, atom->get_natom());
+        ctx.atom->mopaco(ibotptr, ctx.atom->get_natom());
     if (charges.whole) {
         for (int i = 0; i < natoms; ++i)
             if (storeIndex[i] >= 0)
-                atom->set_charge(storeIndex[i], charges.v[i]);
+                ctx.atom->set_charge(storeIndex[i], charges.v[i]);
     }
 
     if (!STR_ONLY && made > 0) {
@@ -271,55 +271,62 @@ bool Finfo::read_gausfchk_body(const std::string& path, int)
         if (!bad.isEmpty()) {
             problems.add(bad + QStringLiteral("; the orbitals are not read"));
         } else {
-            keep_orbitals();
-            curOrb->clear();
-            curOrb->set_nelec(nelec);
-            curOrb->set_naelec(naelec);
-            curOrb->set_nbelec(nbelec);
-            curOrb->set_nbasis(nbasis);
+            ctx.keep_orbitals();
+            ctx.curOrb->clear();
+            ctx.curOrb->set_nelec(nelec);
+            ctx.curOrb->set_naelec(naelec);
+            ctx.curOrb->set_nbelec(nbelec);
+            ctx.curOrb->set_nbasis(nbasis);
             if (haveIndep)
-                curOrb->set_nindependent(nindep);
-            curOrb->set_nshell(nshell);
-            curOrb->set_nprim(nprim);
-            curOrb->allocate_tmptype();
-            curOrb->allocate_tmpatom();
-            curOrb->allocate_tmpprim();
+                ctx.curOrb->set_nindependent(nindep);
+            ctx.curOrb->set_nshell(nshell);
+            ctx.curOrb->set_nprim(nprim);
+            ctx.curOrb->allocate_tmptype();
+            ctx.curOrb->allocate_tmpatom();
+            ctx.curOrb->allocate_tmpprim();
             for (int s = 0; s < nshell; ++s) {
-                curOrb->set_tmptype(s, static_cast<int>(types.v[s]));
-                curOrb->set_tmpatom(s, ibotptr + static_cast<int>(shellAtom.v[s]));
-                curOrb->set_tmpprim(s, static_cast<int>(primCount.v[s]));
+                ctx.curOrb->set_tmptype(s, static_cast<int>(types.v[s]));
+                ctx.curOrb->set_tmpatom(s, ibotptr + static_cast<int>(shellAtom.v[s]));
+                ctx.curOrb->set_tmpprim(s, static_cast<int>(primCount.v[s]));
             }
-            curOrb->allocate_tmpexpon();
-            curOrb->allocate_tmpcoeff();
-            curOrb->allocate_tmpcoeff_p();
+            ctx.curOrb->allocate_tmpexpon();
+            ctx.curOrb->allocate_tmpcoeff();
+            ctx.curOrb->allocate_tmpcoeff_p();
             for (int p = 0; p < nprim; ++p) {
-                curOrb->set_tmpexpon(p, expon.v[p]);
-                curOrb->set_tmpcoeff(p, coeff.v[p]);
+                ctx.curOrb->set_tmpexpon(p, expon.v[p]);
+                ctx.curOrb->set_tmpcoeff(p, coeff.v[p]);
                 if (coeffP.whole)
-                    curOrb->set_tmpcoeff_p(p, coeffP.v[p]);
+                    ctx.curOrb->set_tmpcoeff_p(p, coeffP.v[p]);
             }
-            const int norb = curOrb->get_norb();
-            curOrb->allocate_mo_energy();
+            const int norb = ctx.curOrb->get_norb();
+            ctx.curOrb->allocate_mo_energy();
             if (energies.whole)
                 for (int i = 0; i < norb; ++i)
-                    curOrb->set_energy(i, energies.v[i]);
-            curOrb->allocate_mo_coef();
+                    ctx.curOrb->set_energy(i, energies.v[i]);
+            ctx.curOrb->allocate_mo_coef();
             for (size_t k = 0; k < alpha.v.size(); ++k)
-                curOrb->set_coef(static_cast<int>(k) % nbasis, static_cast<int>(k) / nbasis,
-                                 alpha.v[k]);
+                ctx.curOrb->set_coef(static_cast<int>(k) % nbasis, static_cast<int>(k) / nbasis,
+                                     alpha.v[k]);
             if (beta.whole) {
-                curOrb->allocate_mo_acoef();
-                curOrb->allocate_mo_bcoef();
-                curOrb->set_BspinData(true);
+                ctx.curOrb->allocate_mo_acoef();
+                ctx.curOrb->allocate_mo_bcoef();
+                ctx.curOrb->set_BspinData(true);
                 for (size_t k = 0; k < beta.v.size(); ++k)
-                    curOrb->set_bcoef(static_cast<int>(k) % nbasis, static_cast<int>(k) / nbasis,
-                                      beta.v[k]);
+                    ctx.curOrb->set_bcoef(static_cast<int>(k) % nbasis,
+                                          static_cast<int>(k) / nbasis, beta.v[k]);
             }
-            curOrb->set_abinitio(true);
-            curOrb->process_gaussian_data();
-            qmProps.mo = true;
+            ctx.curOrb->set_abinitio(true);
+            ctx.curOrb->process_gaussian_data();
+            ctx.qmProps.mo = true;
         }
     }
     problems.report(path);
     return made > 0;
+}
+
+}  // namespace
+
+bool qmfiles::read_gausfchk(const ReadContext& ctx, const std::string& path, int n)
+{
+    return read_in_transaction(ctx.hub, path, [&] { return read_gausfchk_body(ctx, path, n); });
 }

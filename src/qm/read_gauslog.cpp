@@ -5,11 +5,13 @@
 // shieldings into its record of the batch store.
 #include "formats/files.h"
 
+#include "formats/readtransaction.h"
 #include "formats/records.h"
 #include "model/atom.h"
 #include "model/prompt.h"
 #include "orbitals/freqData.h"
 #include "qm/gControl.h"
+#include "qm/qmfiles.h"
 #include "qm/qmread.h"
 
 #include <QFileInfo>
@@ -61,16 +63,14 @@ bool orientation_row(const std::vector<std::string>& f, int& z, double p[3])
     return true;
 }
 
-}  // namespace
-
-bool Finfo::read_gauslog_body(const std::string& path, int isel)
+bool read_gauslog_body(const ReadContext& ctx, const std::string& path, int isel)
 {
     auto in = qmread::open(path);
     if (!in)
         return open_failed(path);
     records::Problems problems;
-    const int ibotptr = atom->get_natom();
-    atom->set_struct_title(get_input_file().toStdString());
+    const int ibotptr = ctx.atom->get_natom();
+    ctx.atom->set_struct_title(ctx.hub.get_input_file().toStdString());
 
     // ---- choosing the geometry
     std::string line;
@@ -114,13 +114,13 @@ bool Finfo::read_gauslog_body(const std::string& path, int isel)
             closed = true;
             break;
         }
-        qmread::add_atom(*atom, z, p[0], p[1], p[2], &skipped);
+        qmread::add_atom(*ctx.atom, z, p[0], p[1], p[2], &skipped);
     }
     if (!closed)
         return problems.fail(path, qmread::cut_short(*in, QStringLiteral("the orientation table")));
     if (skipped)
         problems.add(qmread::skipped_note(skipped));
-    const int N = atom->get_natom() - ibotptr;
+    const int N = ctx.atom->get_natom() - ibotptr;
     if (N == 0) {
         problems.report(path);
         return false;
@@ -193,12 +193,12 @@ bool Finfo::read_gauslog_body(const std::string& path, int isel)
                                         "%1 atoms; no vibrations stored")
                              .arg(N));
         } else if (ir) {
-            curVib->store_modes(ibotptr, nv, freq, inten, modes);
+            ctx.curVib->store_modes(ibotptr, nv, freq, inten, modes);
             for (int m = 0; m < nv; ++m)
-                curVib->set_rot_strength(m, rot[m]);
-            qmProps.ir = true;
+                ctx.curVib->set_rot_strength(m, rot[m]);
+            ctx.qmProps.ir = true;
             if (vcd)
-                qmProps.vcd = true;
+                ctx.qmProps.vcd = true;
         }
     }
 
@@ -215,10 +215,10 @@ bool Finfo::read_gauslog_body(const std::string& path, int isel)
             if (static_cast<int>(shifts.size()) < N)
                 return problems.fail(path,
                                      qmread::cut_short(*in, QStringLiteral("the NMR shieldings")));
-            curVib->clear_nmr();
+            ctx.curVib->clear_nmr();
             for (double s : shifts)
-                curVib->set_nmr_shift(s);
-            qmProps.nmr = true;
+                ctx.curVib->set_nmr_shift(s);
+            ctx.qmProps.nmr = true;
             break;
         }
 
@@ -233,20 +233,27 @@ bool Finfo::read_gauslog_body(const std::string& path, int isel)
                                 qmread::number(f[8].size() > 2 ? f[8].substr(2) : std::string()));
         }
     if (!uv.empty()) {
-        curVib->clear_uv();
+        ctx.curVib->clear_uv();
         for (const auto& e : uv)
-            curVib->set_uvFreq(e.first, e.second);
-        qmProps.uv = true;
+            ctx.curVib->set_uvFreq(e.first, e.second);
+        ctx.qmProps.uv = true;
     }
     in.reset();
 
-    atom->mopaco(ibotptr, atom->get_natom());
-    atom->centerMolecule();
+    ctx.atom->mopaco(ibotptr, ctx.atom->get_natom());
+    ctx.atom->centerMolecule();
     problems.report(path);
     return true;
 }
 
-void Finfo::read_gausslog_batch(const std::string& path, gControl* store, int iconf)
+}  // namespace
+
+bool qmfiles::read_gauslog(const ReadContext& ctx, const std::string& path, int n)
+{
+    return read_in_transaction(ctx.hub, path, [&] { return read_gauslog_body(ctx, path, n); });
+}
+
+void qmfiles::read_gausslog_batch(Finfo& hub, const std::string& path, gControl* store, int iconf)
 {
     auto in = qmread::open(path);
     if (!in) {

@@ -2,9 +2,11 @@
 // with its structure, bonds and per-conformer results.
 
 #include "formats/files.h"
+#include "formats/readtransaction.h"
 #include "formats/textfile.h"
 #include "model/Tokenizer.h"
 #include "qm/gControl.h"
+#include "qm/qmfiles.h"
 
 #include <iomanip>
 #include <sstream>
@@ -282,7 +284,7 @@ void parse(std::istream& in, gControl& g)
 
 }  // namespace
 
-bool Finfo::write_gaussjob(const std::string& path, gControl* job)
+bool qmfiles::write_gaussjob(Finfo& hub, const std::string& path, gControl* job)
 {
     const gControl& g = *job;
     const int n = g.get_natom();
@@ -355,10 +357,10 @@ bool Finfo::write_gaussjob(const std::string& path, gControl* job)
                 out << lfixed(g.get_conformer_nmrShift(k, i), 10, 4) << '\n';
         }
     }
-    return save_new_text(path, out.str());
+    return hub.save_new_text(path, out.str());
 }
 
-bool Finfo::read_gaussjob(const std::string& path, gControl* job)
+bool qmfiles::read_gaussjob(Finfo& hub, const std::string& path, gControl* job)
 {
     QString why;
     std::unique_ptr<std::istream> in = textfile::open(path, false, &why);

@@ -3,11 +3,13 @@
 // bad cube leaves the stores and the panel as they were.
 #include "formats/files.h"
 
+#include "formats/readtransaction.h"
 #include "formats/records.h"
 #include "model/atom.h"
 #include "model/elements.h"
 #include "model/prompt.h"
 #include "orbitals/orbData.h"
+#include "qm/qmfiles.h"
 #include "qm/qmread.h"
 
 #include <array>
@@ -28,9 +30,7 @@ bool cube_error(const std::string& path, int line, const std::string& text)
                                              : QString::fromStdString(text)));
     return false;
 }
-}  // namespace
-
-bool Finfo::read_gauss_cube_body(const std::string& path)
+bool read_gauss_cube_body(const ReadContext& ctx, const std::string& path)
 {
     auto in = qmread::open(path);
     int lineno = 0;
@@ -133,30 +133,38 @@ bool Finfo::read_gauss_cube_body(const std::string& path)
 
     // The file is good: store it.
     for (const NewAtom& a : atoms)
-        qmread::add_atom(*atom, a.z, a.x, a.y, a.zc);
+        qmread::add_atom(*ctx.atom, a.z, a.x, a.y, a.zc);
     if (!atoms.empty())
-        atom->mopaco(atom->get_natom() - static_cast<int>(atoms.size()), atom->get_natom());
-    keep_orbitals();
+        ctx.atom->mopaco(ctx.atom->get_natom() - static_cast<int>(atoms.size()),
+                         ctx.atom->get_natom());
+    ctx.keep_orbitals();
     if (!orbital)
-        curOrb->set_Density(true);
-    curOrb->set_xori(ori[0] * BOHR_TO_ANGSTROM);
-    curOrb->set_yori(ori[1] * BOHR_TO_ANGSTROM);
-    curOrb->set_zori(ori[2] * BOHR_TO_ANGSTROM);
-    curOrb->set_limits(count[0], count[1], count[2]);
-    curOrb->set_xinc(step[0] * BOHR_TO_ANGSTROM);
-    curOrb->set_yinc(step[1] * BOHR_TO_ANGSTROM);
-    curOrb->set_zinc(step[2] * BOHR_TO_ANGSTROM);
-    curOrb->allocate_array();
+        ctx.curOrb->set_Density(true);
+    ctx.curOrb->set_xori(ori[0] * BOHR_TO_ANGSTROM);
+    ctx.curOrb->set_yori(ori[1] * BOHR_TO_ANGSTROM);
+    ctx.curOrb->set_zori(ori[2] * BOHR_TO_ANGSTROM);
+    ctx.curOrb->set_limits(count[0], count[1], count[2]);
+    ctx.curOrb->set_xinc(step[0] * BOHR_TO_ANGSTROM);
+    ctx.curOrb->set_yinc(step[1] * BOHR_TO_ANGSTROM);
+    ctx.curOrb->set_zinc(step[2] * BOHR_TO_ANGSTROM);
+    ctx.curOrb->allocate_array();
     size_t k = 0;
     for (int ix = 0; ix < count[0]; ++ix)
         for (int iy = 0; iy < count[1]; ++iy)
             for (int iz = 0; iz < count[2]; ++iz)
-                curOrb->set_array(ix, iy, iz, values[k++]);
-    qmProps.cube = true;
+                ctx.curOrb->set_array(ix, iy, iz, values[k++]);
+    ctx.qmProps.cube = true;
     if (skipped > 0) {
         records::Problems p;
         p.add(qmread::skipped_note(skipped));
         p.report(path);
     }
     return true;
+}
+
+}  // namespace
+
+bool qmfiles::read_gauss_cube(const ReadContext& ctx, const std::string& path)
+{
+    return read_in_transaction(ctx.hub, path, [&] { return read_gauss_cube_body(ctx, path); });
 }

@@ -7,11 +7,13 @@
 // are not stored.
 #include "formats/files.h"
 
+#include "formats/readtransaction.h"
 #include "formats/records.h"
 #include "model/atom.h"
 #include "model/prompt.h"
 #include "orbitals/freqData.h"
 #include "orbitals/orbData.h"
+#include "qm/qmfiles.h"
 #include "qm/qmread.h"
 
 #include <iostream>
@@ -52,9 +54,7 @@ bool is_atom_row(const std::vector<std::string>& f)
            qmread::is_number(f[3], &x) && qmread::is_number(f[4], &x);
 }
 
-}  // namespace
-
-bool Finfo::read_mopac_log_body(const std::string& path, int n)
+bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
 {
     auto in = qmread::open(path);
     if (!in) {
@@ -63,7 +63,7 @@ bool Finfo::read_mopac_log_body(const std::string& path, int n)
         return false;
     }
     records::Problems problems;
-    const int ibotptr = atom->get_natom();
+    const int ibotptr = ctx.atom->get_natom();
     std::string line;
 
     // ---- pass 1: geometry n
@@ -92,9 +92,9 @@ bool Finfo::read_mopac_log_body(const std::string& path, int n)
             const auto f = qmread::fields(line);
             if (f.size() != 5)
                 continue;
-            if (!is_atom_row(f) ||
-                !qmread::add_atom(*atom, f[1], qmread::number(f[2]), qmread::number(f[3]),
-                                  qmread::number(f[4])))
+            if (!is_atom_row(f)
+                || !qmread::add_atom(*ctx.atom, f[1], qmread::number(f[2]), qmread::number(f[3]),
+                                     qmread::number(f[4])))
                 break;  // a table that is no geometry
             closed = false;
         }
@@ -102,20 +102,20 @@ bool Finfo::read_mopac_log_body(const std::string& path, int n)
             return problems.fail(path,
                                  qmread::cut_short(*in, QStringLiteral("the cartesian coordinates")));
     }
-    const int N = atom->get_natom() - ibotptr;
+    const int N = ctx.atom->get_natom() - ibotptr;
     if (N > 0) {
-        atom->mopaco(ibotptr, atom->get_natom());
-        atom->initialTransform();
-        atom->centerMolecule();
+        ctx.atom->mopaco(ibotptr, ctx.atom->get_natom());
+        ctx.atom->initialTransform();
+        ctx.atom->centerMolecule();
     }
 
     // ---- pass 2: energies (the last line of each kind)
     rewind(*in);
     while (qmread::line(*in, line)) {
         if (contains(line, "HEAT OF FORMATION"))
-            qmProps.heatFormation = qmread::value_after_eq(line);
+            ctx.qmProps.heatFormation = qmread::value_after_eq(line);
         if (contains(line, "TOTAL ENERGY"))
-            qmProps.qmEnergy = qmread::value_after_eq(line);
+            ctx.qmProps.qmEnergy = qmread::value_after_eq(line);
     }
 
     // ---- pass 3: the first normal-coordinate analysis
@@ -159,8 +159,8 @@ bool Finfo::read_mopac_log_body(const std::string& path, int n)
                     const auto f = qmread::fields(line);
                     inten[m++] = f.size() > 1 ? qmread::number(f[1]) : 0.0;
                 }
-            curVib->store_modes(ibotptr, t, freq, inten, modes);
-            qmProps.ir = true;
+            ctx.curVib->store_modes(ibotptr, t, freq, inten, modes);
+            ctx.qmProps.ir = true;
         } else if (rooted && in->eof()) {
             return problems.fail(
                 path, qmread::cut_short(*in, QStringLiteral("the normal-coordinate tables")));
@@ -183,7 +183,7 @@ bool Finfo::read_mopac_log_body(const std::string& path, int n)
             const auto f = qmread::fields(line);
             if (f.size() != 4)
                 break;
-            atom->set_charge(ibotptr + k, qmread::number(f[2]));
+            ctx.atom->set_charge(ibotptr + k, qmread::number(f[2]));
         }
         if (k < N && in->eof())
             return problems.fail(path,
@@ -250,7 +250,7 @@ bool Finfo::read_mopac_log_body(const std::string& path, int n)
     int norbs = 0, nelec = 0;
     bool tabled = N > 0;
     for (int i = 0; i < N; ++i) {
-        const int z = atom->get_atomnum(ibotptr + i);
+        const int z = ctx.atom->get_atomnum(ibotptr + i);
         if (z < 1 || z > 44) {
             tabled = false;
             break;
@@ -327,26 +327,33 @@ bool Finfo::read_mopac_log_body(const std::string& path, int n)
         problems.add(QStringLiteral("the EIGENVECTORS tables are not in the layout of MOPAC 6 "
                                     "and 7; no orbitals stored"));
     if (got) {
-        keep_orbitals();
-        curOrb->clear();
-        curOrb->set_abinitio(false);
-        curOrb->set_nbasis(norbs);
-        curOrb->set_nelec(nelec);
-        curOrb->allocate_mopac_data(atom->get_natom());
+        ctx.keep_orbitals();
+        ctx.curOrb->clear();
+        ctx.curOrb->set_abinitio(false);
+        ctx.curOrb->set_nbasis(norbs);
+        ctx.curOrb->set_nelec(nelec);
+        ctx.curOrb->allocate_mopac_data(ctx.atom->get_natom());
         for (int j = 0; j < norbs; ++j) {
-            curOrb->set_energy(j, energy[j]);
+            ctx.curOrb->set_energy(j, energy[j]);
             for (int k = 0; k < norbs; ++k)
-                curOrb->set_coef(j, k, coef[j][k]);
+                ctx.curOrb->set_coef(j, k, coef[j][k]);
         }
-        for (int i = 0; i < atom->get_natom(); ++i) {
+        for (int i = 0; i < ctx.atom->get_natom(); ++i) {
             double zs = 0.0, zp = 0.0;
             if (i >= ibotptr)
-                OrbData::get_mndodata(icalctype, atom->get_atomnum(i), &zs, &zp);
-            curOrb->set_zeta_s(i, zs);
-            curOrb->set_zeta_p(i, zp);
+                OrbData::get_mndodata(icalctype, ctx.atom->get_atomnum(i), &zs, &zp);
+            ctx.curOrb->set_zeta_s(i, zs);
+            ctx.curOrb->set_zeta_p(i, zp);
         }
-        qmProps.mo = true;
+        ctx.qmProps.mo = true;
     }
     problems.report(path);
     return N > 0;
+}
+
+}  // namespace
+
+bool qmfiles::read_mopac_log(const ReadContext& ctx, const std::string& path, int n)
+{
+    return read_in_transaction(ctx.hub, path, [&] { return read_mopac_log_body(ctx, path, n); });
 }

@@ -3,10 +3,12 @@
 // with frequencies, relative IR intensities and normal modes.
 #include "formats/files.h"
 
+#include "formats/readtransaction.h"
 #include "formats/records.h"
 #include "model/atom.h"
 #include "model/prompt.h"
 #include "orbitals/freqData.h"
+#include "qm/qmfiles.h"
 #include "qm/qmread.h"
 
 #include <cctype>
@@ -20,9 +22,7 @@ std::string symbol_of(std::string s)
         s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
     return s;
 }
-}  // namespace
-
-bool Finfo::read_turbomole_body(const std::string& path, int isel)
+bool read_turbomole_body(const ReadContext& ctx, const std::string& path, int isel)
 {
     auto in = qmread::open(path);
     if (!in) {
@@ -30,7 +30,7 @@ bool Finfo::read_turbomole_body(const std::string& path, int isel)
                             QStringLiteral("Error opening TurboMole File."));
         return false;
     }
-    const int ibotptr = atom->get_natom();
+    const int ibotptr = ctx.atom->get_natom();
     std::string line;
     bool found = false;
     if (isel > 1) {
@@ -52,7 +52,7 @@ bool Finfo::read_turbomole_body(const std::string& path, int isel)
             closed = true;
             break;
         }
-        qmread::add_atom(*atom, symbol_of(f[3]), qmread::number(f[0]) * kBohr,
+        qmread::add_atom(*ctx.atom, symbol_of(f[3]), qmread::number(f[0]) * kBohr,
                          qmread::number(f[1]) * kBohr, qmread::number(f[2]) * kBohr);
     }
     if (!closed) {
@@ -60,12 +60,21 @@ bool Finfo::read_turbomole_body(const std::string& path, int isel)
         return problems.fail(path, qmread::cut_short(*in, QStringLiteral("the coordinates")));
     }
     in.reset();
-    if (atom->get_natom() > ibotptr)
-        atom->mopaco(ibotptr, atom->get_natom());
-    return atom->get_natom() > ibotptr;
+    if (ctx.atom->get_natom() > ibotptr)
+        ctx.atom->mopaco(ibotptr, ctx.atom->get_natom());
+    return ctx.atom->get_natom() > ibotptr;
 }
 
-bool Finfo::read_tm_vib_body(const std::string& path)
+}  // namespace
+
+bool qmfiles::read_turbomole(const ReadContext& ctx, const std::string& path, int n)
+{
+    return read_in_transaction(ctx.hub, path, [&] { return read_turbomole_body(ctx, path, n); });
+}
+
+namespace {
+
+bool read_tm_vib_body(const ReadContext& ctx, const std::string& path)
 {
     auto in = qmread::open(path);
     if (!in) {
@@ -75,7 +84,7 @@ bool Finfo::read_tm_vib_body(const std::string& path)
         return false;
     }
     records::Problems problems;
-    const int ibotptr = atom->get_natom();
+    const int ibotptr = ctx.atom->get_natom();
     std::string line;
     bool haveLine = false;
     int N = 0;
@@ -99,19 +108,19 @@ bool Finfo::read_tm_vib_body(const std::string& path)
                     haveLine = true;
                     break;
                 }
-                qmread::add_atom(*atom, symbol_of(f[3]), qmread::number(f[0]) * kBohr,
+                qmread::add_atom(*ctx.atom, symbol_of(f[3]), qmread::number(f[0]) * kBohr,
                                  qmread::number(f[1]) * kBohr, qmread::number(f[2]) * kBohr);
             }
             if (!haveLine)
                 return problems.fail(path,
                                      qmread::cut_short(*in, QStringLiteral("the atomic coordinates")));
-            if (atom->get_natom() > ibotptr)
-                atom->mopaco(ibotptr, atom->get_natom());
+            if (ctx.atom->get_natom() > ibotptr)
+                ctx.atom->mopaco(ibotptr, ctx.atom->get_natom());
             continue;
         }
         if (!section && qmread::contains(line, "mode   ")) {
             section = true;
-            N = atom->get_natom() - ibotptr;
+            N = ctx.atom->get_natom() - ibotptr;
             nv = 3 * N;
             freq.assign(nv, 0.0);
             inten.assign(nv, 0.0);
@@ -168,10 +177,17 @@ bool Finfo::read_tm_vib_body(const std::string& path)
                                         "vibrations stored")
                              .arg(N));
         else {
-            curVib->store_modes(ibotptr, nv, freq, inten, modes);
-            qmProps.ir = true;
+            ctx.curVib->store_modes(ibotptr, nv, freq, inten, modes);
+            ctx.qmProps.ir = true;
         }
     }
     problems.report(path);
-    return atom->get_natom() > ibotptr;
+    return ctx.atom->get_natom() > ibotptr;
+}
+
+}  // namespace
+
+bool qmfiles::read_tm_vib(const ReadContext& ctx, const std::string& path)
+{
+    return read_in_transaction(ctx.hub, path, [&] { return read_tm_vib_body(ctx, path); });
 }

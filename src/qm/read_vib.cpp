@@ -3,13 +3,17 @@
 // their frequencies, IR intensities and 3N displacement rows.
 #include "formats/files.h"
 
+#include "formats/readtransaction.h"
 #include "formats/records.h"
 #include "model/atom.h"
 #include "model/prompt.h"
 #include "orbitals/freqData.h"
+#include "qm/qmfiles.h"
 #include "qm/qmread.h"
 
-bool Finfo::read_vib_body(const std::string& path)
+namespace {
+
+bool read_vib_body(const ReadContext& ctx, const std::string& path)
 {
     auto in = qmread::open(path);
     if (!in) {
@@ -17,7 +21,7 @@ bool Finfo::read_vib_body(const std::string& path)
         return false;
     }
     records::Problems problems;
-    const int ibotptr = atom->get_natom();
+    const int ibotptr = ctx.atom->get_natom();
     int skipped = 0;
     std::string line;
     bool section = false, cut = false;
@@ -37,7 +41,7 @@ bool Finfo::read_vib_body(const std::string& path)
                 const auto f = qmread::fields(line);
                 if (f.size() != 5)
                     break;
-                qmread::add_atom(*atom, qmread::integer(f[1]), qmread::number(f[2]),
+                qmread::add_atom(*ctx.atom, qmread::integer(f[1]), qmread::number(f[2]),
                                  qmread::number(f[3]), qmread::number(f[4]), &skipped);
             }
             if (!more)
@@ -48,7 +52,7 @@ bool Finfo::read_vib_body(const std::string& path)
         }
         if (!section && qmread::contains(line, "Mass Weighted")) {
             section = true;
-            N = atom->get_natom() - ibotptr;
+            N = ctx.atom->get_natom() - ibotptr;
             nv = 3 * N;
             freq.assign(nv, 0.0);
             inten.assign(nv, 0.0);
@@ -92,17 +96,24 @@ bool Finfo::read_vib_body(const std::string& path)
     in.reset();
     if (skipped)
         problems.add(qmread::skipped_note(skipped));
-    const int made = atom->get_natom() - ibotptr;
+    const int made = ctx.atom->get_natom() - ibotptr;
     if (made > 0)
-        atom->mopaco(ibotptr, atom->get_natom());
+        ctx.atom->mopaco(ibotptr, ctx.atom->get_natom());
     if (section) {
         if (N == 0)
             problems.add(QStringLiteral("the modes belong to no atoms read; no vibrations stored"));
         else {
-            curVib->store_modes(ibotptr, nv, freq, inten, modes);
-            qmProps.ir = true;
+            ctx.curVib->store_modes(ibotptr, nv, freq, inten, modes);
+            ctx.qmProps.ir = true;
         }
     }
     problems.report(path);
     return made > 0;
+}
+
+}  // namespace
+
+bool qmfiles::read_vib(const ReadContext& ctx, const std::string& path)
+{
+    return read_in_transaction(ctx.hub, path, [&] { return read_vib_body(ctx, path); });
 }

@@ -62,9 +62,10 @@ struct VibFixture : StoreFixture {
     {
         compute = std::make_unique<Compute>(atom.get(), ff.get(), params.get(), fixed.get(),
                                             nullptr, &freq);
-        finfo = std::make_unique<Finfo>(atom.get(), ff.get(), params.get(), compute.get(),
-                                        nullptr, fixed.get(), nullptr, nullptr, nullptr, nullptr,
-                                        nullptr, nullptr);
+        finfo = std::make_unique<Finfo>(atom.get(), ff.get(), params.get(), fixed.get(), nullptr,
+                                        nullptr, nullptr, nullptr);
+        finfo->compute = compute.get();
+        compute->set_file_info(finfo.get());
         finfo->set_zntOutname(dir.filePath("zinta.out").toStdString());
         finfo->set_zntBakname(dir.filePath("zinta.bak").toStdString());
         load_startup_parameters(ff.get(), params.get(), ".");

@@ -33,6 +33,9 @@ struct SearchFixture : CalcFixture {
         compute->set_output_level(false);
         ctkf = std::make_unique<Ctkf>(atom.get(), compute.get());
         ctkf->set_file_info(finfo.get());
+        finfo->conformer_note = [search = ctkf.get()] {
+            return ConformerNote{search->get_nfound(), search->get_ecurrent()};
+        };
         ctkf->fixed = fixed.get();
     }
 

@@ -5,6 +5,7 @@
 #include "formats/hub_fixture.h"
 
 #include "model/fix.h"
+#include "qm/qmfiles.h"
 
 #include <functional>
 #include <sstream>
@@ -83,7 +84,8 @@ std::vector<Case> cases()
          "   0.00000   0.00000   0.00000    1\n"},
         {"Tinker, bad third atom", n1(&Finfo::read_tinker), "",
          "3 water\n 1 O 0.0 0.0 0.0 1 2 3\n 2 H 0.96 0.0 0.0 5 1\n 3 H x y z 5 1\n"},
-        {"Gaussian input, bad third row", n1(&Finfo::read_gausjob), "",
+        {"Gaussian input, bad third row",
+         Reader([](Finfo& f, const std::string& p) { return qmfiles::read_gausjob(f, p, 1); }), "",
          "# HF/3-21G\n\ntitle\n\n0 1\nC\nO 1 1.2\nH 1 1.09 2 120.0 9\n\n"},
     };
 }

@@ -305,8 +305,9 @@ TEST(HostileRestraints, AFailedReadKeepsTheNormalModes)
     Hub h;
     OrbData orb(h.atom.get());
     FreqData vib(h.atom.get());
-    h.hub = std::make_unique<Finfo>(h.atom.get(), h.ff.get(), h.params.get(), &h.compute, &h.ctkf,
-                                    &h.fixed, &orb, &vib, nullptr, nullptr, nullptr, nullptr);
+    h.hub = std::make_unique<Finfo>(h.atom.get(), h.ff.get(), h.params.get(), &h.fixed, &orb, &vib,
+                                    nullptr, nullptr);
+    h.wire();
     const std::string good = std::string(ZIN_TEST_DATA) + "/qm/water_freq.log";
     ASSERT_TRUE(h.read(good, ftype::GAUSS_OUTPUT));
     const int modes = vib.get_nvib();
@@ -370,8 +371,9 @@ TEST(HostileRestraints, ARefusedFileOfAnyKindKeepsModesCellAndRestraints)
     OrbData orb(h.atom.get());
     FreqData vib(h.atom.get());
     UnitCell cell;
-    h.hub = std::make_unique<Finfo>(h.atom.get(), h.ff.get(), h.params.get(), &h.compute, &h.ctkf,
-                                    &h.fixed, &orb, &vib, nullptr, nullptr, &cell, nullptr);
+    h.hub = std::make_unique<Finfo>(h.atom.get(), h.ff.get(), h.params.get(), &h.fixed, &orb, &vib,
+                                    &cell, nullptr);
+    h.wire();
     ASSERT_TRUE(h.read(std::string(ZIN_TEST_DATA) + "/crystal/nacl.cif", ftype::CIF));
     ASSERT_TRUE(cell.has_crystal());
     h.hub->set_append(true);

@@ -10,6 +10,7 @@
 #include "model/elements.h"
 #include "model/fix.h"
 #include "params/atom_k.h"
+#include "qm/qmfiles.h"
 #include "support/recording_prompt.h"
 #include "support/store_fixture.h"
 
@@ -65,8 +66,23 @@ struct Hub : StoreFixture {
     {
         load_type_rows(*params);
         fixed.init_fixed();
-        hub = std::make_unique<Finfo>(atom.get(), ff.get(), params.get(), &compute, &ctkf, &fixed,
-                                      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        hub = std::make_unique<Finfo>(atom.get(), ff.get(), params.get(), &fixed, nullptr, nullptr,
+                                      nullptr, nullptr);
+        wire();
+    }
+
+    // What the main window does for its hub: the quantum-chemistry readers
+    // in the table, the driver and the search writing through the hub, and
+    // the search's conformers in native files.
+    void wire()
+    {
+        qmfiles::register_file_kinds(*hub);
+        hub->compute = &compute;
+        compute.set_file_info(hub.get());
+        ctkf.set_file_info(hub.get());
+        hub->conformer_note = [search = &ctkf] {
+            return ConformerNote{search->get_nfound(), search->get_ecurrent()};
+        };
     }
 
     static std::string data(const std::string& name)

@@ -6,6 +6,7 @@
 
 #include "qm/batch_process.h"
 #include "cclib_check.h"
+#include "qm/qmfiles.h"
 #include "qm_fixture.h"
 
 #include "confsearch/ctkf.h"
@@ -80,7 +81,7 @@ protected:
         }
         atom->init();
         const QString control = dir + "/job.gctrl";
-        EXPECT_TRUE(hub->write_gaussjob(control.toStdString(), &gjob));
+        EXPECT_TRUE(qmfiles::write_gaussjob(*hub, control.toStdString(), &gjob));
         for (int i : outputs)
             EXPECT_TRUE(QFile::copy(batchdata(QString("job_c%1.out").arg(i)),
                                     dir + QString("/job_c%1").arg(i) + ext));
@@ -190,7 +191,7 @@ TEST_F(BatchProcess, ImaginaryModeAndLaterDuplicateAreDropped)
 
     // The new control file reads back with the kept conformers.
     gControl back(atom.get());
-    ASSERT_TRUE(hub->read_gaussjob(saved.toStdString(), &back));
+    ASSERT_TRUE(qmfiles::read_gaussjob(*hub, saved.toStdString(), &back));
     ASSERT_EQ(back.get_nconformer(), 3);
     EXPECT_EQ(checkpoints(back), checkpoints(gjob));
     EXPECT_EQ(back.get_qm_method(), "B3LYP");
@@ -232,7 +233,7 @@ TEST_F(BatchProcess, LogOutputsWhenThereIsNoOut)
     EXPECT_EQ(r.keep, (std::deque<bool>{true, true, true}));
     EXPECT_EQ(count("Batch Process Gaussian"), 0);
     gControl back(atom.get());
-    ASSERT_TRUE(hub->read_gaussjob((dir + "/processed.gctrl").toStdString(), &back));
+    ASSERT_TRUE(qmfiles::read_gaussjob(*hub, (dir + "/processed.gctrl").toStdString(), &back));
     EXPECT_EQ(back.get_nconformer(), 3);
     EXPECT_NEAR(back.get_qm_energy(2), scf_energy(batchdata("job_c3.out")), 1e-5);
 }
@@ -329,9 +330,9 @@ TEST_F(BatchProcess, DuplicateTestComparesOnlyCloseEnergies)
     for (int k : {0, 1, 2, 3})
         QFile::copy(batchdata(k == 0 ? "job_c0.out" : "job_c4.out"), dir + QString("/c%1.out").arg(k));
     gControl g(atom.get());
-    ASSERT_TRUE(hub->read_gaussjob(control.toStdString(), &g));
+    ASSERT_TRUE(qmfiles::read_gaussjob(*hub, control.toStdString(), &g));
     for (int k = 0; k < 4; ++k)
-        hub->read_gausslog_batch((dir + QString("/c%1.out").arg(k)).toStdString(), &g, k);
+        qmfiles::read_gausslog_batch(*hub, (dir + QString("/c%1.out").arg(k)).toStdString(), &g, k);
     g.set_qm_energy(3, g.get_qm_energy(0) + 1.5e-4);
     std::deque<bool> keep(4, true);
     batch_process::drop_duplicates(g, search, keep);
@@ -341,9 +342,10 @@ TEST_F(BatchProcess, DuplicateTestComparesOnlyCloseEnergies)
 TEST_F(BatchProcess, NarrowingKeepsJobAndValues)
 {
     const QString control = make_batch({0, 1, 2, 3}, {0, 1, 2, 3});
-    ASSERT_TRUE(hub->read_gaussjob(control.toStdString(), &gjob));
+    ASSERT_TRUE(qmfiles::read_gaussjob(*hub, control.toStdString(), &gjob));
     for (int k = 0; k < 4; ++k)
-        hub->read_gausslog_batch(batchdata(QString("job_c%1.out").arg(k)).toStdString(), &gjob, k);
+        qmfiles::read_gausslog_batch(*hub, batchdata(QString("job_c%1.out").arg(k)).toStdString(),
+                                     &gjob, k);
     gjob.set_nbond(14);
     const gControl before = gjob;
 

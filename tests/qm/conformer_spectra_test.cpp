@@ -5,6 +5,7 @@
 
 #include "qm/conformer_spectra.h"
 #include "qm/gControl.h"
+#include "qm/qmfiles.h"
 #include "qm/spectrum.h"
 #include "qm_input_fixture.h"
 
@@ -188,7 +189,7 @@ struct PrnFiles : ::testing::Test, Hub {
 TEST_F(PrnFiles, ButanolConformersAndTheirSums)
 {
     gControl g(atom.get());
-    ASSERT_TRUE(hub->read_gaussjob(qm_data("control/butanol4.gctrl"), &g));
+    ASSERT_TRUE(qmfiles::read_gaussjob(*hub, qm_data("control/butanol4.gctrl"), &g));
     ASSERT_EQ(g.get_nconformer(), 4);
     const std::string chosen = out("butanol.prn");
     const cs::PrnOutcome o = cs::write_prn_files(g, chosen);

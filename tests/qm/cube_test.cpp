@@ -1,5 +1,6 @@
 // The Gaussian cube reader, on NWChem's density cube of water and on small
 // generated cubes for the layout's corner and failure cases.
+#include "qm/qmfiles.h"
 #include "qm_fixture.h"
 
 #include <cmath>
@@ -82,7 +83,7 @@ TEST_F(CubeTest, NwchemWaterDensity)
     const std::string cube = out("water_density.cube");
     ASSERT_TRUE(QFileInfo::exists(QString::fromStdString(cube)));
 
-    ASSERT_TRUE(hub->read_gauss_cube(cube));
+    ASSERT_TRUE(qmfiles::read_gauss_cube(*hub, cube));
     ASSERT_EQ(atom->get_natom(), 3);
     // Atoms at the file's coordinates in bohr times the factor.
     std::istringstream in(slurp(cube));
@@ -219,6 +220,6 @@ TEST_F(CubeTest, EveryTruncationAndAMissingFile)
         EXPECT_TRUE(atom->get_natom() == 0 || limits() == 101010);
     }
     prompts.asked.clear();
-    EXPECT_FALSE(hub->read_gauss_cube(out("missing.cube")));
+    EXPECT_FALSE(qmfiles::read_gauss_cube(*hub, out("missing.cube")));
     EXPECT_FALSE(prompts.asked.empty());
 }

@@ -1,6 +1,7 @@
 // GAMESS and NWChem input files: the writers' layouts, NWChem's own runs of
 // what is written (read by cclib), the readers and bad input.
 #include "qm/qm_input_fixture.h"
+#include "qm/qmfiles.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -33,8 +34,8 @@ TEST(GamessWriter, Layouts)
     h.atom->make_typed_atom(20, 1, 0, 0.3, 0.5, "LP");
     const Atom::Snapshot before = h.atom->take_snapshot();
     const std::string f = h.out("w.inp");
-    ASSERT_TRUE(h.hub->write_gamess(f, h.atom.get(), "SCFTYP=RHF RUNTYP=ENERGY", "", "", "", "", "",
-                                    "water"));
+    ASSERT_TRUE(qmfiles::write_gamess(*h.hub, f, h.atom.get(), "SCFTYP=RHF RUNTYP=ENERGY", "", "",
+                                      "", "", "", "water"));
     const std::string atoms = "O 8 0 0 0.117\nH 1 0.123457 0.757 -0.467\nH 1 0 -0.757 -0.467\n";
     EXPECT_EQ(Hub::slurp(f), " $CONTRL SCFTYP=RHF RUNTYP=ENERGY COORD=UNIQUE $END\n"
                              " $SYSTEM mwords=200  $END\n"
@@ -43,8 +44,9 @@ TEST(GamessWriter, Layouts)
                                  atoms + "$END \n");
     EXPECT_TRUE(same_store(before, h.atom->take_snapshot()));
 
-    ASSERT_TRUE(h.hub->write_gamess(f, h.atom.get(), "RUNTYP=OPTIMIZE", " mwords=125 ", "GBASIS=N31 NGAUSS=6",
-                                    "GUESS=HUCKEL", "SOLVNT=WATER", "DFT METHOD=GRID ", "t"));
+    ASSERT_TRUE(qmfiles::write_gamess(*h.hub, f, h.atom.get(), "RUNTYP=OPTIMIZE", " mwords=125 ",
+                                      "GBASIS=N31 NGAUSS=6", "GUESS=HUCKEL", "SOLVNT=WATER",
+                                      "DFT METHOD=GRID ", "t"));
     const std::string second = " $CONTRL RUNTYP=OPTIMIZE COORD=UNIQUE $END\n"
                                " $SYSTEM  mwords=125  $END\n"
                                " $BASIS GBASIS=N31 NGAUSS=6 $END\n"
@@ -56,8 +58,9 @@ TEST(GamessWriter, Layouts)
     EXPECT_EQ(Hub::slurp(f), second);
 
     h.hub->set_append(true);
-    ASSERT_TRUE(h.hub->write_gamess(f, h.atom.get(), "RUNTYP=OPTIMIZE", " mwords=125 ", "GBASIS=N31 NGAUSS=6",
-                                    "GUESS=HUCKEL", "SOLVNT=WATER", "DFT METHOD=GRID ", "t"));
+    ASSERT_TRUE(qmfiles::write_gamess(*h.hub, f, h.atom.get(), "RUNTYP=OPTIMIZE", " mwords=125 ",
+                                      "GBASIS=N31 NGAUSS=6", "GUESS=HUCKEL", "SOLVNT=WATER",
+                                      "DFT METHOD=GRID ", "t"));
     EXPECT_EQ(Hub::slurp(f), second + second);
     EXPECT_TRUE(same_store(before, h.atom->take_snapshot()));
 }
@@ -68,7 +71,7 @@ TEST(GamessReader, WrittenAndOpenBabelFiles)
     load_rdkit(h, 6);
     const std::vector<Point> caffeine = points(*h.atom);
     const std::string f = h.out("c.inp");
-    ASSERT_TRUE(h.hub->write_gamess(f, h.atom.get(), "", "", "", "", "", "", "caffeine"));
+    ASSERT_TRUE(qmfiles::write_gamess(*h.hub, f, h.atom.get(), "", "", "", "", "", "", "caffeine"));
     for (const std::string& file : {f, qm_data("obabel_caffeine.gamin")}) {
         Hub back;
         RecordingPrompt p;
@@ -122,7 +125,8 @@ TEST(NwchemWriter, Layouts)
     h.atom->make_typed_atom(20, 1, 0, 0.3, 0.5, "LP");
     const Atom::Snapshot before = h.atom->take_snapshot();
     const std::string f = h.out("water.opt.nw");
-    ASSERT_TRUE(h.hub->write_nwchem(f, h.atom.get(), "task scf energy", "sto-3g", 0, 0, 1));
+    ASSERT_TRUE(
+        qmfiles::write_nwchem(*h.hub, f, h.atom.get(), "task scf energy", "sto-3g", 0, 0, 1));
     const std::string geometry = "start water\n\ngeometry \n"
                                  "    O  0.000000  0.000000  0.117000\n"
                                  "    H  0.000000  0.757000 -0.467000\n"
@@ -131,12 +135,14 @@ TEST(NwchemWriter, Layouts)
     EXPECT_EQ(Hub::slurp(f), geometry + "basis \n *   library sto-3g\n end \n\ntask scf energy\n");
     EXPECT_TRUE(same_store(before, h.atom->take_snapshot()));
 
-    ASSERT_TRUE(h.hub->write_nwchem(f, h.atom.get(), "task dft energy", "6-31G*", 7, -1, 2));
+    ASSERT_TRUE(
+        qmfiles::write_nwchem(*h.hub, f, h.atom.get(), "task dft energy", "6-31G*", 7, -1, 2));
     EXPECT_EQ(Hub::slurp(f), geometry + "charge -1\nscf\n nopen 1\n uhf\nend\ndft\n mult 2\nend\n"
                                         "basis \n *   library 6-31G*\n end \n\n"
                                         "DFT \n xc b3lyp \n DISP vdw 3 \nend \n\ntask dft energy\n");
     h.hub->set_append(true);
-    ASSERT_TRUE(h.hub->write_nwchem(f, h.atom.get(), "task scf energy", "sto-3g", 0, 0, 1));
+    ASSERT_TRUE(
+        qmfiles::write_nwchem(*h.hub, f, h.atom.get(), "task scf energy", "sto-3g", 0, 0, 1));
     EXPECT_NE(Hub::slurp(f).find("task dft energy\nstart water\n"), std::string::npos);
 }
 
@@ -174,8 +180,9 @@ TEST(NwchemRuns, EveryMethodAndAnOpenShell)
             const QString sub = dir.path() + QStringLiteral("/job%1").arg(k);
             ASSERT_TRUE(QDir().mkpath(sub));
             const std::string in = (sub + "/job.nw").toStdString();
-            ASSERT_TRUE(h.hub->write_nwchem(in, h.atom.get(), j.method == 0 ? "task scf energy" : "task dft energy",
-                                            "sto-3g", j.method, 0, j.mult));
+            ASSERT_TRUE(qmfiles::write_nwchem(*h.hub, in, h.atom.get(),
+                                              j.method == 0 ? "task scf energy" : "task dft energy",
+                                              "sto-3g", j.method, 0, j.mult));
             outputs[k] = sub + "/job.out";
             auto p = std::make_unique<QProcess>();
             p->setWorkingDirectory(sub);
@@ -232,7 +239,8 @@ TEST(NwchemReader, WrittenFileAndBlockForms)
     load_rdkit(h, 6);
     const std::vector<Point> caffeine = points(*h.atom);
     const std::string f = h.out("c.nw");
-    ASSERT_TRUE(h.hub->write_nwchem(f, h.atom.get(), "task scf energy", "sto-3g", 1, 0, 1));
+    ASSERT_TRUE(
+        qmfiles::write_nwchem(*h.hub, f, h.atom.get(), "task scf energy", "sto-3g", 1, 0, 1));
     {
         Hub back;
         RecordingPrompt p;
@@ -267,7 +275,7 @@ TEST(NwchemReader, WrittenFileAndBlockForms)
         const std::string g = back.out("g.nw");
         Hub::spit(g, c.text);
         // Read without the hub's placement, which moves the atoms.
-        const bool ok = back.hub->read_nwchem_input(g);
+        const bool ok = qmfiles::read_nwchem_input(*back.hub, g);
         EXPECT_EQ(ok, c.formula != nullptr) << c.name;
         EXPECT_EQ(p.asked.size(), c.formula ? 0u : 1u) << c.name;
         EXPECT_EQ(back.formula(), c.formula ? c.formula : "") << c.name;

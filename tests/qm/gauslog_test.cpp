@@ -1,5 +1,6 @@
 // The Gaussian output reader and the batch output reader, on the hand-made
 // logs of tests/data/qm (see make_gaussian.py), checked against cclib.
+#include "qm/qmfiles.h"
 #include "qm_fixture.h"
 
 #include "cclib_check.h"
@@ -140,7 +141,7 @@ TEST_F(GaussLogTest, SameAsCclib)
         gjob.init();
         gjob.set_natom(atom->get_natom());
         gjob.set_nconformer(1);
-        hub->read_gausslog_batch(qmdata(f), &gjob, 0);
+        qmfiles::read_gausslog_batch(*hub, qmdata(f), &gjob, 0);
         EXPECT_NEAR(gjob.get_qm_energy(0) * 27.211386, d.scf_ev.back(), 1e-3);
     }
 }
@@ -184,7 +185,7 @@ struct BatchTest : QmHub {
 
 TEST_F(BatchTest, MethaneConformer)
 {
-    hub->read_gausslog_batch(qmdata("methane_vcd.log"), &gjob, 1);
+    qmfiles::read_gausslog_batch(*hub, qmdata("methane_vcd.log"), &gjob, 1);
     // The last of twelve orientations and of twelve SCF energies.
     EXPECT_DOUBLE_EQ(gjob.get_qm_energy(1), -40.5011);
     EXPECT_DOUBLE_EQ(gjob.get_conformer_xcoord(1, 0), 0.0);
@@ -214,7 +215,7 @@ TEST_F(BatchTest, IrOnlyGroupsStillAdvance)
 {
     gjob.set_natom(3);
     gjob.set_nconformer(1);
-    hub->read_gausslog_batch(qmdata("co2_freq.log"), &gjob, 0);
+    qmfiles::read_gausslog_batch(*hub, qmdata("co2_freq.log"), &gjob, 0);
     EXPECT_DOUBLE_EQ(gjob.get_conformer_frequency(0, 0), 520.70);
     EXPECT_DOUBLE_EQ(gjob.get_conformer_frequency(0, 3), 2345.13);
     EXPECT_DOUBLE_EQ(gjob.get_conformer_frequency(0, 2), 1375.41);
@@ -222,14 +223,14 @@ TEST_F(BatchTest, IrOnlyGroupsStillAdvance)
 
 TEST_F(BatchTest, MissingFileAndBadConformer)
 {
-    hub->read_gausslog_batch(out("none.log"), &gjob, 0);
+    qmfiles::read_gausslog_batch(*hub, out("none.log"), &gjob, 0);
     ASSERT_EQ(prompts.asked.size(), 1u);
     EXPECT_EQ(prompts.asked[0].title, "Read GaussLog");
-    hub->read_gausslog_batch(qmdata("methane_vcd.log"), &gjob, 7);
-    hub->read_gausslog_batch(qmdata("methane_vcd.log"), &gjob, -1);
+    qmfiles::read_gausslog_batch(*hub, qmdata("methane_vcd.log"), &gjob, 7);
+    qmfiles::read_gausslog_batch(*hub, qmdata("methane_vcd.log"), &gjob, -1);
     EXPECT_EQ(gjob.get_qm_energy(0), 0.0);
     // Every truncation: nothing outside the record.
     const std::string whole = slurp(qmdata("methane_vcd.log"));
     for (size_t cut = 0; cut < whole.size(); cut += 997)
-        hub->read_gausslog_batch(file("cut.log", whole.substr(0, cut)), &gjob, 0);
+        qmfiles::read_gausslog_batch(*hub, file("cut.log", whole.substr(0, cut)), &gjob, 0);
 }

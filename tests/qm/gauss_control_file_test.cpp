@@ -4,6 +4,7 @@
 // job as it was.
 
 #include "qm/gControl.h"
+#include "qm/qmfiles.h"
 #include "qm_input_fixture.h"
 
 #include <QFile>
@@ -88,10 +89,10 @@ TEST_F(ControlFile, RoundTripToTheWrittenPrecision)
         gControl g(atom.get());
         fill(g, n, 2);
         const std::string path = out("job.gctrl");
-        ASSERT_TRUE(hub->write_gaussjob(path, &g));
+        ASSERT_TRUE(qmfiles::write_gaussjob(*hub, path, &g));
         gControl back(atom.get());
         atom->init();
-        ASSERT_TRUE(hub->read_gaussjob(path, &back));
+        ASSERT_TRUE(qmfiles::read_gaussjob(*hub, path, &back));
         EXPECT_EQ(back.get_job_name(), "a job with blanks");
         EXPECT_EQ(back.get_gauss_job_file(), "my conformers.sdf");
         EXPECT_EQ(back.get_qm_method(), "B3LYP");
@@ -167,7 +168,7 @@ TEST_F(ControlFile, ModeLinesByTheNumberOfModes)
         gControl g(atom.get());
         fill(g, c.n, 1);
         const std::string path = out("modes.gctrl");
-        ASSERT_TRUE(hub->write_gaussjob(path, &g));
+        ASSERT_TRUE(qmfiles::write_gaussjob(*hub, path, &g));
         const std::vector<std::string> l = lines(path);
         std::vector<std::size_t> counts;
         std::string lastRot;
@@ -187,7 +188,7 @@ TEST_F(ControlFile, ModeLinesByTheNumberOfModes)
             EXPECT_EQ(l[header + 1], "NMR Data:");
         gControl back(atom.get());
         atom->init();
-        EXPECT_TRUE(hub->read_gaussjob(path, &back));
+        EXPECT_TRUE(qmfiles::read_gaussjob(*hub, path, &back));
     }
 }
 
@@ -196,7 +197,7 @@ TEST_F(ControlFile, FullWidthValuesStaySeparated)
     gControl g(atom.get());
     fill(g, 3, 1);
     const std::string path = out("wide.gctrl");
-    ASSERT_TRUE(hub->write_gaussjob(path, &g));
+    ASSERT_TRUE(qmfiles::write_gaussjob(*hub, path, &g));
     const std::vector<std::string> l = lines(path);
     // "-1234.5679" fills its ten columns; the next value still stands apart.
     bool seen = false;
@@ -213,13 +214,13 @@ TEST_F(ControlFile, NoConformersEndsAfterTheCount)
     gControl g(atom.get());
     fill(g, 3, 0);
     const std::string path = out("none.gctrl");
-    ASSERT_TRUE(hub->write_gaussjob(path, &g));
+    ASSERT_TRUE(qmfiles::write_gaussjob(*hub, path, &g));
     const std::vector<std::string> l = lines(path);
     ASSERT_EQ(l.size(), 7u + 3 + 2);
     EXPECT_EQ(l.back(), "Number_Conformers: 0");
     gControl back(atom.get());
     atom->init();
-    ASSERT_TRUE(hub->read_gaussjob(path, &back));
+    ASSERT_TRUE(qmfiles::read_gaussjob(*hub, path, &back));
     EXPECT_EQ(back.get_natom(), 3);
     EXPECT_EQ(back.get_nconformer(), 0);
     EXPECT_EQ(atom->get_natom(), 0);  // nothing on screen
@@ -230,12 +231,12 @@ TEST_F(ControlFile, MisspelledCoordinateHeaderIsRead)
     gControl g(atom.get());
     fill(g, 3, 1);
     const std::string path = out("old.gctrl");
-    ASSERT_TRUE(hub->write_gaussjob(path, &g));
+    ASSERT_TRUE(qmfiles::write_gaussjob(*hub, path, &g));
     std::string text = slurp(path);
     text.replace(text.find("Conformer_Coordinates"), 21, "Confomer_Coordinates");
     spit(path, text);
     gControl back(atom.get());
-    ASSERT_TRUE(hub->read_gaussjob(path, &back));
+    ASSERT_TRUE(qmfiles::read_gaussjob(*hub, path, &back));
     EXPECT_DOUBLE_EQ(back.get_conformer_xcoord(0, 2), r(g.get_conformer_xcoord(0, 2), 4));
 }
 
@@ -244,7 +245,7 @@ TEST_F(ControlFile, MalformedFilesLeaveTheJob)
     gControl g(atom.get());
     fill(g, 3, 2);
     const std::string good = out("good.gctrl");
-    ASSERT_TRUE(hub->write_gaussjob(good, &g));
+    ASSERT_TRUE(qmfiles::write_gaussjob(*hub, good, &g));
     const std::string text = slurp(good);
     auto cut = [&](const std::string& marker) { return text.substr(0, text.find(marker)); };
     auto replaced = [&](const std::string& from, const std::string& to) {
@@ -279,7 +280,7 @@ TEST_F(ControlFile, MalformedFilesLeaveTheJob)
         fill(job, 5, 1);
         job.set_job_name("kept");
         prompts.asked.clear();
-        EXPECT_FALSE(hub->read_gaussjob(path, &job));
+        EXPECT_FALSE(qmfiles::read_gaussjob(*hub, path, &job));
         ASSERT_EQ(prompts.asked.size(), 1u);
         EXPECT_EQ(job.get_job_name(), "kept");
         EXPECT_EQ(job.get_natom(), 5);

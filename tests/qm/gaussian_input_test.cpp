@@ -4,6 +4,7 @@
 
 #include "formats/records.h"
 #include "geometry/zmatrix.h"
+#include "qm/qmfiles.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ TEST(GaussianWriter, ResetSettingsAppendAndLonePairs)
     h.hub->initialize_gaussian_data();
     const Atom::Snapshot before = h.atom->take_snapshot();
     const std::string f = h.out("w.gjf");
-    ASSERT_TRUE(h.hub->write_gauss(f, h.atom.get()));
+    ASSERT_TRUE(qmfiles::write_gauss(*h.hub, f, h.atom.get()));
     EXPECT_EQ(Hub::slurp(f), std::string("\n\nuntitled \n\n  0  1\n") + kWaterAtoms + "\n");
     EXPECT_TRUE(same_store(before, h.atom->take_snapshot())) << "the lone pair stays, nothing retyped";
 
@@ -44,14 +45,14 @@ TEST(GaussianWriter, ResetSettingsAppendAndLonePairs)
     h.hub->set_gaussTitle("second");
     h.hub->set_Charge(-1);
     h.hub->set_Mult(2);
-    ASSERT_TRUE(h.hub->write_gauss(f, h.atom.get()));
+    ASSERT_TRUE(qmfiles::write_gauss(*h.hub, f, h.atom.get()));
     EXPECT_EQ(Hub::slurp(f), std::string("\n\nuntitled \n\n  0  1\n") + kWaterAtoms + "\n" +
                                  "second\n\n -1  2\n" + kWaterAtoms + "\n");
     h.hub->set_append(false);
 
     // A file that cannot be written is said, and the store stays as it was.
     RecordingPrompt p;
-    EXPECT_FALSE(h.hub->write_gauss(h.out("no/such/folder/w.gjf"), h.atom.get()));
+    EXPECT_FALSE(qmfiles::write_gauss(*h.hub, h.out("no/such/folder/w.gjf"), h.atom.get()));
     EXPECT_EQ(p.asked.size(), 1u);
     EXPECT_TRUE(same_store(before, h.atom->take_snapshot()));
 }
@@ -73,7 +74,7 @@ TEST(GaussianWriter, CheckpointAndLinkedJob)
     g.set_link1_buffer("%Chk=old.chk");
     g.set_link1_buffer("# B3LYP/6-31G* Geom=allcheck Guess=tcheck Freq");
     const std::string f = h.out("c.gjf");
-    ASSERT_TRUE(g.write_gauss(f, h.atom.get()));
+    ASSERT_TRUE(qmfiles::write_gauss(g, f, h.atom.get()));
     EXPECT_EQ(Hub::slurp(f), std::string("%Chk=water.chk\n%Mem=4GB\n# HF/6-31G* Opt\n\nwater opt\n\n"
                                          "  0  1\n") +
                                  kWaterAtoms +
@@ -86,7 +87,7 @@ TEST(GaussianWriter, CheckpointAndLinkedJob)
     g.set_link2_buffer("# Freq Geom=allcheck");
     g.set_link2_buffer("");
     g.set_use_dftb(true);
-    ASSERT_TRUE(g.write_gauss(f, h.atom.get()));
+    ASSERT_TRUE(qmfiles::write_gauss(g, f, h.atom.get()));
     EXPECT_EQ(Hub::slurp(f), std::string("\n\nuntitled \n\n  0  1\n") + kWaterAtoms +
                                  "\n@GAUSS_EXEDIR:dftba.prm\n--Link1--\n# Freq Geom=allcheck\n\n\n");
 }
@@ -104,7 +105,7 @@ TEST(GaussianWriter, ZmatrixLayoutAndLinkedJob)
     g.set_link1_buffer("--Link1--");
     g.set_link1_buffer("# Freq Geom=allcheck");
     const std::string f = h.out("z.gjf");
-    ASSERT_TRUE(g.write_gauss(f, h.atom.get()));
+    ASSERT_TRUE(qmfiles::write_gauss(g, f, h.atom.get()));
     EXPECT_EQ(Hub::slurp(f), "# HF\n\nw\n\n  0  1\n"
                              "  O\n"
                              "  H  1   R2\n"
@@ -122,7 +123,7 @@ TEST(GaussianWriter, ZmatrixLayoutAndLinkedJob)
     h.atom->make_atom("H", 0.9, 0.1, 0.5);
     h.atom->make_bond(0, 3, 1);
     const std::string b = h.out("block.txt");
-    ASSERT_TRUE(g.gaus_zmat(b, h.atom.get()));
+    ASSERT_TRUE(qmfiles::gaus_zmat(g, b, h.atom.get()));
     const std::string text = Hub::slurp(b);
     EXPECT_NE(text.find("\n  H  1   R4  2   A4  3   D4\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\nD4 = " + textfile::general6(h.atom->dihdrl(3, 0, 1, 2)) + "\n\n"),
@@ -137,10 +138,10 @@ TEST(GaussianWriter, FieldsKeepABlankFromRow100)
     h.atom->set_x(h.atom->get_natom() - 1, -1234.5);  // a value that fills its 12 columns
     h.hub->initialize_gaussian_data();
     const std::string f = h.out("big.gjf");
-    ASSERT_TRUE(h.hub->write_gauss(f, h.atom.get()));
+    ASSERT_TRUE(qmfiles::write_gauss(*h.hub, f, h.atom.get()));
     EXPECT_NE(Hub::slurp(f).find("\nH -1234.500000"), std::string::npos);
     h.hub->set_zmat(true);
-    ASSERT_TRUE(h.hub->write_gauss(f, h.atom.get()));
+    ASSERT_TRUE(qmfiles::write_gauss(*h.hub, f, h.atom.get()));
     // Every row splits into its symbol and pairs of a row number and a
     // variable name of its own row, also from row 100 and from row 1000 on.
     std::istringstream in(Hub::slurp(f));
@@ -168,7 +169,7 @@ namespace {
 void round_trip(Hub& h, const std::vector<Point>& expected, double tolerance, const char* what)
 {
     const std::string f = h.out("rt.gjf");
-    ASSERT_TRUE(h.hub->write_gauss(f, h.atom.get())) << what;
+    ASSERT_TRUE(qmfiles::write_gauss(*h.hub, f, h.atom.get())) << what;
     Hub back;
     RecordingPrompt p;
     ASSERT_TRUE(back.read(f, ftype::GAUSS_INPUT)) << what << "\n" << Hub::slurp(f);

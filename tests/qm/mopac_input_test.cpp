@@ -4,6 +4,7 @@
 
 #include "formats/records.h"
 #include "geometry/zmatrix.h"
+#include "qm/qmfiles.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -89,7 +90,8 @@ TEST(MopacWriter, CartesianEthaneFollowUpAndAppend)
     h.atom->make_typed_atom(20, 1, 3, 3, 3, "LP");
     const Atom::Snapshot before = h.atom->take_snapshot();
     const std::string f = h.out("e.mop");
-    ASSERT_TRUE(h.hub->write_mopac(f, h.atom.get(), "PM7 1SCF", "PM7 oldgeo FORCE  AUX", "ethane", true));
+    ASSERT_TRUE(qmfiles::write_mopac(*h.hub, f, h.atom.get(), "PM7 1SCF", "PM7 oldgeo FORCE  AUX",
+                                     "ethane", true));
     const std::string cart =
         "PM7 1SCF\nethane\n\n"
         " C    0.000000  1    0.000000  1    0.000000  1  99  0  0 \n"
@@ -105,11 +107,12 @@ TEST(MopacWriter, CartesianEthaneFollowUpAndAppend)
     EXPECT_TRUE(same_store(before, h.atom->take_snapshot()));
 
     // Z-matrix: the follow-up job only when its line holds FORCE.
-    ASSERT_TRUE(h.hub->write_mopac(f, h.atom.get(), "PM7", "PM7 oldgeo FORCE  AUX", "t", false));
+    ASSERT_TRUE(
+        qmfiles::write_mopac(*h.hub, f, h.atom.get(), "PM7", "PM7 oldgeo FORCE  AUX", "t", false));
     std::string z = Hub::slurp(f);
     EXPECT_EQ(z.substr(z.size() - 25), "\n\nPM7 oldgeo FORCE  AUX\n\n");
     EXPECT_EQ(z.substr(0, 64), "PM7\nt\n\n C    0.000000  0    0.000000  0    0.000000  0  0  0  0\n");
-    ASSERT_TRUE(h.hub->write_mopac(f, h.atom.get(), "PM7", "PM7 oldgeo AUX", "t", false));
+    ASSERT_TRUE(qmfiles::write_mopac(*h.hub, f, h.atom.get(), "PM7", "PM7 oldgeo AUX", "t", false));
     z = Hub::slurp(f);
     EXPECT_EQ(std::count(z.begin(), z.end(), '\n'), 3 + 8 + 1) << z;
     EXPECT_EQ(z.substr(z.size() - 2), "\n\n");
@@ -117,7 +120,7 @@ TEST(MopacWriter, CartesianEthaneFollowUpAndAppend)
 
     // Append: the new job follows the last line of the file.
     h.hub->set_append(true);
-    ASSERT_TRUE(h.hub->write_mopac(f, h.atom.get(), "PM7 1SCF", "", "ethane", true));
+    ASSERT_TRUE(qmfiles::write_mopac(*h.hub, f, h.atom.get(), "PM7 1SCF", "", "ethane", true));
     EXPECT_EQ(Hub::slurp(f), z + cart);
 }
 
@@ -140,7 +143,7 @@ TEST(MopacWriter, ZmatrixRows)
     h.atom->make_bond(0, 3, 1);
     h.atom->make_bond(0, 4, 1);
     const std::string f = h.out("z.mop");
-    ASSERT_TRUE(h.hub->write_mopac(f, h.atom.get(), "PM7", "", "t", false));
+    ASSERT_TRUE(qmfiles::write_mopac(*h.hub, f, h.atom.get(), "PM7", "", "t", false));
     EXPECT_EQ(Hub::slurp(f), "PM7\nt\n\n"
                              " C    0.000000  0    0.000000  0    0.000000  0  0  0  0\n"
                              " C    1.540000  1    0.000000  0    0.000000  0  1  0  0\n"
@@ -176,7 +179,8 @@ TEST(MopacRuns, WrittenInputsRunAndReadBack)
         }
         const std::vector<Point> expected = j.which == 1 ? in_row_order(*h.atom) : points(*h.atom);
         const std::string f = h.out(std::string(j.name) + ".mop");
-        ASSERT_TRUE(h.hub->write_mopac(f, h.atom.get(), "PM7 1SCF", "", j.name, j.cartesian));
+        ASSERT_TRUE(
+            qmfiles::write_mopac(*h.hub, f, h.atom.get(), "PM7 1SCF", "", j.name, j.cartesian));
         const MopacRun r = run_mopac(dir, f, j.name);
         EXPECT_TRUE(r.ended) << j.name << "\n" << r.out.substr(0, 3000);
         const double tol = j.cartesian ? 1e-4 : 1e-3;

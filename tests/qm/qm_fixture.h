@@ -24,8 +24,9 @@ struct QmHub : ::testing::Test, Hub {
 
     QmHub()
     {
-        hub = std::make_unique<Finfo>(atom.get(), ff.get(), params.get(), &compute, &ctkf, &fixed,
-                                      &orb, &vib, nullptr, nullptr, nullptr, &gjob);
+        hub = std::make_unique<Finfo>(atom.get(), ff.get(), params.get(), &fixed, &orb, &vib,
+                                      nullptr, &gjob);
+        wire();
     }
     static std::string qmdata(const std::string& name)
     {

@@ -2,6 +2,7 @@
 // read fails, the structure store, the orbitals, the grid and the modes are
 // exactly as before, the message names the file and its last line, and the
 // whole file read after it reads.
+#include "qm/qmfiles.h"
 #include "qm_fixture.h"
 
 #include <sstream>
@@ -161,16 +162,16 @@ TEST(TruncatedOutput, ReadersCalledDirectlyLeaveEverythingAsItWas)
         Finfo& hub = *h.hub;
         bool ok = true;
         switch (c.type) {
-        case ftype::GAUSS_OUTPUT: ok = hub.read_gauslog(path, 1); break;
-        case ftype::GAUSS_FCHK: ok = hub.read_gausfchk(path, 1); break;
-        case ftype::MOPAC_AUX: ok = hub.read_auxfile(path, 1); break;
-        case ftype::MOPAC_OUTPUT: ok = hub.read_mopac_log(path, 1); break;
-        case ftype::GAMESS_OUTPUT: ok = hub.read_gamess(path, 1); break;
-        case ftype::TURBOMOLE: ok = hub.read_turbomole(path, 1); break;
-        case ftype::TURBOMOLE_VIB: ok = hub.read_tm_vib(path); break;
-        case ftype::ADF_OUTPUT: ok = hub.read_adf(path, 1); break;
-        case ftype::VIBRATION: ok = hub.read_vib(path); break;
-        case ftype::GAUSS_CUBE: ok = hub.read_gauss_cube(path); break;
+        case ftype::GAUSS_OUTPUT: ok = qmfiles::read_gauslog(hub, path, 1); break;
+        case ftype::GAUSS_FCHK: ok = qmfiles::read_gausfchk(hub, path, 1); break;
+        case ftype::MOPAC_AUX: ok = qmfiles::read_auxfile(hub, path, 1); break;
+        case ftype::MOPAC_OUTPUT: ok = qmfiles::read_mopac_log(hub, path, 1); break;
+        case ftype::GAMESS_OUTPUT: ok = qmfiles::read_gamess(hub, path, 1); break;
+        case ftype::TURBOMOLE: ok = qmfiles::read_turbomole(hub, path, 1); break;
+        case ftype::TURBOMOLE_VIB: ok = qmfiles::read_tm_vib(hub, path); break;
+        case ftype::ADF_OUTPUT: ok = qmfiles::read_adf(hub, path, 1); break;
+        case ftype::VIBRATION: ok = qmfiles::read_vib(hub, path); break;
+        case ftype::GAUSS_CUBE: ok = qmfiles::read_gauss_cube(hub, path); break;
         default: FAIL() << c.type;
         }
         EXPECT_FALSE(ok);

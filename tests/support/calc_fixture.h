@@ -26,10 +26,11 @@ struct CalcFixture : StoreFixture {
     {
         compute = std::make_unique<Compute>(atom.get(), ff.get(), params.get(), fixed.get(),
                                             nullptr, nullptr);
-        // The hub hands itself to the driver.
-        finfo = std::make_unique<Finfo>(atom.get(), ff.get(), params.get(), compute.get(),
-                                        nullptr, fixed.get(), nullptr, nullptr, nullptr, nullptr,
-                                        nullptr, nullptr);
+        // The driver writes through the hub.
+        finfo = std::make_unique<Finfo>(atom.get(), ff.get(), params.get(), fixed.get(), nullptr,
+                                        nullptr, nullptr, nullptr);
+        finfo->compute = compute.get();
+        compute->set_file_info(finfo.get());
         finfo->set_zntOutname(dir.filePath("zinta.out").toStdString());
         finfo->set_zntBakname(dir.filePath("zinta.bak").toStdString());
     }

@@ -19,8 +19,7 @@
 struct NonbondFixture : StoreFixture {
     QTemporaryDir dir;
     std::unique_ptr<Finfo> hub = std::make_unique<Finfo>(
-        atom.get(), ff.get(), params.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-        nullptr, nullptr, nullptr);
+        atom.get(), ff.get(), params.get(), nullptr, nullptr, nullptr, nullptr, nullptr);
     Finfo& finfo = *hub;
     std::unique_ptr<Derivs> deriv;
     std::unique_ptr<Nonbond> nb;

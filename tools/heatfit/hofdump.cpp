@@ -67,8 +67,10 @@ int main(int argc, char** argv)
     fixed.init_fixed();
     Compute compute(&atom, &ff, &params, &fixed, nullptr, nullptr);
     Ctkf ctkf;
-    Finfo hub(&atom, &ff, &params, &compute, &ctkf, &fixed, nullptr, nullptr, nullptr, nullptr,
-              nullptr, nullptr);
+    Finfo hub(&atom, &ff, &params, &fixed, nullptr, nullptr, nullptr, nullptr);
+    hub.compute = &compute;
+    compute.set_file_info(&hub);
+    ctkf.set_file_info(&hub);
     const std::string logName = tmp.filePath("zinta.out").toStdString();
     hub.set_zntOutname(logName);
     hub.set_zntBakname(tmp.filePath("zinta.bak").toStdString());

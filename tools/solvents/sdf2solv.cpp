@@ -50,8 +50,10 @@ int main(int argc, char** argv)
     Compute compute(&atom, &ff, &params, &fixed, nullptr, nullptr);
     compute.set_output_level(false);
     Ctkf ctkf;
-    Finfo hub(&atom, &ff, &params, &compute, &ctkf, &fixed, nullptr, nullptr, nullptr, nullptr,
-              nullptr, nullptr);
+    Finfo hub(&atom, &ff, &params, &fixed, nullptr, nullptr, nullptr, nullptr);
+    hub.compute = &compute;
+    compute.set_file_info(&hub);
+    ctkf.set_file_info(&hub);
 
     hub.set_read_file(QFileInfo(in).fileName(), in, 2);
     hub.check_numstr();

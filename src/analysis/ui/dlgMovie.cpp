@@ -146,25 +146,28 @@ void dlgMovie::read_file()
     if (!finfo)
         return;
     QStringList filters;
-    for (int t : {1, 2, 5, 3, 7, 15, 16, 17, 13, 20, 28})
+    for (int t : {ftype::ZNT, ftype::SDF, ftype::MOL2, ftype::XYZ, ftype::CML, ftype::GAUSS_OUTPUT,
+                  ftype::GAUSS_IRC, ftype::GAUSS_FCHK, ftype::MOPAC_AUX, ftype::GAMESS_OUTPUT,
+                  ftype::LAMMPS_DUMP})
         filters << Finfo::ftype_to_filter(t);
     int type = -1;
     const QString path = finfo->get_readfileName(tr("Read Structure File"), filters, &type);
     if (path.isEmpty())
         return;
-    if (type == 13) {
+    if (type == ftype::MOPAC_AUX) {
         const int kind = check_mopac_file(path.toStdString());
         if (kind == 1)
-            type = 31;
+            type = ftype::MOPAC_IRC;
         else if (kind == 2)
-            type = 32;
+            type = ftype::MOPAC_DRC;
     }
     const QString name = QFileInfo(path).fileName();
-    if (type == 31 || type == 32) {
+    if (type == ftype::MOPAC_IRC || type == ftype::MOPAC_DRC) {
         read_mopac(path, name, type);
         return;
     }
-    if (type == 16 || (type == 17 && fchk_has_irc(path.toStdString()))) {
+    if (type == ftype::GAUSS_IRC
+        || (type == ftype::GAUSS_FCHK && fchk_has_irc(path.toStdString()))) {
         read_gauss(path, name, type);
         return;
     }
@@ -183,7 +186,7 @@ void dlgMovie::read_mopac(const QString& path, const QString& name, int type)
 {
     MopacPath p;
     QString why;
-    if (!read_mopac_path(path.toStdString(), type == 31, p, &why)) {
+    if (!read_mopac_path(path.toStdString(), type == ftype::MOPAC_IRC, p, &why)) {
         prompt::information(tr("Movie Setup"), why);
         return;
     }
@@ -202,7 +205,7 @@ void dlgMovie::read_mopac(const QString& path, const QString& name, int type)
     finfo->set_read_file(name, path, type);
     finfo->set_recent_file(name, path, type);
     mopPath = std::move(p);
-    mopIrc = type == 31;
+    mopIrc = type == ftype::MOPAC_IRC;
     do_irc = false;
     do_mop_irc = true;
     atom->init();
@@ -219,8 +222,8 @@ void dlgMovie::read_gauss(const QString& path, const QString& name, int type)
 {
     GaussianPath p;
     QString why;
-    const bool ok = type == 16 ? read_gauss_irc(path.toStdString(), p, &why)
-                               : read_fchk_irc(path.toStdString(), p, &why);
+    const bool ok = type == ftype::GAUSS_IRC ? read_gauss_irc(path.toStdString(), p, &why)
+                                             : read_fchk_irc(path.toStdString(), p, &why);
     if (!ok) {
         prompt::information(tr("Read IRC"), why);
         return;

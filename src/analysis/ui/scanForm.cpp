@@ -15,7 +15,8 @@ bool choose_save_file(Finfo* finfo, QLabel* label, bool& append)
 {
     if (!finfo)
         return false;
-    const QStringList filters{Finfo::ftype_to_filter(1), Finfo::ftype_to_filter(2)};
+    const QStringList filters{Finfo::ftype_to_filter(ftype::ZNT),
+                              Finfo::ftype_to_filter(ftype::SDF)};
     int type = -1;
     const QString path =
         finfo->get_writefileName(QStringLiteral("Write ScanAngle File"), filters, &type);

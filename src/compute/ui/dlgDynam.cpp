@@ -116,10 +116,11 @@ void dlgDynam::get_sample_file()
         // The dialog asks whether to overwrite or append; the answer belongs
         // to the samples, not to the hub's own next save.
         const bool append = hub->get_append();
-        path = hub->get_writefileName(
-            tr("Save Dynam Run Structures"),
-            {Finfo::ftype_to_filter(1), Finfo::ftype_to_filter(2), Finfo::ftype_to_filter(5)},
-            &type);
+        path = hub->get_writefileName(tr("Save Dynam Run Structures"),
+                                      {Finfo::ftype_to_filter(ftype::ZNT),
+                                       Finfo::ftype_to_filter(ftype::SDF),
+                                       Finfo::ftype_to_filter(ftype::MOL2)},
+                                      &type);
         if (!path.isEmpty())
             dynam->set_sample_format(type, hub->get_append());
         hub->set_append(append);

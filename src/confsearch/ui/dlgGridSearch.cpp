@@ -177,7 +177,7 @@ void dlgGridSearch::getJobName()
         return;
     int type = 0;
     const QString name = ctkf->finfo->get_writefileName(
-        QStringLiteral("Set Gridsearch Output Name"), {Finfo::ftype_to_filter(2)}, &type);
+        QStringLiteral("Set Gridsearch Output Name"), {Finfo::ftype_to_filter(ftype::SDF)}, &type);
     if (name.isEmpty())
         return;
     std::string path = name.toStdString();

@@ -1087,12 +1087,14 @@ void dlgCtkfSetup::start_second_cycle()
     if (ctkf_refuse_while_running(this, ctkf))
         return;
     Finfo* hub = ctkf->finfo;
-    const QStringList filters = {Finfo::ftype_to_filter(1), Finfo::ftype_to_filter(2)};
+    const QStringList filters
+        = {Finfo::ftype_to_filter(ftype::ZNT), Finfo::ftype_to_filter(ftype::SDF)};
     int type = -1;
     const QString name = hub->get_readfileName(QStringLiteral("Read Conformer File"), filters, &type);
     if (name.isEmpty())
         return;
-    hub->set_read_file(QFileInfo(name).fileName(), name, type == 1 ? 1 : 2);
+    hub->set_read_file(QFileInfo(name).fileName(), name,
+                       type == ftype::ZNT ? ftype::ZNT : ftype::SDF);
     const std::string path = name.toStdString();
     ctkf->jobname = Ctkf::job_base(path);
     ctkf->finame = path;

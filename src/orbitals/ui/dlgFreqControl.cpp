@@ -380,7 +380,7 @@ void dlgFreqControl::vmd_output()
     if (!c.accepted || c.name.isEmpty())
         return;
     const bool pdb = c.filter == filters[0];
-    const int type = pdb ? 4 : 3;
+    const int type = pdb ? ftype::PDB : ftype::XYZ;
     settings.setValue(QStringLiteral("Save Image Filter"), c.filter);
     settings.setValue(QStringLiteral("Save Image Path"), QFileInfo(c.name).absolutePath());
     finfo->set_write_file(QFileInfo(c.name).fileName(), c.name, type);

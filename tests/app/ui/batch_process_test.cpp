@@ -8,6 +8,7 @@
 #include "formats/files.h"
 #include "model/atom.h"
 #include "qm/gControl.h"
+#include "qm/qmfiles.h"
 #include "qm/ui/dlgGaussControl.h"
 #include "qm/gaussian_run.h"
 #include "qm/ui/dlg_batchsubmit.h"
@@ -144,7 +145,8 @@ TEST_F(BatchProcessTest, SearchResultRoundTripThroughGaussian)
     EXPECT_EQ(w.get_gauss_panel()->list()->count(), 2);  // the panel lists the kept two
 
     gControl back(w.get_atom());
-    ASSERT_TRUE(w.get_finfo()->read_gaussjob((dir + "/processed.gctrl").toStdString(), &back));
+    ASSERT_TRUE(
+        qmfiles::read_gaussjob(*w.get_finfo(), (dir + "/processed.gctrl").toStdString(), &back));
     ASSERT_EQ(back.get_nconformer(), 2);
     EXPECT_EQ(back.get_conformer_checkpoint(1), "job_c2.chk");
     EXPECT_NEAR(back.get_qm_energy(0), job.get_qm_energy(0), 1e-8);

@@ -9,6 +9,7 @@
 #include "model/atom.h"
 #include "qm/batch_submit.h"
 #include "qm/gControl.h"
+#include "qm/qmfiles.h"
 #include "qm/ui/dlg_batchsubmit.h"
 #include "qm/ui/dlg_gamess.h"
 #include "qm/ui/dlg_gauss.h"
@@ -181,7 +182,7 @@ TEST_F(BatchSubmitTest, GaussianFilePerConformerWithItsControlFile)
 
     gControl job(w.get_atom());
     Finfo& hub = *w.get_finfo();
-    ASSERT_TRUE(hub.read_gaussjob((dir + "/job.gctrl").toStdString(), &job));
+    ASSERT_TRUE(qmfiles::read_gaussjob(hub, (dir + "/job.gctrl").toStdString(), &job));
     EXPECT_EQ(job.get_nconformer(), 3);
     EXPECT_EQ(job.get_gauss_job_file(), "job.gjf");
     EXPECT_EQ(job.get_natom(), 15);  // C4H10O
@@ -238,7 +239,8 @@ TEST_F(BatchSubmitTest, TkfLonePairsStayOutOfTheBatchJob)
     Answers answers;
     submit(w, tmp.path() + "/tkf.gjf", "Gaussian Input (*.gjf *.com)");
     gControl job(w.get_atom());
-    ASSERT_TRUE(w.get_finfo()->read_gaussjob((tmp.path() + "/tkf.gctrl").toStdString(), &job));
+    ASSERT_TRUE(
+        qmfiles::read_gaussjob(*w.get_finfo(), (tmp.path() + "/tkf.gctrl").toStdString(), &job));
     EXPECT_EQ(job.get_natom(), 15);
     for (int i = 0; i < job.get_natom(); ++i)
         EXPECT_NE(job.get_atom_name(i), "LP");

@@ -252,8 +252,14 @@ namespace {
 struct SetupForms : Forms {
     Fixed fixed;
     Compute compute{atom.get(), ff.get(), params.get(), &fixed, nullptr, nullptr};
-    Finfo hub{atom.get(), ff.get(), params.get(), &compute, &ctkf, &fixed,
-              nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    Finfo hub{atom.get(), ff.get(), params.get(), &fixed, nullptr, nullptr, nullptr, nullptr};
+
+    SetupForms()
+    {
+        hub.compute = &compute;
+        compute.set_file_info(&hub);
+        ctkf.set_file_info(&hub);
+    }
 };
 
 TEST_F(SetupForms, NamesWindowsAndFreshDefaults)

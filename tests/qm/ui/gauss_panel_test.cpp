@@ -7,6 +7,7 @@
 #include "formats/hub_fixture.h"
 #include "qm/conformer_spectra.h"
 #include "qm/gControl.h"
+#include "qm/qmfiles.h"
 #include "qm/spectrum.h"
 #include "qm/ui/dlgGaussControl.h"
 #include "qm/ui/dlgPlotGauss.h"
@@ -40,7 +41,8 @@ struct GaussPanel : ::testing::Test, Hub {
     }
     void load(const std::string& name = "butanol4.gctrl")
     {
-        ASSERT_TRUE(hub->read_gaussjob(std::string(ZIN_TEST_DATA) + "/qm/control/" + name, &job));
+        ASSERT_TRUE(
+            qmfiles::read_gaussjob(*hub, std::string(ZIN_TEST_DATA) + "/qm/control/" + name, &job));
         panel.updateGaussControl();
     }
     template <typename W>
