@@ -70,7 +70,6 @@ int main(int argc, char** argv)
     Fixed fixed;
     Compute compute(&atom, &ff, &params, &fixed, nullptr, nullptr);
     Finfo hub(&atom, &ff, &params, &fixed, nullptr, nullptr, nullptr, nullptr);
-    hub.compute = &compute;
     compute.set_file_info(&hub);
     load_startup_parameters(&ff, &params, QCoreApplication::applicationDirPath().toStdString());
     compute.set_output_level(false);

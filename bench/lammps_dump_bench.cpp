@@ -36,7 +36,6 @@ int main(int argc, char** argv)
     fixed.init_fixed();
     Compute compute(&atom, &ff, &params, &fixed, nullptr, nullptr);
     Finfo hub(&atom, &ff, &params, &fixed, nullptr, nullptr, nullptr, nullptr);
-    hub.compute = &compute;
     compute.set_file_info(&hub);
     const QString box = QStringLiteral(ZIN_TEST_DATA "/../../bench/data/box_20000.mol2");
     hub.set_read_file("box_20000.mol2", box, ftype::MOL2);

@@ -54,7 +54,6 @@ struct Engine {
 
     Engine()
     {
-        hub.compute = &compute;
         compute.set_file_info(&hub);
         load_startup_parameters(&ff, &params, QCoreApplication::applicationDirPath().toStdString());
         compute.set_output_level(false);

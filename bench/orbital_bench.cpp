@@ -52,7 +52,6 @@ int main(int argc, char** argv)
     Compute compute(&atom, &ff, &params, &fixed, nullptr, nullptr);
     OrbData orb(&atom);
     Finfo hub(&atom, &ff, &params, &fixed, &orb, nullptr, nullptr, nullptr);
-    hub.compute = &compute;
     compute.set_file_info(&hub);
     load_startup_parameters(&ff, &params, QCoreApplication::applicationDirPath().toStdString());
     const QString fchk = QString::fromLocal8Bit(argv[1]);

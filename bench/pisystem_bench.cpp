@@ -46,7 +46,6 @@ struct World {
 
     World()
     {
-        hub.compute = &compute;
         compute.set_file_info(&hub);
     }
 

@@ -72,7 +72,6 @@ int main(int argc, char** argv)
         Ctkf ctkf(atom.get(), &compute);
         QTemporaryDir dir;
         Finfo hub(atom.get(), ff.get(), params.get(), &fixed, nullptr, nullptr, nullptr, nullptr);
-        hub.compute = &compute;
         compute.set_file_info(&hub);
         ctkf.set_file_info(&hub);
         hub.set_zntOutname(dir.filePath("zinta.out").toStdString());

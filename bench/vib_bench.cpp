@@ -91,7 +91,6 @@ int main(int argc, char** argv)
         Compute compute(&atom, &ff, &params, &fixed, nullptr, &freq);
         QTemporaryDir dir;
         Finfo finfo(&atom, &ff, &params, &fixed, nullptr, nullptr, nullptr, nullptr);
-        finfo.compute = &compute;
         compute.set_file_info(&finfo);
         finfo.set_zntOutname(dir.filePath("zinta.out").toStdString());
         finfo.set_zntBakname(dir.filePath("zinta.bak").toStdString());

@@ -3,38 +3,43 @@
 # as <folder>_ui. Sources are globbed so that adding a file needs no CMake edit.
 
 set(ZIN_ENGINE_TARGETS "")
-set(ZIN_UI_TARGETS "")
 
+# zin_engine_folder(name [dep ...]): the engine library of src/<name>, linked
+# to exactly the engine folders its code includes. Those must stand on lower
+# layers (docs/ARCHITECTURE.md; tools/layers/check_layers.py compares these
+# lists with the includes), so code that reaches up does not link.
 function(zin_engine_folder name)
   file(GLOB srcs CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/${name}/*.cpp")
   file(GLOB hdrs CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/${name}/*.h")
-  if(srcs)
-    add_library(${name} STATIC ${srcs} ${hdrs})
-    target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}/src")
-    target_link_libraries(${name} PUBLIC Qt5::Core Qt5::Gui Eigen3::Eigen)
-    set(ZIN_ENGINE_TARGETS ${ZIN_ENGINE_TARGETS} ${name} PARENT_SCOPE)
-  endif()
+  add_library(${name} STATIC ${srcs} ${hdrs})
+  target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}/src")
+  target_link_libraries(${name} PUBLIC ${ARGN} Qt5::Core Qt5::Gui Eigen3::Eigen)
+  set_property(GLOBAL APPEND PROPERTY ZIN_ENGINE_TARGETS ${name})
 endfunction()
 
-# The engine libraries call each other in cycles (the store owns its typer, the
-# typer reads the store), so everything that links the engine links the group.
+# The whole engine, for the programs that use all of it (tests, benchmarks,
+# tools, fuzz targets).
 macro(zin_engine_group)
+  get_property(_zin_engine GLOBAL PROPERTY ZIN_ENGINE_TARGETS)
   add_library(zin_engine INTERFACE)
   target_include_directories(zin_engine INTERFACE "${CMAKE_SOURCE_DIR}/src")
-  target_link_libraries(zin_engine INTERFACE
-    "$<LINK_GROUP:RESCAN,${ZIN_ENGINE_TARGETS}>" Qt5::Core Qt5::Gui Eigen3::Eigen)
+  target_link_libraries(zin_engine INTERFACE ${_zin_engine} Qt5::Core Qt5::Gui Eigen3::Eigen)
 endmacro()
 
+# zin_ui_folder(name [dep ...]): the dialogs and panels of src/<name>/ui as
+# <name>_ui, linked to its engine folder and to the engine and UI targets
+# named (other <folder>_ui targets as e.g. view_ui).
 function(zin_ui_folder name)
   file(GLOB srcs CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/${name}/ui/*.cpp")
   file(GLOB hdrs CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/${name}/ui/*.h")
-  if(srcs)
-    add_library(${name}_ui STATIC ${srcs} ${hdrs})
-    target_include_directories(${name}_ui PUBLIC "${CMAKE_SOURCE_DIR}/src")
-    target_link_libraries(${name}_ui PUBLIC zin_engine Qt5::Widgets Qt5::OpenGL
-      Qt5::PrintSupport OpenGL::GL OpenGL::GLU)
-    set_property(GLOBAL APPEND PROPERTY ZIN_UI_TARGETS ${name}_ui)
+  add_library(${name}_ui STATIC ${srcs} ${hdrs})
+  target_include_directories(${name}_ui PUBLIC "${CMAKE_SOURCE_DIR}/src")
+  if(TARGET ${name})
+    target_link_libraries(${name}_ui PUBLIC ${name})
   endif()
+  target_link_libraries(${name}_ui PUBLIC ${ARGN} Qt5::Widgets Qt5::OpenGL
+    Qt5::PrintSupport OpenGL::GL OpenGL::GLU)
+  set_property(GLOBAL APPEND PROPERTY ZIN_UI_TARGETS ${name}_ui)
 endfunction()
 
 # Runtime data: the parameter files flat beside the executables, the data
@@ -84,7 +89,6 @@ function(zin_test_folder name)
   file(GLOB uisrcs CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/${name}/ui/*_test.cpp")
   if(uisrcs)
     zin_add_test_binary(test_${name}_ui "${uisrcs}")
-    get_property(ui GLOBAL PROPERTY ZIN_UI_TARGETS)
-    target_link_libraries(test_${name}_ui PRIVATE "$<LINK_GROUP:RESCAN,${ui}>" Qt5::Test)
+    target_link_libraries(test_${name}_ui PRIVATE app Qt5::Test)
   endif()
 endfunction()

@@ -54,7 +54,6 @@ struct World {
         fixed.init_fixed();
         hub = std::make_unique<Finfo>(&atom, &ff, &params, &fixed, &orb, &vib, nullptr, nullptr);
         qmfiles::register_file_kinds(*hub);
-        hub->compute = &compute;
         compute.set_file_info(hub.get());
         ctkf.set_file_info(hub.get());
         path = dir.path() + QStringLiteral("/input") + QStringLiteral(FUZZ_FILE_SUFFIX);

@@ -36,7 +36,6 @@ void MainWindow::createFileHub()
     qmfiles::register_file_kinds(*finfo);
     // The driver and the search write their results through the hub; a
     // native file records what the search has found.
-    finfo->compute = compute.get();
     compute->set_file_info(finfo.get());
     ctkf->set_file_info(finfo.get());
     finfo->conformer_note = [search = ctkf.get()] {

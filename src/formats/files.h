@@ -35,7 +35,6 @@
 class Atom;
 class ForceField;
 class Parameters;
-class Compute;
 class Fixed;
 class OrbData;
 class FreqData;
@@ -321,9 +320,6 @@ public:
     Fixed* fixed;
     UnitCell* unitCell;
     gControl* gaussJob;
-    // The calculation driver the LAMMPS data writer sets its terms up with;
-    // set by whoever makes the hub and the driver (none: that writer refuses).
-    Compute* compute = nullptr;
     // What the conformer search has found, asked for when a native file is
     // written; set by whoever makes the hub and the search (none: nothing).
     std::function<ConformerNote()> conformer_note;

@@ -358,7 +358,7 @@ public:
     // ---- placement and view box
     void initialTransform();
 
-    // ---- descriptors (analysis/xlogp.cpp)
+    // ---- descriptors (atom_xlogp.cpp)
     // Octanol/water logP of everything in the store, atom-additive.
     double xlogp() const;
     // Hybridisation from the TKF type: 1 sp3, 2 sp2, 3 sp.

@@ -64,7 +64,6 @@ struct VibFixture : StoreFixture {
                                             nullptr, &freq);
         finfo = std::make_unique<Finfo>(atom.get(), ff.get(), params.get(), fixed.get(), nullptr,
                                         nullptr, nullptr, nullptr);
-        finfo->compute = compute.get();
         compute->set_file_info(finfo.get());
         finfo->set_zntOutname(dir.filePath("zinta.out").toStdString());
         finfo->set_zntBakname(dir.filePath("zinta.bak").toStdString());

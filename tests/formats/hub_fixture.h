@@ -77,7 +77,6 @@ struct Hub : StoreFixture {
     void wire()
     {
         qmfiles::register_file_kinds(*hub);
-        hub->compute = &compute;
         compute.set_file_info(hub.get());
         ctkf.set_file_info(hub.get());
         hub->conformer_note = [search = &ctkf] {

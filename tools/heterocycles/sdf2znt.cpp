@@ -43,7 +43,6 @@ int main(int argc, char** argv)
     Compute compute(&atom, &ff, &params, &fixed, nullptr, nullptr);
     Ctkf ctkf;
     Finfo hub(&atom, &ff, &params, &fixed, nullptr, nullptr, nullptr, nullptr);
-    hub.compute = &compute;
     compute.set_file_info(&hub);
     ctkf.set_file_info(&hub);
 

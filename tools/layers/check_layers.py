@@ -1,6 +1,15 @@
 #!/usr/bin/env python3
-"""Checks that every #include "folder/..." line under src/ keeps the layering
-of the engine folders (docs/ARCHITECTURE.md).
+"""Checks that the folders under src/ keep their layering (docs/ARCHITECTURE.md).
+
+Three checks, each an error line on failure:
+- every #include "folder/..." line under src/ names its own folder or a
+  folder of a lower layer;
+- the folders each library links in the top CMakeLists.txt
+  (zin_engine_folder / zin_ui_folder lines) are exactly the folders its code
+  includes, so the link lists keep the same layering;
+- with --lib NAME=PATH for the built static libraries, no library calls a
+  function that only a library of a higher layer, or one it does not link,
+  defines (read with nm).
 
 A folder may include itself and folders of a lower layer. Peers on one layer
 may include each other as long as their includes form no circle; model,
@@ -9,10 +18,11 @@ owns its typer). Every <folder>/ui and view/ui stand above the engine, and
 app above them all. Prints each include that breaks the rule and exits 1;
 exits 0 when the tree keeps it.
 
-    tools/layers/check_layers.py [SRC_DIR]
+    tools/layers/check_layers.py [SRC_DIR] [--lib NAME=PATH ...]
 """
 import os
 import re
+import subprocess
 import sys
 
 # Lowest first; folders on one line are peers.
@@ -53,8 +63,21 @@ def rank_of(unit):
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
-    src = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "src")
+    args = sys.argv[1:]
+    libs = {}
+    rest = []
+    i = 0
+    while i < len(args):
+        if args[i] == "--lib" and i + 1 < len(args):
+            name, _, path = args[i + 1].partition("=")
+            libs[name] = path
+            i += 2
+        else:
+            rest.append(args[i])
+            i += 1
+    src = rest[0] if rest else os.path.join(here, "..", "..", "src")
     src = os.path.abspath(src)
+    included = {}
     folders = {d for d in os.listdir(src) if os.path.isdir(os.path.join(src, d))}
     errors = []
     peer_edges = {}
@@ -76,6 +99,7 @@ def main():
                     target = unit_of(target_parts)
                     if target == source:
                         continue
+                    included.setdefault(source, set()).add(target)
                     where = "%s:%d: %s" % (os.path.relpath(path, os.path.dirname(src)),
                                            lineno, m.group(1))
                     rs, rt = rank_of(source), rank_of(target)
@@ -105,6 +129,10 @@ def main():
     for node in sorted(peer_edges):
         if node not in state:
             visit(node, [])
+    linked = check_link_lists(os.path.join(os.path.dirname(src), "CMakeLists.txt"),
+                              included, errors)
+    if libs:
+        check_symbols(libs, linked, errors)
     for e in errors:
         print(e)
     if errors:
@@ -112,6 +140,97 @@ def main():
         return 1
     print("layering: every include keeps the layering")
     return 0
+
+
+LINE = re.compile(r"^\s*zin_(engine|ui)_folder\(\s*(\w+)([^)]*)\)", re.M)
+
+
+def check_link_lists(cmake, included, errors):
+    """The folders each library links, as units; compared with its includes."""
+    linked = {}
+    if not os.path.exists(cmake):
+        errors.append("%s: not found" % cmake)
+        return linked
+    with open(cmake, encoding="utf-8") as fh:
+        text = fh.read()
+    for kind, name, deps in LINE.findall(text):
+        unit = name if kind == "engine" else name + "/ui"
+        names = set()
+        for d in deps.split():
+            names.add(d[:-3] + "/ui" if d.endswith("_ui") else d)
+        own = os.path.join(os.path.dirname(cmake), "src", name)
+        if kind == "ui" and os.path.isdir(own) and any(f.endswith(".cpp") for f in os.listdir(own)):
+            names.add(name)  # zin_ui_folder links the folder's own engine library
+        names.discard(unit)
+        linked[unit] = names
+        for d in sorted(names):
+            rs, rt = rank_of(unit), rank_of(d)
+            if rs is None or rt is None or rt > rs:
+                errors.append("CMakeLists.txt: %s links %s, which is not below it" % (unit, d))
+        inc = included.get(unit, set())
+        for d in sorted(inc - names):
+            errors.append("CMakeLists.txt: %s includes %s but does not link it" % (unit, d))
+        extra = names - inc
+        if kind == "ui":
+            extra.discard(name)
+        for d in sorted(extra):
+            errors.append("CMakeLists.txt: %s links %s but includes nothing of it" % (unit, d))
+    return linked
+
+
+def strong_symbols(path):
+    """The symbols a static library defines (strong only) and needs."""
+    out = subprocess.run(["nm", "-P", "-g", path], capture_output=True, text=True, check=True).stdout
+    defined, needed = set(), set()
+    for line in out.splitlines():
+        parts = line.split()
+        if len(parts) < 2 or line.endswith(":"):
+            continue
+        sym, kind = parts[0], parts[1]
+        if kind == "U":
+            needed.add(sym)
+        elif kind in "TDBRCGS":
+            defined.add(sym)
+    return defined, needed - defined
+
+
+def check_symbols(libs, linked, errors):
+    defs, needs = {}, {}
+    for name, path in libs.items():
+        defs[name], needs[name] = strong_symbols(path)
+    owner = {}
+    for name, syms in defs.items():
+        for s in syms:
+            owner.setdefault(s, name)
+
+    def closure(unit):
+        seen, todo = set(), [unit]
+        while todo:
+            u = todo.pop()
+            for d in linked.get(u, ()):
+                if d not in seen:
+                    seen.add(d)
+                    todo.append(d)
+        return seen
+
+    for name in sorted(libs):
+        unit = name[:-3] + "/ui" if name.endswith("_ui") else name
+        allowed = closure(unit)
+        reported = set()
+        for s in sorted(needs[name]):
+            m = owner.get(s)
+            if m is None or m == name:
+                continue
+            target = m[:-3] + "/ui" if m.endswith("_ui") else m
+            if target in allowed or target in reported:
+                continue
+            reported.add(target)
+            try:
+                s = subprocess.run(["c++filt", s], capture_output=True, text=True).stdout.strip() or s
+            except OSError:
+                pass
+            errors.append("library %s calls %s of %s, which it does not link (and more of it, if any)"
+                          % (name, s, m))
 
 
 if __name__ == "__main__":

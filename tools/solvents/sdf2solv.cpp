@@ -51,7 +51,6 @@ int main(int argc, char** argv)
     compute.set_output_level(false);
     Ctkf ctkf;
     Finfo hub(&atom, &ff, &params, &fixed, nullptr, nullptr, nullptr, nullptr);
-    hub.compute = &compute;
     compute.set_file_info(&hub);
     ctkf.set_file_info(&hub);
 

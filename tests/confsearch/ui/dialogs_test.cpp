@@ -256,7 +256,6 @@ struct SetupForms : Forms {
 
     SetupForms()
     {
-        hub.compute = &compute;
         compute.set_file_info(&hub);
         ctkf.set_file_info(&hub);
     }
