@@ -44,7 +44,7 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
 
 def unit_of(parts):
-    """The layering unit of a path below src/, as a list of its parts."""
+    """The layering unit (folder or folder/ui) of a path below src/, given as its parts."""
     if not parts:
         return None
     if len(parts) > 2 and parts[1] == "ui":
@@ -136,7 +136,7 @@ def main():
     for e in errors:
         print(e)
     if errors:
-        print("layering: %d include(s) break the layering" % len(errors))
+        print("layering: %d breach(es) of the layering" % len(errors))
         return 1
     print("layering: every include keeps the layering")
     return 0
