@@ -1,12 +1,16 @@
 // A libFuzzer target for one structure reader of the file hub: each input is
 // written to a private temporary file and read as a file of the type the
-// target was built for (FUZZ_FILE_TYPE). A read that fails must leave the
-// store as it was (empty) and the orbital and vibration stores untouched,
-// and whatever is read must be consistent; any breach aborts, so that the
-// fuzzer keeps the input.
+// target was built for (FUZZ_FILE_TYPE), with a unit cell for the crystal
+// readers. The hub counts the structures first and reads one of them (chosen
+// by the input's length), so that the record index is read too. A read that
+// fails must say why and leave the store as it was (empty) and the orbital
+// and vibration stores untouched; a read that says nothing must not have
+// left out atoms the file declares; whatever is read must be consistent.
+// Any breach aborts, so that the fuzzer keeps the input.
 
 #include "compute/compute.h"
 #include "confsearch/ctkf.h"
+#include "crystal/unitCell.h"
 #include "formats/files.h"
 #include "model/atom.h"
 #include "model/fix.h"
@@ -28,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -42,6 +47,7 @@ struct World {
     FreqData vib{&atom};
     Compute compute{&atom, &ff, &params, &fixed, nullptr, &vib};
     Ctkf ctkf;
+    UnitCell cell;
     std::unique_ptr<Finfo> hub;
     QTemporaryDir dir;
     QString path;
@@ -52,7 +58,7 @@ struct World {
         load_startup_parameters(&ff, &params, FUZZ_PARAM_DIR);
         atom.init();
         fixed.init_fixed();
-        hub = std::make_unique<Finfo>(&atom, &ff, &params, &fixed, &orb, &vib, nullptr, nullptr);
+        hub = std::make_unique<Finfo>(&atom, &ff, &params, &fixed, &orb, &vib, &cell, nullptr);
         qmfiles::register_file_kinds(*hub);
         compute.set_file_info(hub.get());
         ctkf.set_file_info(hub.get());
@@ -69,6 +75,45 @@ std::string result_stores(const OrbData& orb, const FreqData& vib)
            std::to_string(orb.get_nshell_records()) + ' ' + std::to_string(orb.get_nslater()) +
            ' ' + std::to_string(orb.get_abinitio()) + ' ' + std::to_string(ix) + ' ' +
            std::to_string(iy) + ' ' + std::to_string(iz) + ' ' + std::to_string(vib.get_nvib());
+}
+
+// The number of atoms a single-structure file of the target's kind declares
+// in its header, or -1 where the kind has no such count (or the header does
+// not give one: the reader then has to say so itself).
+long declared_atoms(const std::string& text)
+{
+    std::istringstream in(text);
+    std::string line;
+    auto first_number = [](const std::string& l, long& v) {
+        std::istringstream w(l);
+        return static_cast<bool>(w >> v) && v >= 0;
+    };
+    long v = -1;
+    switch (FUZZ_FILE_TYPE) {
+    case ftype::XYZ:
+    case ftype::TINKER:
+        if (std::getline(in, line) && first_number(line, v))
+            return v;
+        return -1;
+    case ftype::SDF:
+        for (int k = 0; k < 4 && std::getline(in, line); ++k) {
+        }
+        if (line.find("V3000") != std::string::npos || line.size() < 3)
+            return -1;
+        if (first_number(line.substr(0, 3), v))
+            return v;
+        return -1;
+    case ftype::MOL2:
+        while (std::getline(in, line))
+            if (line.rfind("@<TRIPOS>MOLECULE", 0) == 0) {
+                if (std::getline(in, line) && std::getline(in, line) && first_number(line, v))
+                    return v;
+                return -1;
+            }
+        return -1;
+    default:
+        return -1;
+    }
 }
 
 void check(bool ok, const char* what)
@@ -101,13 +146,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     w.vib.initFreqData();
     w.hub->set_read_file(QStringLiteral("input"), w.path, FUZZ_FILE_TYPE);
     const std::string results = result_stores(w.orb, w.vib);
-    const bool ok = w.hub->readfile(1);
+    const long saidBefore = w.silent.said;
+    w.hub->check_numstr();
+    const int count = w.hub->get_numstr();
+    const int pick = count > 1 ? 1 + static_cast<int>(size % static_cast<std::size_t>(count)) : 1;
+    const bool ok = w.hub->readfile(pick);
+    const bool quiet = w.silent.said == saidBefore;
 
     const int n = w.atom.get_natom();
     if (!ok) {
         check(n == 0, "a failed read left atoms in the store");
         check(result_stores(w.orb, w.vib) == results,
               "a failed read changed the orbitals or the normal modes");
+        check(!quiet, "a failed read gave no message");
+    } else if (quiet && count <= 1) {
+        const long declared =
+            declared_atoms(std::string(reinterpret_cast<const char*>(data), size));
+        check(declared < 0 || n == declared, "a read without a message left out declared atoms");
     }
     for (int i = 0; i < n; ++i) {
         check(std::isfinite(w.atom.get_x(i)) && std::isfinite(w.atom.get_y(i)) &&

@@ -109,6 +109,8 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     set_active_tool(2);
     setWindowTitle(QString::fromStdString(atom->get_struct_title()));
     setWindowIcon(QIcon(QStringLiteral(":/images/znt_48x48x32.png")));
+    if (!crashedBackup.isEmpty())
+        QTimer::singleShot(0, this, &MainWindow::offerCrashedBackup);
 }
 
 MainWindow::~MainWindow() = default;
@@ -136,7 +138,33 @@ void MainWindow::openLogFiles()
         return;
     }
     finfo->set_zntOutname(log.toStdString());
+    // A copy that crashed left its backup under the name this copy takes
+    // over: keep it under its own name before anything writes the backup.
+    QString why;
+    crashedBackup = runtimefiles::keepCrashedBackup(&why);
+    if (crashedBackup.isEmpty() && !why.isEmpty())
+        prompt::information(QStringLiteral("Zintary"),
+                            QStringLiteral("The backup of a session that did not close normally "
+                                           "could not be kept (%1).")
+                                .arg(why),
+                            prompt::Yes);
     finfo->set_zntBakname(runtimefiles::backupName().toStdString());
+}
+
+void MainWindow::offerCrashedBackup()
+{
+    if (crashedBackup.isEmpty())
+        return;
+    const QString kept = crashedBackup;
+    crashedBackup.clear();
+    const int answer = prompt::question(
+        QStringLiteral("Zintary"),
+        QStringLiteral("Zintary did not close normally last time. The structure it had backed up "
+                       "is kept as\n%1\nOpen it now?")
+            .arg(kept),
+        prompt::Yes | prompt::No, prompt::No);
+    if (answer == prompt::Yes && !jobRunning)
+        load_backup(kept.toStdString());
 }
 
 // ---------------------------------------------------------------- tool dock

@@ -340,6 +340,11 @@ private:
     // Ends the file hub, and with it the run's log and backup files.
     void releaseFileHub();
     void openLogFiles();
+    // Asks whether to open the backup a crashed session left (kept by
+    // openLogFiles), once, after start-up.
+    void offerCrashedBackup();
+    // Reads a native backup file into the store beside what is kept.
+    void load_backup(const std::string& path);
     void readSettings();
     void writeSettings();
 
@@ -476,6 +481,7 @@ private:
     std::vector<QAction*> lockedActions;
 
     bool startupOk = true;
+    QString crashedBackup;  // the kept backup of a crashed session, until offered
 
     // ---- the paste buffer and the constraint dialogs, made on first use
     std::vector<PasteAtom> paste_atoms;

@@ -223,9 +223,14 @@ void MainWindow::read_backup()
 {
     if (jobRunning || !keepStructure(false))
         return;
+    load_backup(finfo->get_zntBakname());
+}
+
+void MainWindow::load_backup(const std::string& path)
+{
     const bool kept = atom->get_natom() > 0;
     atom->increment_molecule();
-    finfo->read_backup(finfo->get_zntBakname());
+    finfo->read_backup(path);
     if (atom->get_natom() <= 0)
         return;
     if (kept)

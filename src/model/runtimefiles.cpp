@@ -1,6 +1,7 @@
 #include "model/runtimefiles.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QLockFile>
 
@@ -91,6 +92,39 @@ QString backupName()
 {
     const QString d = privateDir();
     return d.isEmpty() ? QString() : d + QLatin1Char('/') + claimedStem(d) + QStringLiteral(".bak");
+}
+
+QString keepCrashedBackup(QString* why)
+{
+    const QString bak = backupName();
+    if (bak.isEmpty())
+        return QString();
+    struct stat st {};
+    // Nothing there, an empty file, or something that is not a plain file
+    // (never followed or moved).
+    if (::lstat(QFile::encodeName(bak).constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_size == 0)
+        return QString();
+    const QString stem = bak.left(bak.size() - 4);
+    const QString when = QDateTime::fromSecsSinceEpoch(st.st_mtime).toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    for (int k = 1; k <= 99; ++k) {
+        const QString kept = stem + QStringLiteral("-crashed-") + when +
+                             (k == 1 ? QString() : QStringLiteral("-%1").arg(k)) + QStringLiteral(".bak");
+        // link + unlink: never replaces a file already kept under that name.
+        if (::link(QFile::encodeName(bak).constData(), QFile::encodeName(kept).constData()) == 0) {
+            ::unlink(QFile::encodeName(bak).constData());
+            return kept;
+        }
+        if (errno != EEXIST) {
+            if (why)
+                *why = QStringLiteral("cannot keep %1 as %2: %3")
+                           .arg(bak, kept, QString::fromLocal8Bit(std::strerror(errno)));
+            return QString();
+        }
+    }
+    if (why)
+        *why = QStringLiteral("cannot keep %1: too many kept backups").arg(bak);
+    return QString();
 }
 
 bool openNoFollow(QFile& file, const QString& path, QIODevice::OpenMode mode)

@@ -20,6 +20,14 @@ QString privateDir(QString* why = nullptr);
 QString logName();
 QString backupName();
 
+// A copy that ended without closing (a crash, a kill, a power cut) leaves its
+// backup behind under the names the next copy takes over. Called once at
+// start, before the backup is first written: a backup left under this copy's
+// name is moved to a name of its own, <stem>-crashed-<date>-<time>.bak, so
+// that it is not overwritten. Gives the new path, or an empty string when
+// there was nothing to keep (or it could not be moved: *why says so).
+QString keepCrashedBackup(QString* why = nullptr);
+
 // Opens a file of the private folder without following a symbolic link;
 // `mode` is WriteOnly (truncating), Append or ReadOnly.
 bool openNoFollow(QFile& file, const QString& path, QIODevice::OpenMode mode);

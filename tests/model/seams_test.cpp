@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -67,6 +68,43 @@ TEST_F(RuntimeFiles, MakesAPrivateFolder)
     QFile r(runtimefiles::logName());
     ASSERT_TRUE(r.open(QIODevice::ReadOnly));
     EXPECT_EQ(r.readAll(), QByteArray("line\n"));
+}
+
+TEST_F(RuntimeFiles, KeepsTheBackupACrashedCopyLeft)
+{
+    const QString d = runtimefiles::privateDir();
+    ASSERT_FALSE(d.isEmpty());
+    const QString bak = runtimefiles::backupName();
+    auto put = [](const QString& path, const QByteArray& text) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    // Nothing there, or an empty file: nothing to keep.
+    EXPECT_TRUE(runtimefiles::keepCrashedBackup().isEmpty());
+    put(bak, "");
+    EXPECT_TRUE(runtimefiles::keepCrashedBackup().isEmpty());
+    // Two crashes within one second are kept under two names.
+    QStringList kept;
+    for (const QByteArray text : {QByteArray("first crash"), QByteArray("second crash")}) {
+        put(bak, text);
+        QString why;
+        const QString k = runtimefiles::keepCrashedBackup(&why);
+        ASSERT_FALSE(k.isEmpty()) << why.toStdString();
+        EXPECT_TRUE(k.startsWith(d + "/zinta-crashed-")) << k.toStdString();
+        EXPECT_FALSE(QFile::exists(bak));
+        QFile f(k);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), text);
+        kept << k;
+    }
+    EXPECT_NE(kept[0], kept[1]);
+    // A link in the backup's place is neither followed nor moved.
+    const QString victim = tmp.path() + "/victim";
+    put(victim, "precious");
+    ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(), QFile::encodeName(bak).constData()), 0);
+    EXPECT_TRUE(runtimefiles::keepCrashedBackup().isEmpty());
+    EXPECT_TRUE(QFileInfo(bak).isSymLink());
 }
 
 TEST_F(RuntimeFiles, RefusesUnsafeFolders)

@@ -2,6 +2,7 @@
 // what is written (read by cclib), the readers and bad input.
 #include "qm/qm_input_fixture.h"
 #include "qm/qmfiles.h"
+#include "support/mpi_programs.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -162,6 +163,7 @@ TEST(NwchemRuns, EveryMethodAndAnOpenShell)
 
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
+    MpiProgramLock lock;
     std::vector<std::vector<Point>> written(jobs.size());
     std::vector<QString> outputs(jobs.size());
     // Four at a time, each in a folder of its own as its working directory.
@@ -185,6 +187,7 @@ TEST(NwchemRuns, EveryMethodAndAnOpenShell)
                                               "sto-3g", j.method, 0, j.mult));
             outputs[k] = sub + "/job.out";
             auto p = std::make_unique<QProcess>();
+            p->setProcessEnvironment(mpi_environment());
             p->setWorkingDirectory(sub);
             p->setStandardOutputFile(outputs[k]);
             p->setProcessChannelMode(QProcess::MergedChannels);

@@ -7,6 +7,7 @@
 #include "orbitals/freqData.h"
 #include "orbitals/orbData.h"
 #include "qm/gControl.h"
+#include "support/mpi_programs.h"
 #include "support/recording_prompt.h"
 
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QStandardPaths>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 struct QmHub : ::testing::Test, Hub {
@@ -40,9 +42,13 @@ struct QmHub : ::testing::Test, Hub {
         return p;
     }
     // Runs a program with an argument list in the private folder.
-    bool run(const QString& program, const QStringList& args, int timeoutMs = 120000)
+    bool run(const QString& program, const QStringList& args, int timeoutMs = 300000)
     {
+        std::unique_ptr<MpiProgramLock> lock;
+        if (is_mpi_program(program))
+            lock = std::make_unique<MpiProgramLock>();
         QProcess p;
+        p.setProcessEnvironment(mpi_environment());
         p.setWorkingDirectory(tmp.path());
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.start(program, args);

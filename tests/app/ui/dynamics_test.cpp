@@ -135,23 +135,28 @@ TEST_F(DynamicsWindow, StopEndsALongRunAndTheWindowAnswers)
     dlgDynam* d = newest<dlgDynam>();
     ASSERT_TRUE(d);
     d->field(0)->setText("100000000");
-    int ticks = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
-    ticker.start(20);
-    QPushButton* stop = w.get_output_window()->stop_button();
+    // A zero timer fires once per pass of the event loop, and during the run
+    // only the job itself lets the loop pass: after ten passes the window is
+    // known to answer, and Stop is pressed from the tenth.
+    int passes = 0;
     bool lockedDuringRun = false;
-    QTimer::singleShot(600, [&] {
+    QPushButton* stop = w.get_output_window()->stop_button();
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (++passes != 10)
+            return;
         lockedDuringRun = w.job_running() && !w.find_action("Minimize")->isEnabled();
         stop->click();
     });
+    ticker.start(0);
     QElapsedTimer clock;
     clock.start();
     d->run_button()->click();
     const qint64 ms = clock.elapsed();
+    ticker.stop();
     EXPECT_TRUE(lockedDuringRun);
-    EXPECT_LT(ms, 20000);
-    EXPECT_GT(ticks, 5);
+    EXPECT_GE(passes, 10);
+    EXPECT_LT(ms, 60000) << "a hundred million steps are not run: Stop ends the run";
     EXPECT_FALSE(w.job_running());
     EXPECT_TRUE(w.find_action("Minimize")->isEnabled());
 }

@@ -32,7 +32,7 @@ QStringList await_lines(const QString& path)
 {
     QElapsedTimer t;
     t.start();
-    while (!QFileInfo::exists(path) && t.elapsed() < 20000)
+    while (!QFileInfo::exists(path) && t.elapsed() < 60000)
         QTest::qWait(20);
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))

@@ -2,6 +2,7 @@
 
 #include "compute/ui/minimWindow.h"
 #include "model/atom.h"
+#include "model/prompt.h"
 #include "params/field.h"
 #include "view/ui/glwidget.h"
 
@@ -87,6 +88,53 @@ TEST_F(AppTest, LogFileStartsEmptyInThePrivateFolderAndGoesAtExit)
 
     EXPECT_TRUE(closeWith([](MydlgExit& d) { d.exit_button()->click(); }));
     EXPECT_FALSE(QFile::exists(log));
+}
+
+TEST_F(AppTest, TheBackupOfACrashedSessionIsKeptAndOffered)
+{
+    // A copy that was killed left its backup (a ring) under the names this
+    // copy takes over.
+    ASSERT_TRUE(QDir().mkpath(privateDir()));
+    QFile::setPermissions(privateDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZIN_TEST_DATA "/app/one_ring.znt"),
+                            privateDir() + "/zinta.bak"));
+    QFile ring(QStringLiteral(ZIN_TEST_DATA "/app/one_ring.znt"));
+    ASSERT_TRUE(ring.open(QIODevice::ReadOnly));
+    const QByteArray crashed = ring.readAll();
+
+    for (const int answer : {int(prompt::No), int(prompt::Yes)}) {
+        SCOPED_TRACE(answer == prompt::Yes ? "Yes" : "No");
+        if (answer == prompt::Yes) {
+            // The kept file goes back under the crashed copy's name, as if
+            // it had crashed again.
+            const QStringList kept = QDir(privateDir()).entryList({"zinta-crashed-*.bak"});
+            ASSERT_EQ(kept.size(), 1);
+            ASSERT_TRUE(QFile::rename(privateDir() + "/" + kept[0], privateDir() + "/zinta.bak"));
+        }
+        prompts.asked.clear();
+        prompts.buttons = {answer};
+        MainWindow& w = start();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(prompts.asked.size(), 1u);
+        EXPECT_EQ(prompts.asked[0].kind, "question");
+        const QStringList kept = QDir(privateDir()).entryList({"zinta-crashed-*.bak"});
+        ASSERT_EQ(kept.size(), 1);
+        EXPECT_TRUE(prompts.asked[0].text.contains(kept[0])) << prompts.asked[0].text.toStdString();
+        QFile k(privateDir() + "/" + kept[0]);
+        ASSERT_TRUE(k.open(QIODevice::ReadOnly));
+        EXPECT_EQ(k.readAll(), crashed);
+        EXPECT_EQ(w.get_atom()->get_natom() > 0, answer == prompt::Yes);
+        // This copy's own backup is a new file; writing it leaves the kept one.
+        w.find_action("Write Backup File...")->trigger();
+        EXPECT_TRUE(QFile::exists(privateDir() + "/" + kept[0]));
+        EXPECT_TRUE(closeWith([](MydlgExit& d) { d.exit_button()->click(); }));
+        window.reset();
+    }
+    // A session that closed normally leaves nothing to offer.
+    prompts.asked.clear();
+    start();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(prompts.asked.empty());
 }
 
 TEST_F(AppTest, ALogThatCannotBeMadeEndsTheStart)

@@ -5,6 +5,7 @@
 
 #include "model/atom.h"
 #include "qm/ui/dlg_nwchem.h"
+#include "support/mpi_programs.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -73,7 +74,9 @@ TEST_F(NwchemSaveTest, WaterRunsInNwchem)
         });
         w.find_action("&Save")->trigger();
         ASSERT_TRUE(QFile::exists(path));
+        MpiProgramLock lock;
         QProcess p;
+        p.setProcessEnvironment(mpi_environment());
         p.setWorkingDirectory(folder);
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.start(QStringLiteral("nwchem"), {QStringLiteral("water.nw")});

@@ -10,6 +10,7 @@
 #include "orbitals/orbData.h"
 #include "orbitals/ui/dlgOrbControl.h"
 #include "view/ui/camera.h"
+#include "support/mpi_programs.h"
 #include "view/ui/glwidget.h"
 
 #include <QAction>
@@ -23,6 +24,7 @@
 #include <QStandardPaths>
 
 #include <fstream>
+#include <memory>
 
 namespace {
 
@@ -33,7 +35,11 @@ bool have(const char* program)
 
 bool run_in(const QString& dir, const QString& program, const QStringList& args)
 {
+    std::unique_ptr<MpiProgramLock> lock;
+    if (is_mpi_program(program))
+        lock = std::make_unique<MpiProgramLock>();
     QProcess p;
+    p.setProcessEnvironment(mpi_environment());
     p.setWorkingDirectory(dir);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(program, args);

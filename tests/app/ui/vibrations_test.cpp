@@ -189,7 +189,9 @@ TEST_F(VibrationWindow, StopLeavingThePageAndSecondStartKeepTheExactGeometry)
     // Driven by the timer.
     panel()->start_button()->click();
     ASSERT_TRUE(panel()->animating());
-    spin(450);
+    // However loaded the machine, the timer moves the atoms sooner or later.
+    for (int i = 0; i < 600 && coords(*atom()) == rest; ++i)
+        spin(100);
     EXPECT_FALSE(coords(*atom()) == rest);
     panel()->stop_button()->click();
     EXPECT_FALSE(panel()->animating());
@@ -500,13 +502,18 @@ TEST_F(VibrationWindow, AnimationScreenshotAtAnExtremeFrame)
     start();
     formaldehyde();
     panel()->amplitude_box()->setValue(1.0);
+    // Five ticks of the timer bring the phase to pi/2, the largest swing; the
+    // timer is stopped from its own tick, so a late event loop cannot add one.
+    const auto stopper = QObject::connect(panel()->timer(), &QTimer::timeout, panel(), [this] {
+        if (panel()->get_phase() > 1.5)
+            panel()->timer()->stop();
+    });
     panel()->start_button()->click();
-    // Five ticks of the timer bring the phase to pi/2, the largest swing.
     QElapsedTimer clock;
     clock.start();
-    while (panel()->get_phase() < 1.5 && clock.elapsed() < 10000)
+    while (panel()->animating() && clock.elapsed() < 60000)
         spin(20);
-    panel()->timer()->stop();
+    QObject::disconnect(stopper);
     EXPECT_NEAR(panel()->get_phase(), 5 * 0.314159265, 1e-9);
     screenshot("vibration-panel-formaldehyde.png");
     panel()->stop_animation();
