@@ -140,7 +140,7 @@ void MainWindow::openLogFiles()
     finfo->set_zntOutname(log.toStdString());
     // A copy that crashed left its backup under the name this copy takes
     // over: keep it under its own name before anything writes the backup.
-    QString why;
+    why.clear();
     crashedBackup = runtimefiles::keepCrashedBackup(&why);
     if (crashedBackup.isEmpty() && !why.isEmpty())
         prompt::information(QStringLiteral("Zintary"),
