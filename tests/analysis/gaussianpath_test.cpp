@@ -191,7 +191,7 @@ TEST(GaussianPath, RefusedOutputs)
 
 TEST(GaussianPath, CheckpointPointsByReactionCoordinate)
 {
-    const double bohr = 0.5291772484779358;
+    const double bohr = 0.529177210903;
     EXPECT_TRUE(fchk_has_irc(data("hcn_irc.fchk")));
     GaussianPath p;
     QString why;

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr double kBohr = 0.529177249;
+constexpr double kBohr = 0.529177210903;
 
 struct Cube {
     int na = 2;

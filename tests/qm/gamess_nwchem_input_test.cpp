@@ -258,8 +258,8 @@ TEST(NwchemReader, WrittenFileAndBlockForms)
         double x1;            // x of the first atom read
     };
     const Case cases[] = {
-        {"atomic units", "geometry units au\n H 1.0 0 0\n H 2.4 0 0\nend\n", "H2", 0.5291772},
-        {"atomic units by name", "geometry units atomic noautosym\n H 1.0 0 0\n H 2.4 0 0\nend\n", "H2", 0.5291772},
+        {"atomic units", "geometry units au\n H 1.0 0 0\n H 2.4 0 0\nend\n", "H2", 0.529177210903},
+        {"atomic units by name", "geometry units atomic noautosym\n H 1.0 0 0\n H 2.4 0 0\nend\n", "H2", 0.529177210903},
         {"angstroms", "geometry units angstroms\n H 1.0 0 0\n H 1.74 0 0\nend\n", "H2", 1.0},
         {"dummy and ghost atoms", "geometry\n Bq 0 0 0\n X 0 0 1\n X1 0 1 0\n Xe 1 0 0\nend\n", "Xe", 1.0},
         {"tags and case", "geometry\n C1 0 0 0\n c 0 0 2\n Cl 1 0 0\n CL 3 0 0\nend\n", "Cl2", 1.0},
