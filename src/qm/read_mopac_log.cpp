@@ -10,6 +10,7 @@
 #include "formats/readtransaction.h"
 #include "formats/records.h"
 #include "model/atom.h"
+#include "model/elements.h"
 #include "model/prompt.h"
 #include "orbitals/freqData.h"
 #include "orbitals/orbData.h"
@@ -17,6 +18,8 @@
 #include "qm/qmread.h"
 
 #include <algorithm>
+#include <cctype>
+#include <array>
 #include <cmath>
 #include <iostream>
 
@@ -49,6 +52,15 @@ bool all_numbers(const std::vector<std::string>& f, size_t from, std::vector<dou
     return true;
 }
 
+// The atomic number of an element symbol as MOPAC prints it (-1 for none).
+int element_number(std::string symbol)
+{
+    for (size_t i = 0; i < symbol.size(); ++i)
+        symbol[i] = static_cast<char>(i == 0 ? std::toupper(static_cast<unsigned char>(symbol[i]))
+                                             : std::tolower(static_cast<unsigned char>(symbol[i])));
+    return get_element_number(symbol);
+}
+
 bool is_atom_row(const std::vector<std::string>& f)
 {
     double x;
@@ -71,9 +83,38 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
     // ---- pass 1: geometry n
     int seen = 0;
     const int want = std::max(n, 1);
-    while (seen < want && qmread::line(*in, line))
-        if (contains(line, "CARTESIAN COORDINATES"))
-            ++seen;
+    struct Precise {
+        int z;
+        double p[3];
+    };
+    std::vector<Precise> precise;  // the last eight-decimal table before the block
+    while (seen < want && qmread::line(*in, line)) {
+        if (contains(line, "CARTESIAN COORDINATES")) {
+            if (++seen < want)
+                precise.clear();
+            continue;
+        }
+        if (!(contains(line, "NUMBER") && contains(line, "SYMBOL") && contains(line, "(ANGSTROMS)")))
+            continue;
+        precise.clear();
+        while (qmread::line(*in, line)) {
+            const auto f = qmread::fields(line);
+            if (f.empty() && precise.empty())
+                continue;
+            if (f.size() < 5 || qmread::integer(f[0]) != static_cast<int>(precise.size()) + 1)
+                break;
+            Precise r{element_number(f[1]), {0.0, 0.0, 0.0}};
+            int c = 0;
+            for (size_t k = 2; k < f.size() && c < 3; ++k) {
+                double v = 0.0;
+                if (f[k].find('.') != std::string::npos && qmread::is_number(f[k], &v))
+                    r.p[c++] = v;
+            }
+            if (c < 3)
+                break;
+            precise.push_back(r);
+        }
+    }
     if (seen == want) {
         // The header lines before the first atom row (three in the fixed
         // layout, fewer in later versions).
@@ -105,6 +146,25 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
                                  qmread::cut_short(*in, QStringLiteral("the cartesian coordinates")));
     }
     const int N = ctx.atom->get_natom() - ibotptr;
+    // Before each of these blocks a job prints the same geometry with eight
+    // decimals (the table headed "NUMBER SYMBOL (ANGSTROMS)"): when it holds
+    // the block's atoms at the block's rounded places, its coordinates are
+    // taken.
+    if (N > 0 && static_cast<int>(precise.size()) == N) {
+        bool same = true;
+        for (int i = 0; i < N && same; ++i) {
+            const double p[3] = {ctx.atom->get_x(ibotptr + i), ctx.atom->get_y(ibotptr + i),
+                                 ctx.atom->get_z(ibotptr + i)};
+            same = precise[i].z == ctx.atom->get_atomnum(ibotptr + i);
+            for (int c = 0; c < 3 && same; ++c)
+                same = std::fabs(precise[i].p[c] - p[c]) < 1.0e-4;
+        }
+        for (int i = 0; i < N && same; ++i) {
+            ctx.atom->set_x(ibotptr + i, precise[i].p[0]);
+            ctx.atom->set_y(ibotptr + i, precise[i].p[1]);
+            ctx.atom->set_z(ibotptr + i, precise[i].p[2]);
+        }
+    }
     if (N > 0) {
         ctx.atom->mopaco(ibotptr, ctx.atom->get_natom());
         ctx.atom->initialTransform();

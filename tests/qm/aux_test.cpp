@@ -194,7 +194,10 @@ TEST_F(AuxTest, MopacJobsOfWaterFormaldehydeAndParacetamol)
                 EXPECT_FALSE(hub->qmProps.ir);
                 continue;
             }
-            // The force job: 3N frequencies and 3N x 3N modes as in the file.
+            // The force job: the 3N - 6 vibrations as in the file (which
+            // lists them first), their intensities the squared transition
+            // dipoles in km/mol; the six translations and rotations after
+            // them are no vibrations and stay empty.
             const std::string job = job_text(slurp(aux), 2);
             const auto f = numbers(block(job, "VIB._FREQ"));
             const auto m = numbers(block(job, "NORMAL_MODES"));
@@ -204,10 +207,11 @@ TEST_F(AuxTest, MopacJobsOfWaterFormaldehydeAndParacetamol)
             ASSERT_EQ(vib.get_nvib(), nv);
             ASSERT_EQ(static_cast<int>(m.size()), nv * nv);
             for (int i = 0; i < nv; ++i) {
-                EXPECT_DOUBLE_EQ(vib.get_frequency(i), f[i]);
-                EXPECT_DOUBLE_EQ(vib.get_intensity(i), t[i]);
+                const bool real = i < nv - 6;
+                EXPECT_DOUBLE_EQ(vib.get_frequency(i), real ? f[i] : 0.0);
+                EXPECT_NEAR(vib.get_intensity(i), real ? 42.2561 * t[i] * t[i] : 0.0, 1e-9);
                 for (int c = 0; c < nv; ++c)
-                    EXPECT_DOUBLE_EQ(vib.get_normal_mode(i, c), m[i * nv + c]);
+                    EXPECT_DOUBLE_EQ(vib.get_normal_mode(i, c), real ? m[i * nv + c] : 0.0);
             }
         }
     }

@@ -146,6 +146,44 @@ TEST(NwchemWriter, Layouts)
     EXPECT_NE(Hub::slurp(f).find("task dft energy\nstart water\n"), std::string::npos);
 }
 
+// The memory line: asked for, it follows the start line; its default grows
+// with the job's atoms (a 28-atom B3LYP job needs more than NWChem's own).
+TEST(NwchemWriter, MemoryLine)
+{
+    Hub h;
+    water(*h.atom);
+    const std::string f = h.out("water.nw");
+    ASSERT_TRUE(qmfiles::write_nwchem(*h.hub, f, h.atom.get(), "task scf energy", "sto-3g", 0, 0,
+                                      1, 1900));
+    EXPECT_EQ(Hub::slurp(f).rfind("start water\n\nmemory total 1900 mb\n\ngeometry \n", 0), 0u)
+        << Hub::slurp(f);
+    ASSERT_TRUE(qmfiles::write_nwchem(*h.hub, f, h.atom.get(), "task scf energy", "sto-3g", 0, 0,
+                                      1, 0));
+    EXPECT_EQ(Hub::slurp(f).find("memory"), std::string::npos);
+    const struct {
+        int atoms, mb;
+    } sizes[] = {{0, 500}, {3, 700}, {28, 1900}, {100, 5500}, {100000, 64000}};
+    for (const auto& s : sizes)
+        EXPECT_EQ(qmfiles::nwchem_default_memory(s.atoms), s.mb) << s.atoms;
+
+    // NWChem takes the line (a small job, so the run stays short).
+    if (!have("nwchem"))
+        return;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string in = (dir.path() + "/mem.nw").toStdString();
+    ASSERT_TRUE(qmfiles::write_nwchem(*h.hub, in, h.atom.get(), "task scf energy", "sto-3g", 0, 0,
+                                      1, qmfiles::nwchem_default_memory(3)));
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("nwchem"), {QStringLiteral("mem.nw")});
+    ASSERT_TRUE(p.waitForFinished(300000));
+    const std::string out = p.readAll().toStdString();
+    EXPECT_NE(out.find("Total SCF energy"), std::string::npos) << out.substr(0, 2000);
+    EXPECT_NE(out.find("350.0 Mbytes (distinct from heap & stack)"), std::string::npos);  // half of 700
+}
+
 TEST(NwchemRuns, EveryMethodAndAnOpenShell)
 {
     if (!have("nwchem"))
