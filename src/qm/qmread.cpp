@@ -7,6 +7,8 @@
 #include "model/atom.h"
 #include "model/elements.h"
 
+#include <Eigen/Geometry>
+
 #include <cctype>
 #include <cmath>
 #include <locale>

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -123,7 +124,8 @@ MoSet read_set(std::istream& in, int nbasis, std::string& line)
     bool any = false;
     while (qmread::line(in, line)) {
         auto f = qmread::fields(line);
-        if (f.empty() || line.find("----") != std::string::npos)
+        // Blank lines and the title's underline; any other line ends the set.
+        if (f.empty() || (f.size() == 1 && f[0].find_first_not_of('-') == std::string::npos))
             continue;
         int first = 0;
         if (!orbital_numbers(f, first)) {
@@ -196,9 +198,16 @@ bool read_gamess_body(const ReadContext& ctx, const std::string& path, int)
     int trFirst = 0, trLast = -1;  // translation and rotation modes, from 1
     double irScale = 1.0;
     bool uhf = false;
+    std::optional<double> finalEnergy;  // "FINAL ... ENERGY IS", for runs without the other
     while (qmread::line(*in, line)) {
         if (contains(line, "TOTAL ENERGY ="))
             ctx.qmProps.qmEnergy = qmread::value_after_eq(line);
+        if (contains(line, "FINAL") && contains(line, "ENERGY IS")) {
+            const auto f = qmread::fields(line.substr(line.find("ENERGY IS") + 9));
+            double e = 0.0;
+            if (!f.empty() && qmread::is_number(f[0], &e))
+                finalEnergy = e;
+        }
         if (contains(line, "NUMBER OF CARTESIAN GAUSSIAN BASIS FUNCTIONS") ||
             contains(line, "TOTAL NUMBER OF BASIS FUNCTIONS"))
             norb = qmread::integer(line.substr(line.find('=') + 1));
@@ -229,6 +238,8 @@ bool read_gamess_body(const ReadContext& ctx, const std::string& path, int)
             }
         }
     }
+    if (!ctx.qmProps.qmEnergy && finalEnergy)
+        ctx.qmProps.qmEnergy = finalEnergy;
     if (norb < 0 || norb > 5000)
         norb = 0;
 

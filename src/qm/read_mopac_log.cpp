@@ -146,6 +146,14 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
                                  qmread::cut_short(*in, QStringLiteral("the cartesian coordinates")));
     }
     const int N = ctx.atom->get_natom() - ibotptr;
+    if (N == 0) {
+        problems.add(seen < want ? QStringLiteral("the file holds no \"CARTESIAN COORDINATES\" block %1")
+                                       .arg(want)
+                                 : QStringLiteral("\"CARTESIAN COORDINATES\" block %1 holds no atom rows")
+                                       .arg(want));
+        problems.report(path);
+        return false;
+    }
     // Before each of these blocks a job prints the same geometry with eight
     // decimals (the table headed "NUMBER SYMBOL (ANGSTROMS)"): when it holds
     // the block's atoms at the block's rounded places, its coordinates are

@@ -349,14 +349,18 @@ TEST_F(AuxTest, WithoutBasisStillAtomsChargesVibrations)
     for (int i = 0; i < 36; ++i)
         modes += i % 7 == 0 ? " 1.0" : " 0.0";
     const std::string text = std::string(kH2) + " ATOM_CHARGES[02]=\n 0.1 -0.1\n" +
-                             " VIB._FREQ:CM(-1)[06]=\n 1 2 3 4 5 4400\n" + modes + "\n";
+                             " VIB._FREQ:CM(-1)[06]=\n 4400 1 2 3 4 5\n" + modes + "\n";
     ASSERT_TRUE(read(file("v.aux", aux(text)), ftype::MOPAC_AUX));
     EXPECT_EQ(atom->get_natom(), 2);
     EXPECT_EQ(count_bonds(), 1);
     EXPECT_DOUBLE_EQ(atom->get_charge(0), 0.1);
+    // The one vibration of a diatomic, listed first; the five translations
+    // and rotations after it are no vibrations.
     EXPECT_EQ(vib.get_nvib(), 6);
-    EXPECT_EQ(vib.get_frequency(5), 4400.0);
-    EXPECT_EQ(vib.get_normal_mode(5, 5), 1.0);
+    EXPECT_EQ(vib.get_frequency(0), 4400.0);
+    EXPECT_EQ(vib.get_normal_mode(0, 0), 1.0);
+    EXPECT_EQ(vib.get_frequency(5), 0.0);
+    EXPECT_EQ(vib.get_normal_mode(5, 5), 0.0);
     EXPECT_FALSE(hub->qmProps.mo);
     EXPECT_TRUE(hub->qmProps.ir);
     EXPECT_EQ(orb.get_nslater(), 0);

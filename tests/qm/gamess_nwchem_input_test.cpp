@@ -111,6 +111,24 @@ TEST(GamessReader, DataGroupForms)
         EXPECT_EQ(p.asked.size(), c.formula ? 0u : 1u) << c.name;
         EXPECT_EQ(h.formula(), c.formula ? c.formula : "") << c.name;
     }
+    // Real inputs, their groups named in lower case as often as not.
+    const struct {
+        const char* file;
+        const char* formula;
+    } real[] = {
+        {"gamess2017_water_mp2.inp", "H2O"},
+        {"firefly8_water_mp2.inp", "H2O"},
+        {"gamess2017_nh3_ts_ir.inp", "H3N"},
+        {"gamess2017_Trp_polar_tdhf.inp", "C11H12N2O2"},
+        {"gamess2017_MoOCl4-sp.inp", "Cl4MoO"},
+    };
+    for (const auto& r : real) {
+        Hub h;
+        RecordingPrompt p;
+        EXPECT_TRUE(h.read(qm_data(std::string("real/gamess_inputs/") + r.file), ftype::GAMESS_INPUT))
+            << r.file;
+        EXPECT_EQ(h.formula(), r.formula) << r.file;
+    }
     Hub h;
     RecordingPrompt p;
     EXPECT_FALSE(h.read(h.out("none.inp"), ftype::GAMESS_INPUT));

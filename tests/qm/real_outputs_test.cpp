@@ -87,7 +87,8 @@ const Case kCases[] = {
     {"gamess/gamess2017_dvb_un_sp.out", ftype::GAMESS_OUTPUT, 1, Energy::Total, true},
     {"gamess/gamess2017_dvb_gopt_a.out", ftype::GAMESS_OUTPUT, 1, Energy::Total, true},
     {"gamess/gamess2017_dvb_ir.out", ftype::GAMESS_OUTPUT, 1, Energy::Total, true},
-    {"gamess/gamess2017_nh3_ts_ir.out", ftype::GAMESS_OUTPUT, 1, Energy::Total, true},
+    // An AM1 run: its Slater basis gives no Gaussian orbitals (refused with a message).
+    {"gamess/gamess2017_nh3_ts_ir.out", ftype::GAMESS_OUTPUT, 1, Energy::Total, false},
     {"gamess/gamess2017_water_mp2.out", ftype::GAMESS_OUTPUT, 1, Energy::Total, true},
     {"gamess/firefly8_dvb_sp.out", ftype::GAMESS_OUTPUT, 1, Energy::Total, true},
     {"gamess/firefly8_dvb_un_sp.out", ftype::GAMESS_OUTPUT, 1, Energy::Total, true},
@@ -119,6 +120,13 @@ int count_lines(const std::string& path, const char* text)
 
 struct RealOutputs : QmHub {
     static std::string real(const std::string& name) { return qmdata("real/" + name); }
+    std::string said() const
+    {
+        std::string s;
+        for (const auto& a : prompts.asked)
+            s += a.title.toStdString() + ": " + a.text.toStdString() + "\n";
+        return s;
+    }
     void reset()
     {
         clear();
@@ -161,7 +169,9 @@ struct RealOutputs : QmHub {
             for (int j = 0; j < iy; ++j)
                 for (int k = 0; k < iz; ++k)
                     sum += orb.get_array(i, j, k) * orb.get_array(i, j, k);
-        return sum * h * h * h;
+        // The orbital's values are per bohr^3/2; the volume element in bohr^3.
+        const double hb = h / 0.529177210903;
+        return sum * hb * hb * hb;
     }
 };
 
@@ -218,10 +228,11 @@ TEST_F(RealOutputs, EveryFileReadsAsCclibReadsIt)
                 EXPECT_NEAR(vib.get_frequency(static_cast<int>(m)), r.freqs[m],
                             1e-3 + 1e-5 * std::fabs(r.freqs[m]))
                     << "mode " << m;
-                if (m < r.irs.size())
+                if (m < r.irs.size()) {
                     EXPECT_NEAR(vib.get_intensity(static_cast<int>(m)), r.irs[m],
                                 2e-3 + 2e-4 * std::fabs(r.irs[m]))
                         << "mode " << m;
+                }
             }
             for (int m = static_cast<int>(r.freqs.size()); m < vib.get_nvib(); ++m)
                 EXPECT_EQ(vib.get_frequency(m), 0.0) << "mode " << m;
@@ -230,9 +241,12 @@ TEST_F(RealOutputs, EveryFileReadsAsCclibReadsIt)
         // Orbitals: the counts, the occupations, and the frontier orbitals
         // normalised on a grid.
         if (c.orbitals) {
-            ASSERT_TRUE(hub->qmProps.mo);
+            ASSERT_TRUE(hub->qmProps.mo) << said();
             EXPECT_EQ(orb.get_nbasis(), r.nbasis);
-            EXPECT_EQ(orb.get_norb(), r.nmo);
+            // The orbitals printed (an optimisation's last set may leave out
+            // the highest virtual ones).
+            EXPECT_LE(orb.get_norb(), r.nmo);
+            EXPECT_GT(orb.get_norb(), r.homos[0] + 1);
             ASSERT_FALSE(r.homos.empty());
             if (r.homos.size() == 2) {
                 EXPECT_TRUE(orb.get_bspin());
@@ -264,11 +278,66 @@ TEST_F(RealOutputs, OrbitalsIntegrateToOne)
         SCOPED_TRACE(row.file);
         reset();
         ASSERT_TRUE(read(real(row.file), ftype::GAMESS_OUTPUT));
-        ASSERT_TRUE(hub->qmProps.mo);
+        ASSERT_TRUE(hub->qmProps.mo) << said();
         const int homo = orb.get_bspin() ? orb.get_naelec() - 1 : orb.homo();
         for (int mo : {homo, homo + 1})
             EXPECT_NEAR(norm_on_grid(mo, row.h), 1.0, 0.02) << "orbital " << mo;
     }
+}
+
+// MOPAC 22 runs (cclib reads neither layout): the printed output and the
+// AUX file of the same run give the same atoms, vibrations (the 3N - 6 of
+// them, no translations or rotations) with the same intensities, and the
+// same orbital energies.
+TEST_F(RealOutputs, MopacOutputsAgreeWithTheirAuxFiles)
+{
+    struct Run {
+        std::vector<double> xyz, freq, inten, energy;
+        int nbasis = 0;
+    };
+    auto take = [&](const std::string& name, int type, int structure) {
+        reset();
+        Run r;
+        EXPECT_TRUE(read(real(name), type, structure)) << name << "\n" << said();
+        for (int i = 0; i < atom->get_natom(); ++i)
+            r.xyz.insert(r.xyz.end(), {atom->get_x(i) - atom->get_x(0), atom->get_y(i) - atom->get_y(0),
+                                       atom->get_z(i) - atom->get_z(0)});
+        for (int m = 0; m < vib.get_nvib(); ++m) {
+            r.freq.push_back(vib.get_frequency(m));
+            r.inten.push_back(vib.get_intensity(m));
+        }
+        if (hub->qmProps.mo)
+            for (int j = 0; j < orb.get_nbasis(); ++j)
+                r.energy.push_back(orb.get_energy(j));
+        r.nbasis = orb.get_nbasis();
+        return r;
+    };
+    // (the force job's second "CARTESIAN COORDINATES" heads its force constants)
+    const Run fo = take("mopac/mopac22_hcho_am1_force.out", ftype::MOPAC_OUTPUT, 1);
+    const Run fa = take("mopac/mopac22_hcho_am1_force.aux", ftype::MOPAC_AUX, 1);
+    ASSERT_EQ(fo.xyz.size(), 12u);
+    ASSERT_EQ(fa.xyz.size(), 12u);
+    for (size_t k = 0; k < 12; ++k)
+        EXPECT_NEAR(fo.xyz[k], fa.xyz[k], 1e-4) << k;  // the AUX file's four decimals
+    ASSERT_EQ(fo.freq.size(), 12u);
+    ASSERT_EQ(fa.freq.size(), 12u);
+    for (size_t m = 0; m < 12; ++m) {
+        EXPECT_NEAR(fo.freq[m], fa.freq[m], 0.06) << m;
+        EXPECT_NEAR(fo.inten[m], fa.inten[m], 0.02 * fa.inten[m] + 0.05) << m;
+        EXPECT_EQ(fa.freq[m] == 0.0, m >= 6) << m;
+    }
+    EXPECT_NEAR(fa.inten[3], 42.2561 * 3.053 * 3.053, 1e-6);  // the C=O stretch
+
+    // The AM1 orbitals of the printed output (MOPAC 22's keyword line and
+    // tables) with those of the AUX file.
+    const Run oo = take("mopac/mopac22_hcho_am1_opt.out", ftype::MOPAC_OUTPUT, 2);
+    EXPECT_FALSE(messages_mention("no orbitals")) << said();
+    const Run oa = take("mopac/mopac22_hcho_am1_opt.aux", ftype::MOPAC_AUX, 1);
+    ASSERT_EQ(oo.nbasis, 10);
+    ASSERT_EQ(oo.energy.size(), 10u);
+    ASSERT_EQ(oa.energy.size(), 10u);
+    for (size_t j = 0; j < 10; ++j)
+        EXPECT_NEAR(oo.energy[j], oa.energy[j], 1e-3) << j;
 }
 
 // A file a reader cannot use is refused with a message naming why, and the
