@@ -72,6 +72,12 @@ bool read_gamess_input_body(const ReadContext& ctx, const std::string& path)
         ++k;
     if (k == nl)
         return problems.fail(path, QStringLiteral("the file holds no $DATA group"));
+    // Only Cartesian atom lines are read: a z-matrix group is refused.
+    for (size_t c = 0; c < k; ++c)
+        if (has_marker(lines[c], "COORD=ZMT"))
+            return problems.fail(path, QStringLiteral("the $DATA group is a z-matrix "
+                                                      "(COORD=ZMT), which is not read; only "
+                                                      "Cartesian atom lines are"));
     // The title and the symmetry line, then the empty line that follows the
     // symmetry line of every group but C1.
     k += 3;

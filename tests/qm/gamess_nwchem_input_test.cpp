@@ -117,7 +117,7 @@ TEST(GamessReader, DataGroupForms)
         const char* formula;
     } real[] = {
         {"gamess2017_water_mp2.inp", "H2O"},
-        {"firefly8_water_mp2.inp", "H2O"},
+        {"firefly8_water_mp2.inp", nullptr},  // a z-matrix (COORD=ZMT): refused
         {"gamess2017_nh3_ts_ir.inp", "H3N"},
         {"gamess2017_Trp_polar_tdhf.inp", "C11H12N2O2"},
         {"gamess2017_MoOCl4-sp.inp", "Cl4MoO"},
@@ -125,9 +125,11 @@ TEST(GamessReader, DataGroupForms)
     for (const auto& r : real) {
         Hub h;
         RecordingPrompt p;
-        EXPECT_TRUE(h.read(qm_data(std::string("real/gamess_inputs/") + r.file), ftype::GAMESS_INPUT))
+        EXPECT_EQ(h.read(qm_data(std::string("real/gamess_inputs/") + r.file), ftype::GAMESS_INPUT),
+                  r.formula != nullptr)
             << r.file;
-        EXPECT_EQ(h.formula(), r.formula) << r.file;
+        EXPECT_EQ(h.formula(), r.formula ? r.formula : "") << r.file;
+        EXPECT_EQ(p.asked.size(), r.formula ? 0u : 1u) << r.file;
     }
     Hub h;
     RecordingPrompt p;

@@ -141,21 +141,27 @@ TEST_F(ReadersTest, MopacTwentyTwoOutput)
         orb.clear();
         vib.initFreqData();
         prompts.asked.clear();
-        read(outp, ftype::MOPAC_OUTPUT, static_cast<int>(n + 1));
-        EXPECT_DOUBLE_EQ(*hub->qmProps.heatFormation, heat);
-        // The other tables of this layout are not stored.
-        EXPECT_FALSE(hub->qmProps.mo);
-        EXPECT_FALSE(hub->qmProps.ir);
-        EXPECT_EQ(vib.get_nvib(), 0);
+        const bool ok = read(outp, ftype::MOPAC_OUTPUT, static_cast<int>(n + 1));
         if (blocks[n].size() != 12) {
-            EXPECT_EQ(atom->get_natom(), 0);  // a table that is no geometry
+            // A table that is no geometry: refused with a message.
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(atom->get_natom(), 0);
+            EXPECT_TRUE(messages_mention("holds no atom rows"));
             continue;
         }
+        ASSERT_TRUE(ok);
+        EXPECT_DOUBLE_EQ(*hub->qmProps.heatFormation, heat);
+        // The AM1 orbitals and the vibrations of this layout are read too.
+        EXPECT_TRUE(hub->qmProps.mo);
+        EXPECT_TRUE(hub->qmProps.ir);
+        EXPECT_EQ(vib.get_nvib(), 12);
         ++geometries;
         ASSERT_EQ(atom->get_natom(), 4);
+        // The block's four decimals; the coordinates come from the job's
+        // eight-decimal table of the same geometry.
         for (int i = 1; i < 4; ++i)
             for (int c = 0; c < 3; ++c)
-                EXPECT_NEAR(rel(*atom, i, c), blocks[n][3 * i + c] - blocks[n][c], 1e-6);
+                EXPECT_NEAR(rel(*atom, i, c), blocks[n][3 * i + c] - blocks[n][c], 1.1e-4);
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(atom->get_charge(i), 0.0);
     }

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -118,6 +119,20 @@ int count_lines(const std::string& path, const char* text)
     return n;
 }
 
+// The number after the marker on the last line of a file that holds it.
+std::optional<double> last_value(const std::string& path, const char* marker)
+{
+    std::ifstream in(path);
+    std::string line;
+    std::optional<double> v;
+    while (std::getline(in, line)) {
+        const size_t at = line.find(marker);
+        if (at != std::string::npos)
+            v = std::stod(line.substr(at + std::strlen(marker)));
+    }
+    return v;
+}
+
 struct RealOutputs : QmHub {
     static std::string real(const std::string& name) { return qmdata("real/" + name); }
     std::string said() const
@@ -210,9 +225,17 @@ TEST_F(RealOutputs, EveryFileReadsAsCclibReadsIt)
                 EXPECT_NEAR(p[a], r.coords[3 * i + a] - r.coords[a], 1e-5) << "atom " << i;
         }
 
-        if (c.energy == Energy::Total && r.energy) {
-            ASSERT_TRUE(hub->qmProps.qmEnergy.has_value());
-            EXPECT_NEAR(*hub->qmProps.qmEnergy, *r.energy, 1e-6);
+        // GAMESS: the run's last total energy (after MP2, the MP2 one), as
+        // the file prints it; else cclib's SCF energy.
+        if (c.energy == Energy::Total) {
+            std::optional<double> e = c.type == ftype::GAMESS_OUTPUT ? last_value(path, "TOTAL ENERGY =")
+                                                                     : std::nullopt;
+            if (!e)
+                e = r.energy;
+            if (e) {
+                ASSERT_TRUE(hub->qmProps.qmEnergy.has_value());
+                EXPECT_NEAR(*hub->qmProps.qmEnergy, *e, 1e-6);
+            }
         }
         if (c.energy == Energy::Heat && r.energy) {
             ASSERT_TRUE(hub->qmProps.heatFormation.has_value());

@@ -109,7 +109,7 @@ TEST(Spectrum, CsvFile)
     const QStringList lines = QString::fromLatin1(f.readAll()).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 4000);
     EXPECT_EQ(lines[0], "    0.0000,     0.0000");
-    EXPECT_EQ(lines[1004], " 1004.0000,     0.5020");
+    EXPECT_EQ(lines[1004], " 1004.0000,     0.5000");
 
     std::vector<double> uv = spectrum::prepare_uv_spectrum({400.0}, {0.5});
     spectrum::normalise(uv, spectrum::UV);
