@@ -1,6 +1,7 @@
 #include "analysis/gaussianPath.h"
 
 #include "model/elements.h"
+#include "model/units.h"
 #include "geometry/zmatrix.h"
 
 #include <QFile>
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr double kBohr = 0.5291772484779358;
+constexpr double kBohr = BOHR_IN_ANGSTROM;
 
 bool read_lines(const std::string& path, QStringList& lines)
 {

@@ -58,7 +58,7 @@ bool MainWindow::writeNWChemInput(const QString& path)
         return false;
     return qmfiles::write_nwchem(*finfo, textfile::spath(path), atom.get(), setup.get_task(),
                                  setup.get_basis(), setup.get_method(), setup.get_charge(),
-                                 setup.get_mult());
+                                 setup.get_mult(), setup.get_memory());
 }
 
 void MainWindow::runMopac()

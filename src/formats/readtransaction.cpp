@@ -145,3 +145,9 @@ ZIN_READER_N(read_chemdrawcdxml)
 ZIN_READER(read_lammp_dump)
 #undef ZIN_READER
 #undef ZIN_READER_N
+
+void report_read_exhausted(const std::string& path)
+{
+    textfile::read_error(path, QStringLiteral("the file asks for more memory than there is (its "
+                                              "counts are too large); nothing is read"));
+}

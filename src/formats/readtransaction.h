@@ -13,7 +13,9 @@
 #include "model/atom.h"
 
 #include <memory>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 class Finfo;
@@ -56,10 +58,23 @@ private:
     std::unique_ptr<OrbData> orb;
 };
 
+// Reports a read that ran out of memory (a file announcing more values
+// than can be held) as a read error of the file.
+void report_read_exhausted(const std::string& path);
+
 // Runs a reader (read() gives whether it read the structure) inside a
 // transaction of the hub: its failure leaves the hub's stores as they were.
+// A reader that cannot allocate what the file asks for fails with a message.
 template <class Read> bool read_in_transaction(Finfo& hub, const std::string& path, Read&& read)
 {
     ReadTransaction t(hub, path);
-    return t.finish(read());
+    bool ok = false;
+    try {
+        ok = read();
+    } catch (const std::bad_alloc&) {
+        report_read_exhausted(path);
+    } catch (const std::length_error&) {
+        report_read_exhausted(path);
+    }
+    return t.finish(ok);
 }

@@ -109,8 +109,24 @@ int first_bad_row(int nat, const std::vector<int>& na, const std::vector<int>& n
         if (why)
             *why = text;
     };
+    // Rows 2 and 3 use only the references they can have; a reference left
+    // 0 is one not given, any other must name an earlier row.
+    for (int i = 1; i < std::min(nat, 3); ++i) {
+        const int refs[3] = {na[i], nb[i], nc[i]};
+        for (int r : refs)
+            if (r < 0 || r > i) {
+                say(r < 0 ? QStringLiteral("the reference %1 is no row").arg(r)
+                          : r == i + 1 ? QStringLiteral("it refers to itself")
+                                       : QStringLiteral("row %1 is not an earlier row").arg(r));
+                return i;
+            }
+    }
     if (nat >= 3 && na[2] != 1 && na[2] != 2) {
         say(QStringLiteral("its bond atom must be row 1 or 2"));
+        return 2;
+    }
+    if (nat >= 3 && nb[2] != 0 && nb[2] == na[2]) {
+        say(QStringLiteral("its bond and angle atoms must be different rows"));
         return 2;
     }
     for (int i = 3; i < nat; ++i) {

@@ -59,10 +59,9 @@ IrSpectrum build_ir_spectrum(const FreqData& vib)
     s.array.assign(s.Range, 0.0);
     for (int i = 0; i < s.Range; ++i) {
         double sum = 0.0;
-        const double w = std::fabs(static_cast<double>(s.minRange + i));
         for (int j : filled) {
             const double d = i - j;
-            sum += s.sticks[j] * w * gamma / (d * d + gammasq);
+            sum += s.sticks[j] * gamma / (d * d + gammasq);
         }
         s.array[i] = Factor * sum;
     }

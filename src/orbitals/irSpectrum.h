@@ -23,5 +23,7 @@ struct IrSpectrum {
 };
 
 // Modes that share a bin add their intensities; a frequency without a bin
-// stays out of the curve. Each bin's sum is weighted by its wavenumber's size.
+// stays out of the curve. A band's height (and area: every band has the same
+// width) is proportional to its intensity, which in km/mol already holds the
+// wavenumber factor.
 IrSpectrum build_ir_spectrum(const FreqData& vib);

@@ -7,6 +7,8 @@
 //
 // Indices are 0-based. Grid lengths are in Å; basis exponents in bohr units.
 
+#include "model/units.h"
+
 #include <QString>
 
 #include <cmath>
@@ -16,8 +18,8 @@
 
 class Atom;
 
-// Displacements from the atoms (Å) become bohr with this factor (1/0.5291772).
-constexpr double ANGSTROM_TO_BOHR = 1.8897261635610907;
+// Displacements from the atoms (Å) become bohr with this factor.
+constexpr double ANGSTROM_TO_BOHR = ANGSTROM_IN_BOHR;
 
 class OrbData {
 public:

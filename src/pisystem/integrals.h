@@ -4,6 +4,7 @@
 // curves of the ethylene double bond and the benzene ring bond, its scaling
 // for heteroatoms, and the sigma-bond energy of the bond.
 
+#include "model/units.h"
 #include "pisystem/pimath.h"
 
 #include <vector>
@@ -14,7 +15,7 @@ namespace pisys {
 
 constexpr double kHartreeKcal = 627.5094743;
 constexpr double kHartreeEv = 27.21138583;
-constexpr double kBohr2 = 0.28002850899984;  // (0.5291772 A)^2
+constexpr double kBohr2 = BOHR_IN_ANGSTROM * BOHR_IN_ANGSTROM;  // Å^2
 constexpr double kCIonize = -0.41012244174996504;
 
 // Ohno integral for the squared distance r2 (bohr^2) and the mean one-centre

@@ -1,6 +1,7 @@
 #include "pisystem/picalc.h"
 
 #include "model/atom.h"
+#include "model/units.h"
 #include "params/atom_k.h"
 #include "params/field.h"
 #include "params/param.h"
@@ -196,7 +197,7 @@ void Picalc::dircos()
                             c = -c;
                 }
             }
-            riks.push_back(std::fabs(xr[1]) / 0.5292);
+            riks.push_back(std::fabs(xr[1]) / BOHR_IN_ANGSTROM);
             a1s.push_back(t1[0]);
             b1s.push_back(t1[1]);
             c1s.push_back(t1[2]);

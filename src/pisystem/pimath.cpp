@@ -1,6 +1,7 @@
 #include "pisystem/pimath.h"
 
 #include "model/atom.h"
+#include "model/units.h"
 
 #include <cmath>
 #include <iostream>
@@ -367,7 +368,7 @@ double overlap(int ita, int itb, double rang)
     if (za <= 0.0 || zb <= 0.0 || !(rang > 0.0))
         return 0.0;
     double s[3];
-    slater(principal_number(ita), 1, za, principal_number(itb), 1, zb, rang / 0.5291772, s);
+    slater(principal_number(ita), 1, za, principal_number(itb), 1, zb, rang / BOHR_IN_ANGSTROM, s);
     return s[1];
 }
 

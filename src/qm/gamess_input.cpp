@@ -48,6 +48,16 @@ bool qmfiles::write_gamess(Finfo& hub, const std::string& path, Atom* store, con
 
 namespace {
 
+// Whether a line holds a group marker ("$DATA", "$END") in any letter case,
+// as GAMESS reads its input.
+bool has_marker(const std::string& line, const char* marker)
+{
+    std::string up(line);
+    for (char& c : up)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return up.find(marker) != std::string::npos;
+}
+
 bool read_gamess_input_body(const ReadContext& ctx, const std::string& path)
 {
     auto in
@@ -58,10 +68,16 @@ bool read_gamess_input_body(const ReadContext& ctx, const std::string& path)
     const size_t nl = lines.size();
     records::Problems problems;
     size_t k = 0;
-    while (k < nl && lines[k].find("$DATA") == std::string::npos)
+    while (k < nl && !has_marker(lines[k], "$DATA"))
         ++k;
     if (k == nl)
         return problems.fail(path, QStringLiteral("the file holds no $DATA group"));
+    // Only Cartesian atom lines are read: a z-matrix group is refused.
+    for (size_t c = 0; c < k; ++c)
+        if (has_marker(lines[c], "COORD=ZMT"))
+            return problems.fail(path, QStringLiteral("the $DATA group is a z-matrix "
+                                                      "(COORD=ZMT), which is not read; only "
+                                                      "Cartesian atom lines are"));
     // The title and the symmetry line, then the empty line that follows the
     // symmetry line of every group but C1.
     k += 3;
@@ -71,7 +87,7 @@ bool read_gamess_input_body(const ReadContext& ctx, const std::string& path)
     std::vector<double> x, y, z;
     bool closed = false;
     for (; k < nl; ++k) {
-        if (lines[k].find("$END") != std::string::npos) {
+        if (has_marker(lines[k], "$END")) {
             closed = true;
             break;
         }
@@ -90,6 +106,7 @@ bool read_gamess_input_body(const ReadContext& ctx, const std::string& path)
         int an = 0, type = 0;
         double weight = 0;
         std::string sym = w[0];
+        sym[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sym[0])));
         if (sym.size() == 2)
             sym[1] = static_cast<char>(std::tolower(static_cast<unsigned char>(sym[1])));
         if (!get_element_data(sym, an, weight, type) || an < 1 || an > 103) {

@@ -13,6 +13,8 @@
 
 #include <QString>
 
+#include <optional>
+
 #include <sstream>
 
 namespace tf = textfile;
@@ -52,10 +54,21 @@ bool parse_geometry(const std::vector<std::string>& lines, size_t begin, size_t 
     // The end tests: a line starting with the field 0 (in an input only as
     // a full ten-field line).
     std::vector<std::vector<std::string>> rows;
+    // An archive's Cartesian lines may end in the atom's partial charge
+    // (symbol, three values with their flags, then the charge).
+    std::vector<std::optional<double>> columnCharge;
     for (size_t k = begin; k < end; ++k) {
         std::vector<std::string> f = fields(lines[k]);
         if (!f.empty() && f[0] == "0" && (archive || f.size() >= 10))
             break;
+        double c = 0;
+        std::optional<double> charge;
+        if (archive && f.size() == 8 && f[7].find('.') != std::string::npos &&
+            qminput::number(f[7], c)) {
+            charge = c;
+            f.pop_back();
+        }
+        columnCharge.push_back(charge);
         rows.push_back(std::move(f));
     }
     if (rows.empty()) {
@@ -119,7 +132,7 @@ bool parse_geometry(const std::vector<std::string>& lines, size_t begin, size_t 
             problems.add(at(li, QStringLiteral("%1 is no atomic number from 1 to 103").arg(q(f[0]))));
             return false;
         }
-        double charge = 0;
+        double charge = columnCharge[r].value_or(0.0);
         if (f.size() > 10)
             qminput::number(f[10], charge);
         g.atnum.push_back(z);

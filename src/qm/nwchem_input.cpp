@@ -6,12 +6,14 @@
 #include "formats/textfile.h"
 #include "model/atom.h"
 #include "model/elements.h"
+#include "model/units.h"
 #include "model/prompt.h"
 #include "qm/qm_input.h"
 #include "qm/qmfiles.h"
 
 #include <QString>
 
+#include <algorithm>
 #include <cctype>
 #include <iostream>
 #include <sstream>
@@ -20,7 +22,7 @@ namespace tf = textfile;
 
 namespace {
 
-constexpr double BOHR = 0.5291772;
+constexpr double BOHR = BOHR_IN_ANGSTROM;
 
 std::string lower(std::string s)
 {
@@ -53,15 +55,24 @@ std::vector<const char*> functional_lines(int method)
 
 }  // namespace
 
+int qmfiles::nwchem_default_memory(int atoms)
+{
+    const long long mb = 500 + 50LL * std::max(atoms, 0);
+    return static_cast<int>(std::min<long long>((mb + 99) / 100 * 100, 64000));
+}
+
 bool qmfiles::write_nwchem(Finfo& hub, const std::string& path, Atom* store, const QString& task,
-                           const QString& basis, int method, int charge, int mult)
+                           const QString& basis, int method, int charge, int mult, int memoryMb)
 {
     const records::Numbering num = records::number_atoms(*store, false);
     // The job name: the file name without its folder, cut at its first '.'.
     std::string name = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
     name = name.substr(0, name.find('.'));
     std::ostringstream out;
-    out << "start " << name << "\n\ngeometry \n";
+    out << "start " << name << "\n\n";
+    if (memoryMb > 0)
+        out << "memory total " << memoryMb << " mb\n\n";
+    out << "geometry \n";
     for (int i : num.atoms)
         out << tf::pad_left(get_element_name(store->get_atomnum(i)), 5)
             << tf::fixed(store->get_x(i), 10, 6) << tf::fixed(store->get_y(i), 10, 6)

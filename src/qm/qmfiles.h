@@ -63,7 +63,12 @@ bool write_mopac(Finfo& hub, const std::string& path, Atom* store, const std::st
 bool write_gamess(Finfo& hub, const std::string& path, Atom* store, const QString& control,
                   const QString& system, const QString& basis, const QString& guess,
                   const QString& solvent, const QString& other, const QString& title);
+// memoryMb > 0 writes a "memory total ... mb" line: NWChem's own default is
+// too small for DFT jobs of a few dozen atoms.
 bool write_nwchem(Finfo& hub, const std::string& path, Atom* store, const QString& task,
-                  const QString& basis, int method, int charge, int mult);
+                  const QString& basis, int method, int charge, int mult, int memoryMb = 0);
+// The memory (MB) an NWChem job of `atoms` atoms is given by default:
+// 500 MB and 50 MB per atom, in steps of 100 MB.
+int nwchem_default_memory(int atoms);
 
 }  // namespace qmfiles

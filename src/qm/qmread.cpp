@@ -7,7 +7,10 @@
 #include "model/atom.h"
 #include "model/elements.h"
 
+#include <Eigen/Geometry>
+
 #include <cctype>
+#include <cmath>
 #include <locale>
 #include <sstream>
 
@@ -100,20 +103,40 @@ bool is_number(const std::string& s, double* v)
     return true;
 }
 
+bool is_integer(const std::string& s, int* v)
+{
+    size_t b = 0, e = s.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(s[b])))
+        ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1])))
+        --e;
+    size_t i = b;
+    const bool negative = i < e && s[i] == '-';
+    if (i < e && (s[i] == '+' || s[i] == '-'))
+        ++i;
+    if (i == e)
+        return false;
+    long long value = 0;
+    for (; i < e; ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(s[i])))
+            return false;
+        value = 10 * value + (s[i] - '0');
+        if (value > 2147483648LL)
+            return false;
+    }
+    if (negative)
+        value = -value;
+    if (value > 2147483647LL || value < -2147483648LL)
+        return false;
+    if (v)
+        *v = static_cast<int>(value);
+    return true;
+}
+
 int integer(const std::string& s)
 {
-    size_t b = 0;
-    while (b < s.size() && std::isspace(static_cast<unsigned char>(s[b])))
-        ++b;
-    size_t i = b;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-        ++i;
-    size_t e = i;
-    while (e < s.size() && std::isdigit(static_cast<unsigned char>(s[e])) && e - i < 9)
-        ++e;
-    if (e == i)
-        return 0;
-    return std::stoi(s.substr(b, e - b));
+    int v = 0;
+    return is_integer(s, &v) ? v : 0;
 }
 
 double value_after_eq(const std::string& s)
@@ -143,6 +166,22 @@ bool add_atom(Atom& atom, const std::string& symbol, double x, double y, double 
         return false;
     const int before = atom.get_natom();
     return atom.make_atom(sym, x, y, z) != before;
+}
+
+int rigid_modes(const Atom& atom, int first, int last)
+{
+    if (last - first < 2)
+        return last - first == 1 ? 3 : 0;
+    const Atom::Vec3 a = atom.get_coord(first);
+    const Atom::Vec3 u = atom.get_coord(first + 1) - a;
+    const double lu = std::sqrt(u.dot(u));
+    for (int i = first + 2; i < last && lu > 0.0; ++i) {
+        const Atom::Vec3 v = atom.get_coord(i) - a;
+        const Atom::Vec3 c = u.cross(v);
+        if (std::sqrt(c.dot(c)) / lu > 1.0e-3)
+            return 6;
+    }
+    return 5;
 }
 
 QString skipped_note(int count)

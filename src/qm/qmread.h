@@ -13,6 +13,10 @@ class Atom;
 
 namespace qmread {
 
+// An IR intensity of 1 D^2/(Å^2 amu) (a squared dipole derivative along a
+// mass-weighted normal coordinate) in km/mol.
+constexpr double KM_PER_MOL_PER_D2A2AMU = 42.2561;
+
 // The whole file as a stream, or nullptr.
 std::unique_ptr<std::istream> open(const std::string& path);
 // The next line (any line end); false at the end of the input.
@@ -26,7 +30,11 @@ bool contains(const std::string& s, const char* marker);
 double number(const std::string& s);
 // Whether the whole word is one number (with a D or E exponent).
 bool is_number(const std::string& s, double* v = nullptr);
-// The leading integer of a text (0 when there is none).
+// Whether the whole text (blanks around it aside) is one integer that an int
+// holds; its value goes to v.
+bool is_integer(const std::string& s, int* v = nullptr);
+// The integer the whole text is, 0 when it is none (junk, a fraction, or
+// beyond the range of an int).
 int integer(const std::string& s);
 // The number after the first '=' of a line (the whole line when it has none).
 double value_after_eq(const std::string& s);
@@ -37,6 +45,10 @@ double value_after_eq(const std::string& s);
 bool add_atom(Atom& atom, int z, double x, double y, double zc, int* skipped = nullptr);
 // Appends an atom by symbol; true when the store knows the element.
 bool add_atom(Atom& atom, const std::string& symbol, double x, double y, double z);
+
+// The number of translation and rotation modes of the store's atoms
+// [first, last): 3 for one atom, 5 for a linear molecule, else 6.
+int rigid_modes(const Atom& atom, int first, int last);
 
 // The note on skipped atomic numbers, for a reader's message.
 QString skipped_note(int count);

@@ -392,28 +392,40 @@ bool read_auxfile_body(const ReadContext& ctx, const std::string& path, int n)
         else if (tdip.seen && (!tdip.whole || static_cast<int>(tdip.values.size()) > nf))
             problems.add(QStringLiteral("the VIB._T_DIP block is incomplete or larger than the modes; no vibrations stored"));
         else {
+            // A job gives every mode, the vibrations first: the translations
+            // and rotations after them are no vibrations and stay empty.
+            const int nreal =
+                nf == nv ? nv - qmread::rigid_modes(*ctx.atom, ibotptr, ibotptr + nread) : nf;
             ctx.curVib->set_first_atom(ibotptr);
             ctx.curVib->set_nvib(nv);
             ctx.curVib->allocate_frequency(nf);
             const auto f = numbers(freq);
-            for (int i = 0; i < nf; ++i)
+            for (int i = 0; i < nreal; ++i)
                 ctx.curVib->set_frequency(i, f[i]);
             ctx.curVib->allocate_normal_modes(nv);
             if (modes.seen) {
                 const auto m = numbers(modes);
                 for (size_t k = 0; k < m.size(); ++k)
-                    ctx.curVib->set_normal_mode(static_cast<int>(k) / nv, static_cast<int>(k) % nv,
-                                                m[k]);
+                    if (static_cast<int>(k) / nv < nreal)
+                        ctx.curVib->set_normal_mode(static_cast<int>(k) / nv,
+                                                    static_cast<int>(k) % nv, m[k]);
             }
+            // The intensity is the squared transition dipole in km/mol (the
+            // dipole derivative taken in D/(Å amu^1/2)).
             ctx.curVib->allocate_intensity(nf);
             if (tdip.seen) {
                 const auto t = numbers(tdip);
-                for (size_t i = 0; i < t.size(); ++i)
-                    ctx.curVib->set_intensity(static_cast<int>(i), t[i]);
+                for (size_t i = 0; i < t.size() && static_cast<int>(i) < nreal; ++i)
+                    ctx.curVib->set_intensity(static_cast<int>(i), qmread::KM_PER_MOL_PER_D2A2AMU * t[i] * t[i]);
             }
             ctx.qmProps.ir = true;
         }
     }
+    if (nread == 0 && !symbols.seen)
+        problems.add(QStringLiteral("the file holds no ATOM_EL block, so it is no MOPAC AUX file "
+                                    "with atoms"));
+    else if (nread == 0 && niatoms <= 0)
+        problems.add(QStringLiteral("the ATOM_EL block announces no atoms"));
     problems.report(path);
     return nread > 0;
 }

@@ -8,10 +8,16 @@
 #include "formats/records.h"
 #include "model/atom.h"
 #include "model/prompt.h"
+#include "model/units.h"
 #include "orbitals/freqData.h"
 #include "orbitals/orbData.h"
 #include "qm/qmfiles.h"
 #include "qm/qmread.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <optional>
 
 namespace {
 
@@ -45,51 +51,134 @@ int functions_of(const std::string& t)
     return 0;
 }
 
-// One orbital set printed in blocks of five: energies and coefficients
-// (basis function, orbital). False when the file ends inside it or a block
-// holds more orbitals than the count.
+// A primitive line of the basis listing: shell number, type, primitive
+// number, exponent, then the contraction coefficients. GAMESS-US prints the
+// coefficients of normalised primitives; Firefly prints each one twice, the
+// coefficient of normalised primitives in parentheses after the other.
+bool primitive_line(const std::vector<std::string>& f, std::string& type, double& expon,
+                    std::vector<double>& coef)
+{
+    if (f.size() < 5 || !qmread::is_integer(f[0]) || !qmread::is_integer(f[2]) ||
+        functions_of(f[1]) == 0 || !qmread::is_number(f[3], &expon))
+        return false;
+    type = f[1];
+    coef.clear();
+    std::vector<double> plain, bracketed;
+    bool open = false;
+    for (size_t k = 4; k < f.size(); ++k) {
+        std::string t = f[k];
+        const bool starts = !t.empty() && t.front() == '(';
+        if (starts) {
+            open = true;
+            t.erase(0, 1);
+        }
+        const bool ends = !t.empty() && t.back() == ')';
+        if (ends)
+            t.pop_back();
+        double v = 0.0;
+        if (!t.empty()) {
+            if (!qmread::is_number(t, &v))
+                return false;
+            (open ? bracketed : plain).push_back(v);
+        }
+        if (ends)
+            open = false;
+    }
+    coef = bracketed.empty() ? plain : bracketed;
+    return !coef.empty() && coef.size() <= 2;
+}
+
+// One orbital set as the programs print it: blocks of up to five orbitals,
+// each a line of orbital numbers, a line of energies (hartree), a line of
+// symmetry labels and one row per basis function whose last fields are the
+// coefficients. The set ends at the first line after a block that is not a
+// line of orbital numbers.
 struct MoSet {
-    std::vector<double> energy;
-    std::vector<std::vector<double>> coef;
-    bool whole = false, last = false;
+    std::vector<double> energy;              // by orbital
+    std::vector<std::vector<double>> coef;   // [basis function][orbital]
+    int norb = 0;                            // orbitals printed: 1 .. norb
+    bool whole = false;
+    bool atLine = false;  // stopped at a line that is no block's (left in the caller's line)
 };
 
-MoSet read_set(std::istream& in, int norb)
+bool orbital_numbers(const std::vector<std::string>& f, int& first)
+{
+    if (f.empty() || f.size() > 10)
+        return false;
+    int prev = 0;
+    for (size_t k = 0; k < f.size(); ++k) {
+        int v = 0;
+        if (!qmread::is_integer(f[k], &v) || v < 1 || (k > 0 && v != prev + 1))
+            return false;
+        prev = v;
+    }
+    first = qmread::integer(f[0]);
+    return true;
+}
+
+MoSet read_set(std::istream& in, int nbasis, std::string& line)
 {
     MoSet s;
-    s.energy.assign(norb, 0.0);
-    s.coef.assign(norb, std::vector<double>(norb, 0.0));
-    const int icycle = (norb + 4) / 5;
-    std::string line;
-    for (int c = 0; c < icycle; ++c) {
-        const int b = 5 * c;
-        if (!qmread::line(in, line) || !qmread::line(in, line))
-            return s;
-        const auto e = qmread::fields(line);
-        if (b + static_cast<int>(e.size()) > norb)
-            return s;
-        for (size_t k = 0; k < e.size(); ++k)
-            s.energy[b + k] = qmread::number(e[k]);
-        if (!qmread::line(in, line))
-            return s;
-        for (int r = 0; r < norb; ++r) {
-            if (!qmread::line(in, line))
-                return s;
-            const auto f = qmread::fields(line);
-            for (size_t k = 4; k < f.size(); ++k) {
-                if (b + static_cast<int>(k) - 4 >= norb)
-                    return s;
-                s.coef[r][b + k - 4] = qmread::number(f[k]);
-            }
-        }
-        qmread::line(in, line);
-        if (e.size() <= 4) {
-            s.last = true;
+    s.energy.assign(nbasis, 0.0);
+    s.coef.assign(nbasis, std::vector<double>(nbasis, 0.0));
+    bool any = false;
+    while (qmread::line(in, line)) {
+        auto f = qmread::fields(line);
+        // Blank lines and the title's underline; any other line ends the set.
+        if (f.empty() || (f.size() == 1 && f[0].find_first_not_of('-') == std::string::npos))
+            continue;
+        int first = 0;
+        if (!orbital_numbers(f, first)) {
+            s.atLine = true;
             break;
         }
+        const int k = static_cast<int>(f.size());
+        if (first - 1 + k > nbasis)
+            return s;
+        if (!qmread::line(in, line))
+            return s;
+        f = qmread::fields(line);
+        if (static_cast<int>(f.size()) != k)
+            return s;
+        for (int j = 0; j < k; ++j)
+            s.energy[first - 1 + j] = qmread::number(f[j]);
+        // The symmetry labels, when the program prints them.
+        if (!qmread::line(in, line))
+            return s;
+        f = qmread::fields(line);
+        int r0 = 0;
+        const bool labels = !(f.size() >= static_cast<size_t>(k) + 1 &&
+                              qmread::is_integer(f[0], &r0) && r0 == 1);
+        for (int r = 0; r < nbasis; ++r) {
+            if (labels || r > 0) {
+                if (!qmread::line(in, line))
+                    return s;
+                f = qmread::fields(line);
+            }
+            int row = 0;
+            if (f.size() < static_cast<size_t>(k) + 1 || !qmread::is_integer(f[0], &row) ||
+                row != r + 1)
+                return s;
+            for (int j = 0; j < k; ++j) {
+                double v = 0.0;
+                if (!qmread::is_number(f[f.size() - k + j], &v))
+                    return s;
+                s.coef[r][first - 1 + j] = v;
+            }
+        }
+        s.norb = std::max(s.norb, first - 1 + k);
+        any = true;
     }
-    s.whole = true;
+    s.whole = any;
     return s;
+}
+
+// A header line of an orbital set: the title alone on its line.
+bool set_header(const std::string& line)
+{
+    const auto f = qmread::fields(line);
+    return (f.size() == 1 && f[0] == "EIGENVECTORS") ||
+           (f.size() == 2 && f[0] == "MOLECULAR" && f[1] == "ORBITALS");
 }
 
 bool read_gamess_body(const ReadContext& ctx, const std::string& path, int)
@@ -105,84 +194,112 @@ bool read_gamess_body(const ReadContext& ctx, const std::string& path, int)
     std::string line;
 
     // ---- pass 1: values of the whole run
-    int norb = 0, niatom = 0, nelec = 0;
-    bool uhf = false, freq_calc = false;
+    int norb = 0, niatom = 0, nelec = 0, nalpha = -1, nbeta = -1;
+    int trFirst = 0, trLast = -1;  // translation and rotation modes, from 1
+    double irScale = 1.0;
+    bool uhf = false;
+    std::optional<double> finalEnergy;  // "FINAL ... ENERGY IS", for runs without the other
     while (qmread::line(*in, line)) {
         if (contains(line, "TOTAL ENERGY ="))
             ctx.qmProps.qmEnergy = qmread::value_after_eq(line);
-        if (contains(line, "NUMBER OF CARTESIAN GAUSSIAN BASIS FUNCTIONS"))
+        if (contains(line, "FINAL") && contains(line, "ENERGY IS")) {
+            const auto f = qmread::fields(line.substr(line.find("ENERGY IS") + 9));
+            double e = 0.0;
+            if (!f.empty() && qmread::is_number(f[0], &e))
+                finalEnergy = e;
+        }
+        if (contains(line, "NUMBER OF CARTESIAN GAUSSIAN BASIS FUNCTIONS") ||
+            contains(line, "TOTAL NUMBER OF BASIS FUNCTIONS"))
             norb = qmread::integer(line.substr(line.find('=') + 1));
         if (contains(line, "NUMBER OF ELECTRONS"))
             nelec = qmread::integer(line.substr(line.find('=') + 1));
-        if (contains(line, "NUMBER OF ATOMS"))
+        if (contains(line, "NUMBER OF OCCUPIED ORBITALS (ALPHA)"))
+            nalpha = qmread::integer(line.substr(line.find('=') + 1));
+        if (contains(line, "NUMBER OF OCCUPIED ORBITALS (BETA"))
+            nbeta = qmread::integer(line.substr(line.find('=') + 1));
+        if (contains(line, "NUMBER OF ATOMS") && line.find('=') != std::string::npos)
             niatom = qmread::integer(line.substr(line.find('=') + 1));
+        // Intensities in Debye^2/(amu Å^2) become km/mol.
+        if (contains(line, "IR INTENSITIES IN DEBYE**2/AMU-ANGSTROM**2"))
+            irScale = qmread::KM_PER_MOL_PER_D2A2AMU;
+        if (contains(line, "ARE TAKEN AS ROTATIONS AND TRANSLATIONS")) {
+            const auto f = qmread::fields(line);
+            if (f.size() > 3 && f[0] == "MODES" && f[2] == "TO") {
+                trFirst = qmread::integer(f[1]);
+                trLast = qmread::integer(f[3]);
+            }
+        }
         if (contains(line, "$CONTRL OPTIONS")) {
             qmread::line(*in, line);
             if (qmread::line(*in, line)) {
                 const auto f = qmread::fields(line);
                 if (!f.empty() && f[0] == "SCFTYP=UHF")
                     uhf = true;
-                if (f.size() > 1 && f[1] == "RUNTYP=HESSIAN")
-                    freq_calc = true;
             }
         }
     }
+    if (!ctx.qmProps.qmEnergy && finalEnergy)
+        ctx.qmProps.qmEnergy = finalEnergy;
     if (norb < 0 || norb > 5000)
         norb = 0;
 
-    // ---- pass 2: the basis set
-    std::vector<Shell> shells;
+    // ---- pass 2: the basis set, by atom as listed (the symmetry-unique
+    // atoms only, in a run with symmetry)
+    std::vector<std::vector<Shell>> listed;
     bool basisOk = norb > 0;
+    QString basisProblem;
     if (norb > 0) {
         rewind(*in);
         bool found = false;
         while (!found && qmread::line(*in, line))
             found = contains(line, "ATOMIC BASIS SET");
-        for (int k = 0; found && k < 6; ++k)
-            qmread::line(*in, line);
-        int iatom = -1, iMo = 0;
         Shell cur;
-        bool have = false, ended = false;
+        bool have = false, ended = false, started = false;
+        std::string shellNo;
+        auto close_shell = [&] {
+            if (have && !listed.empty())
+                listed.back().push_back(cur);
+            cur = Shell();
+            have = false;
+        };
         while (found && qmread::line(*in, line)) {
             const auto f = qmread::fields(line);
+            std::string type;
+            double expon = 0.0;
+            std::vector<double> c;
             if (f.empty()) {
-                if (have) {
-                    cur.atom = iatom;
-                    cur.first = iMo;
-                    iMo += functions_of(cur.type);
-                    shells.push_back(cur);
-                }
-                cur = Shell();
-                have = false;
-            } else if (f.size() == 1) {
-                ++iatom;
-            } else if (f.size() <= 7 && f[0] != "TOTAL") {
-                auto field = [&](size_t k) { return k < f.size() ? qmread::number(f[k]) : 0.0; };
+                close_shell();
+            } else if (f.size() == 1 && std::isalpha(static_cast<unsigned char>(f[0][0]))) {
+                close_shell();
+                listed.emplace_back();
+                started = true;
+            } else if (started && primitive_line(f, type, expon, c)) {
+                if (have && (type != cur.type || f[0] != shellNo))
+                    close_shell();
+                shellNo = f[0];
                 have = true;
-                cur.type = f[1];
-                cur.expon.push_back(field(3));
-                cur.coeff.push_back(field(4));
-                if (cur.type == "L")
-                    cur.coeffP.push_back(field(5));
-            } else {
+                cur.type = type;
+                cur.expon.push_back(expon);
+                cur.coeff.push_back(c[0]);
+                if (type == "L")
+                    cur.coeffP.push_back(c.size() > 1 ? c[1] : 0.0);
+                else if (c.size() > 1)
+                    basisOk = false;
+            } else if (started) {
+                close_shell();
                 ended = true;
                 break;
             }
         }
         if (found && !ended)
             return problems.fail(path, qmread::cut_short(*in, QStringLiteral("the basis set")));
-        int functions = 0;
-        for (const Shell& s : shells) {
-            functions += functions_of(s.type);
-            if (s.expon.size() > static_cast<size_t>(OrbData::MAXPRIM) || functions_of(s.type) == 0)
-                basisOk = false;
-        }
-        if (functions != norb)
+        if (!found)
             basisOk = false;
-        if (!basisOk)
-            problems.add(QStringLiteral("the basis set does not give the %1 basis functions the "
-                                        "file announces; no orbitals stored")
-                             .arg(norb));
+        for (const auto& atomShells : listed)
+            for (const Shell& s : atomShells)
+                if (s.expon.size() > static_cast<size_t>(OrbData::MAXPRIM) ||
+                    (s.type == "L" && s.coeffP.size() != s.expon.size()))
+                    basisOk = false;
     }
 
     // ---- passes 3 and 4: the geometry
@@ -204,6 +321,14 @@ bool read_gamess_body(const ReadContext& ctx, const std::string& path, int)
         }
     }
     rewind(*in);
+    // Every atom of the geometry block, ghosts (nuclear charge 0) included:
+    // their basis functions are part of the orbitals.
+    struct Row {
+        std::string symbol;
+        double charge = 0.0;
+        double p[3] = {0.0, 0.0, 0.0};
+    };
+    std::vector<Row> rows;
     {
         const char* marker = use_bohr ? "COORDINATES (BOHR)" : "COORDINATES OF ALL ATOMS ARE (ANGS)";
         const int want = use_bohr ? 1 : nstruct;
@@ -212,70 +337,168 @@ bool read_gamess_body(const ReadContext& ctx, const std::string& path, int)
                 ++seen;
         for (int k = 0; k < (use_bohr ? 1 : 2); ++k)
             qmread::line(*in, line);
-        const double scale = use_bohr ? 0.529 : 1.0;
+        const double scale = use_bohr ? BOHR_IN_ANGSTROM : 1.0;
         int i = 0;
         for (; i < niatom && qmread::line(*in, line); ++i) {
             const auto f = qmread::fields(line);
             if (f.size() < 5)
                 break;
-            if (!qmread::add_atom(*ctx.atom, f[0], qmread::number(f[2]) * scale,
-                                  qmread::number(f[3]) * scale, qmread::number(f[4]) * scale))
-                problems.add(QStringLiteral("atom %1: \"%2\" is no element")
-                                 .arg(i + 1)
-                                 .arg(QString::fromStdString(f[0])));
+            Row r;
+            r.symbol = f[0];
+            r.charge = qmread::number(f[1]);
+            for (int c = 0; c < 3; ++c)
+                r.p[c] = qmread::number(f[2 + c]) * scale;
+            rows.push_back(r);
         }
         if (i < niatom && in->eof())
             return problems.fail(path, qmread::cut_short(*in, QStringLiteral("the coordinates")));
     }
+    // The store's index of each row; -1 for a ghost or a name that is no element.
+    std::vector<int> storeIndex(rows.size(), -1);
+    int ghosts = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Row& r = rows[i];
+        if (r.charge == 0.0) {
+            ++ghosts;
+            continue;
+        }
+        const int before = ctx.atom->get_natom();
+        if (qmread::add_atom(*ctx.atom, r.symbol, r.p[0], r.p[1], r.p[2]))
+            storeIndex[i] = before;
+        else
+            problems.add(QStringLiteral("atom %1: \"%2\" is no element")
+                             .arg(i + 1)
+                             .arg(QString::fromStdString(r.symbol)));
+    }
+    if (ghosts)
+        problems.add(QStringLiteral("%1 ghost atom(s) (nuclear charge 0) were skipped").arg(ghosts));
     const int N = ctx.atom->get_natom() - ibotptr;
 
-    // ---- pass 5: the orbitals
+    // The basis of every atom: the listed atoms in order, or, when the
+    // listing holds the symmetry-unique atoms only, each of them followed by
+    // its images, which have its element and its distance from the centre.
+    std::vector<int> listedOf(rows.size(), -1);
+    if (basisOk && listed.size() == rows.size()) {
+        for (size_t i = 0; i < rows.size(); ++i)
+            listedOf[i] = static_cast<int>(i);
+    } else if (basisOk && !listed.empty() && listed.size() < rows.size()) {
+        auto radius = [&](size_t i) {
+            return std::sqrt(rows[i].p[0] * rows[i].p[0] + rows[i].p[1] * rows[i].p[1] +
+                             rows[i].p[2] * rows[i].p[2]);
+        };
+        int u = -1;
+        size_t head = 0;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const bool image = u >= 0 && rows[i].symbol == rows[head].symbol &&
+                               rows[i].charge == rows[head].charge &&
+                               std::fabs(radius(i) - radius(head)) < 1.0e-4;
+            if (!image) {
+                ++u;
+                head = i;
+            }
+            listedOf[i] = u;
+        }
+        if (u + 1 != static_cast<int>(listed.size()))
+            basisOk = false;
+    } else {
+        basisOk = false;
+    }
+    std::vector<Shell> shells;
+    bool onGhost = false;
+    if (basisOk) {
+        int iMo = 0;
+        for (size_t i = 0; i < rows.size(); ++i)
+            for (Shell s : listed[listedOf[i]]) {
+                s.atom = storeIndex[i];
+                s.first = iMo;
+                iMo += functions_of(s.type);
+                if (s.atom < 0)
+                    onGhost = true;
+                shells.push_back(s);
+            }
+        if (iMo != norb)
+            basisOk = false;
+    }
+    if (norb > 0 && !basisOk)
+        basisProblem = QStringLiteral("the basis set does not give the %1 basis functions the "
+                                      "file announces; no orbitals stored")
+                           .arg(norb);
+    else if (onGhost) {
+        basisOk = false;
+        basisProblem = QStringLiteral("basis functions sit on ghost atoms, which the store does "
+                                      "not hold; no orbitals stored");
+    }
+
+    // ---- pass 5: the orbitals; the last whole set of the file (after an
+    // optimisation: those of the final geometry)
     if (basisOk && N > 0) {
         rewind(*in);
-        MoSet alpha, beta;
-        bool got = false, bad = false;
-        while (qmread::line(*in, line)) {
-            const bool mo = contains(line, "MOLECULAR ORBITALS");
-            const bool ev = freq_calc && contains(line, "EIGENVECTORS");
-            if (!mo && !ev)
-                continue;
-            for (int k = 0; k < (uhf && mo ? 4 : 2); ++k)
-                qmread::line(*in, line);
-            alpha = read_set(*in, norb);
-            if (uhf && alpha.whole) {
-                for (int k = 0; k < (mo ? 2 : 6); ++k)
-                    qmread::line(*in, line);
-                beta = read_set(*in, norb);
+        MoSet alpha, beta, pendingAlpha;
+        bool bad = false, betaNext = false;
+        std::string pending;
+        bool havePending = false;
+        int broken = 0;
+        while (havePending || qmread::line(*in, line)) {
+            if (havePending) {
+                line = pending;
+                havePending = false;
             }
-            const MoSet& end = uhf ? beta : alpha;
-            bad = !alpha.whole || (uhf && !beta.whole);
-            got = !bad;
-            if (bad || end.last)
-                break;
+            if (contains(line, "----- ALPHA SET") || contains(line, "----- BETA SET")) {
+                betaNext = contains(line, "BETA SET");
+                continue;
+            }
+            if (!set_header(line))
+                continue;
+            MoSet set = read_set(*in, norb, pending);
+            havePending = set.atLine;
+            if (!set.whole) {
+                ++broken;
+                betaNext = false;
+                continue;
+            }
+            if (uhf && betaNext) {
+                if (pendingAlpha.whole) {
+                    alpha = std::move(pendingAlpha);
+                    beta = std::move(set);
+                    pendingAlpha = MoSet();
+                }
+            } else if (uhf) {
+                pendingAlpha = std::move(set);
+            } else {
+                alpha = std::move(set);
+            }
+            betaNext = false;
         }
-        if (bad && in->eof())
+        bad = broken > 0 && !alpha.whole;
+        if (bad && in->eof() && !havePending)
             return problems.fail(path, qmread::cut_short(*in, QStringLiteral("an orbital set")));
         if (bad)
             problems.add(QStringLiteral("an orbital set is cut short or holds more orbitals than "
                                         "the basis; no orbitals stored"));
-        if (got) {
+        else if (alpha.whole) {
+            const int nmo = uhf ? std::min(alpha.norb, beta.norb) : alpha.norb;
             ctx.keep_orbitals();
             ctx.curOrb->clear();
             ctx.curOrb->set_nbasis(norb);
+            if (nmo < norb)
+                ctx.curOrb->set_nindependent(nmo);
             ctx.curOrb->set_nelec(nelec);
+            if (nalpha >= 0 && nbeta >= 0) {
+                ctx.curOrb->set_naelec(nalpha);
+                ctx.curOrb->set_nbelec(nbeta);
+            }
             if (uhf)
                 ctx.curOrb->set_bspin(true);
             ctx.curOrb->allocate_gshell(norb);
             for (const Shell& s : shells)
-                ctx.curOrb->add_gshell(ibotptr + s.atom, s.type, s.expon, s.coeff, s.coeffP,
-                                       s.first);
+                ctx.curOrb->add_gshell(s.atom, s.type, s.expon, s.coeff, s.coeffP, s.first);
             ctx.curOrb->allocate_mo_energy();
             ctx.curOrb->allocate_mo_coef();
             if (uhf) {
                 ctx.curOrb->allocate_mo_acoef();
                 ctx.curOrb->allocate_mo_bcoef();
             }
-            for (int j = 0; j < norb; ++j) {
+            for (int j = 0; j < nmo; ++j) {
                 ctx.curOrb->set_energy(j, alpha.energy[j]);
                 for (int i = 0; i < norb; ++i) {
                     ctx.curOrb->set_coef(i, j, alpha.coef[i][j]);
@@ -288,16 +511,21 @@ bool read_gamess_body(const ReadContext& ctx, const std::string& path, int)
             ctx.curOrb->set_abinitio(true);
             ctx.qmProps.mo = true;
         }
+    } else if (!basisProblem.isEmpty()) {
+        problems.add(basisProblem);
     }
 
-    // ---- pass 6: the vibrations of the atoms read
+    // ---- pass 6: the vibrations of the atoms read; the translation and
+    // rotation modes the program names are no vibrations and are left out
     rewind(*in);
     {
         const int nv = 3 * N;
         std::vector<double> freq, inten;
         std::vector<std::vector<double>> modes;
+        std::vector<int> slot;  // the store's mode of each mode of the file, -1 when left out
         int ivib = 0;
         bool seen = false, beyond = false, cut = false;
+        auto slot_of = [&](int m) { return m < static_cast<int>(slot.size()) ? slot[m] : -1; };
         while (!cut && qmread::line(*in, line)) {
             if (contains(line, "FREQUENCY:")) {
                 if (ivib == 0) {
@@ -305,15 +533,27 @@ bool read_gamess_body(const ReadContext& ctx, const std::string& path, int)
                     freq.assign(nv, 0.0);
                     inten.assign(nv, 0.0);
                     modes.assign(nv, std::vector<double>(nv, 0.0));
+                    slot.assign(nv, -1);
+                    for (int m = 0, next = 0; m < nv; ++m)
+                        if (m + 1 < trFirst || m + 1 > trLast)
+                            slot[m] = next++;
                 }
                 seen = true;
+                // An imaginary frequency is printed with an I after it: it is
+                // stored negative, and the I takes no mode's place.
                 const auto f = qmread::fields(line);
+                int m = ivib;
                 for (size_t k = 1; k < f.size(); ++k) {
-                    const int m = ivib + static_cast<int>(k) - 1;
+                    if (f[k] == "I") {
+                        if (m > ivib && slot_of(m - 1) >= 0)
+                            freq[slot_of(m - 1)] = -std::fabs(freq[slot_of(m - 1)]);
+                        continue;
+                    }
                     if (m >= nv)
                         beyond = true;
-                    else
-                        freq[m] = qmread::number(f[k]);
+                    else if (slot_of(m) >= 0)
+                        freq[slot_of(m)] = qmread::number(f[k]);
+                    ++m;
                 }
             }
             if (seen && contains(line, "IR INTENSITY:")) {
@@ -322,8 +562,8 @@ bool read_gamess_body(const ReadContext& ctx, const std::string& path, int)
                     const int m = ivib + static_cast<int>(k) - 2;
                     if (m >= nv)
                         beyond = true;
-                    else
-                        inten[m] = qmread::number(f[k]);
+                    else if (slot_of(m) >= 0)
+                        inten[slot_of(m)] = qmread::number(f[k]) * irScale;
                 }
                 qmread::line(*in, line);
                 for (int r = 0; r < nv; ++r) {
@@ -337,8 +577,8 @@ bool read_gamess_body(const ReadContext& ctx, const std::string& path, int)
                         const int m = ivib + static_cast<int>(k - from);
                         if (m >= nv)
                             beyond = true;
-                        else
-                            modes[m][r] = qmread::number(f2[k]);
+                        else if (slot_of(m) >= 0)
+                            modes[slot_of(m)][r] = qmread::number(f2[k]);
                     }
                 }
                 ivib += 5;
@@ -353,6 +593,8 @@ bool read_gamess_body(const ReadContext& ctx, const std::string& path, int)
                 problems.add(QStringLiteral("the vibrations hold more modes than 3 x %1 atoms; "
                                             "no vibrations stored")
                                  .arg(N));
+            else if (ghosts)
+                problems.add(QStringLiteral("the vibrations move ghost atoms; not stored"));
             else {
                 ctx.curVib->store_modes(ibotptr, nv, freq, inten, modes);
                 ctx.qmProps.ir = true;

@@ -9,6 +9,7 @@
 #include "formats/records.h"
 #include "model/atom.h"
 #include "model/prompt.h"
+#include "model/units.h"
 #include "orbitals/orbData.h"
 #include "qm/qmfiles.h"
 #include "qm/qmread.h"
@@ -26,7 +27,7 @@ int whole_value(double v)
     return std::isfinite(v) && std::fabs(v) < 1.0e9 ? static_cast<int>(v) : -1000000000;
 }
 
-constexpr double kBohr = 0.5291772484779358;
+constexpr double kBohr = BOHR_IN_ANGSTROM;
 constexpr double kDebyePerAu = 2.541746;
 
 struct Array {

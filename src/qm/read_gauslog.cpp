@@ -24,12 +24,12 @@ namespace {
 using qmread::contains;
 
 // The values of a "Frequencies", "IR Inten" or "Rot. str." line of one
-// group of up to three modes: from field `first` on, when the line holds
-// one to three of them.
+// group of up to five modes: from field `first` on, when the line holds
+// one to five of them.
 std::vector<double> group_values(const std::vector<std::string>& f, size_t first)
 {
     std::vector<double> v;
-    if (f.size() < first + 1 || f.size() > first + 3)
+    if (f.size() < first + 1 || f.size() > first + 5)
         return v;
     for (size_t k = first; k < f.size(); ++k)
         v.push_back(qmread::number(f[k]));
@@ -139,10 +139,13 @@ bool read_gauslog_body(const ReadContext& ctx, const std::string& path, int isel
         std::vector<double> freq(nv, 0.0), inten(nv, 0.0), rot(nv, 0.0);
         std::vector<std::vector<double>> modes(nv, std::vector<double>(nv, 0.0));
         bool ir = false, vcd = false, beyond = false, cut = false;
-        int g = 0;
+        // A group holds as many modes as its "Frequencies" line has values:
+        // up to three in the usual table, up to five in the high-precision
+        // one (freq=HPModes) that comes before it.
+        int base = 0, width = 0;
         auto put = [&](std::vector<double>& v, const std::vector<double>& vals) {
             for (size_t k = 0; k < vals.size(); ++k) {
-                const int m = 3 * g + static_cast<int>(k);
+                const int m = base + static_cast<int>(k);
                 if (m >= nv)
                     beyond = true;
                 else
@@ -151,9 +154,15 @@ bool read_gauslog_body(const ReadContext& ctx, const std::string& path, int isel
         };
         while (qmread::line(*in, line)) {
             const auto f = qmread::fields(line);
+            // The usual table repeats the high-precision one: the first is enough.
+            if (width > 0 && contains(line, "reduced masses"))
+                break;
             if (contains(line, "Frequencies")) {
                 ir = true;
-                put(freq, group_values(f, 2));
+                base += width;
+                const auto vals = group_values(f, 2);
+                width = static_cast<int>(vals.size());
+                put(freq, vals);
             }
             if (contains(line, "IR Inten"))
                 put(inten, group_values(f, 3));
@@ -161,7 +170,28 @@ bool read_gauslog_body(const ReadContext& ctx, const std::string& path, int isel
                 vcd = true;
                 put(rot, group_values(f, 3));
             }
-            if (contains(line, "Atom")) {
+            if (contains(line, "Coord Atom Element")) {
+                // One row per Cartesian coordinate: axis, atom, element, values.
+                for (int r = 0; r < nv; ++r) {
+                    if (!qmread::line(*in, line)) {
+                        cut = true;
+                        break;
+                    }
+                    const auto row = qmread::fields(line);
+                    const int c = row.size() >= 3 ? qmread::integer(row[0]) - 1 : -1;
+                    const int a = row.size() >= 3 ? qmread::integer(row[1]) - 1 : -1;
+                    if (c < 0 || c > 2 || a < 0 || a >= N ||
+                        row.size() != 3 + static_cast<size_t>(width)) {
+                        beyond = true;
+                        continue;
+                    }
+                    for (int k = 0; k < width; ++k)
+                        if (base + k < nv)
+                            modes[base + k][3 * a + c] = qmread::number(row[3 + k]);
+                }
+                if (cut)
+                    break;
+            } else if (contains(line, "Atom")) {
                 for (int a = 0; a < N; ++a) {
                     if (!qmread::line(*in, line)) {
                         cut = true;
@@ -170,7 +200,7 @@ bool read_gauslog_body(const ReadContext& ctx, const std::string& path, int isel
                     const auto r = qmread::fields(line);
                     const int nm = r.size() == 11 ? 3 : r.size() == 8 ? 2 : r.size() == 5 ? 1 : 0;
                     for (int k = 0; k < nm; ++k) {
-                        const int m = 3 * g + k;
+                        const int m = base + k;
                         if (m >= nv) {
                             beyond = true;
                             continue;
@@ -179,7 +209,6 @@ bool read_gauslog_body(const ReadContext& ctx, const std::string& path, int isel
                             modes[m][3 * a + c] = qmread::number(r[2 + 3 * k + c]);
                     }
                 }
-                ++g;
                 if (cut)
                     break;
             }

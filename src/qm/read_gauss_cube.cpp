@@ -7,17 +7,19 @@
 #include "formats/records.h"
 #include "model/atom.h"
 #include "model/elements.h"
+#include "model/units.h"
 #include "model/prompt.h"
 #include "orbitals/orbData.h"
 #include "qm/qmfiles.h"
 #include "qm/qmread.h"
 
 #include <array>
+#include <climits>
 #include <cmath>
 #include <iostream>
 
 namespace {
-constexpr double BOHR_TO_ANGSTROM = 0.529177249;
+constexpr double BOHR_TO_ANGSTROM = BOHR_IN_ANGSTROM;
 const QString kTitle = QStringLiteral("Read Cube File");
 
 // The message names the file and the line the reader had come to.
@@ -49,8 +51,8 @@ bool read_gauss_cube_body(const ReadContext& ctx, const std::string& path)
     if (!next(line))
         return fail("Error reading number of atoms in cube file ");
     auto w = qmread::fields(line);
-    const int na = w.empty() ? 0 : qmread::integer(w[0]);
-    if (w.size() < 4 || na == 0)
+    int na = 0;
+    if (w.size() < 4 || !qmread::is_integer(w[0], &na) || na == 0 || na == INT_MIN)
         return fail("Error reading number of atoms in cube file ");
     const bool orbital = na < 0;
     const int natoms = std::abs(na);
@@ -62,7 +64,9 @@ bool read_gauss_cube_body(const ReadContext& ctx, const std::string& path)
     for (int a = 0; a < 3; ++a) {
         if (!next(line) || (w = qmread::fields(line)).size() <= 3)
             return fail(std::string("Error reading ") + axis[a] + "side in cube file ");
-        count[a] = qmread::integer(w[0]);
+        if (!qmread::is_integer(w[0], &count[a]))
+            return fail(std::string("The ") + axis[a] + " point count \"" + w[0] +
+                        "\" is no whole number an int holds ");
         if (count[a] < 0)
             return fail(std::string(axis[a]) + "side less than zero - case not handeled ");
         if (count[a] == 0)
@@ -84,7 +88,9 @@ bool read_gauss_cube_body(const ReadContext& ctx, const std::string& path)
             return fail("Error reading atoms in cube file ");
         w = qmread::fields(line);
         if (w.size() != 5)
-            continue;
+            return fail("Atom line " + std::to_string(i + 1) + " of " + std::to_string(natoms) +
+                        " has " + std::to_string(w.size()) +
+                        " fields; an atom line holds five (atomic number, charge, x, y, z) ");
         const int z = qmread::integer(w[0]);
         if (z < 1 || z > 103) {
             ++skipped;
@@ -104,9 +110,16 @@ bool read_gauss_cube_body(const ReadContext& ctx, const std::string& path)
                               "can be read ");
     }
 
-    const long long total = static_cast<long long>(count[0]) * count[1] * count[2];
-    if (total > OrbData::kMaxGridPoints)
-        return fail("The cube grid is too large ");
+    // Each count and the product stay within the grid limit (so no product overflows).
+    const long long most = OrbData::kMaxGridPoints;
+    long long total = 1;
+    for (int a = 0; a < 3; ++a) {
+        if (count[a] > most / total)
+            return fail("The cube grid is too large (" + std::to_string(count[0]) + " x " +
+                        std::to_string(count[1]) + " x " + std::to_string(count[2]) +
+                        " points) ");
+        total *= count[a];
+    }
     const int linesPerRow = count[2] / 6 + (count[2] % 6 ? 1 : 0);
     std::vector<double> values;
     values.reserve(static_cast<size_t>(total));

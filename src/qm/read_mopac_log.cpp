@@ -10,12 +10,17 @@
 #include "formats/readtransaction.h"
 #include "formats/records.h"
 #include "model/atom.h"
+#include "model/elements.h"
 #include "model/prompt.h"
 #include "orbitals/freqData.h"
 #include "orbitals/orbData.h"
 #include "qm/qmfiles.h"
 #include "qm/qmread.h"
 
+#include <algorithm>
+#include <cctype>
+#include <array>
+#include <cmath>
 #include <iostream>
 
 namespace {
@@ -47,6 +52,15 @@ bool all_numbers(const std::vector<std::string>& f, size_t from, std::vector<dou
     return true;
 }
 
+// The atomic number of an element symbol as MOPAC prints it (-1 for none).
+int element_number(std::string symbol)
+{
+    for (size_t i = 0; i < symbol.size(); ++i)
+        symbol[i] = static_cast<char>(i == 0 ? std::toupper(static_cast<unsigned char>(symbol[i]))
+                                             : std::tolower(static_cast<unsigned char>(symbol[i])));
+    return get_element_number(symbol);
+}
+
 bool is_atom_row(const std::vector<std::string>& f)
 {
     double x;
@@ -69,9 +83,38 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
     // ---- pass 1: geometry n
     int seen = 0;
     const int want = std::max(n, 1);
-    while (seen < want && qmread::line(*in, line))
-        if (contains(line, "CARTESIAN COORDINATES"))
-            ++seen;
+    struct Precise {
+        int z;
+        double p[3];
+    };
+    std::vector<Precise> precise;  // the last eight-decimal table before the block
+    while (seen < want && qmread::line(*in, line)) {
+        if (contains(line, "CARTESIAN COORDINATES")) {
+            if (++seen < want)
+                precise.clear();
+            continue;
+        }
+        if (!(contains(line, "NUMBER") && contains(line, "SYMBOL") && contains(line, "(ANGSTROMS)")))
+            continue;
+        precise.clear();
+        while (qmread::line(*in, line)) {
+            const auto f = qmread::fields(line);
+            if (f.empty() && precise.empty())
+                continue;
+            if (f.size() < 5 || qmread::integer(f[0]) != static_cast<int>(precise.size()) + 1)
+                break;
+            Precise r{element_number(f[1]), {0.0, 0.0, 0.0}};
+            int c = 0;
+            for (size_t k = 2; k < f.size() && c < 3; ++k) {
+                double v = 0.0;
+                if (f[k].find('.') != std::string::npos && qmread::is_number(f[k], &v))
+                    r.p[c++] = v;
+            }
+            if (c < 3)
+                break;
+            precise.push_back(r);
+        }
+    }
     if (seen == want) {
         // The header lines before the first atom row (three in the fixed
         // layout, fewer in later versions).
@@ -103,6 +146,33 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
                                  qmread::cut_short(*in, QStringLiteral("the cartesian coordinates")));
     }
     const int N = ctx.atom->get_natom() - ibotptr;
+    if (N == 0) {
+        problems.add(seen < want ? QStringLiteral("the file holds no \"CARTESIAN COORDINATES\" block %1")
+                                       .arg(want)
+                                 : QStringLiteral("\"CARTESIAN COORDINATES\" block %1 holds no atom rows")
+                                       .arg(want));
+        problems.report(path);
+        return false;
+    }
+    // Before each of these blocks a job prints the same geometry with eight
+    // decimals (the table headed "NUMBER SYMBOL (ANGSTROMS)"): when it holds
+    // the block's atoms at the block's rounded places, its coordinates are
+    // taken.
+    if (N > 0 && static_cast<int>(precise.size()) == N) {
+        bool same = true;
+        for (int i = 0; i < N && same; ++i) {
+            const double p[3] = {ctx.atom->get_x(ibotptr + i), ctx.atom->get_y(ibotptr + i),
+                                 ctx.atom->get_z(ibotptr + i)};
+            same = precise[i].z == ctx.atom->get_atomnum(ibotptr + i);
+            for (int c = 0; c < 3 && same; ++c)
+                same = std::fabs(precise[i].p[c] - p[c]) < 1.0e-4;
+        }
+        for (int i = 0; i < N && same; ++i) {
+            ctx.atom->set_x(ibotptr + i, precise[i].p[0]);
+            ctx.atom->set_y(ibotptr + i, precise[i].p[1]);
+            ctx.atom->set_z(ibotptr + i, precise[i].p[2]);
+        }
+    }
     if (N > 0) {
         ctx.atom->mopaco(ibotptr, ctx.atom->get_natom());
         ctx.atom->initialTransform();
@@ -118,55 +188,109 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
             ctx.qmProps.qmEnergy = qmread::value_after_eq(line);
     }
 
-    // ---- pass 3: the first normal-coordinate analysis
+    // ---- pass 3: the first normal-coordinate analysis. Blocks of up to six
+    // (MOPAC 6 and 7) or eight modes: a "Root No." line, symmetry labels in
+    // later versions, a line of frequencies, then one row per Cartesian
+    // coordinate (its number and one value per mode).
     rewind(*in);
     const int t = 3 * N;
     bool found = false;
     while (!found && qmread::line(*in, line))
         found = contains(line, "NORMAL COORDINATE ANALYSIS");
     if (found && t > 0) {
-        std::vector<double> freq(t, 0.0), inten(t, 0.0);
-        std::vector<std::vector<double>> modes(t, std::vector<double>(t, 0.0));
-        bool ok = false;
-        while (qmread::line(*in, line))
-            if (contains(line, "ROOT")) {
-                ok = true;
+        std::vector<double> freq, inten;
+        std::vector<std::vector<double>> modes;
+        int printed = 0;
+        bool ok = true, cut = false, any = false;
+        std::vector<double> v;
+        while (ok && qmread::line(*in, line)) {
+            if (contains(line, "MASS-WEIGHTED") || contains(line, "DESCRIPTION OF VIBRATIONS") ||
+                contains(line, "T-DIPOLE") || contains(line, "TRANSITION DIPOLE"))
+                break;
+            auto f = qmread::fields(line);
+            if (f.size() < 3 || (f[0] != "Root" && f[0] != "ROOT"))
+                continue;
+            const int first = qmread::integer(f[2]);
+            const int r = static_cast<int>(f.size()) - 2;
+            if (first < 1 || first - 1 + r > t) {
+                ok = false;
                 break;
             }
-        const bool rooted = ok;  // the tables start
-        std::vector<double> v;
-        for (int a = 0; ok && a < t; a += 6) {
-            const int r = std::min(6, t - a);
-            ok = qmread::line(*in, line) && qmread::line(*in, line) &&
-                 all_numbers(qmread::fields(line), 0, v) && static_cast<int>(v.size()) == r;
-            for (int k = 0; ok && k < r; ++k)
-                freq[a + k] = v[k];
-            ok = ok && qmread::line(*in, line);
-            for (int j = 0; ok && j < t; ++j) {
-                ok = qmread::line(*in, line) && all_numbers(qmread::fields(line), 0, v) &&
-                     static_cast<int>(v.size()) == r + 1;
-                for (int k = 0; ok && k < r; ++k)
-                    modes[a + k][j] = v[k + 1];
+            bool energies = false;
+            while (!energies && qmread::line(*in, line))
+                energies = all_numbers(qmread::fields(line), 0, v) && static_cast<int>(v.size()) == r;
+            if (!energies) {
+                cut = true;
+                break;
             }
-            for (int k = 0; ok && k < 5; ++k)
-                if (!qmread::line(*in, line) && a + 6 < t)
-                    ok = false;
-        }
-        if (ok) {
-            int m = 0;
-            while (m < t && qmread::line(*in, line))
-                if (contains(line, "T-DIPOLE")) {
-                    const auto f = qmread::fields(line);
-                    inten[m++] = f.size() > 1 ? qmread::number(f[1]) : 0.0;
+            if (freq.empty()) {
+                freq.assign(t, 0.0);
+                modes.assign(t, std::vector<double>(t, 0.0));
+            }
+            for (int k = 0; k < r; ++k)
+                freq[first - 1 + k] = v[k];
+            for (int j = 0; ok && j < t;) {
+                if (!qmread::line(*in, line)) {
+                    cut = true;
+                    break;
                 }
-            ctx.curVib->store_modes(ibotptr, t, freq, inten, modes);
-            ctx.qmProps.ir = true;
-        } else if (rooted && in->eof()) {
+                f = qmread::fields(line);
+                if (f.empty())
+                    continue;
+                ok = all_numbers(f, 0, v) && static_cast<int>(v.size()) == r + 1 &&
+                     static_cast<int>(v[0]) == j + 1;
+                for (int k = 0; ok && k < r; ++k)
+                    modes[first - 1 + k][j] = v[k + 1];
+                ++j;
+            }
+            if (cut)
+                break;
+            printed = std::max(printed, first - 1 + r);
+            any = true;
+        }
+        if (cut)
             return problems.fail(
                 path, qmread::cut_short(*in, QStringLiteral("the normal-coordinate tables")));
+        if (ok && any) {
+            // The transition dipoles, one per printed mode in order; the
+            // intensity is the square, in km/mol (the dipole derivative
+            // taken in D/(Å amu^1/2)).
+            inten.assign(t, 0.0);
+            int m = 0;
+            while (m < printed && qmread::line(*in, line))
+                if (contains(line, "T-DIPOLE") || contains(line, "TRANSITION DIPOLE")) {
+                    const auto f = qmread::fields(line);
+                    const double d = f.size() > 1 ? qmread::number(f[contains(line, "T-DIPOLE") ? 1 : 2]) : 0.0;
+                    inten[m++] = qmread::KM_PER_MOL_PER_D2A2AMU * d * d;
+                }
+            // When every mode is printed, the translations and rotations
+            // (the ones nearest zero) are no vibrations: they are left out.
+            std::vector<int> keep;
+            for (int k = 0; k < printed; ++k)
+                keep.push_back(k);
+            if (printed == t) {
+                std::stable_sort(keep.begin(), keep.end(), [&](int a, int b) {
+                    return std::fabs(freq[a]) < std::fabs(freq[b]);
+                });
+                keep.erase(keep.begin(),
+                           keep.begin() + std::min<int>(qmread::rigid_modes(*ctx.atom, ibotptr,
+                                                                            ctx.atom->get_natom()),
+                                                        static_cast<int>(keep.size())));
+                std::sort(keep.begin(), keep.end());
+            }
+            std::vector<double> f2(t, 0.0), i2(t, 0.0);
+            std::vector<std::vector<double>> m2(t, std::vector<double>(t, 0.0));
+            for (size_t k = 0; k < keep.size(); ++k) {
+                f2[k] = freq[keep[k]];
+                i2[k] = inten[keep[k]];
+                m2[k] = modes[keep[k]];
+            }
+            ctx.curVib->store_modes(ibotptr, t, f2, i2, m2);
+            ctx.qmProps.ir = true;
         } else {
-            problems.add(QStringLiteral("the normal-coordinate tables are not in the layout of "
-                                        "MOPAC 6 and 7; no vibrations stored"));
+            problems.add(QStringLiteral("the normal-coordinate tables do not have the rows the "
+                                        "%1 atoms need; no vibrations stored")
+                             .arg(N));
         }
     }
 
@@ -190,63 +314,69 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
                                  qmread::cut_short(*in, QStringLiteral("the net atomic charges")));
     }
 
-    // ---- pass 5: orbitals
+    // ---- pass 5: orbitals. The keyword line is the first line after the
+    // box of keyword explanations that follows the results title.
     rewind(*in);
-    int stars = 0;
-    while (stars < 4 && qmread::line(*in, line))
-        if (contains(line, "*******"))
-            ++stars;
-    if (stars < 4 || !qmread::line(*in, line)) {
-        std::cout << "Keyword line not found. MO data not read " << std::endl;
-        problems.add(QStringLiteral("Keyword line not found. MO data not read "));
+    std::string title, keywords;
+    bool titled = false, boxed = false, haveKeywords = false;
+    while (!haveKeywords && qmread::line(*in, line)) {
+        if (!titled) {
+            if (contains(line, "CALCULATION RESULTS")) {
+                titled = true;
+                title = line;
+            }
+            continue;
+        }
+        const size_t b = line.find_first_not_of(" \t");
+        if (b == std::string::npos)
+            continue;
+        if (line[b] == '*')
+            boxed = true;
+        else if (boxed) {
+            keywords = line;
+            haveKeywords = true;
+        }
+    }
+    if (!haveKeywords) {
+        problems.add(QStringLiteral("the file has no keyword line after the results title; no "
+                                    "orbitals read"));
         problems.report(path);
         return N > 0;
     }
-    const std::string keywords = line;
+    // The method the keywords name, else the title's first word ("PM7
+    // CALCULATION RESULTS"), which names the default method of the version.
+    const auto tw = qmread::fields(title);
+    std::string method = tw.empty() ? std::string() : tw[0];
     int icalctype = 0;
-    if (contains(keywords, "AM1"))
+    for (const char* m : {"AM1", "MNDO", "PM3"})
+        if (contains(keywords, m))
+            method = m;
+    if (method == "AM1")
         icalctype = 1;
-    if (contains(keywords, "MNDO"))
+    if (method == "MNDO")
         icalctype = 2;
-    if (contains(keywords, "PM3"))
+    if (method == "PM3")
         icalctype = 3;
+    const bool vectors = contains(keywords, "VECTORS");
     if (icalctype == 0) {
-        std::cout << "Unable to set Hamiltonian. Check keyword line for AM1, MNDO or PM3 "
-                  << std::endl;
-        // Orbitals asked for from a method without built-in exponents: name
-        // it (from the results title, "PM7 CALCULATION RESULTS") and point
-        // to the aux file, whose orbitals carry their own exponents.
-        rewind(*in);
-        QString method = QStringLiteral("a method other than MNDO, AM1 and PM3");
-        bool vectors = false;
-        std::string l;
-        while (qmread::line(*in, l) && !contains(l, "CARTESIAN COORDINATES")) {
-            if (contains(l, "CALCULATION RESULTS")) {
-                const auto w = qmread::fields(l);
-                if (!w.empty())
-                    method = QString::fromStdString(w[0]);
-            }
-            if (contains(l, "VECTORS"))
-                vectors = true;
-        }
         if (vectors)
             problems.add(QStringLiteral("the orbitals were computed with %1, for which no Slater "
                                         "exponents are built in (only MNDO, AM1 and PM3); no "
                                         "orbitals stored. Read the aux file of the run (keyword "
                                         "AUX) to see its orbitals")
-                             .arg(method));
+                             .arg(method.empty() ? QStringLiteral("an unnamed method")
+                                                 : QString::fromStdString(method)));
         problems.report(path);
         return N > 0;
     }
-    if (!contains(keywords, "VECTORS")) {
-        std::cout << "Keyword VECTORS not found " << std::endl;
+    if (!vectors) {
         problems.report(path);
         return N > 0;
     }
     int icharge = 0;
     const size_t cpos = keywords.find("CHARGE=");
     if (cpos != std::string::npos)
-        icharge = qmread::integer(keywords.substr(cpos + 7));
+        icharge = qmread::integer(keywords.substr(cpos + 7, keywords.find_first_of(" \t", cpos) - cpos - 7));
     int norbs = 0, nelec = 0;
     bool tabled = N > 0;
     for (int i = 0; i < N; ++i) {
@@ -267,7 +397,10 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
         return N > 0;
     }
 
-    // The last EIGENVECTORS set of the file, checked line by line.
+    // The last EIGENVECTORS set of the file: blocks of up to eight orbitals,
+    // each a "Root No." line with the orbital numbers, symmetry labels in
+    // later versions, a line of energies (eV), then one row per atomic
+    // orbital whose last fields are the coefficients.
     std::vector<double> energy;
     std::vector<std::vector<double>> coef;
     bool got = false, bad = false, cut = false;
@@ -277,39 +410,49 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
             continue;
         std::vector<double> e(norbs, 0.0);
         std::vector<std::vector<double>> c(norbs, std::vector<double>(norbs, 0.0));
-        bool ok = false;
-        while (qmread::line(*in, line))
-            if (contains(line, "Root")) {
-                ok = true;
+        std::vector<bool> filled(norbs, false);
+        bool ok = true, rooted = false;
+        std::vector<double> v;
+        std::string l;
+        while (ok && qmread::line(*in, l)) {
+            auto f = qmread::fields(l);
+            if (f.empty())
+                continue;
+            if (f[0] != "Root" && f[0] != "ROOT")
+                break;
+            rooted = true;
+            const int first = f.size() > 2 ? qmread::integer(f[2]) : 0;
+            const int r = static_cast<int>(f.size()) - 2;
+            if (first < 1 || first - 1 + r > norbs) {
+                ok = false;
                 break;
             }
-        const bool rooted = ok;  // the tables start
-        const int b = norbs / 8;
-        std::vector<double> v;
-        for (int q = 0; ok && q <= b; ++q) {
-            const int first = 8 * q;
-            const int r = q < b ? 8 : norbs - 8 * b;
-            if (r == 0)
+            bool energies = false;
+            while (!energies && qmread::line(*in, l))
+                energies = all_numbers(qmread::fields(l), 0, v) && static_cast<int>(v.size()) == r;
+            if (!energies) {
+                ok = false;
                 break;
-            ok = qmread::line(*in, line) && qmread::line(*in, line) &&
-                 all_numbers(qmread::fields(line), 0, v) && static_cast<int>(v.size()) == r;
-            for (int k = 0; ok && k < r; ++k)
-                e[first + k] = v[k];
-            for (int k = 0; ok && k < (q < b ? 1 : 2); ++k)
-                ok = static_cast<bool>(qmread::line(*in, line));
-            for (int j = 0; ok && j < norbs; ++j) {
-                if (!qmread::line(*in, line)) {
+            }
+            for (int k = 0; k < r; ++k)
+                e[first - 1 + k] = v[k];
+            for (int j = 0; ok && j < norbs;) {
+                if (!qmread::line(*in, l)) {
                     ok = false;
                     break;
                 }
-                const auto f = qmread::fields(line);
-                if (static_cast<int>(f.size()) == 3 + r && all_numbers(f, 3, v))
-                    for (int k = 0; k < r; ++k)
-                        c[j][first + k] = v[k];
+                f = qmread::fields(l);
+                if (f.empty())
+                    continue;
+                ok = f.size() >= static_cast<size_t>(r) + 3 && all_numbers(f, f.size() - r, v);
+                for (int k = 0; ok && k < r; ++k)
+                    c[j][first - 1 + k] = v[k];
+                ++j;
             }
-            for (int k = 0; ok && q < b && k < 3; ++k)
-                qmread::line(*in, line);
+            for (int k = 0; ok && k < r; ++k)
+                filled[first - 1 + k] = true;
         }
+        ok = ok && rooted && std::find(filled.begin(), filled.end(), false) == filled.end();
         if (ok) {
             energy = e;
             coef = c;
@@ -324,8 +467,9 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
         return problems.fail(path, qmread::cut_short(*in, QStringLiteral("the EIGENVECTORS tables")));
     in.reset();
     if (bad && !got)
-        problems.add(QStringLiteral("the EIGENVECTORS tables are not in the layout of MOPAC 6 "
-                                    "and 7; no orbitals stored"));
+        problems.add(QStringLiteral("the EIGENVECTORS tables do not give the %1 orbitals of the "
+                                    "%1 atomic orbitals of the atoms; no orbitals stored")
+                         .arg(norbs));
     if (got) {
         ctx.keep_orbitals();
         ctx.curOrb->clear();

@@ -7,6 +7,7 @@
 #include "formats/records.h"
 #include "model/atom.h"
 #include "model/prompt.h"
+#include "model/units.h"
 #include "orbitals/freqData.h"
 #include "qm/qmfiles.h"
 #include "qm/qmread.h"
@@ -14,7 +15,7 @@
 #include <cctype>
 
 namespace {
-constexpr double kBohr = 0.5292;
+constexpr double kBohr = BOHR_IN_ANGSTROM;
 
 std::string symbol_of(std::string s)
 {
@@ -43,25 +44,38 @@ bool read_turbomole_body(const ReadContext& ctx, const std::string& path, int is
             if (qmread::contains(line, "$coord") || qmread::contains(line, "cycle"))
                 found = true;
     }
-    if (!found)
-        return false;
+    records::Problems problems;
+    if (!found) {
+        if (isel > 1)
+            return problems.fail(path, QStringLiteral("the file holds fewer than %1 optimisation "
+                                                      "cycles").arg(isel));
+        return problems.fail(path, QStringLiteral("the file holds no $coord block and no "
+                                                  "optimisation cycle"));
+    }
     bool closed = false;  // the block ends before the file does
+    int rows = 0;
     while (qmread::line(*in, line)) {
         const auto f = qmread::fields(line);
         if (f.size() != 4) {
             closed = true;
             break;
         }
-        qmread::add_atom(*ctx.atom, symbol_of(f[3]), qmread::number(f[0]) * kBohr,
-                         qmread::number(f[1]) * kBohr, qmread::number(f[2]) * kBohr);
+        ++rows;
+        if (!qmread::add_atom(*ctx.atom, symbol_of(f[3]), qmread::number(f[0]) * kBohr,
+                              qmread::number(f[1]) * kBohr, qmread::number(f[2]) * kBohr))
+            problems.add(QStringLiteral("atom %1: \"%2\" is no element")
+                             .arg(rows)
+                             .arg(QString::fromStdString(f[3])));
     }
-    if (!closed) {
-        records::Problems problems;
+    if (!closed)
         return problems.fail(path, qmread::cut_short(*in, QStringLiteral("the coordinates")));
-    }
     in.reset();
     if (ctx.atom->get_natom() > ibotptr)
         ctx.atom->mopaco(ibotptr, ctx.atom->get_natom());
+    else if (rows == 0)
+        problems.add(QStringLiteral("the coordinate block holds no atom line (x, y, z and "
+                                    "the element)"));
+    problems.report(path);
     return ctx.atom->get_natom() > ibotptr;
 }
 
@@ -181,6 +195,11 @@ bool read_tm_vib_body(const ReadContext& ctx, const std::string& path)
             ctx.qmProps.ir = true;
         }
     }
+    if (ctx.atom->get_natom() == ibotptr && !section)
+        problems.add(QStringLiteral("the file holds neither atomic coordinates nor a mode "
+                                    "section, so it is no TURBOMOLE vibration output"));
+    else if (ctx.atom->get_natom() == ibotptr)
+        problems.add(QStringLiteral("the file holds no atomic coordinates"));
     problems.report(path);
     return ctx.atom->get_natom() > ibotptr;
 }

@@ -24,7 +24,7 @@ bool read_vib_body(const ReadContext& ctx, const std::string& path)
     const int ibotptr = ctx.atom->get_natom();
     int skipped = 0;
     std::string line;
-    bool section = false, cut = false;
+    bool section = false, cut = false, sawStructure = false;
     int N = 0, nv = 0, b = 0;
     std::vector<double> freq, inten;
     std::vector<std::vector<double>> modes;
@@ -36,6 +36,7 @@ bool read_vib_body(const ReadContext& ctx, const std::string& path)
     };
     while (qmread::line(*in, line)) {
         if (!section && qmread::contains(line, "Current Structure")) {
+            sawStructure = true;
             bool more = false;
             while ((more = qmread::line(*in, line))) {
                 const auto f = qmread::fields(line);
@@ -107,6 +108,11 @@ bool read_vib_body(const ReadContext& ctx, const std::string& path)
             ctx.qmProps.ir = true;
         }
     }
+    if (made == 0 && !sawStructure)
+        problems.add(QStringLiteral("the file holds no \"Current Structure\" block, so it is no "
+                                    "vibration report"));
+    else if (made == 0)
+        problems.add(QStringLiteral("the \"Current Structure\" block holds no atom"));
     problems.report(path);
     return made > 0;
 }

@@ -52,8 +52,12 @@ std::vector<std::pair<int, double>> lines_on_grid(const std::vector<double>& pos
     return out;
 }
 
+// Lorentzian bands of half-width 4 cm-1 around the lines. An IR band's
+// height (and so its area) is proportional to the line's intensity, which
+// already holds the wavenumber factor (km/mol); a VCD band is weighted by
+// the wavenumber as well, as a rotational strength is not.
 std::vector<double> broadened(const std::vector<double>& frequency, const std::vector<double>& value,
-                              double scale)
+                              double scale, bool byWavenumber)
 {
     const int points = grid(IR).max_plot;
     const auto lines = lines_on_grid(frequency, value, points);
@@ -62,7 +66,7 @@ std::vector<double> broadened(const std::vector<double>& frequency, const std::v
         double sum = 0.0;
         for (const auto& [j, v] : lines) {
             const double d = static_cast<double>(i - j);
-            sum += v * i * 4.0 / (d * d + 16.0);
+            sum += v * (byWavenumber ? i : 1) * 4.0 / (d * d + 16.0);
         }
         s[static_cast<std::size_t>(i)] = scale * sum;
     }
@@ -74,13 +78,13 @@ std::vector<double> broadened(const std::vector<double>& frequency, const std::v
 std::vector<double> prepare_ir_spectrum(const std::vector<double>& frequency,
                                         const std::vector<double>& intensity)
 {
-    return broadened(frequency, intensity, ir_scale());
+    return broadened(frequency, intensity, ir_scale(), false);
 }
 
 std::vector<double> prepare_vcd_spectrum(const std::vector<double>& frequency,
                                          const std::vector<double>& rot_strength)
 {
-    return broadened(frequency, rot_strength, 4.0 * ir_scale());
+    return broadened(frequency, rot_strength, 4.0 * ir_scale(), true);
 }
 
 std::vector<double> stick_spectrum(const std::vector<double>& position,

@@ -35,9 +35,11 @@ Grid grid(int mode);
 // The factor of the IR broadening (four times it for VCD).
 double ir_scale();
 
-// The unnormalised spectra. IR and VCD: point i holds
-// scale * i * sum_j line(j) * 4 / ((i - j)^2 + 16), summed over the points
-// that hold a line (every other term is an exact zero).
+// The unnormalised spectra. IR: point i holds
+// scale * sum_j line(j) * 4 / ((i - j)^2 + 16), summed over the points that
+// hold a line (every other term is an exact zero): a band's height and area
+// are proportional to the line's intensity. VCD: the same with each term
+// times i (the wavenumber) and four times the scale.
 std::vector<double> prepare_ir_spectrum(const std::vector<double>& frequency,
                                         const std::vector<double>& intensity);
 std::vector<double> prepare_vcd_spectrum(const std::vector<double>& frequency,

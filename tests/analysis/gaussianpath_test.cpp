@@ -191,7 +191,7 @@ TEST(GaussianPath, RefusedOutputs)
 
 TEST(GaussianPath, CheckpointPointsByReactionCoordinate)
 {
-    const double bohr = 0.5291772484779358;
+    const double bohr = 0.529177210903;
     EXPECT_TRUE(fchk_has_irc(data("hcn_irc.fchk")));
     GaussianPath p;
     QString why;
@@ -207,11 +207,13 @@ TEST(GaussianPath, CheckpointPointsByReactionCoordinate)
     ASSERT_EQ(p.energy.size(), 5u);
     for (int k = 0; k < 5; ++k)
         EXPECT_NEAR(p.energy[k], e[k], 1e-9);
-    // The geometries moved along, in Angstrom: H x = 0.585 - 1.65 cos(pi p / 4).
+    // The geometries moved along, in Angstrom: H x = 0.585 - 1.65 cos(pi p / 4)
+    // (the fixture's bohr values were written with the older factor
+    // 0.52917725: read with the exact one they lie within 2e-7 Å).
     const int point[5] = {4, 2, 3, 1, 0};
     ASSERT_EQ(p.zmatrix.size(), 5u);
     for (int k = 0; k < 5; ++k)
-        EXPECT_NEAR(p.zmatrix[k][6], 0.585 - 1.65 * std::cos(M_PI * point[k] / 4), 1e-7);
+        EXPECT_NEAR(p.zmatrix[k][6], 0.585 - 1.65 * std::cos(M_PI * point[k] / 4), 3e-7);
     EXPECT_NEAR(p.x[1], 1.17, 1e-7);
     EXPECT_NEAR(p.y[2], 1.2, 1e-7);
     EXPECT_NEAR(p.zmatrix[0][3], 2.21097941 * bohr, 1e-12);

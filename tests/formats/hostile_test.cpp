@@ -88,6 +88,15 @@ const Case kCases[] = {
     {"fchk_atom_count_given_again_heap_overflow.fchk", ftype::GAUSS_FCHK, Outcome::Refused, 0},
     {"fchk_atomic_number_beyond_int_ubsan_float_cast.fchk", ftype::GAUSS_FCHK, Outcome::ReadWarned, 2},
     {"aux_atom_count_given_again_heap_overflow.aux", ftype::MOPAC_AUX, Outcome::Refused, 0},
+    {"aux_not_an_aux_file_fails_without_message.aux", ftype::MOPAC_AUX, Outcome::Refused, 0},
+    {"turbomole_coord_not_a_coord_file_fails_without_message.coord", ftype::TURBOMOLE, Outcome::Refused, 0},
+    {"turbomole_vib_not_a_vib_file_fails_without_message.test", ftype::TURBOMOLE_VIB, Outcome::Refused, 0},
+    {"vib_not_a_vibration_report_fails_without_message.vib", ftype::VIBRATION, Outcome::Refused, 0},
+    {"cube_grid_counts_overflow_abort.cube", ftype::GAUSS_CUBE, Outcome::Refused, 0},
+    {"cube_atom_line_4_fields_dropped_silently.cube", ftype::GAUSS_CUBE, Outcome::Refused, 0},
+    {"gaussian_zmatrix_row2_refers_to_row_2147483647_accepted.gjf", ftype::GAUSS_INPUT, Outcome::Refused, 0},
+    {"gaussian_zmatrix_row3_refers_to_later_row_accepted.gjf", ftype::GAUSS_INPUT, Outcome::Refused, 0},
+    {"mopac_zmatrix_row2_row3_bad_references_accepted.mop", ftype::MOPAC_INPUT, Outcome::Refused, 0},
 };
 
 class HostileFile : public ::testing::TestWithParam<Case> {};

@@ -132,12 +132,16 @@ TEST_F(IrSpectrumTest, BenzenePairsFromMopacGiveDoubleSticks)
             EXPECT_DOUBLE_EQ(s.sticks[s.bin_of(freq[i])], 2.0 * tdip[i]) << freq[i];
         }
     EXPECT_EQ(pairs, 3);
-    // The strongest band is the C-H stretch pair near 3070 cm^-1.
-    int peak = 0;
-    for (int k = 0; k < s.Range; ++k)
+    // The highest band is that of the largest summed intensity: heights
+    // follow intensities, not intensity times wavenumber.
+    int peak = 0, strongest = 0;
+    for (int k = 0; k < s.Range; ++k) {
         if (s.array[k] > s.array[peak])
             peak = k;
-    EXPECT_NEAR(s.minRange + peak, 3072, 2);
+        if (s.sticks[k] > s.sticks[strongest])
+            strongest = k;
+    }
+    EXPECT_NEAR(peak, strongest, 1);
 }
 
 TEST_F(IrSpectrumTest, ASilentModeBelowZeroMovesTheRangeButNotTheCurve)

@@ -194,7 +194,10 @@ TEST_F(AuxTest, MopacJobsOfWaterFormaldehydeAndParacetamol)
                 EXPECT_FALSE(hub->qmProps.ir);
                 continue;
             }
-            // The force job: 3N frequencies and 3N x 3N modes as in the file.
+            // The force job: the 3N - 6 vibrations as in the file (which
+            // lists them first), their intensities the squared transition
+            // dipoles in km/mol; the six translations and rotations after
+            // them are no vibrations and stay empty.
             const std::string job = job_text(slurp(aux), 2);
             const auto f = numbers(block(job, "VIB._FREQ"));
             const auto m = numbers(block(job, "NORMAL_MODES"));
@@ -204,10 +207,11 @@ TEST_F(AuxTest, MopacJobsOfWaterFormaldehydeAndParacetamol)
             ASSERT_EQ(vib.get_nvib(), nv);
             ASSERT_EQ(static_cast<int>(m.size()), nv * nv);
             for (int i = 0; i < nv; ++i) {
-                EXPECT_DOUBLE_EQ(vib.get_frequency(i), f[i]);
-                EXPECT_DOUBLE_EQ(vib.get_intensity(i), t[i]);
+                const bool real = i < nv - 6;
+                EXPECT_DOUBLE_EQ(vib.get_frequency(i), real ? f[i] : 0.0);
+                EXPECT_NEAR(vib.get_intensity(i), real ? 42.2561 * t[i] * t[i] : 0.0, 1e-9);
                 for (int c = 0; c < nv; ++c)
-                    EXPECT_DOUBLE_EQ(vib.get_normal_mode(i, c), m[i * nv + c]);
+                    EXPECT_DOUBLE_EQ(vib.get_normal_mode(i, c), real ? m[i * nv + c] : 0.0);
             }
         }
     }
@@ -345,14 +349,18 @@ TEST_F(AuxTest, WithoutBasisStillAtomsChargesVibrations)
     for (int i = 0; i < 36; ++i)
         modes += i % 7 == 0 ? " 1.0" : " 0.0";
     const std::string text = std::string(kH2) + " ATOM_CHARGES[02]=\n 0.1 -0.1\n" +
-                             " VIB._FREQ:CM(-1)[06]=\n 1 2 3 4 5 4400\n" + modes + "\n";
+                             " VIB._FREQ:CM(-1)[06]=\n 4400 1 2 3 4 5\n" + modes + "\n";
     ASSERT_TRUE(read(file("v.aux", aux(text)), ftype::MOPAC_AUX));
     EXPECT_EQ(atom->get_natom(), 2);
     EXPECT_EQ(count_bonds(), 1);
     EXPECT_DOUBLE_EQ(atom->get_charge(0), 0.1);
+    // The one vibration of a diatomic, listed first; the five translations
+    // and rotations after it are no vibrations.
     EXPECT_EQ(vib.get_nvib(), 6);
-    EXPECT_EQ(vib.get_frequency(5), 4400.0);
-    EXPECT_EQ(vib.get_normal_mode(5, 5), 1.0);
+    EXPECT_EQ(vib.get_frequency(0), 4400.0);
+    EXPECT_EQ(vib.get_normal_mode(0, 0), 1.0);
+    EXPECT_EQ(vib.get_frequency(5), 0.0);
+    EXPECT_EQ(vib.get_normal_mode(5, 5), 0.0);
     EXPECT_FALSE(hub->qmProps.mo);
     EXPECT_TRUE(hub->qmProps.ir);
     EXPECT_EQ(orb.get_nslater(), 0);

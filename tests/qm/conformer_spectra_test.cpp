@@ -117,7 +117,8 @@ TEST(ConformerSpectra, ProtonNmrOfThreeConformers)
 TEST(ConformerSpectra, IrBandsCountByPopulation)
 {
     // Two conformers with one band each, the second 0.001 hartree higher:
-    // its band at 2000 cm-1 has height 2000 * 0.3492 against 1000 * 1.
+    // its band at 2000 cm-1 has height 0.3492 against 1 (heights follow
+    // the intensities).
     gControl g;
     job(g, {"C", "O", "H", "H"}, {-114.5, -114.499});
     g.set_conformer_frequency(0, 0, 1000.3);
@@ -129,7 +130,7 @@ TEST(ConformerSpectra, IrBandsCountByPopulation)
     g.set_conformer_ir_intensity(0, 6, 50.0);
     std::vector<double> s = cs::averaged(g, {true, true}, cs::IR);
     ASSERT_EQ(s.size(), 4000u);
-    EXPECT_NEAR(s[2000] / s[1000], 2.0 * 0.3492, 2e-4);
+    EXPECT_NEAR(s[2000] / s[1000], 0.3492, 2e-4);
     EXPECT_LT(s[3000], 1e-3 * s[1000]);
     // The same lines as one single-job spectrum.
     const std::vector<double> direct = spectrum::prepare_ir_spectrum({1000.3, 2000.7},
@@ -256,12 +257,12 @@ TEST_F(PrnFiles, BandsLandOnTheirLineAndWeightsDoNotCancel)
     ASSERT_TRUE(cs::write_prn_files(g, out("job")).failed.empty());
     const auto c0 = columns(out("job_c0.prn"));
     EXPECT_NEAR(c0[1000][1], 100.0, 1e-4);  // line 1001: point 1000
-    EXPECT_NEAR(c0[1004][1], 50.2, 1e-2);
+    EXPECT_NEAR(c0[1004][1], 50.0, 1e-2);
     const auto c1 = columns(out("job_c1.prn"));
     EXPECT_NEAR(c1[2000][1], 100.0, 1e-4);
     const auto ir = columns(out("job_ir_ave.prn"));
     EXPECT_NEAR(ir[1000][1], 100.0, 1e-3);
-    EXPECT_NEAR(ir[2000][1], 100.0 * 2.0 * 0.3492, 1e-2);
+    EXPECT_NEAR(ir[2000][1], 100.0 * 0.3492, 1e-2);
     // VCD sum: +2 * 1000 against -1 * 2000 * 0.3492, over their spread.
     const auto vcd = columns(out("job_vcd_ave.prn"));
     const double up = 2.0 * 1000, down = 2000 * 0.3492;

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr double kBohr = 0.529177249;
+constexpr double kBohr = 0.529177210903;
 
 struct Cube {
     int na = 2;
@@ -153,10 +153,18 @@ TEST_F(CubeTest, OrbitalCubeKeepsTheDensityMark)
 
 TEST_F(CubeTest, AtomLinesOfOtherLengthsAndGhosts)
 {
+    // An atom line without exactly five fields is refused, naming the line.
     Cube c;
     c.na = 3;
     c.atoms = {"    8    8.0    0.0    0.0    0.0    extra", "    0    0.0    1.0    1.0    1.0",
                "    1    1.0    0.0    1.43   -1.1"};
+    EXPECT_FALSE(read_cube(c));
+    EXPECT_EQ(atom->get_natom(), 0);
+    EXPECT_TRUE(messages_mention("Atom line 1 of 3 has 6 fields"));
+    // A ghost (atomic number 0) is skipped with a note.
+    prompts.asked.clear();
+    c.na = 2;
+    c.atoms = {"    0    0.0    1.0    1.0    1.0", "    1    1.0    0.0    1.43   -1.1"};
     ASSERT_TRUE(read_cube(c));
     ASSERT_EQ(atom->get_natom(), 1);
     EXPECT_EQ(atom->get_atomnum(0), 1);

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr double kBohr = 0.5291772484779358;
+constexpr double kBohr = 0.529177210903;
 
 // The integral over all space of a function (bohr) on a spherical grid.
 double integrate(const std::function<double(double, double, double)>& f)

@@ -112,6 +112,26 @@ TEST(GamessReader, DataGroupForms)
         EXPECT_EQ(p.asked.size(), c.formula ? 0u : 1u) << c.name;
         EXPECT_EQ(h.formula(), c.formula ? c.formula : "") << c.name;
     }
+    // Real inputs, their groups named in lower case as often as not.
+    const struct {
+        const char* file;
+        const char* formula;
+    } real[] = {
+        {"gamess2017_water_mp2.inp", "H2O"},
+        {"firefly8_water_mp2.inp", nullptr},  // a z-matrix (COORD=ZMT): refused
+        {"gamess2017_nh3_ts_ir.inp", "H3N"},
+        {"gamess2017_Trp_polar_tdhf.inp", "C11H12N2O2"},
+        {"gamess2017_MoOCl4-sp.inp", "Cl4MoO"},
+    };
+    for (const auto& r : real) {
+        Hub h;
+        RecordingPrompt p;
+        EXPECT_EQ(h.read(qm_data(std::string("real/gamess_inputs/") + r.file), ftype::GAMESS_INPUT),
+                  r.formula != nullptr)
+            << r.file;
+        EXPECT_EQ(h.formula(), r.formula ? r.formula : "") << r.file;
+        EXPECT_EQ(p.asked.size(), r.formula ? 0u : 1u) << r.file;
+    }
     Hub h;
     RecordingPrompt p;
     EXPECT_FALSE(h.read(h.out("none.inp"), ftype::GAMESS_INPUT));
@@ -145,6 +165,44 @@ TEST(NwchemWriter, Layouts)
     ASSERT_TRUE(
         qmfiles::write_nwchem(*h.hub, f, h.atom.get(), "task scf energy", "sto-3g", 0, 0, 1));
     EXPECT_NE(Hub::slurp(f).find("task dft energy\nstart water\n"), std::string::npos);
+}
+
+// The memory line: asked for, it follows the start line; its default grows
+// with the job's atoms (a 28-atom B3LYP job needs more than NWChem's own).
+TEST(NwchemWriter, MemoryLine)
+{
+    Hub h;
+    water(*h.atom);
+    const std::string f = h.out("water.nw");
+    ASSERT_TRUE(qmfiles::write_nwchem(*h.hub, f, h.atom.get(), "task scf energy", "sto-3g", 0, 0,
+                                      1, 1900));
+    EXPECT_EQ(Hub::slurp(f).rfind("start water\n\nmemory total 1900 mb\n\ngeometry \n", 0), 0u)
+        << Hub::slurp(f);
+    ASSERT_TRUE(qmfiles::write_nwchem(*h.hub, f, h.atom.get(), "task scf energy", "sto-3g", 0, 0,
+                                      1, 0));
+    EXPECT_EQ(Hub::slurp(f).find("memory"), std::string::npos);
+    const struct {
+        int atoms, mb;
+    } sizes[] = {{0, 500}, {3, 700}, {28, 1900}, {100, 5500}, {100000, 64000}};
+    for (const auto& s : sizes)
+        EXPECT_EQ(qmfiles::nwchem_default_memory(s.atoms), s.mb) << s.atoms;
+
+    // NWChem takes the line (a small job, so the run stays short).
+    if (!have("nwchem"))
+        return;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string in = (dir.path() + "/mem.nw").toStdString();
+    ASSERT_TRUE(qmfiles::write_nwchem(*h.hub, in, h.atom.get(), "task scf energy", "sto-3g", 0, 0,
+                                      1, qmfiles::nwchem_default_memory(3)));
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("nwchem"), {QStringLiteral("mem.nw")});
+    ASSERT_TRUE(p.waitForFinished(300000));
+    const std::string out = p.readAll().toStdString();
+    EXPECT_NE(out.find("Total SCF energy"), std::string::npos) << out.substr(0, 2000);
+    EXPECT_NE(out.find("350.0 Mbytes (distinct from heap & stack)"), std::string::npos);  // half of 700
 }
 
 TEST(NwchemRuns, EveryMethodAndAnOpenShell)
@@ -261,8 +319,8 @@ TEST(NwchemReader, WrittenFileAndBlockForms)
         double x1;            // x of the first atom read
     };
     const Case cases[] = {
-        {"atomic units", "geometry units au\n H 1.0 0 0\n H 2.4 0 0\nend\n", "H2", 0.5291772},
-        {"atomic units by name", "geometry units atomic noautosym\n H 1.0 0 0\n H 2.4 0 0\nend\n", "H2", 0.5291772},
+        {"atomic units", "geometry units au\n H 1.0 0 0\n H 2.4 0 0\nend\n", "H2", 0.529177210903},
+        {"atomic units by name", "geometry units atomic noautosym\n H 1.0 0 0\n H 2.4 0 0\nend\n", "H2", 0.529177210903},
         {"angstroms", "geometry units angstroms\n H 1.0 0 0\n H 1.74 0 0\nend\n", "H2", 1.0},
         {"dummy and ghost atoms", "geometry\n Bq 0 0 0\n X 0 0 1\n X1 0 1 0\n Xe 1 0 0\nend\n", "Xe", 1.0},
         {"tags and case", "geometry\n C1 0 0 0\n c 0 0 2\n Cl 1 0 0\n CL 3 0 0\nend\n", "Cl2", 1.0},

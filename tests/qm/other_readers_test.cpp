@@ -29,11 +29,18 @@ TEST_F(ReadersTest, MopacSixMethane)
     EXPECT_EQ(count_bonds(), 4);
     EXPECT_DOUBLE_EQ(*hub->qmProps.heatFormation, -17.89);
     EXPECT_DOUBLE_EQ(*hub->qmProps.qmEnergy, -180.75678);
-    // 15 modes in blocks of 6, 6 and 3.
+    // 15 modes in blocks of 6, 6 and 3: the nine vibrations are kept, the
+    // six translations and rotations (the modes nearest zero) left out;
+    // intensities are the squared transition dipoles in km/mol.
     ASSERT_EQ(vib.get_nvib(), 15);
     EXPECT_DOUBLE_EQ(vib.get_frequency(0), 1283.85);
-    EXPECT_DOUBLE_EQ(vib.get_frequency(14), 42.03);
-    EXPECT_NE(vib.get_normal_mode(14, 14), 0.0);
+    EXPECT_DOUBLE_EQ(vib.get_frequency(8), 2812.73);
+    EXPECT_NE(vib.get_normal_mode(8, 14), 0.0);
+    EXPECT_NEAR(vib.get_intensity(2), 42.2561 * 1.044 * 1.044, 1e-9);
+    for (int m = 9; m < 15; ++m) {
+        EXPECT_EQ(vib.get_frequency(m), 0.0) << m;
+        EXPECT_EQ(vib.get_normal_mode(m, 14), 0.0) << m;
+    }
     EXPECT_TRUE(hub->qmProps.ir);
     EXPECT_DOUBLE_EQ(atom->get_charge(0), -0.603);
     // Methane: 8 orbitals, 8 electrons, one full block.
@@ -134,21 +141,27 @@ TEST_F(ReadersTest, MopacTwentyTwoOutput)
         orb.clear();
         vib.initFreqData();
         prompts.asked.clear();
-        read(outp, ftype::MOPAC_OUTPUT, static_cast<int>(n + 1));
-        EXPECT_DOUBLE_EQ(*hub->qmProps.heatFormation, heat);
-        // The other tables of this layout are not stored.
-        EXPECT_FALSE(hub->qmProps.mo);
-        EXPECT_FALSE(hub->qmProps.ir);
-        EXPECT_EQ(vib.get_nvib(), 0);
+        const bool ok = read(outp, ftype::MOPAC_OUTPUT, static_cast<int>(n + 1));
         if (blocks[n].size() != 12) {
-            EXPECT_EQ(atom->get_natom(), 0);  // a table that is no geometry
+            // A table that is no geometry: refused with a message.
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(atom->get_natom(), 0);
+            EXPECT_TRUE(messages_mention("holds no atom rows"));
             continue;
         }
+        ASSERT_TRUE(ok);
+        EXPECT_DOUBLE_EQ(*hub->qmProps.heatFormation, heat);
+        // The AM1 orbitals and the vibrations of this layout are read too.
+        EXPECT_TRUE(hub->qmProps.mo);
+        EXPECT_TRUE(hub->qmProps.ir);
+        EXPECT_EQ(vib.get_nvib(), 12);
         ++geometries;
         ASSERT_EQ(atom->get_natom(), 4);
+        // The block's four decimals; the coordinates come from the job's
+        // eight-decimal table of the same geometry.
         for (int i = 1; i < 4; ++i)
             for (int c = 0; c < 3; ++c)
-                EXPECT_NEAR(rel(*atom, i, c), blocks[n][3 * i + c] - blocks[n][c], 1e-6);
+                EXPECT_NEAR(rel(*atom, i, c), blocks[n][3 * i + c] - blocks[n][c], 1.1e-4);
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(atom->get_charge(i), 0.0);
     }
@@ -189,19 +202,21 @@ TEST_F(ReadersTest, GamessWater)
 TEST_F(ReadersTest, GamessVariants)
 {
     std::string text = slurp(qmdata("gamess_water.log"));
-    // Only the Bohr block: coordinates times 0.529.
+    // Only the Bohr block: coordinates times the bohr (0.529177210903 Å).
     std::string bohr = text;
     bohr.replace(bohr.find("COORDINATES OF ALL ATOMS ARE (ANGS)"), 35, "NO MORE COORDINATE BLOCKS HERE.....");
     ASSERT_TRUE(read(file("b.log", bohr), ftype::GAMESS_OUTPUT));
-    EXPECT_NEAR(rel(*atom, 1, 0), 0.9553, 1e-9);
-    // Without RUNTYP=HESSIAN the EIGENVECTORS set is not read.
+    EXPECT_NEAR(rel(*atom, 1, 0), 1.8058601134 * 0.529177210903, 1e-9);
+    // The orbitals printed under EIGENVECTORS are those of any run, not only
+    // of a frequency run.
     clear();
     orb.clear();
     hub->qmProps = QmProperties();
     std::string energy = text;
     energy.replace(energy.find("RUNTYP=HESSIAN"), 14, "RUNTYP=ENERGY ");
     ASSERT_TRUE(read(file("e.log", energy), ftype::GAMESS_OUTPUT));
-    EXPECT_FALSE(hub->qmProps.mo);
+    EXPECT_TRUE(hub->qmProps.mo);
+    EXPECT_DOUBLE_EQ(orb.get_energy(6), 0.6925);
 }
 
 // ---- TURBOMOLE

@@ -13,13 +13,19 @@
 TEST(Spectrum, SingleLinesAgainstTheirClosedForms)
 {
     // One IR mode at 1000.6 cm-1: point 1000 is the peak and point 1004
-    // holds 1004 * 16 / (32 * 1000) of it.
+    // holds 16 / 32 of it.
     std::vector<double> ir = spectrum::prepare_ir_spectrum({1000.6}, {5.0});
     ASSERT_EQ(ir.size(), 4000u);
-    EXPECT_NEAR(ir[1000], spectrum::ir_scale() * 5.0 * 1000 * 4 / 16, 1e-9 * ir[1000]);
+    EXPECT_NEAR(ir[1000], spectrum::ir_scale() * 5.0 * 4 / 16, 1e-9 * ir[1000]);
     spectrum::normalise(ir, spectrum::IR);
     EXPECT_DOUBLE_EQ(ir[1000], 1.0);
-    EXPECT_NEAR(ir[1004], 1004.0 * 16 / (32 * 1000), 1e-12);
+    EXPECT_NEAR(ir[1004], 16.0 / 32, 1e-12);
+    // Band heights follow the intensities, wherever the bands lie: a band of
+    // 0.368 of the strongest intensity stands at 0.368 of its height.
+    std::vector<double> two = spectrum::prepare_ir_spectrum({980.0, 3000.0}, {0.368, 1.0});
+    spectrum::normalise(two, spectrum::IR);
+    EXPECT_NEAR(two[980], 0.368, 1e-4);
+    EXPECT_NEAR(two[3000], 1.0, 1e-9);
 
     // NMR: 30.2 and 30.9 share point 30; 31.5 alone gives half of it.
     std::vector<double> nmr = spectrum::prepare_nmr_spectrum({30.2, 30.9, 31.5});
@@ -60,7 +66,7 @@ TEST(Spectrum, BroadeningEqualsTheFullSum)
     for (int i : {0, 1, 511, 512, 1201, 2000, 3050, 3999}) {
         double sum = 0.0;
         for (int j = 0; j < 4000; ++j)
-            sum += line[j] * i * 4.0 / ((i - j) * (i - j) + 16.0);
+            sum += line[j] * 4.0 / ((i - j) * (i - j) + 16.0);
         EXPECT_DOUBLE_EQ(s[i], spectrum::ir_scale() * sum) << i;
     }
 }
@@ -103,7 +109,7 @@ TEST(Spectrum, CsvFile)
     const QStringList lines = QString::fromLatin1(f.readAll()).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 4000);
     EXPECT_EQ(lines[0], "    0.0000,     0.0000");
-    EXPECT_EQ(lines[1004], " 1004.0000,     0.5020");
+    EXPECT_EQ(lines[1004], " 1004.0000,     0.5000");
 
     std::vector<double> uv = spectrum::prepare_uv_spectrum({400.0}, {0.5});
     spectrum::normalise(uv, spectrum::UV);

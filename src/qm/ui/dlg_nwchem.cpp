@@ -1,5 +1,8 @@
 #include "qm/ui/dlg_nwchem.h"
 
+#include "model/atom.h"
+#include "qm/qmfiles.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -9,6 +12,8 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -68,6 +73,11 @@ dlgNWChemSetup::dlgNWChemSetup(QWidget* parent, QString file, Atom* a)
     second->addWidget(mult_txt);
     second->addWidget(new QLabel(tr("Charge")));
     second->addWidget(charge_txt);
+    // The job's memory, sized from its atoms; an empty field writes no line.
+    memory_txt = new QLineEdit;
+    memory_txt->setText(QString::number(qmfiles::nwchem_default_memory(atom ? atom->get_natom() : 0)));
+    second->addWidget(new QLabel(tr("Memory (MB)")));
+    second->addWidget(memory_txt);
     second->addStretch();
 
     key1_txt = new QLineEdit;
@@ -264,6 +274,7 @@ void dlgNWChemSetup::checkJob()
 {
     charge = charge_txt->text().trimmed().toInt();
     mult = mult_txt->text().trimmed().toInt();
+    memoryMb = std::max(memory_txt->text().trimmed().toInt(), 0);
     // NWChem has no state of multiplicity below 1.
     if (mult < 1)
         mult = 1;

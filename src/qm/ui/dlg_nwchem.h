@@ -24,6 +24,8 @@ public:
     int get_method() const { return Method; }
     int get_charge() const { return charge; }
     int get_mult() const { return mult; }
+    // The memory line's total in MB (0: no line).
+    int get_memory() const { return memoryMb; }
 
     void readSettings(QSettings& settings);
     void writeSettings(QSettings& settings) const;
@@ -35,6 +37,7 @@ public:
     QCheckBox* freq_box() const { return xFreq; }
     QLineEdit* charge_field() const { return charge_txt; }
     QLineEdit* mult_field() const { return mult_txt; }
+    QLineEdit* memory_field() const { return memory_txt; }
     QLineEdit* task_field() const { return key1_txt; }
     QLineEdit* method_field() const { return key2_txt; }
     QLineEdit* basis_field() const { return key3_txt; }
@@ -60,11 +63,12 @@ private:
     int Wave_func = 0, Method = 0, Basis_Set = 0, Diffuse = 0, Polarhvy = 0, Polarh = 0;
     int charge = 0;
     int mult = 1;
+    int memoryMb = 0;
     bool opt = false, freq = false, chem_shift = false;
     QString task_word, basis_word;
 
     QComboBox *cWave, *cMethod, *cBasis, *cDiffuse, *cHeavyPolar, *cHydrogenPolar;
     QCheckBox *xOpt, *xFreq;
-    QLineEdit *mult_txt, *charge_txt, *key1_txt, *key2_txt, *key3_txt;
+    QLineEdit *mult_txt, *charge_txt, *memory_txt, *key1_txt, *key2_txt, *key3_txt;
     QPushButton *OKButton, *CancelButton;
 };

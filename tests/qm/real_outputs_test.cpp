@@ -1,0 +1,397 @@
+// Real outputs of the quantum-chemistry programs (tests/data/qm/real, a
+// subset of each program's regression files; README there) against cclib's
+// reading of the same files, kept in tests/data/qm/real/cclib_reference.txt
+// (made by tools/qmreference/cclib_table.py): atoms and final coordinates,
+// energies, vibrations with their IR intensities, orbital counts and
+// occupations, and the orbitals' normalisation on a grid.
+#include "qm_fixture.h"
+
+#include <QStringList>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+
+namespace {
+
+struct Reference {
+    std::vector<int> atoms;
+    std::vector<double> coords;  // Å, the last geometry
+    std::optional<double> energy;  // hartree
+    std::vector<double> freqs, irs;
+    int nbasis = -1, nmo = -1;
+    std::vector<int> homos;
+};
+
+std::map<std::string, Reference> load_references()
+{
+    std::map<std::string, Reference> refs;
+    std::ifstream in(std::string(ZIN_TEST_DATA) + "/qm/real/cclib_reference.txt");
+    std::string line, file;
+    while (std::getline(in, line)) {
+        std::istringstream w(line);
+        std::string key;
+        w >> key;
+        if (key == "file") {
+            w >> file;
+            continue;
+        }
+        Reference& r = refs[file];
+        auto nums = [&](auto& v) {
+            typename std::decay_t<decltype(v)>::value_type x;
+            while (w >> x)
+                v.push_back(x);
+        };
+        if (key == "atoms")
+            nums(r.atoms);
+        else if (key == "coords")
+            nums(r.coords);
+        else if (key == "energy") {
+            double e = 0;
+            w >> e;
+            r.energy = e;
+        } else if (key == "freqs")
+            nums(r.freqs);
+        else if (key == "irs")
+            nums(r.irs);
+        else if (key == "nbasis")
+            w >> r.nbasis;
+        else if (key == "nmo")
+            w >> r.nmo;
+        else if (key == "homos")
+            nums(r.homos);
+    }
+    return refs;
+}
+
+// What each file's reader stores as its energy.
+enum class Energy { None, Total, Heat };
+
+struct Case {
+    const char* file;
+    int type;
+    int structure;  // the geometry cclib keeps: the last one of the file
+    Energy energy;
+    bool orbitals;  // the reader stores the file's orbitals
+    const char* refusal = nullptr;  // the message of a kind of file no reader takes
+};
+
+const Case kCases[] = {
+    {"gaussian/g09_dvb_ir.out", ftype::GAUSS_OUTPUT, 1, Energy::None, false},
+    {"gaussian/g09_dvb_raman.out", ftype::GAUSS_OUTPUT, 1, Energy::None, false},
+    {"gaussian/g09_dvb_td.out", ftype::GAUSS_OUTPUT, 1, Energy::None, false},
+    {"gaussian/g09_water_mp2.log", ftype::GAUSS_OUTPUT, 1, Energy::None, false},
+    {"gamess/gamess2017_dvb_sp.out", ftype::GAMESS_OUTPUT, 1, Energy::Total, true},
+    {"gamess/gamess2017_dvb_un_sp.out", ftype::GAMESS_OUTPUT, 1, Energy::Total, true},
+    {"gamess/gamess2017_dvb_gopt_a.out", ftype::GAMESS_OUTPUT, 1, Energy::Total, true},
+    {"gamess/gamess2017_dvb_ir.out", ftype::GAMESS_OUTPUT, 1, Energy::Total, true},
+    // An AM1 run: its Slater basis gives no Gaussian orbitals (refused with a message).
+    {"gamess/gamess2017_nh3_ts_ir.out", ftype::GAMESS_OUTPUT, 1, Energy::Total, false},
+    {"gamess/gamess2017_water_mp2.out", ftype::GAMESS_OUTPUT, 1, Energy::Total, true},
+    {"gamess/firefly8_dvb_sp.out", ftype::GAMESS_OUTPUT, 1, Energy::Total, true},
+    {"gamess/firefly8_dvb_un_sp.out", ftype::GAMESS_OUTPUT, 1, Energy::Total, true},
+    {"gamess/firefly8_dvb_ir.out", ftype::GAMESS_OUTPUT, 1, Energy::Total, true},
+    {"gamess/firefly8_water_mp2.out", ftype::GAMESS_OUTPUT, 1, Energy::Total, true},
+    {"adf/adf2007_NH3.adfout", ftype::ADF_OUTPUT, 1, Energy::Total, false},
+    {"adf/adf2007_dvb_sp.adfout", ftype::ADF_OUTPUT, 1, Energy::Total, false},
+    {"adf/adf2007_dvb_gopt.adfout", ftype::ADF_OUTPUT, 0, Energy::Total, false},
+    {"adf/adf2007_dvb_ir.adfout", ftype::ADF_OUTPUT, 0, Energy::Total, false},
+    {"mopac/benzene.out", ftype::MOPAC_OUTPUT, 0, Energy::Heat, false},
+    {"mopac/co-.out", ftype::MOPAC_OUTPUT, 0, Energy::Heat, false},
+    {"mopac/mopac2016_dvb_gopt.out", ftype::MOPAC_OUTPUT, 0, Energy::Heat, false},
+    {"nwchem/nwchem65_water_mp2.out", ftype::NWCHEM_OUTPUT, 1, Energy::None, false,
+     "NWChem output files are not read"},
+    {"nwchem/nwchem65_dvb_sp_ks.out", ftype::NWCHEM_OUTPUT, 1, Energy::None, false,
+     "NWChem output files are not read"},
+};
+
+// The number of lines of a file that contain a text.
+int count_lines(const std::string& path, const char* text)
+{
+    std::ifstream in(path);
+    std::string line;
+    int n = 0;
+    while (std::getline(in, line))
+        n += line.find(text) != std::string::npos;
+    return n;
+}
+
+// The number after the marker on the last line of a file that holds it.
+std::optional<double> last_value(const std::string& path, const char* marker)
+{
+    std::ifstream in(path);
+    std::string line;
+    std::optional<double> v;
+    while (std::getline(in, line)) {
+        const size_t at = line.find(marker);
+        if (at != std::string::npos)
+            v = std::stod(line.substr(at + std::strlen(marker)));
+    }
+    return v;
+}
+
+struct RealOutputs : QmHub {
+    static std::string real(const std::string& name) { return qmdata("real/" + name); }
+    std::string said() const
+    {
+        std::string s;
+        for (const auto& a : prompts.asked)
+            s += a.title.toStdString() + ": " + a.text.toStdString() + "\n";
+        return s;
+    }
+    void reset()
+    {
+        clear();
+        orb.clear();
+        vib.clear_uv();
+        hub->qmProps = QmProperties();
+        prompts.asked.clear();
+    }
+    // The integral of the square of orbital mo over a grid 4.5 Å beyond the
+    // atoms with spacing h (Å).
+    double norm_on_grid(int mo, double h)
+    {
+        const int n = atom->get_natom();
+        double lo[3] = {1e9, 1e9, 1e9}, hi[3] = {-1e9, -1e9, -1e9};
+        for (int i = 0; i < n; ++i) {
+            const double p[3] = {atom->get_x(i), atom->get_y(i), atom->get_z(i)};
+            for (int a = 0; a < 3; ++a) {
+                lo[a] = std::min(lo[a], p[a] - 4.5);
+                hi[a] = std::max(hi[a], p[a] + 4.5);
+            }
+        }
+        const int ix = static_cast<int>((hi[0] - lo[0]) / h) + 1;
+        const int iy = static_cast<int>((hi[1] - lo[1]) / h) + 1;
+        const int iz = static_cast<int>((hi[2] - lo[2]) / h) + 1;
+        orb.set_xori(lo[0]);
+        orb.set_yori(lo[1]);
+        orb.set_zori(lo[2]);
+        orb.set_xinc(h);
+        orb.set_yinc(h);
+        orb.set_zinc(h);
+        orb.set_limits(ix, iy, iz);
+        if (!orb.allocate_array())
+            return -1.0;
+        orb.set_Density(false);
+        orb.set_MO(mo);
+        if (!orb.calculate())
+            return -1.0;
+        double sum = 0.0;
+        for (int i = 0; i < ix; ++i)
+            for (int j = 0; j < iy; ++j)
+                for (int k = 0; k < iz; ++k)
+                    sum += orb.get_array(i, j, k) * orb.get_array(i, j, k);
+        // The orbital's values are per bohr^3/2; the volume element in bohr^3.
+        const double hb = h / 0.529177210903;
+        return sum * hb * hb * hb;
+    }
+};
+
+TEST_F(RealOutputs, EveryFileReadsAsCclibReadsIt)
+{
+    const auto refs = load_references();
+    ASSERT_FALSE(refs.empty());
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.file);
+        reset();
+        auto it = refs.find(c.file);
+        ASSERT_TRUE(it != refs.end()) << "no cclib reference";
+        const Reference& r = it->second;
+        const std::string path = real(c.file);
+        int n = c.structure;
+        if (n == 0)
+            n = std::max(1, count_lines(path, c.type == ftype::ADF_OUTPUT ? "Coordinates (Cartesian)"
+                                                                          : "CARTESIAN COORDINATES"));
+        if (c.refusal) {
+            EXPECT_FALSE(read(path, c.type, n));
+            EXPECT_TRUE(messages_mention(c.refusal));
+            EXPECT_EQ(atom->get_natom(), 0);
+            continue;
+        }
+        ASSERT_TRUE(read(path, c.type, n));
+        EXPECT_FALSE(messages_mention("nothing is read"));
+
+        // Atoms and the final geometry (the readers move the molecule as a
+        // whole, so positions are compared relative to the first atom).
+        ASSERT_EQ(atom->get_natom(), static_cast<int>(r.atoms.size()));
+        for (int i = 0; i < atom->get_natom(); ++i) {
+            EXPECT_EQ(atom->get_atomnum(i), r.atoms[i]) << "atom " << i;
+            const double p[3] = {atom->get_x(i) - atom->get_x(0), atom->get_y(i) - atom->get_y(0),
+                                 atom->get_z(i) - atom->get_z(0)};
+            for (int a = 0; a < 3; ++a)
+                EXPECT_NEAR(p[a], r.coords[3 * i + a] - r.coords[a], 1e-5) << "atom " << i;
+        }
+
+        // GAMESS: the run's last total energy (after MP2, the MP2 one), as
+        // the file prints it; else cclib's SCF energy.
+        if (c.energy == Energy::Total) {
+            std::optional<double> e = c.type == ftype::GAMESS_OUTPUT ? last_value(path, "TOTAL ENERGY =")
+                                                                     : std::nullopt;
+            if (!e)
+                e = r.energy;
+            if (e) {
+                ASSERT_TRUE(hub->qmProps.qmEnergy.has_value());
+                EXPECT_NEAR(*hub->qmProps.qmEnergy, *e, 1e-6);
+            }
+        }
+        if (c.energy == Energy::Heat && r.energy) {
+            ASSERT_TRUE(hub->qmProps.heatFormation.has_value());
+            EXPECT_NEAR(*hub->qmProps.heatFormation, *r.energy * 627.509474, 2e-3);
+        }
+
+        // Vibrations: the real ones first, in the file's order, imaginary
+        // ones negative; the rest of the 3N slots empty.
+        if (!r.freqs.empty()) {
+            ASSERT_TRUE(hub->qmProps.ir);
+            ASSERT_EQ(vib.get_nvib(), 3 * atom->get_natom());
+            for (size_t m = 0; m < r.freqs.size(); ++m) {
+                EXPECT_NEAR(vib.get_frequency(static_cast<int>(m)), r.freqs[m],
+                            1e-3 + 1e-5 * std::fabs(r.freqs[m]))
+                    << "mode " << m;
+                if (m < r.irs.size()) {
+                    EXPECT_NEAR(vib.get_intensity(static_cast<int>(m)), r.irs[m],
+                                2e-3 + 2e-4 * std::fabs(r.irs[m]))
+                        << "mode " << m;
+                }
+            }
+            for (int m = static_cast<int>(r.freqs.size()); m < vib.get_nvib(); ++m)
+                EXPECT_EQ(vib.get_frequency(m), 0.0) << "mode " << m;
+        }
+
+        // Orbitals: the counts, the occupations, and the frontier orbitals
+        // normalised on a grid.
+        if (c.orbitals) {
+            ASSERT_TRUE(hub->qmProps.mo) << said();
+            EXPECT_EQ(orb.get_nbasis(), r.nbasis);
+            // The orbitals printed (an optimisation's last set may leave out
+            // the highest virtual ones).
+            EXPECT_LE(orb.get_norb(), r.nmo);
+            EXPECT_GT(orb.get_norb(), r.homos[0] + 1);
+            ASSERT_FALSE(r.homos.empty());
+            if (r.homos.size() == 2) {
+                EXPECT_TRUE(orb.get_bspin());
+                EXPECT_EQ(orb.get_naelec(), r.homos[0] + 1);
+                EXPECT_EQ(orb.get_nbelec(), r.homos[1] + 1);
+            } else {
+                EXPECT_EQ(orb.get_nelec(), 2 * (r.homos[0] + 1));
+                EXPECT_EQ(orb.homo(), r.homos[0]);
+            }
+        }
+    }
+}
+
+// The frontier orbitals of a closed-shell, an open-shell and a symmetric
+// run (whose basis the file lists for the symmetry-unique atoms only), of
+// GAMESS-US and Firefly, each integrate to 1.
+TEST_F(RealOutputs, OrbitalsIntegrateToOne)
+{
+    const struct {
+        const char* file;
+        double h;
+    } rows[] = {
+        {"gamess/gamess2017_water_mp2.out", 0.08},
+        {"gamess/firefly8_water_mp2.out", 0.08},
+        {"gamess/gamess2017_dvb_sp.out", 0.15},
+        {"gamess/firefly8_dvb_un_sp.out", 0.15},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        reset();
+        ASSERT_TRUE(read(real(row.file), ftype::GAMESS_OUTPUT));
+        ASSERT_TRUE(hub->qmProps.mo) << said();
+        const int homo = orb.get_bspin() ? orb.get_naelec() - 1 : orb.homo();
+        for (int mo : {homo, homo + 1})
+            EXPECT_NEAR(norm_on_grid(mo, row.h), 1.0, 0.02) << "orbital " << mo;
+    }
+}
+
+// MOPAC 22 runs (cclib reads neither layout): the printed output and the
+// AUX file of the same run give the same atoms, vibrations (the 3N - 6 of
+// them, no translations or rotations) with the same intensities, and the
+// same orbital energies.
+TEST_F(RealOutputs, MopacOutputsAgreeWithTheirAuxFiles)
+{
+    struct Run {
+        std::vector<double> xyz, freq, inten, energy;
+        int nbasis = 0;
+    };
+    auto take = [&](const std::string& name, int type, int structure) {
+        reset();
+        Run r;
+        EXPECT_TRUE(read(real(name), type, structure)) << name << "\n" << said();
+        for (int i = 0; i < atom->get_natom(); ++i)
+            r.xyz.insert(r.xyz.end(), {atom->get_x(i) - atom->get_x(0), atom->get_y(i) - atom->get_y(0),
+                                       atom->get_z(i) - atom->get_z(0)});
+        for (int m = 0; m < vib.get_nvib(); ++m) {
+            r.freq.push_back(vib.get_frequency(m));
+            r.inten.push_back(vib.get_intensity(m));
+        }
+        if (hub->qmProps.mo)
+            for (int j = 0; j < orb.get_nbasis(); ++j)
+                r.energy.push_back(orb.get_energy(j));
+        r.nbasis = orb.get_nbasis();
+        return r;
+    };
+    // (the force job's second "CARTESIAN COORDINATES" heads its force constants)
+    const Run fo = take("mopac/mopac22_hcho_am1_force.out", ftype::MOPAC_OUTPUT, 1);
+    const Run fa = take("mopac/mopac22_hcho_am1_force.aux", ftype::MOPAC_AUX, 1);
+    ASSERT_EQ(fo.xyz.size(), 12u);
+    ASSERT_EQ(fa.xyz.size(), 12u);
+    for (size_t k = 0; k < 12; ++k)
+        EXPECT_NEAR(fo.xyz[k], fa.xyz[k], 1e-4) << k;  // the AUX file's four decimals
+    ASSERT_EQ(fo.freq.size(), 12u);
+    ASSERT_EQ(fa.freq.size(), 12u);
+    for (size_t m = 0; m < 12; ++m) {
+        EXPECT_NEAR(fo.freq[m], fa.freq[m], 0.06) << m;
+        EXPECT_NEAR(fo.inten[m], fa.inten[m], 0.02 * fa.inten[m] + 0.05) << m;
+        EXPECT_EQ(fa.freq[m] == 0.0, m >= 6) << m;
+    }
+    EXPECT_NEAR(fa.inten[3], 42.2561 * 3.053 * 3.053, 1e-6);  // the C=O stretch
+
+    // The AM1 orbitals of the printed output (MOPAC 22's keyword line and
+    // tables) with those of the AUX file.
+    const Run oo = take("mopac/mopac22_hcho_am1_opt.out", ftype::MOPAC_OUTPUT, 2);
+    EXPECT_FALSE(messages_mention("no orbitals")) << said();
+    const Run oa = take("mopac/mopac22_hcho_am1_opt.aux", ftype::MOPAC_AUX, 1);
+    ASSERT_EQ(oo.nbasis, 10);
+    ASSERT_EQ(oo.energy.size(), 10u);
+    ASSERT_EQ(oa.energy.size(), 10u);
+    for (size_t j = 0; j < 10; ++j)
+        EXPECT_NEAR(oo.energy[j], oa.energy[j], 1e-3) << j;
+}
+
+// A file a reader cannot use is refused with a message naming why, and the
+// stores keep what they held.
+TEST_F(RealOutputs, UnreadableFilesLeaveTheStoresAlone)
+{
+    ASSERT_TRUE(read(real("gamess/gamess2017_water_mp2.out"), ftype::GAMESS_OUTPUT));
+    const int natom = atom->get_natom();
+    const double e0 = orb.get_energy(0);
+    const int nbasis = orb.get_nbasis();
+    const std::string text = slurp(real("gamess/gamess2017_nh3_ts_ir.out"));
+    const struct {
+        const char* name;
+        std::string text;
+        int type;
+        const char* why;
+    } rows[] = {
+        // Cut inside the normal modes.
+        {"cut.out", text.substr(0, text.find("IR INTENSITY:") + 200), ftype::GAMESS_OUTPUT, "cut short"},
+        {"empty.out", "no program wrote this\n", ftype::GAMESS_OUTPUT, "no geometry"},
+        {"none.adfout", "not an ADF output\n", ftype::ADF_OUTPUT, "No structure found"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        prompts.asked.clear();
+        EXPECT_FALSE(read(file(row.name, row.text), row.type));
+        EXPECT_TRUE(messages_mention(row.why));
+        EXPECT_EQ(atom->get_natom(), natom);
+        EXPECT_EQ(orb.get_nbasis(), nbasis);
+        EXPECT_EQ(orb.get_energy(0), e0);
+    }
+}
+
+}  // namespace
