@@ -935,8 +935,7 @@ void ReadSmiles::add_hydrogens()
         for (int s = 0; s < MAXNEIGHBOURS; ++s)
             if (a.get_iat(i, s) >= 0 && a.get_bo(i, s) == 2)
                 hasDouble = true;
-        const int used = a.count_bond_order(i)
-            + (((a.get_flags(i) & atomflag::PI) && !hasDouble) ? 1 : 0);
+        const int used = a.count_bond_order(i);
         std::vector<int> valences;
         switch (a.get_atomnum(i)) {
         case 5: valences = {3}; break;
@@ -953,6 +952,8 @@ void ReadSmiles::add_hydrogens()
                 h = v - used;
                 break;
             }
+        if (h > 0 && (a.get_flags(i) & atomflag::PI) && !hasDouble)
+            --h;
         for (int k = 0; k < h; ++k) {
             const int hi = a.get_natom();
             a.make_atom("H", 0.0, 0.0, 0.0);
