@@ -1025,7 +1025,7 @@ void ReadSmiles::build_coord(int firstIndex)
     const int n = work->get_natom();
     std::vector<int> wrong, wrongCentres;
     std::vector<double> bx, by, bz;
-    size_t best = ~size_t{0};
+    double best = 1e300;
     for (int attempt = 0; attempt < kTries; ++attempt) {
         {
             lpe embed(work.get(), param);
@@ -1036,11 +1036,16 @@ void ReadSmiles::build_coord(int firstIndex)
                 embed.set_db_stereochemistry(istereo);
             embed.do_lpe();
         }
-        perception::clean_geometry(*work, centreTargets, bondTargets);
+        const double strain = perception::clean_geometry(*work, centreTargets, bondTargets);
         const std::vector<int> db = wrong_double_bonds();
         const std::vector<int> cs = wrong_centres();
-        if (db.size() + cs.size() < best) {
-            best = db.size() + cs.size();
+        // A start that leaves the structure tangled (strained) is tried
+        // again as well.
+        const bool tangled = strain > 0.05 * n;
+        const double score = static_cast<double>(db.size() + cs.size()) + (tangled ? 0.5 : 0.0)
+            + std::min(strain, 1e6) * 1e-9;
+        if (score < best) {
+            best = score;
             wrong = db;
             wrongCentres = cs;
             bx.assign(n, 0.0);
@@ -1052,7 +1057,7 @@ void ReadSmiles::build_coord(int firstIndex)
                 bz[i] = work->get_z(i);
             }
         }
-        if (best == 0)
+        if (best < 0.5)
             break;
     }
     work->restore_coordinates(bx, by, bz);

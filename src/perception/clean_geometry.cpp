@@ -474,7 +474,7 @@ double energy(const Terms& t, const std::vector<double>& x, std::vector<double>&
 }
 
 // Limited-memory BFGS with a backtracking line search.
-int minimise(const Terms& t, std::vector<double>& x)
+double minimise(const Terms& t, std::vector<double>& x)
 {
     const size_t dim = x.size();
     constexpr int kMemory = 8;
@@ -581,7 +581,7 @@ int minimise(const Terms& t, std::vector<double>& x)
         if (drop < 1e-9 * std::max(1.0, std::fabs(e)))
             break;
     }
-    return step;
+    return e;
 }
 
 }  // namespace
@@ -592,12 +592,12 @@ double ideal_bond_length(const Atom& atom, int i, int j)
     return length_of(atom, s, i, j, std::max(1, atom.bond_order(i, j)));
 }
 
-int clean_geometry(Atom& atom, const std::vector<CentreTarget>& centres,
-                   const std::vector<DoubleBondTarget>& doubles)
+double clean_geometry(Atom& atom, const std::vector<CentreTarget>& centres,
+                      const std::vector<DoubleBondTarget>& doubles)
 {
     const int n = atom.get_natom();
     if (n < 2)
-        return 0;
+        return 0.0;
     const Terms t = build_terms(atom, centres, doubles);
     std::vector<double> x(3 * static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
@@ -605,7 +605,7 @@ int clean_geometry(Atom& atom, const std::vector<CentreTarget>& centres,
         x[3 * i + 1] = atom.get_y(i);
         x[3 * i + 2] = atom.get_z(i);
     }
-    const int steps = minimise(t, x);
+    const double strain = minimise(t, x);
     std::vector<double> xs(n), ys(n), zs(n);
     for (int i = 0; i < n; ++i) {
         xs[i] = x[3 * i];
@@ -613,7 +613,7 @@ int clean_geometry(Atom& atom, const std::vector<CentreTarget>& centres,
         zs[i] = x[3 * i + 2];
     }
     atom.restore_coordinates(xs, ys, zs);
-    return steps;
+    return strain;
 }
 
 }  // namespace perception

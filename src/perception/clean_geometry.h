@@ -36,9 +36,9 @@ struct DoubleBondTarget {
 // The bond length this clean-up aims at for the bond i-j of the store.
 double ideal_bond_length(const Atom& atom, int i, int j);
 
-// Moves every atom of the store toward the least strain; returns the number
-// of steps taken.
-int clean_geometry(Atom& atom, const std::vector<CentreTarget>& centres,
-                   const std::vector<DoubleBondTarget>& doubles);
+// Moves every atom of the store toward the least strain; returns the strain
+// left (0 for a structure that meets every term).
+double clean_geometry(Atom& atom, const std::vector<CentreTarget>& centres,
+                      const std::vector<DoubleBondTarget>& doubles);
 
 }  // namespace perception
