@@ -585,9 +585,9 @@ TEST(SmilesWriter, LinesForSmallCases)
     const Case cases[] = {
         {"C methane", "C methane"},
         {"c1ccccc1 benzene", "C1=CC=CC=C1 benzene"},
-        {"C[NH3+] methylammonium", "[NH3+]C methylammonium"},
+        {"C[NH3+] methylammonium", "C[NH3+] methylammonium"},
         {"CC(=O)[O-] acetate", "CC([O-])=O acetate"},
-        {"C[SiH3] methylsilane", "[SiH3]C methylsilane"},
+        {"C[SiH3] methylsilane", "C[SiH3] methylsilane"},
         {"C.[Na+] salt", "C.[Na+] salt"},
         {"C=C ethene", "C=C ethene"},
         {"C#N hydrogen cyanide", "C#N hydrogen cyanide"},
