@@ -55,7 +55,7 @@ int wrong_configurations(const Atom& atom, const ReadSmiles& r)
     int wrong = 0;
     for (const ReadSmiles::Chiral& c : r.chiral_records()) {
         const int n[4] = {c.nbr.ia, c.nbr.ib, c.nbr.ic, c.nbr.id};
-        auto v = [&](int i) { return atom.get_coord(n[i]) - atom.get_coord(c.centre); };
+        auto v = [&](int i) -> Atom::Vec3 { return atom.get_coord(n[i]) - atom.get_coord(c.centre); };
         const int view[4][3] = {{1, 2, 3}, {0, 3, 2}, {3, 0, 1}, {2, 1, 0}};
         bool ok = true;
         for (const auto& t : view)
@@ -131,7 +131,7 @@ int main(int argc, char** argv)
             natom = atom.get_natom();
             // The same line read again by the reader itself, for its records
             // and messages (the hub keeps neither).
-            atom.init();
+            hub.clear_atom_data();
             std::srand(1 + k);
             ReadSmiles r(&atom, &params, line);
             if (wrong_configurations(atom, r) > 0) {
@@ -155,7 +155,7 @@ int main(int argc, char** argv)
         double sum = 0;
         std::srand(1);
         for (const std::string& l : lines) {
-            atom.init();
+            hub.clear_atom_data();
             const auto t0 = std::chrono::steady_clock::now();
             ReadSmiles r(&atom, &params, l);
             sum += seconds_since(t0);
