@@ -5,11 +5,14 @@ the same run, the program's smiles_bench, and prints both:
     /usr/bin/python3 bench/rdkit_smiles.py [build/bin/smiles_bench]
 
 Writing: MolToSmiles of the protein 2FVD as RDKit reads its PDB file.
-Reading: MolFromSmiles, AddHs and EmbedMolecule of each drug-sized molecule.
+Reading: MolFromSmiles, AddHs, EmbedMolecule (ETKDG) and MMFF94 optimisation
+of each drug-sized molecule, and of every line of the SMILES reader's stereo
+set (tests/data/formats/smiles_stereo_set.smi), which the program reads too.
 """
 import os
 import subprocess
 import sys
+import tempfile
 import time
 
 from rdkit import Chem
@@ -17,6 +20,7 @@ from rdkit.Chem import AllChem
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PDB = os.path.join(HERE, "..", "tests", "data", "formats", "2FVD.pdb")
+SET = os.path.join(HERE, "..", "tests", "data", "formats", "smiles_stereo_set.smi")
 
 DRUGS = [
     ("sildenafil", "CCCc1nn(C)c2c(=O)[nH]c(-c3cc(S(=O)(=O)N4CCN(C)CC4)ccc3OCC)nc12"),
@@ -40,9 +44,25 @@ for name, smi in DRUGS:
     for k in range(runs):
         m = Chem.AddHs(Chem.MolFromSmiles(smi))
         AllChem.EmbedMolecule(m, randomSeed=k + 1)
-    print("RDKit: MolFromSmiles, AddHs and EmbedMolecule of %s (%d atoms): %.4f s per read"
+        AllChem.MMFFOptimizeMolecule(m)
+    print("RDKit: MolFromSmiles, AddHs, EmbedMolecule and MMFF94 of %s (%d atoms): %.4f s per read"
           % (name, m.GetNumAtoms(), (time.perf_counter() - t0) / runs))
+with open(SET) as f:
+    lines = [line.split()[0] for line in f if line.strip()]
+t0 = time.perf_counter()
+natoms = 0
+for k, smi in enumerate(lines):
+    m = Chem.AddHs(Chem.MolFromSmiles(smi))
+    AllChem.EmbedMolecule(m, randomSeed=k + 1)
+    AllChem.MMFFOptimizeMolecule(m)
+    natoms += m.GetNumAtoms()
+total = time.perf_counter() - t0
+print("RDKit: the same for %d lines of smiles_stereo_set.smi (%d atoms): %.3f s in all, %.4f s per line"
+      % (len(lines), natoms, total, total / len(lines)))
 
 bench = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "build", "bin", "smiles_bench")
 if os.path.exists(bench):
-    sys.stdout.write(subprocess.run([bench], capture_output=True, text=True).stdout)
+    with tempfile.TemporaryDirectory() as tmp:
+        kept = os.path.join(tmp, "protein.smi")
+        sys.stdout.write(subprocess.run([bench, "20", "20", kept, SET],
+                                        capture_output=True, text=True).stdout)

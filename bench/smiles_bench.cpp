@@ -1,11 +1,19 @@
 // Times the SMILES writer on the protein 2FVD (2,501 heavy atoms) and the
-// SMILES reader with its embedding on drug-sized molecules, each through the
-// file hub, and prints the time per run. bench/rdkit_smiles.py times RDKit on
-// the same inputs (MolToSmiles; MolFromSmiles, AddHs and EmbedMolecule).
+// SMILES reader with its hydrogens, embedding and clean-up on drug-sized
+// molecules, each through the file hub, and prints the time per run and the
+// reads whose configurations came out wrong: a centre whose neighbours do not
+// turn the written way, or a double bond more than 30 degrees from cis or
+// trans. A fourth argument, a SMILES file, is read line by line once and
+// timed as a whole. bench/rdkit_smiles.py times RDKit on the same inputs
+// (MolToSmiles; MolFromSmiles, AddHs, EmbedMolecule and MMFF94 optimisation).
 //
-//   smiles_bench [write runs] [read runs] [kept .smi]   (default 20 and 20)
+//   smiles_bench [write runs] [read runs] [kept .smi] [set .smi]
+//   (default 20 and 20)
 
 #include "formats/files.h"
+#include "formats/read_smiles.h"
+
+#include <Eigen/Geometry>
 #include "model/atom.h"
 #include "model/fix.h"
 #include "params/field.h"
@@ -13,7 +21,9 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -36,6 +46,27 @@ const char* kDrugs[] = {
 double seconds_since(std::chrono::steady_clock::time_point t0)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The written centres and double bonds of the last read that the store's
+// coordinates do not have.
+int wrong_configurations(const Atom& atom, const ReadSmiles& r)
+{
+    int wrong = 0;
+    for (const ReadSmiles::Chiral& c : r.chiral_records()) {
+        const int n[4] = {c.nbr.ia, c.nbr.ib, c.nbr.ic, c.nbr.id};
+        auto v = [&](int i) -> Atom::Vec3 { return atom.get_coord(n[i]) - atom.get_coord(c.centre); };
+        const int view[4][3] = {{1, 2, 3}, {0, 3, 2}, {3, 0, 1}, {2, 1, 0}};
+        bool ok = true;
+        for (const auto& t : view)
+            ok = ok && v(t[0]).dot(v(t[1]).cross(v(t[2]))) * c.sense > 0.0;
+        wrong += ok ? 0 : 1;
+    }
+    for (const STEREO& s : r.stereo_records()) {
+        const double d = std::fabs(atom.dihdrl(s.ia, s.ib, s.ic, s.id));
+        wrong += (s.stereo == 2 ? d > 30.0 : d < 150.0) ? 1 : 0;
+    }
+    return wrong;
 }
 
 }  // namespace
@@ -88,7 +119,9 @@ int main(int argc, char** argv)
     for (size_t m = 0; m < sizeof kDrugs / sizeof kDrugs[0]; ++m) {
         double sum = 0;
         int natom = 0;
+        int missed = 0, named = 0;
         std::srand(1);
+        const std::string line = kDrugs[m];
         for (int k = 0; k < reads; ++k) {
             hub.clear_atom_data();
             const auto t0 = std::chrono::steady_clock::now();
@@ -96,10 +129,46 @@ int main(int argc, char** argv)
                 return 1;
             sum += seconds_since(t0);
             natom = atom.get_natom();
+            // The same line read again by the reader itself, for its records
+            // and messages (the hub keeps neither).
+            hub.clear_atom_data();
+            std::srand(1 + k);
+            ReadSmiles r(&atom, &params, line);
+            if (wrong_configurations(atom, r) > 0) {
+                ++missed;
+                named += r.messages().empty() ? 0 : 1;
+            }
         }
-        const std::string name = std::string(kDrugs[m]).substr(std::string(kDrugs[m]).rfind(' ') + 1);
-        std::printf("smiles_bench: read and embed %s (%d atoms): %.4f s per read\n", name.c_str(),
-                    natom, sum / reads);
+        const std::string name = line.substr(line.rfind(' ') + 1);
+        std::printf("smiles_bench: read, embed and clean up %s (%d atoms): %.4f s per read; "
+                    "configurations missed in %d of %d reads (%d named in a message)\n",
+                    name.c_str(), natom, sum / reads, missed, reads, named);
+    }
+    if (argc > 4) {
+        // A whole SMILES file, each line once.
+        std::ifstream in(argv[4]);
+        std::vector<std::string> lines;
+        for (std::string l; std::getline(in, l);)
+            if (!l.empty())
+                lines.push_back(l);
+        int missed = 0, failed = 0, natoms = 0;
+        double sum = 0;
+        std::srand(1);
+        for (const std::string& l : lines) {
+            hub.clear_atom_data();
+            const auto t0 = std::chrono::steady_clock::now();
+            ReadSmiles r(&atom, &params, l);
+            sum += seconds_since(t0);
+            failed += r.ok() ? 0 : 1;
+            // The records number the last fragment's atoms from its first.
+            const bool one = l.substr(0, l.find_first_of(" \t")).find('.') == std::string::npos;
+            missed += r.ok() && one && wrong_configurations(atom, r) > 0 ? 1 : 0;
+            natoms += atom.get_natom();
+        }
+        std::printf("smiles_bench: read, embed and clean up %zu lines of %s (%d atoms): %.3f s in "
+                    "all, %.4f s per line; %d not read, %d with a configuration missed\n",
+                    lines.size(), argv[4], natoms, sum, sum / std::max<size_t>(1, lines.size()),
+                    failed, missed);
     }
     return 0;
 }

@@ -146,22 +146,35 @@ bool assign(Atom& atom, const std::vector<AromaticBond>& bonds,
         for (const auto& [g, l] : idx)
             for (int u : nbr[g])
                 s.nbr[l].push_back(idx[u]);
-        s.candidate.assign(s.atoms.size(), false);
-        s.required.assign(s.atoms.size(), false);
-        s.mate.assign(s.atoms.size(), -1);
-        for (size_t v = 0; v < s.atoms.size(); ++v) {
-            const int i = s.atoms[v];
-            const int q = i < static_cast<int>(formalCharge.size()) ? formalCharge[i] : 0;
-            const int z = atom.get_atomnum(i);
-            const int free = usual_valence(z, q) - used_valence(atom, i);
-            if (free < 1)
-                continue;
-            s.candidate[v] = true;
-            // Neutral carbons and the onium atoms must take a double bond;
-            // neutral hetero atoms may be of the pyrrole kind instead.
-            s.required[v] = (z == 6 && q == 0) || (z != 6 && q > 0);
+        // Neutral carbons and the onium atoms must take a double bond.
+        // Neutral nitrogens with two bonds and no hydrogen must as well
+        // (pyridine-type atoms, as in benzothiadiazole or 2H-triazoles),
+        // unless no structure has them all: then such a nitrogen may be of
+        // the pyrrole kind with its hydrogen left out of the file.
+        bool found = false;
+        for (bool strictNitrogen : {true, false}) {
+            s.candidate.assign(s.atoms.size(), false);
+            s.required.assign(s.atoms.size(), false);
+            s.mate.assign(s.atoms.size(), -1);
+            s.steps = 0;
+            for (size_t v = 0; v < s.atoms.size(); ++v) {
+                const int i = s.atoms[v];
+                const int q = i < static_cast<int>(formalCharge.size()) ? formalCharge[i] : 0;
+                const int z = atom.get_atomnum(i);
+                const int free = usual_valence(z, q) - used_valence(atom, i);
+                if (free < 1)
+                    continue;
+                s.candidate[v] = true;
+                s.required[v] = (z == 6 && q == 0) || (z != 6 && q > 0)
+                    || (strictNitrogen && z == 7 && q == 0 && used_valence(atom, i) == 2
+                        && atom.count_attachments(i) == 2);
+            }
+            if (search(s)) {
+                found = true;
+                break;
+            }
         }
-        if (!search(s)) {
+        if (!found) {
             allFound = false;
             std::fill(s.mate.begin(), s.mate.end(), -1);
         }

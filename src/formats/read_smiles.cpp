@@ -8,6 +8,7 @@
 #include <Eigen/Geometry>
 #include "model/elements.h"
 #include "perception/atomType.h"
+#include "perception/clean_geometry.h"
 #include "perception/lpe.h"
 #include "perception/rings.h"
 
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <iostream>
 #include <map>
+#include <new>
 
 namespace {
 
@@ -56,6 +58,8 @@ bool lacks_double(const Atom& a, int i, int q)
         return room <= 4;
     if (z == 7 && q == 1)
         return room <= 4;
+    if (z == 7 && q == 0)
+        return room <= 3;  // two bonds and no hydrogen: a pyridine-type nitrogen
     if ((z == 8 || z == 16 || z == 34) && q == 1)
         return room <= 3;
     return false;
@@ -179,13 +183,27 @@ int ReadSmiles::check_smiles(const std::string& smiles, int* nstruct)
         return 0;
     *nstruct = static_cast<int>(std::count(smiles.begin(), smiles.end(), '.'));
     bool bracket = false;
-    for (char c : smiles) {
-        if (c == '[')
+    bool symbol = false;  // the next letter of a bracket atom starts its element
+    for (size_t i = 0; i < smiles.size(); ++i) {
+        const char c = smiles[i];
+        if (c == '[') {
             bracket = true;
-        else if (c == ']')
+            symbol = true;
+        } else if (c == ']') {
             bracket = false;
-        else if (!bracket && (c == 'C' || c == 'c'))
-            return 1;
+        } else if (!bracket) {
+            if (c == 'C' && (i + 1 >= smiles.size() || smiles[i + 1] != 'l'))
+                return 1;
+            if (c == 'c')
+                return 1;
+        } else if (symbol && !std::isdigit(static_cast<unsigned char>(c))) {
+            // In brackets: C or c not followed by a second letter of a symbol
+            // (Ca, Cl, Cu, ...; H is the hydrogen count).
+            symbol = false;
+            const char d = i + 1 < smiles.size() ? smiles[i + 1] : ']';
+            if (c == 'c' || (c == 'C' && !std::islower(static_cast<unsigned char>(d))))
+                return 1;
+        }
     }
     return 0;
 }
@@ -229,10 +247,15 @@ ReadSmiles::ReadSmiles(Atom* inA, Parameters* inP, const std::string& line)
     }
     const int base = atom->get_natom();
     int next = base;
-    for (const std::string& f : fragments) {
-        if (!read_fragment(f, next))
-            return;
-        next += tmpmolecule.back().natom;
+    try {
+        for (const std::string& f : fragments) {
+            if (!read_fragment(f, next))
+                return;
+            next += tmpmolecule.back().natom;
+        }
+    } catch (const std::bad_alloc&) {
+        note(QStringLiteral("There is not enough memory to build this structure."));
+        return;
     }
 
     // Every fragment was read: add them to the store.
@@ -292,7 +315,18 @@ bool ReadSmiles::read_fragment(const std::string& text, int firstIndex)
         return false;
     if (work->get_natom() == 0)
         return fail(QStringLiteral("\"%1\" holds no atoms.").arg(QString::fromStdString(text)));
+    auto too_large = [&]() {
+        return fail(QStringLiteral("The structure has %1 atoms with its hydrogens: coordinates "
+                                   "are made for at most %2 atoms.")
+                        .arg(work->get_natom())
+                        .arg(kMaxAtoms));
+    };
+    if (work->get_natom() > kMaxAtoms)
+        return too_large();
     kekule_pass();
+    add_hydrogens();
+    if (work->get_natom() > kMaxAtoms)
+        return too_large();
     work->typer->quick_type();
     if (work->get_natom() > 1)
         build_coord(firstIndex);
@@ -327,6 +361,7 @@ bool ReadSmiles::add_atom(const std::string& symbol, bool aromatic, double charg
                         .arg(QString::fromStdString(symbol)));
     order.emplace_back();
     formal.push_back(static_cast<int>(charge));
+    organic.push_back(0);
     if (aromatic)
         work->set_flags(before, atomflag::PI);
     if (charge != 0.0)
@@ -347,6 +382,7 @@ bool ReadSmiles::parse_smiles(const std::string& text)
     senses.clear();
     marked.clear();
     formal.clear();
+    organic.clear();
     chiral.clear();
     istereo.clear();
     std::vector<int> branch_pt;
@@ -449,6 +485,7 @@ bool ReadSmiles::parse_smiles(const std::string& text)
             ++i;
             if (!add_atom(sym, aromatic, 0.0))
                 return false;
+            organic.back() = 1;
             continue;
         }
         return fail(QStringLiteral("\"%1\": the character \"%2\" at place %3 is not SMILES.")
@@ -619,6 +656,7 @@ bool ReadSmiles::process_atom(const std::string& stemp)
                             .arg(QString::fromStdString(attached)));
         order.emplace_back();
         formal.push_back(0);
+        organic.push_back(0);
         work->make_bond(ia, before, 1);
         order[ia].push_back(before);
         order[before].push_back(ia);
@@ -855,11 +893,74 @@ void ReadSmiles::kekule_pass()
             }
         kekule::assign(a, bonds, formal);
     }
+    std::vector<char> named(nsys, 0);
     for (const RingNote& r : ringNotes) {
         const int k = r.atom >= 0 ? sys[r.atom] : -1;
         if (k < 0 || refused[k] || incomplete(k)) {
             std::cout << r.text.toStdString() << std::endl;
             note(r.text);
+            if (k >= 0)
+                named[k] = 1;
+        }
+    }
+    // A ring system that is still without a complete structure is named,
+    // never left saturated in silence.
+    for (int k = 0; k < nsys; ++k) {
+        if (named[k] || !incomplete(k))
+            continue;
+        QStringList list;
+        for (int i = 0; i < n; ++i)
+            if (sys[i] == k && (lacks_double(a, i, formal[i]) || overfull(a, i, formal[i])))
+                list << QString::number(first + i + 1);
+        note(QStringLiteral("The aromatic ring atoms %1 could not be given a Kekulé structure.")
+                 .arg(list.join(QStringLiteral(", "))));
+    }
+}
+
+// ---------------------------------------------------------------- hydrogens
+
+// The implicit hydrogens of the atoms written without brackets: enough to
+// bring each to the lowest normal valence of its element at or above the
+// bonds it has. An aromatic atom that has no double bond in the Kekulé
+// structure keeps one valence for its ring (pyrrole-type atoms, or rings
+// already named in a message).
+void ReadSmiles::add_hydrogens()
+{
+    Atom& a = *work;
+    const int n = a.get_natom();
+    for (int i = 0; i < n; ++i) {
+        if (!organic[i])
+            continue;
+        bool hasDouble = false;
+        for (int s = 0; s < MAXNEIGHBOURS; ++s)
+            if (a.get_iat(i, s) >= 0 && a.get_bo(i, s) == 2)
+                hasDouble = true;
+        const int used = a.count_bond_order(i);
+        std::vector<int> valences;
+        switch (a.get_atomnum(i)) {
+        case 5: valences = {3}; break;
+        case 6: valences = {4}; break;
+        case 7: case 15: valences = {3, 5}; break;
+        case 8: valences = {2}; break;
+        case 16: valences = {2, 4, 6}; break;
+        case 9: case 17: case 35: case 53: valences = {1}; break;
+        default: break;
+        }
+        int h = 0;
+        for (int v : valences)
+            if (v >= used) {
+                h = v - used;
+                break;
+            }
+        if (h > 0 && (a.get_flags(i) & atomflag::PI) && !hasDouble)
+            --h;
+        for (int k = 0; k < h; ++k) {
+            const int hi = a.get_natom();
+            a.make_atom("H", 0.0, 0.0, 0.0);
+            a.make_bond(i, hi, 1);
+            order.emplace_back();
+            formal.push_back(0);
+            organic.push_back(0);
         }
     }
 }
@@ -870,6 +971,7 @@ void ReadSmiles::build_coord(int firstIndex)
 {
     std::vector<int> c, sense;
     std::vector<QUAD> q;
+    std::vector<perception::CentreTarget> centreTargets;
     for (const Chiral& r : chiral) {
         // The embedder names a centre it cannot meet by this number.
         c.push_back(firstIndex + r.centre + 1);
@@ -878,13 +980,19 @@ void ReadSmiles::build_coord(int firstIndex)
         steer_exchange(*work, r.centre, quad, s);
         sense.push_back(s);
         q.push_back(quad);
+        centreTargets.push_back({r.centre, {r.nbr.ia, r.nbr.ib, r.nbr.ic, r.nbr.id}, r.sense});
     }
+    std::vector<perception::DoubleBondTarget> bondTargets;
+    for (const STEREO& s : istereo)
+        bondTargets.push_back({s.ia, s.ib, s.ic, s.id, s.stereo == 2});
+    // A double bond counts as cis within 30 degrees of 0 and as trans within
+    // 30 degrees of 180.
     auto wrong_double_bonds = [&]() {
         std::vector<int> wrong;
         for (size_t k = 0; k < istereo.size(); ++k) {
             const STEREO& s = istereo[k];
             const double d = std::fabs(work->dihdrl(s.ia, s.ib, s.ic, s.id));
-            if ((s.stereo == 2) != (d < 90.0))
+            if (s.stereo == 2 ? d > 30.0 : d < 150.0)
                 wrong.push_back(static_cast<int>(k));
         }
         return wrong;
@@ -910,27 +1018,49 @@ void ReadSmiles::build_coord(int firstIndex)
         return wrong;
     };
     // The embedder meets the double-bond records by distances and the
-    // centres by the dihedral of their neighbours only: a start that leaves
-    // one the other way round is embedded again.
+    // centres by the dihedral of their neighbours only, and the clean-up
+    // cannot always undo a centre or bond it made the other way round: such
+    // a start is embedded again, and the best of the tries is kept.
     constexpr int kTries = 10;
+    const int n = work->get_natom();
     std::vector<int> wrong, wrongCentres;
+    std::vector<double> bx, by, bz;
+    double best = 1e300;
     for (int attempt = 0; attempt < kTries; ++attempt) {
-        lpe embed(work.get(), param);
-        if (!c.empty())
-            embed.set_chirality(static_cast<int>(c.size()), c, sense, q);
-        if (!istereo.empty())
-            embed.set_db_stereochemistry(istereo);
-        embed.do_lpe();
-        wrong = wrong_double_bonds();
-        wrongCentres = wrong_centres();
-        // A centre the embedder could not meet has been named by it.
-        if (!embed.unmet_centres().empty()) {
-            wrongCentres.clear();
-            break;
+        {
+            lpe embed(work.get(), param);
+            embed.set_report_unmet(false);
+            if (!c.empty())
+                embed.set_chirality(static_cast<int>(c.size()), c, sense, q);
+            if (!istereo.empty())
+                embed.set_db_stereochemistry(istereo);
+            embed.do_lpe();
         }
-        if (wrong.empty() && wrongCentres.empty())
+        const double strain = perception::clean_geometry(*work, centreTargets, bondTargets);
+        const std::vector<int> db = wrong_double_bonds();
+        const std::vector<int> cs = wrong_centres();
+        // A start that leaves the structure tangled (strained) is tried
+        // again as well.
+        const bool tangled = strain > 0.05 * n;
+        const double score = static_cast<double>(db.size() + cs.size()) + (tangled ? 0.5 : 0.0)
+            + std::min(strain, 1e6) * 1e-9;
+        if (score < best) {
+            best = score;
+            wrong = db;
+            wrongCentres = cs;
+            bx.assign(n, 0.0);
+            by.assign(n, 0.0);
+            bz.assign(n, 0.0);
+            for (int i = 0; i < n; ++i) {
+                bx[i] = work->get_x(i);
+                by[i] = work->get_y(i);
+                bz[i] = work->get_z(i);
+            }
+        }
+        if (best < 0.5)
             break;
     }
+    work->restore_coordinates(bx, by, bz);
     if (!wrongCentres.empty()) {
         QStringList list;
         for (int k : wrongCentres)

@@ -7,12 +7,17 @@
 // into a scratch store of its own: atoms of the organic subset and bracket
 // atoms (with their written hydrogens, charges and @/@@ marks), bonds,
 // branches and ring closures (a bond symbol before a ring-closure digit gives
-// the ring bond its order), and the / and \ marks of double bonds. No
-// implicit hydrogens are added. Aromatic atoms get the pi-atom bit and their
-// rings a Kekulé structure; the fragment is typed quickly and embedded by
-// the coordinate embedder with the written configurations. The fragments are
-// then added to the store side by side along x. A line that cannot be read
-// whole adds nothing; what went wrong is collected in messages().
+// the ring bond its order), and the / and \ marks of double bonds. Aromatic
+// atoms get the pi-atom bit and their rings a Kekulé structure; atoms of the
+// organic subset then get their implicit hydrogens (after the atoms written,
+// so that these keep their numbers). The fragment is typed quickly, embedded
+// by the coordinate embedder with the written configurations and cleaned up
+// (bond lengths, angles, flat trigonal centres); every centre and double
+// bond that still lacks its written configuration is named in a message.
+// Fragments larger than kMaxAtoms atoms (hydrogens included) are refused:
+// the embedder's time grows with the cube of the size. The fragments are then
+// added to the store side by side along x. A line that cannot be read whole
+// adds nothing; what went wrong is collected in messages().
 
 #include "model/zinta.h"
 
@@ -37,8 +42,12 @@ public:
     // Every message of the read, in order (also when it was read).
     const std::vector<QString>& messages() const { return notes; }
 
+    // The most atoms (hydrogens included) of one fragment that are given
+    // coordinates: about two seconds of embedding.
+    static constexpr int kMaxAtoms = 400;
+
     // 0 for an empty string; otherwise *nstruct is the number of "." in it
-    // and the result 1 when it holds a "C" or "c" outside square brackets.
+    // and the result 1 when it holds a carbon atom anywhere.
     static int check_smiles(const std::string& smiles, int* nstruct);
 
     // The four neighbours of a written centre and its sense (+1 "@@",
@@ -80,6 +89,7 @@ private:
     void bond_to_last(int ia);
     void make_chain_bond(int from, int to, int order, int mark);
     void kekule_pass();
+    void add_hydrogens();
     void build_coord(int firstIndex);
     void save_molecule();
     bool fail(const QString& text);
@@ -102,6 +112,7 @@ private:
     std::vector<int> centres, senses;     // bracket atoms with @ (-1) or @@ (+1)
     std::vector<Marked> marked;
     std::vector<int> formal;  // written charge of each atom
+    std::vector<char> organic;  // written without brackets: gets implicit hydrogens
     std::vector<Chiral> chiral;
     std::vector<STEREO> istereo;
 };

@@ -463,7 +463,41 @@ std::string WriteSmiles::atom_text(int p) const
             }
             o.insert(o.begin() + (s.parent >= 0 ? 1 : 0), h);
         }
-        if (o.size() == 4 && std::find(o.begin(), o.end(), -1) == o.end()) {
+        // Two neighbours of one symmetry class outside any ring through the
+        // centre (isopropyl groups), or three of one class, make no centre.
+        auto ring_bond = [&](int from, int to) {
+            std::vector<char> seen(atom->get_natom(), 0);
+            std::vector<int> stack{to};
+            seen[from] = seen[to] = 1;
+            while (!stack.empty()) {
+                const int w = stack.back();
+                stack.pop_back();
+                for (int t = 0; t < MAXNEIGHBOURS; ++t) {
+                    const int x = atom->get_iat(w, t);
+                    if (x < 0 || (w == to && x == from))
+                        continue;
+                    if (x == from)
+                        return true;
+                    if (!seen[x]) {
+                        seen[x] = 1;
+                        stack.push_back(x);
+                    }
+                }
+            }
+            return false;
+        };
+        bool symmetric = false;
+        for (size_t u = 0; u < o.size() && !symmetric; ++u)
+            for (size_t v = u + 1; v < o.size() && !symmetric; ++v) {
+                if (o[u] < 0 || o[v] < 0 || !use[o[u]] || !use[o[v]]
+                    || symclass[o[u]] != symclass[o[v]])
+                    continue;
+                int same = 0;
+                for (int w : o)
+                    same += w >= 0 && use[w] && symclass[w] == symclass[o[u]] ? 1 : 0;
+                symmetric = same >= 3 || (!ring_bond(ia, o[u]) && !ring_bond(ia, o[v]));
+            }
+        if (!symmetric && o.size() == 4 && std::find(o.begin(), o.end(), -1) == o.end()) {
             // Seen from the first neighbour, the other three turn clockwise
             // (@@) or anticlockwise (@) about the centre.
             const Atom::Vec3 c = atom->get_coord(ia);

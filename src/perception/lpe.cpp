@@ -416,7 +416,7 @@ void lpe::do_lpe()
     }
     atom->restore_coordinates(x, y, z);
 
-    if (!unmet.empty()) {
+    if (report && !unmet.empty()) {
         QStringList centres;
         for (int k : unmet)
             centres << QString::number(k < static_cast<int>(icenter.size()) ? icenter[k] : k);

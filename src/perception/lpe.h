@@ -33,6 +33,9 @@ public:
     void set_db_stereochemistry(const std::vector<STEREO>& records) { dbond = records; }
     // Computes the bounds, embeds and writes the coordinates of every atom.
     void do_lpe();
+    // Whether do_lpe names the centres it could not meet in a message (on
+    // unless a caller checks the result itself).
+    void set_report_unmet(bool on) { report = on; }
 
     int find_bond(int a, int b, int c, int d) const;
     double get_bondlength(int a, int b);
@@ -69,6 +72,7 @@ private:
     std::vector<QUAD> iest;
     std::vector<STEREO> dbond;
     std::vector<int> unmet;
+    bool report = true;
     std::map<std::string, double> bond_cache;
     std::map<std::string, double> angle_cache;
 };

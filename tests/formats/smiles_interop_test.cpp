@@ -6,11 +6,13 @@
 #include "formats/hub_fixture.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
+#include <set>
 
 namespace {
 
@@ -192,4 +194,172 @@ TEST(SmilesInterop, SmilesWrittenHereReadTheSameInRdkitAndOpenBabel)
                           << ", RDKit has " << want[k].toStdString();
     }
     EXPECT_LE(unmet, n / 10);
+}
+
+namespace {
+
+// The store atoms (from 1) that the reader's messages name: centres
+// ("atom(s) 3, 7") and double bonds ("between atoms 4 and 5").
+struct Named {
+    std::set<int> centres;
+    std::set<std::pair<int, int>> bonds;
+    bool other = false;  // a message of another kind
+};
+
+Named named_in(const std::vector<RecordedPrompt>& prompts)
+{
+    Named n;
+    static const QRegularExpression centre(QStringLiteral("reached at atom\\(s\\) ([0-9, ]+)"));
+    static const QRegularExpression bond(QStringLiteral("between atoms (\\d+) and (\\d+)"));
+    for (const RecordedPrompt& p : prompts) {
+        bool known = false;
+        for (auto it = centre.globalMatch(p.text); it.hasNext();) {
+            known = true;
+            for (const QString& v : it.next().captured(1).split(',', Qt::SkipEmptyParts))
+                n.centres.insert(v.trimmed().toInt());
+        }
+        for (auto it = bond.globalMatch(p.text); it.hasNext();) {
+            known = true;
+            const QRegularExpressionMatch m = it.next();
+            const int a = m.captured(1).toInt(), b = m.captured(2).toInt();
+            n.bonds.insert({std::min(a, b), std::max(a, b)});
+        }
+        n.other = n.other || !known;
+    }
+    return n;
+}
+
+// Store index (from 0) of each heavy atom, in store order.
+std::vector<int> heavy_atoms(const Atom& a)
+{
+    std::vector<int> h;
+    for (int i = 0; i < a.get_natom(); ++i)
+        if (a.get_atomnum(i) > 1)
+            h.push_back(i);
+    return h;
+}
+
+}  // namespace
+
+TEST(SmilesInterop, EveryCentreAndDoubleBondNotMadeIsNamed)
+{
+    const QString py = rdkit_python();
+    if (py.isEmpty())
+        GTEST_SKIP() << "the Debian python3 with RDKit is not installed (python3-rdkit)";
+    const std::string source = Hub::data("smiles_stereo_set.smi");
+    const int n = count_lines(source);
+    Hub h;
+    RecordingPrompt prompts;
+    const std::string sdf = h.out("stereo.sdf");
+    std::vector<Named> named(n);
+    std::vector<std::vector<int>> heavy(n);
+    for (int k = 1; k <= n; ++k) {
+        h.clear();
+        prompts.asked.clear();
+        std::srand(3000 + k);
+        ASSERT_TRUE(h.read(source, ftype::SMILES, k)) << "line " << k;
+        named[k - 1] = named_in(prompts.asked);
+        EXPECT_FALSE(named[k - 1].other) << "line " << k << ": " << prompts.asked[0].text.toStdString();
+        heavy[k - 1] = heavy_atoms(*h.atom);
+        h.hub->set_append(k > 1);
+        ASSERT_TRUE(h.write(sdf, ftype::SDF));
+    }
+    const auto r = run(py, {QString::fromStdString(tests_dir() + "/smiles_stereo_check.py"),
+                           "stereo", QString::fromStdString(source), QString::fromStdString(sdf)});
+    ASSERT_TRUE(r.ok) << r.err.toStdString();
+    ASSERT_EQ(r.lines.size(), n);
+    int same = 0, reported = 0;
+    for (int k = 0; k < n; ++k) {
+        const QStringList words = r.lines[k].split(' ', Qt::SkipEmptyParts);
+        if (words.value(0) == "ok") {
+            ++same;
+            continue;
+        }
+        // Another constitution (charges as the SDF writer gives them) is
+        // not a matter of stereo.
+        if (words.value(1) == "constitution") {
+            std::cout << "line " << k + 1 << ": read with another constitution" << std::endl;
+            continue;
+        }
+        ++reported;
+        for (int w = 1; w < words.size(); ++w) {
+            const QString& e = words[w];
+            bool ok = false;
+            if (e.startsWith('c')) {
+                const int hv = e.mid(1).toInt();
+                ok = hv < static_cast<int>(heavy[k].size())
+                    && named[k].centres.count(heavy[k][hv] + 1) > 0;
+            } else if (e.startsWith('b')) {
+                const QStringList ij = e.mid(1).split('-');
+                const int i = ij.value(0).toInt(), j = ij.value(1).toInt();
+                const int size = static_cast<int>(heavy[k].size());
+                if (i < size && j < size) {
+                    const int a = heavy[k][i] + 1, b = heavy[k][j] + 1;
+                    ok = named[k].bonds.count({std::min(a, b), std::max(a, b)}) > 0;
+                }
+            }
+            EXPECT_TRUE(ok) << "line " << k + 1 << ": " << e.toStdString()
+                            << " differs from RDKit and no message names it";
+        }
+        if (words.size() < 2)
+            ADD_FAILURE() << "line " << k + 1 << ": nothing to compare";
+    }
+    std::cout << "smiles_stereo_set: " << same << " of " << n
+              << " read with RDKit's stereo, " << reported
+              << " with a message naming what was not made" << std::endl;
+    EXPECT_LE(reported, n / 10);
+}
+
+TEST(SmilesInterop, GeometryIsCloseToRdkitMmff)
+{
+    const QString py = rdkit_python();
+    if (py.isEmpty())
+        GTEST_SKIP() << "the Debian python3 with RDKit is not installed (python3-rdkit)";
+    // Every third line of the stereo set.
+    const QStringList all =
+        QString::fromStdString(Hub::slurp(Hub::data("smiles_stereo_set.smi"))).split('\n');
+    Hub h;
+    RecordingPrompt prompts;
+    std::string subset;
+    for (int k = 0; k < all.size(); k += 3)
+        if (!all[k].isEmpty())
+            subset += all[k].toStdString() + "\n";
+    const std::string smi = h.out("subset.smi");
+    Hub::spit(smi, subset);
+    const int n = count_lines(smi);
+    const std::string sdf = h.out("geometry.sdf");
+    for (int k = 1; k <= n; ++k) {
+        h.clear();
+        std::srand(4000 + k);
+        ASSERT_TRUE(h.read(smi, ftype::SMILES, k)) << "line " << k;
+        h.hub->set_append(k > 1);
+        ASSERT_TRUE(h.write(sdf, ftype::SDF));
+    }
+    const auto r = run(py, {QString::fromStdString(tests_dir() + "/smiles_stereo_check.py"),
+                           "geometry", QString::fromStdString(smi), QString::fromStdString(sdf)});
+    ASSERT_TRUE(r.ok) << r.err.toStdString();
+    ASSERT_EQ(r.lines.size(), n);
+    long bonds = 0, bondsOff = 0, angles = 0, anglesOff = 0;
+    double worstBond = 0, worstAngle = 0;
+    const QStringList lines = QString::fromStdString(subset).split('\n');
+    for (int k = 0; k < n; ++k) {
+        const QStringList v = r.lines[k].split(' ');
+        ASSERT_EQ(v.size(), 6) << r.lines[k].toStdString();
+        EXPECT_GT(v[0].toInt(), 0) << "line " << k + 1 << ": no bond compared";
+        bonds += v[0].toInt();
+        bondsOff += v[1].toInt();
+        angles += v[3].toInt();
+        anglesOff += v[4].toInt();
+        worstBond = std::max(worstBond, v[2].toDouble());
+        worstAngle = std::max(worstAngle, v[5].toDouble());
+        if (v[1].toInt() + v[4].toInt() > 0)
+            std::cout << lines[k].toStdString() << ": " << r.lines[k].toStdString() << std::endl;
+    }
+    std::cout << "geometry against RDKit ETKDG+MMFF94 (" << n << " molecules): " << bondsOff
+              << " of " << bonds << " bonds off by more than 0.05 A (worst " << worstBond
+              << "), " << anglesOff << " of " << angles
+              << " angles at trigonal centres off by more than 10 degrees (worst " << worstAngle
+              << ")" << std::endl;
+    EXPECT_LE(bondsOff, bonds / 50);
+    EXPECT_LE(anglesOff, angles / 100);
 }

@@ -8,6 +8,8 @@
 
 #include <QFile>
 
+#include <Eigen/Geometry>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -97,31 +99,42 @@ TEST(SmilesReader, AtomsBondsChargesAndTitles)
         const char* title;  // nullptr: the title the hub gave
     };
     const Case cases[] = {
-        {"CCO", "C2O", 2, 0, 0, 0, nullptr},
-        {"C=O", "CO", 0, 1, 0, 0, nullptr},
-        {"C#N", "CN", 0, 0, 1, 0, nullptr},
-        {"ClCCl", "CCl2", 2, 0, 0, 0, nullptr},
-        {"CC(C)(C)C", "C5", 4, 0, 0, 0, nullptr},
-        {"C1CCCCC1", "C6", 6, 0, 0, 0, nullptr},
-        {"C%12CCCCC%12", "C6", 6, 0, 0, 0, nullptr},
-        {"C=1CCCCC1", "C6", 5, 1, 0, 0, nullptr},
-        {"C1CCCCC=1", "C6", 5, 1, 0, 0, nullptr},
-        {"C[NH3+]", "CH3N", 4, 0, 0, 1, nullptr},
-        {"CC(=O)[O-]", "C2O2", 2, 1, 0, -1, nullptr},
-        {"C[Fe+2]", "CFe", 1, 0, 0, 2, nullptr},
-        {"C[Fe++]", "CFe", 1, 0, 0, 2, nullptr},
-        {"C[13CH3]", "C2H3", 4, 0, 0, 0, nullptr},
-        {"C[SiH3]", "CH3Si", 4, 0, 0, 0, nullptr},
-        {"C[Si@H](F)Cl", "CHClFSi", 4, 0, 0, 0, nullptr},
-        {"CCO ethanol", "C2O", 2, 0, 0, 0, "ethanol"},
-        {"CCO\tethanol", "C2O", 2, 0, 0, 0, "ethanol"},
-        {"CCO ethanol.", "C2O", 2, 0, 0, 0, "ethanol."},
-        {"CC.O methanol", "C2O", 1, 0, 0, 0, "methanol"},
-        {"C.[Na+]", "CNa", 0, 0, 0, 1, nullptr},
-        {"C.C.C.C.C.C.C.C.C.C", "C10", 0, 0, 0, 0, nullptr},
-        {"CS(F)(F)(F)(F)F.[Na+]", "CF5NaS", 6, 0, 0, 1, nullptr},
-        {"CS(F)(F)(F)(F)F", "CF5S", 6, 0, 0, 0, nullptr},
-        {"C1CC2CCC1CC2", "C8", 9, 0, 0, 0, nullptr},
+        {"CCO", "C2H6O", 8, 0, 0, 0, nullptr},
+        {"C=O", "CH2O", 2, 1, 0, 0, nullptr},
+        {"C#N", "CHN", 1, 0, 1, 0, nullptr},
+        {"ClCCl", "CH2Cl2", 4, 0, 0, 0, nullptr},
+        {"CC(C)(C)C", "C5H12", 16, 0, 0, 0, nullptr},
+        {"C1CCCCC1", "C6H12", 18, 0, 0, 0, nullptr},
+        {"C%12CCCCC%12", "C6H12", 18, 0, 0, 0, nullptr},
+        {"C=1CCCCC1", "C6H10", 15, 1, 0, 0, nullptr},
+        {"C1CCCCC=1", "C6H10", 15, 1, 0, 0, nullptr},
+        {"C[NH3+]", "CH6N", 7, 0, 0, 1, nullptr},
+        {"CC(=O)[O-]", "C2H3O2", 5, 1, 0, -1, nullptr},
+        {"C[Fe+2]", "CH3Fe", 4, 0, 0, 2, nullptr},
+        {"C[Fe++]", "CH3Fe", 4, 0, 0, 2, nullptr},
+        {"C[13CH3]", "C2H6", 7, 0, 0, 0, nullptr},
+        {"C[SiH3]", "CH6Si", 7, 0, 0, 0, nullptr},
+        {"C[Si@H](F)Cl", "CH4ClFSi", 7, 0, 0, 0, nullptr},
+        {"CCO ethanol", "C2H6O", 8, 0, 0, 0, "ethanol"},
+        {"CCO\tethanol", "C2H6O", 8, 0, 0, 0, "ethanol"},
+        {"CCO ethanol.", "C2H6O", 8, 0, 0, 0, "ethanol."},
+        {"CC.O methanol", "C2H8O", 9, 0, 0, 0, "methanol"},
+        {"C.[Na+]", "CH4Na", 4, 0, 0, 1, nullptr},
+        {"C.C.C.C.C.C.C.C.C.C", "C10H40", 40, 0, 0, 0, nullptr},
+        {"CS(F)(F)(F)(F)F.[Na+]", "CH3F5NaS", 9, 0, 0, 1, nullptr},
+        {"CS(F)(F)(F)(F)F", "CH3F5S", 9, 0, 0, 0, nullptr},
+        {"C1CC2CCC1CC2", "C8H14", 23, 0, 0, 0, nullptr},
+        // Implicit hydrogens up to the lowest normal valence.
+        {"c1ccccc1", "C6H6", 9, 3, 0, 0, nullptr},
+        {"c1ccncc1", "C5H5N", 8, 3, 0, 0, nullptr},
+        {"c1cc[nH]c1", "C4H5N", 8, 2, 0, 0, nullptr},
+        {"c1ccsc1", "C4H4S", 7, 2, 0, 0, nullptr},
+        {"CS(C)=O", "C2H6OS", 8, 1, 0, 0, nullptr},
+        {"COS(=O)(=O)O", "CH4O4S", 7, 2, 0, 0, nullptr},
+        {"CP(=O)(O)O", "CH5O3P", 8, 1, 0, 0, nullptr},
+        {"CN(=O)=O", "CH3NO2", 4, 2, 0, 0, nullptr},
+        {"CB(C)C", "C3H9B", 12, 0, 0, 0, nullptr},
+        {"FC(F)(F)Br", "CBrF3", 4, 0, 0, 0, nullptr},
     };
     for (const Case& c : cases) {
         Smi h;
@@ -166,31 +179,38 @@ TEST(SmilesReader, RingBondSymbolsAndBranchesLandOnTheRightAtoms)
         Smi k;
         ASSERT_TRUE(k.read_line(s));
         EXPECT_EQ(k.count_bonds(2), 1) << s;
-        EXPECT_EQ(k.count_bonds(1), 5) << s;
+        EXPECT_EQ(k.count_bonds(1), 15) << s;  // five C-C, ten C-H
     }
 }
 
 TEST(SmilesReader, FragmentsLieSideBySideAlongX)
 {
+    auto xrange = [](const Atom& a, int from, int to) {
+        double lo = 1e9, hi = -1e9;
+        for (int i = from; i < to; ++i) {
+            lo = std::min(lo, a.get_x(i));
+            hi = std::max(hi, a.get_x(i));
+        }
+        return std::make_pair(lo, hi);
+    };
     Smi h;
     ASSERT_TRUE(h.read_line("C.[Na+]"));
-    ASSERT_EQ(h.atom->get_natom(), 2);
-    EXPECT_NEAR(h.atom->get_x(0), 2.0, 1e-9);
-    EXPECT_NEAR(h.atom->get_x(1), 4.0, 1e-9);
-    EXPECT_EQ(h.atom->is_bond(0, 1), 0);
-    EXPECT_EQ(h.atom->get_molecule(0), h.atom->get_molecule(1));
+    ASSERT_EQ(h.atom->get_natom(), 6);
+    EXPECT_GE(xrange(*h.atom, 0, 5).first, 2.0 - 1e-9);
+    EXPECT_NEAR(h.atom->get_x(5), xrange(*h.atom, 0, 5).second + 2.0, 1e-9);
+    EXPECT_EQ(h.atom->get_atomnum(5), 11);
+    EXPECT_EQ(h.atom->is_bond(0, 5), 0);
+    EXPECT_EQ(h.atom->get_molecule(0), h.atom->get_molecule(5));
 
     Smi e;
     ASSERT_TRUE(e.read_line("CC.CC"));
-    ASSERT_EQ(e.atom->get_natom(), 4);
-    const double xmax = std::max(e.atom->get_x(0), e.atom->get_x(1));
-    const double xmin = std::min(e.atom->get_x(2), e.atom->get_x(3));
-    EXPECT_GE(xmin, xmax + 2.0 - 1e-9);
-    EXPECT_EQ(e.count_bonds(1), 2);
+    ASSERT_EQ(e.atom->get_natom(), 16);
+    EXPECT_GE(xrange(*e.atom, 8, 16).first, xrange(*e.atom, 0, 8).second + 2.0 - 1e-9);
+    EXPECT_EQ(e.count_bonds(1), 14);
 
     Smi one;
     ASSERT_TRUE(one.read_line("C"));
-    ASSERT_EQ(one.atom->get_natom(), 1);
+    ASSERT_EQ(one.atom->get_natom(), 5);
 }
 
 TEST(SmilesReader, StructuresAlreadyInTheStoreStayAsTheyWere)
@@ -204,7 +224,7 @@ TEST(SmilesReader, StructuresAlreadyInTheStoreStayAsTheyWere)
         EXPECT_GT(h.atom->get_natom(), before);
         EXPECT_EQ(h.atom->bond_order(0, 1), 1);
         EXPECT_EQ(h.atom->bond_order(1, 2), 1);
-        EXPECT_EQ(h.neighbours(0), 1);
+        EXPECT_EQ(h.neighbours(0), 4);
         EXPECT_TRUE(h.consistent());
         // The hub moves the earlier molecule as a whole, never its shape.
         EXPECT_NEAR(distance(*h.atom, 0, 1), d01, 1e-9);
@@ -228,6 +248,11 @@ TEST(SmilesReader, BadLinesSayWhyAndAddNothing)
         {"O Carbon\n", 1, "Inorganic structure"},
         {"[NH4+]\n", 1, "Inorganic structure"},
         {"[Na+].[Cl-]\n", 1, "Inorganic structure"},
+        {"ClCl\n", 1, "Inorganic structure"},
+        {"[Ca+2].[Cl-].[Cl-]\n", 1, "Inorganic structure"},
+        {std::string(1000, 'C') + "\n", 1, "at most 400 atoms"},
+        {std::string(100000, 'C') + "\n", 1, "at most 400 atoms"},
+        {std::string(150, 'C') + "\n", 1, "452 atoms with its hydrogens"},
         {"C.C.C.C.C.C.C.C.C.C.C\n", 1, "Too many separate structures, skipping structure"},
         {")C\n", 1, "Error parsing branches. Abort!!"},
         {"C" + std::string(201, '(') + "C\n", 1, "Too many branches in Smiles. Ending Routine"},
@@ -257,6 +282,101 @@ TEST(SmilesReader, BadLinesSayWhyAndAddNothing)
     EXPECT_EQ(m.atom->get_natom(), 0);
     ASSERT_EQ(m.prompts.asked.size(), 1u);
     EXPECT_EQ(m.prompts.asked[0].title, "Read Error");
+}
+
+TEST(SmilesReader, SaltsAndHydratesWithCarbonAreRead)
+{
+    struct Case {
+        const char* line;
+        const char* formula;
+    };
+    const Case cases[] = {
+        {"CC(=O)[O-].[Na+]", "C2H3NaO2"},
+        {"C[NH3+].[Cl-]", "CH6ClN"},
+        {"CC(=O)O.O", "C2H6O3"},
+        {"[C-]#N.[K+]", "CKN"},
+        {"[CH4]", "CH4"},
+        {"[Na+].[O-]C(=O)c1ccccc1", "C7H5NaO2"},
+    };
+    for (const Case& c : cases) {
+        Smi h;
+        ASSERT_TRUE(h.read_line(c.line)) << c.line << ": " << h.shown();
+        EXPECT_EQ(h.formula(), c.formula) << c.line;
+        EXPECT_TRUE(h.prompts.asked.empty()) << c.line << ": " << h.shown();
+    }
+}
+
+TEST(SmilesReader, TheGeometryComesCleanedUp)
+{
+    auto angle = [](const Atom& a, int i, int j, int k) {
+        const Atom::Vec3 u = a.get_coord(i) - a.get_coord(j), v = a.get_coord(k) - a.get_coord(j);
+        return std::acos(u.dot(v) / (u.norm() * v.norm())) * 180.0 / M_PI;
+    };
+    // Benzene: a flat hexagon with C-C 1.39 and C-H 1.09 A.
+    Smi b;
+    ASSERT_TRUE(b.read_line("c1ccccc1"));
+    ASSERT_EQ(b.atom->get_natom(), 12);
+    const Atom& a = *b.atom;
+    Atom::Vec3 mid = Atom::Vec3::Zero();
+    for (int i = 0; i < 12; ++i)
+        mid += a.get_coord(i) / 12.0;
+    const Atom::Vec3 normal =
+        (a.get_coord(0) - mid).cross(a.get_coord(2) - mid).normalized();
+    for (int i = 0; i < 12; ++i)
+        EXPECT_LT(std::fabs((a.get_coord(i) - mid).dot(normal)), 0.05) << "atom " << i;
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_NEAR(distance(a, i, (i + 1) % 6), 1.39, 0.02) << i;
+        EXPECT_NEAR(angle(a, (i + 5) % 6, i, (i + 1) % 6), 120.0, 2.0) << i;
+    }
+    for (int i = 6; i < 12; ++i)
+        EXPECT_NEAR(distance(a, i, a.get_iat(i, 0)), 1.09, 0.02) << i;
+
+    // Ethane, acetone's trigonal carbon, acetonitrile's linear one.
+    Smi e;
+    ASSERT_TRUE(e.read_line("CC"));
+    EXPECT_NEAR(distance(*e.atom, 0, 1), 1.53, 0.03);
+    Smi k;
+    ASSERT_TRUE(k.read_line("CC(=O)C"));
+    EXPECT_NEAR(distance(*k.atom, 1, 2), 1.22, 0.03);
+    EXPECT_NEAR(angle(*k.atom, 0, 1, 2) + angle(*k.atom, 2, 1, 3) + angle(*k.atom, 0, 1, 3),
+                360.0, 1.0);
+    Smi n;
+    ASSERT_TRUE(n.read_line("CC#N"));
+    EXPECT_NEAR(angle(*n.atom, 0, 1, 2), 180.0, 3.0);
+    EXPECT_NEAR(distance(*n.atom, 1, 2), 1.15, 0.03);
+}
+
+TEST(SmilesReader, HeteroFiveRingsWithoutNHGetTheirDoubleBonds)
+{
+    struct Case {
+        const char* name;
+        const char* smiles;
+        const char* formula;
+        int doubles;
+    };
+    const Case cases[] = {
+        {"benzothiadiazole", "c1ccc2nsnc2c1", "C6H4N2S", 4},
+        {"benzofurazan", "c1ccc2nonc2c1", "C6H4N2O", 4},
+        {"dimethylfurazan", "Cc1nonc1C", "C4H6N2O", 2},
+        {"2-methyl-2H-1,2,3-triazole", "Cn1nccn1", "C3H5N3", 2},
+        {"2-methyl-2H-tetrazole", "Cn1ncnn1", "C2H4N4", 2},
+        {"1-methyltetrazole", "Cn1cnnn1", "C2H4N4", 2},
+        {"tetrazolopyridine", "c1ccc2nnnn2c1", "C5H4N4", 4},
+        {"2-methyl-2H-indazole", "Cn1cc2ccccc2n1", "C8H8N2", 4},
+        {"3,5-dimethyl-1,2,4-oxadiazole", "Cc1noc(C)n1", "C4H6N2O", 2},
+        {"2-methyl-1,3,4-thiadiazole", "Cc1nncs1", "C3H4N2S", 2},
+    };
+    for (const Case& c : cases) {
+        Smi h;
+        ASSERT_TRUE(h.read_line(c.smiles)) << c.name;
+        EXPECT_EQ(h.formula(), c.formula) << c.name;
+        EXPECT_EQ(h.count_bonds(2), c.doubles) << c.name;
+        // Every two-coordinate ring nitrogen has its double bond.
+        for (int i = 0; i < h.atom->get_natom(); ++i)
+            if (h.atom->get_atomnum(i) == 7 && h.neighbours(i) == 2)
+                EXPECT_EQ(h.doubles_on(i), 1) << c.name << " nitrogen " << i;
+        EXPECT_TRUE(h.prompts.asked.empty()) << c.name << ": " << h.shown();
+    }
 }
 
 // ---------------------------------------------------------------- Kekulé structures
@@ -413,8 +533,8 @@ TEST(SmilesReader, TetrahedralMarksUseTheStandardNeighbourOrder)
         {"N[C@H](C)C(=O)O", 1, 0, 2, 3, 4, -1},
         {"C[C@@]1(F)CCCCC1Cl", 1, 0, 8, 2, 3, +1},
         {"C[C@]1(F)CCCCC1Cl", 1, 0, 8, 2, 3, -1},
-        {"F[Si@@H](Cl)Br", 1, 0, 2, 3, 4, +1},
-        {"F[Si@H](Cl)Br", 1, 0, 2, 3, 4, -1},
+        {"C[Si@@H](Cl)Br", 1, 0, 2, 3, 4, +1},
+        {"C[Si@H](Cl)Br", 1, 0, 2, 3, 4, -1},
         {"C[N@@+](F)(Cl)Br", 1, 0, 2, 3, 4, +1},
     };
     for (const Case& c : cases) {
@@ -446,11 +566,11 @@ TEST(SmilesReader, EveryLineOfAFileIsAStructureNamedByItsTitle)
     h.hub->list_strnames(names);
     EXPECT_EQ(names, (QStringList{"ethanol", "benzene", "acetic acid"}));
     ASSERT_TRUE(h.hub->readfile(3));
-    EXPECT_EQ(h.formula(), "C2O2");
+    EXPECT_EQ(h.formula(), "C2H4O2");
     EXPECT_EQ(h.atom->get_struct_title(), "acetic acid");
     h.clear();
     ASSERT_TRUE(h.hub->readfile(2));
-    EXPECT_EQ(h.formula(), "C6");
+    EXPECT_EQ(h.formula(), "C6H6");
     EXPECT_EQ(h.atom->get_struct_title(), "benzene");
 }
 
@@ -465,9 +585,9 @@ TEST(SmilesWriter, LinesForSmallCases)
     const Case cases[] = {
         {"C methane", "C methane"},
         {"c1ccccc1 benzene", "C1=CC=CC=C1 benzene"},
-        {"C[NH3+] methylammonium", "[NH3+]C methylammonium"},
+        {"C[NH3+] methylammonium", "C[NH3+] methylammonium"},
         {"CC(=O)[O-] acetate", "CC([O-])=O acetate"},
-        {"C[SiH3] methylsilane", "[SiH3]C methylsilane"},
+        {"C[SiH3] methylsilane", "C[SiH3] methylsilane"},
         {"C.[Na+] salt", "C.[Na+] salt"},
         {"C=C ethene", "C=C ethene"},
         {"C#N hydrogen cyanide", "C#N hydrogen cyanide"},

@@ -1,0 +1,619 @@
+#include "perception/clean_geometry.h"
+
+#include "model/atom.h"
+#include "model/zinta.h"
+
+#include <Eigen/Geometry>
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+
+namespace perception {
+
+namespace {
+
+using Vec3 = Eigen::Vector3d;
+
+constexpr double kDeg = 3.14159265358979323846 / 180.0;
+
+struct Nbr {
+    int atom;
+    int order;
+};
+
+// What the clean-up knows of one atom.
+struct Site {
+    int z = 0;
+    bool pi = false;  // aromatic (the pi-atom bit)
+    int hyb = 3;      // 1 linear, 2 trigonal, 3 tetrahedral
+    bool lonePairConjugated = false;  // N or O with single bonds next to a trigonal atom
+    std::vector<Nbr> nbr;
+};
+
+std::vector<Site> sites_of(const Atom& a)
+{
+    const int n = a.get_natom();
+    std::vector<Site> s(n);
+    for (int i = 0; i < n; ++i) {
+        s[i].z = a.get_atomnum(i);
+        s[i].pi = (a.get_flags(i) & atomflag::PI) != 0;
+        for (int k = 0; k < MAXNEIGHBOURS; ++k) {
+            const int j = a.get_iat(i, k);
+            if (j >= 0 && j < n && a.get_bo(i, k) != 9)
+                s[i].nbr.push_back({j, a.get_bo(i, k)});
+        }
+    }
+    for (Site& t : s) {
+        int ndouble = 0, ntriple = 0;
+        for (const Nbr& b : t.nbr) {
+            ndouble += b.order == 2 ? 1 : 0;
+            ntriple += b.order == 3 ? 1 : 0;
+        }
+        const int nb = static_cast<int>(t.nbr.size());
+        const bool light = t.z == 5 || t.z == 6 || t.z == 7 || t.z == 8;
+        if ((ntriple > 0 || ndouble > 1) && nb <= 2)
+            t.hyb = 1;
+        else if ((ndouble > 0 || t.pi) && (light || nb <= 2))
+            t.hyb = 2;
+        else if (t.z == 5 && nb == 3)
+            t.hyb = 2;
+    }
+    // Nitrogen with single bonds only, beside a trigonal atom (amides,
+    // anilines, enamines): flat as well. Oxygen there opens its angle.
+    for (Site& t : s) {
+        if (t.hyb != 3 || (t.z != 7 && t.z != 8))
+            continue;
+        for (const Nbr& b : t.nbr)
+            if (s[b.atom].hyb == 2 && (s[b.atom].z == 6 || s[b.atom].z == 7)) {
+                t.lonePairConjugated = true;
+                break;
+            }
+        if (t.lonePairConjugated && t.z == 7 && t.nbr.size() == 3)
+            t.hyb = 2;
+    }
+    return s;
+}
+
+// Single-bond radius of an element at a hybridisation.
+double single_radius(int z, int hyb)
+{
+    switch (z) {
+    case 1: return 0.32;
+    case 5: return 0.83;
+    case 6: return hyb == 3 ? 0.77 : hyb == 2 ? 0.74 : 0.70;
+    case 7: return hyb == 3 ? 0.71 : hyb == 2 ? 0.68 : 0.65;
+    case 8: return 0.67;
+    case 9: return 0.60;
+    case 14: return 1.15;
+    case 15: return 1.07;
+    case 16: return 1.04;
+    case 17: return 1.02;
+    case 34: return 1.17;
+    case 35: return 1.17;
+    case 53: return 1.36;
+    default: return 1.25;
+    }
+}
+
+double double_radius(int z)
+{
+    switch (z) {
+    case 6: return 0.67;
+    case 7: return 0.62;
+    case 8: return 0.57;
+    case 15: return 0.94;
+    case 16: return 0.97;
+    default: return single_radius(z, 2) - 0.07;
+    }
+}
+
+double triple_radius(int z)
+{
+    switch (z) {
+    case 6: return 0.60;
+    case 7: return 0.55;
+    default: return single_radius(z, 1) - 0.12;
+    }
+}
+
+double length_of(const Atom& a, const std::vector<Site>& s, int i, int j, int order)
+{
+    const Site& p = s[i];
+    const Site& q = s[j];
+    int zi = p.z, zj = q.z;
+    const Site& lo = zi <= zj ? p : q;
+    const Site& hi = zi <= zj ? q : p;
+    if (zi > zj)
+        std::swap(zi, zj);
+    const bool ring = p.pi && q.pi && order != 3;
+    const int nhi = static_cast<int>(hi.nbr.size());
+    const int nlo = static_cast<int>(lo.nbr.size());
+    if (zi == 1) {
+        switch (zj) {
+        case 1: return 0.74;
+        case 6: return 1.09;
+        case 7: return 1.02;
+        case 8: return 0.97;
+        case 16: return 1.34;
+        default: return 0.32 + single_radius(zj, hi.hyb);
+        }
+    }
+    if (ring) {
+        // Bonds of aromatic rings: the mean of their Kekulé structures.
+        if (zi == 6 && zj == 6) return 1.39;
+        if (zi == 6 && zj == 7) return 1.35;
+        if (zi == 7 && zj == 7) return 1.34;
+        if (zi == 6 && zj == 8) return 1.36;
+        if (zi == 7 && zj == 8) return 1.38;
+        if (zi == 6 && zj == 16) return 1.72;
+        if (zi == 7 && zj == 16) return 1.64;
+    }
+    // Hypervalent sulfur and phosphorus (four neighbours or more).
+    const bool hyper = (zj == 15 || zj == 16) && nhi >= 3;
+    if (hyper && zi == 8)
+        return zj == 16 ? (order == 2 || nlo == 1 ? (nhi >= 4 ? 1.45 : 1.50) : 1.58)
+                        : (order == 2 || nlo == 1 ? 1.49 : 1.60);
+    if (hyper && zi == 7)
+        return zj == 16 ? 1.65 : 1.68;
+    if (hyper && zi == 6 && order == 1)
+        return zj == 16 ? 1.78 : 1.82;
+    if (order == 3)
+        return triple_radius(zi) + triple_radius(zj);
+    if (order == 2) {
+        if (zi == 7 && zj == 8)
+            return 1.22;  // nitro, nitroso
+        if (zi == 6 && zj == 7 && (a.get_charge(i) > 0.5 || a.get_charge(j) > 0.5))
+            return 1.31;  // iminium, amidinium
+        return double_radius(zi) + double_radius(zj);
+    }
+    // Single bonds to a terminal oxygen of a trigonal atom: carboxylates,
+    // nitro groups and N-oxides share the double bond.
+    if (zj == 8 && nhi == 1 && lo.hyb == 2)
+        return zi == 6 ? 1.27 : zi == 7 ? 1.24 : single_radius(zi, 2) + 0.60;
+    if (zi == 8 && zj == 8)
+        return 1.46;
+    double r = single_radius(zi, lo.hyb) + single_radius(zj, hi.hyb);
+    // A lone pair beside a trigonal carbon shortens the bond (amides,
+    // esters, anilines, phenols).
+    const bool conj = (p.lonePairConjugated && q.hyb == 2 && q.z == 6)
+        || (q.lonePairConjugated && p.hyb == 2 && p.z == 6);
+    if (conj && (zi == 7 || zj == 7 || zi == 8 || zj == 8))
+        r -= 0.04;
+    return r;
+}
+
+// The smallest ring (up to six atoms) holding the path i-j-k; 0 if none.
+int ring_through(const std::vector<Site>& s, int i, int j, int k)
+{
+    // Breadth-first from k to i without passing j, at most four bonds.
+    std::deque<std::pair<int, int>> queue{{k, 0}};
+    std::vector<int> seen{k, j};
+    while (!queue.empty()) {
+        const auto [w, d] = queue.front();
+        queue.pop_front();
+        if (d >= 4)
+            continue;
+        for (const Nbr& b : s[w].nbr) {
+            const int x = b.atom;
+            if (x == i)
+                return d + 3;
+            if (std::find(seen.begin(), seen.end(), x) != seen.end())
+                continue;
+            seen.push_back(x);
+            queue.push_back({x, d + 1});
+        }
+    }
+    return 0;
+}
+
+double sp3_angle(int z, int nb)
+{
+    if (z == 16 && nb == 2)
+        return 99.0;
+    if (z == 8 || (z == 7 && nb == 3))
+        return 109.0;
+    return 109.47;
+}
+
+struct Pair {
+    int i, j;
+    double r0;
+    double k;
+};
+
+struct Flat {  // four atoms kept in one plane
+    int p0, a, b, c;
+    double k;
+};
+
+struct Sense {  // a signed volume kept above a floor
+    int p0, a, b, c;
+    double sign;
+};
+
+struct Terms {
+    std::vector<Pair> pairs;     // bonds, 1-3 distances, cis/trans 1-4 distances
+    std::vector<Flat> flats;
+    std::vector<Sense> senses;
+    std::vector<Pair> repulsive;  // only pushed apart
+};
+
+Terms build_terms(const Atom& a, const std::vector<CentreTarget>& centres,
+                  const std::vector<DoubleBondTarget>& doubles)
+{
+    const std::vector<Site> s = sites_of(a);
+    const int n = static_cast<int>(s.size());
+    Terms t;
+    std::vector<std::vector<int>> near(n);  // 1-2 and 1-3 partners
+    std::vector<std::vector<double>> blen(n);
+    for (int i = 0; i < n; ++i)
+        for (const Nbr& b : s[i].nbr) {
+            const double r = length_of(a, s, i, b.atom, b.order);
+            blen[i].push_back(r);
+            near[i].push_back(b.atom);
+            if (b.atom > i)
+                t.pairs.push_back({i, b.atom, r, 200.0});
+        }
+    // Angles, as distances between the outer atoms.
+    for (int j = 0; j < n; ++j) {
+        const Site& c = s[j];
+        const int nb = static_cast<int>(c.nbr.size());
+        if (nb < 2)
+            continue;
+        std::vector<std::vector<double>> theta(nb, std::vector<double>(nb, 0.0));
+        if (c.hyb == 1) {
+            for (int u = 0; u < nb; ++u)
+                for (int v = 0; v < nb; ++v)
+                    theta[u][v] = 180.0;
+        } else if (c.hyb == 2 && nb == 3) {
+            // Ring angles first; the others share what is left of 360.
+            double used = 0.0;
+            int free = 0;
+            std::vector<std::pair<int, int>> open;
+            for (int u = 0; u < nb; ++u)
+                for (int v = u + 1; v < nb; ++v) {
+                    const int size = ring_through(s, c.nbr[u].atom, j, c.nbr[v].atom);
+                    if (size >= 3 && size <= 6) {
+                        theta[u][v] = 180.0 * (size - 2) / size;
+                        used += theta[u][v];
+                    } else {
+                        open.push_back({u, v});
+                        ++free;
+                    }
+                }
+            if (free == 3) {
+                int dbl = -1;
+                for (int u = 0; u < nb; ++u)
+                    if (c.nbr[u].order == 2 && !c.pi)
+                        dbl = u;
+                for (const auto& [u, v] : open)
+                    theta[u][v] = dbl < 0 ? 120.0 : (u == dbl || v == dbl ? 122.0 : 116.0);
+            } else {
+                for (const auto& [u, v] : open)
+                    theta[u][v] = free > 0 ? std::max(90.0, (360.0 - used) / free) : 120.0;
+            }
+            for (int u = 0; u < nb; ++u)
+                for (int v = u + 1; v < nb; ++v)
+                    theta[v][u] = theta[u][v];
+        } else {
+            const double base = c.hyb == 2 ? 120.0
+                : (c.lonePairConjugated && c.z == 8) ? 117.0
+                                                      : sp3_angle(c.z, nb);
+            for (int u = 0; u < nb; ++u)
+                for (int v = u + 1; v < nb; ++v) {
+                    const int size = ring_through(s, c.nbr[u].atom, j, c.nbr[v].atom);
+                    double th = base;
+                    if (size == 3)
+                        th = 60.0;
+                    else if (size == 4)
+                        th = c.hyb == 2 ? 90.0 : 88.0;
+                    else if (size == 5)
+                        th = c.hyb == 2 ? 108.0 : 104.5;
+                    else if (size == 6 && c.hyb == 3)
+                        th = 110.7;
+                    theta[u][v] = theta[v][u] = th;
+                }
+        }
+        for (int u = 0; u < nb; ++u)
+            for (int v = u + 1; v < nb; ++v) {
+                const int i = c.nbr[u].atom, k = c.nbr[v].atom;
+                const double r1 = blen[j][u], r2 = blen[j][v];
+                const double d = std::sqrt(std::max(
+                    0.0, r1 * r1 + r2 * r2 - 2.0 * r1 * r2 * std::cos(theta[u][v] * kDeg)));
+                t.pairs.push_back({i, k, d, c.hyb == 3 ? 60.0 : 100.0});
+                near[i].push_back(k);
+                near[k].push_back(i);
+            }
+        if (c.hyb == 2 && nb == 3)
+            t.flats.push_back({j, c.nbr[0].atom, c.nbr[1].atom, c.nbr[2].atom, 40.0});
+    }
+    // Flat double bonds, aromatic bonds and amide bonds: each outer pair in
+    // the plane of the bond.
+    for (int j = 0; j < n; ++j)
+        for (const Nbr& b : s[j].nbr) {
+            const int k = b.atom;
+            if (k <= j || s[j].hyb != 2 || s[k].hyb != 2)
+                continue;
+            const bool amide = b.order == 1
+                && ((s[j].z == 7 && s[k].z == 6) || (s[j].z == 6 && s[k].z == 7))
+                && !s[j].pi && !s[k].pi;
+            if (!(b.order == 2 || (s[j].pi && s[k].pi) || amide))
+                continue;
+            for (const Nbr& x : s[j].nbr)
+                for (const Nbr& y : s[k].nbr)
+                    if (x.atom != k && y.atom != j && x.atom != y.atom)
+                        t.flats.push_back({j, x.atom, k, y.atom, amide ? 5.0 : 20.0});
+        }
+    // Wanted cis/trans double bonds: the outer atoms at the distance of the
+    // flat model.
+    for (const DoubleBondTarget& d : doubles) {
+        if (d.a < 0 || d.b < 0 || d.c < 0 || d.d < 0 || d.a >= n || d.b >= n || d.c >= n
+            || d.d >= n)
+            continue;
+        auto len = [&](int p, int q) {
+            for (const Nbr& b : s[p].nbr)
+                if (b.atom == q)
+                    return length_of(a, s, p, q, b.order);
+            return 1.5;
+        };
+        const double rab = len(d.a, d.b), rbc = len(d.b, d.c), rcd = len(d.c, d.d);
+        const Vec3 pa(-rab * std::cos(60.0 * kDeg), rab * std::sin(60.0 * kDeg), 0.0);
+        const Vec3 pd(rbc + rcd * std::cos(60.0 * kDeg),
+                      (d.cis ? 1.0 : -1.0) * rcd * std::sin(60.0 * kDeg), 0.0);
+        t.pairs.push_back({d.a, d.d, (pd - pa).norm(), 50.0});
+        near[d.a].push_back(d.d);
+        near[d.d].push_back(d.a);
+    }
+    for (const CentreTarget& c : centres) {
+        bool ok = c.centre >= 0 && c.centre < n;
+        for (int v : c.nbr)
+            ok = ok && v >= 0 && v < n;
+        if (!ok)
+            continue;
+        // Seen from each neighbour in turn, the others in an order of the
+        // same parity.
+        const int view[4][3] = {{1, 2, 3}, {0, 3, 2}, {3, 0, 1}, {2, 1, 0}};
+        for (const auto& w : view)
+            t.senses.push_back({c.centre, c.nbr[w[0]], c.nbr[w[1]], c.nbr[w[2]],
+                                static_cast<double>(c.sense)});
+    }
+    // Everything else is only kept apart.
+    auto radius = [&](int i) {
+        switch (s[i].z) {
+        case 1: return 1.0;
+        case 6: return 1.5;
+        case 7: return 1.45;
+        case 8: return 1.4;
+        default: return 1.6;
+        }
+    };
+    std::vector<char> mark(n, 0);
+    for (int i = 0; i < n; ++i) {
+        for (int k : near[i])
+            mark[k] = 1;
+        // 1-4 partners are left to the torsions of the embedding.
+        for (const Nbr& b : s[i].nbr)
+            for (const Nbr& c : s[b.atom].nbr)
+                for (const Nbr& d : s[c.atom].nbr)
+                    mark[d.atom] = 1;
+        for (int j = i + 1; j < n; ++j)
+            if (!mark[j])
+                t.repulsive.push_back({i, j, 0.85 * (radius(i) + radius(j)), 10.0});
+        for (int k : near[i])
+            mark[k] = 0;
+        for (const Nbr& b : s[i].nbr)
+            for (const Nbr& c : s[b.atom].nbr)
+                for (const Nbr& d : s[c.atom].nbr)
+                    mark[d.atom] = 0;
+    }
+    return t;
+}
+
+double volume(const std::vector<double>& x, int p0, int a, int b, int c, Vec3* ga, Vec3* gb,
+              Vec3* gc)
+{
+    auto at = [&](int i) { return Vec3(x[3 * i], x[3 * i + 1], x[3 * i + 2]); };
+    const Vec3 o = at(p0);
+    const Vec3 u = at(a) - o, v = at(b) - o, w = at(c) - o;
+    *ga = v.cross(w);
+    *gb = w.cross(u);
+    *gc = u.cross(v);
+    return u.dot(v.cross(w));
+}
+
+double energy(const Terms& t, const std::vector<double>& x, std::vector<double>& g)
+{
+    std::fill(g.begin(), g.end(), 0.0);
+    double e = 0.0;
+    auto add = [&](int i, const Vec3& d) {
+        g[3 * i] += d.x();
+        g[3 * i + 1] += d.y();
+        g[3 * i + 2] += d.z();
+    };
+    auto dist_term = [&](const Pair& p, bool pushOnly) {
+        const Vec3 d(x[3 * p.i] - x[3 * p.j], x[3 * p.i + 1] - x[3 * p.j + 1],
+                     x[3 * p.i + 2] - x[3 * p.j + 2]);
+        const double r = std::max(d.norm(), 1e-6);
+        const double dr = r - p.r0;
+        if (pushOnly && dr >= 0.0)
+            return;
+        e += p.k * dr * dr;
+        const Vec3 f = (2.0 * p.k * dr / r) * d;
+        add(p.i, f);
+        add(p.j, -f);
+    };
+    for (const Pair& p : t.pairs)
+        dist_term(p, false);
+    for (const Pair& p : t.repulsive)
+        dist_term(p, true);
+    Vec3 ga, gb, gc;
+    for (const Flat& f : t.flats) {
+        const double v = volume(x, f.p0, f.a, f.b, f.c, &ga, &gb, &gc);
+        e += f.k * v * v;
+        const double s = 2.0 * f.k * v;
+        add(f.a, s * ga);
+        add(f.b, s * gb);
+        add(f.c, s * gc);
+        add(f.p0, -s * (ga + gb + gc));
+    }
+    constexpr double kFloor = 0.8;  // A^3: a clear tetrahedron, not a flat one
+    for (const Sense& c : t.senses) {
+        const double v = c.sign * volume(x, c.p0, c.a, c.b, c.c, &ga, &gb, &gc);
+        if (v >= kFloor)
+            continue;
+        const double dv = kFloor - v;
+        e += 50.0 * dv * dv;
+        const double s = -100.0 * dv * c.sign;
+        add(c.a, s * ga);
+        add(c.b, s * gb);
+        add(c.c, s * gc);
+        add(c.p0, -s * (ga + gb + gc));
+    }
+    return e;
+}
+
+// Limited-memory BFGS with a backtracking line search.
+double minimise(const Terms& t, std::vector<double>& x)
+{
+    const size_t dim = x.size();
+    constexpr int kMemory = 8;
+    constexpr int kMaxSteps = 2000;
+    std::vector<double> g(dim), gNew(dim), xNew(dim), dir(dim);
+    std::vector<std::vector<double>> S, Y;
+    std::vector<double> rho;
+    double e = energy(t, x, g);
+    int step = 0;
+    for (; step < kMaxSteps; ++step) {
+        double gmax = 0.0;
+        for (double v : g)
+            gmax = std::max(gmax, std::fabs(v));
+        if (gmax < 1e-3)
+            break;
+        // Two-loop recursion.
+        dir = g;
+        std::vector<double> alpha(S.size());
+        for (int m = static_cast<int>(S.size()) - 1; m >= 0; --m) {
+            double a = 0.0;
+            for (size_t q = 0; q < dim; ++q)
+                a += S[m][q] * dir[q];
+            a *= rho[m];
+            alpha[m] = a;
+            for (size_t q = 0; q < dim; ++q)
+                dir[q] -= a * Y[m][q];
+        }
+        if (!S.empty()) {
+            double sy = 0.0, yy = 0.0;
+            for (size_t q = 0; q < dim; ++q) {
+                sy += S.back()[q] * Y.back()[q];
+                yy += Y.back()[q] * Y.back()[q];
+            }
+            const double scale = yy > 0.0 ? sy / yy : 1.0;
+            for (double& v : dir)
+                v *= scale;
+        } else {
+            const double scale = 0.01 / std::max(gmax, 1e-12);
+            for (double& v : dir)
+                v *= scale;
+        }
+        for (size_t m = 0; m < S.size(); ++m) {
+            double b = 0.0;
+            for (size_t q = 0; q < dim; ++q)
+                b += Y[m][q] * dir[q];
+            b *= rho[m];
+            for (size_t q = 0; q < dim; ++q)
+                dir[q] += S[m][q] * (alpha[m] - b);
+        }
+        double slope = 0.0;
+        for (size_t q = 0; q < dim; ++q)
+            slope -= g[q] * dir[q];
+        if (slope >= 0.0) {  // not a descent direction: start the memory again
+            S.clear();
+            Y.clear();
+            rho.clear();
+            const double scale = 0.01 / std::max(gmax, 1e-12);
+            for (size_t q = 0; q < dim; ++q)
+                dir[q] = g[q] * scale;
+            slope = 0.0;
+            for (size_t q = 0; q < dim; ++q)
+                slope -= g[q] * dir[q];
+        }
+        // No atom moves more than 0.3 A in one step.
+        double dmax = 0.0;
+        for (double v : dir)
+            dmax = std::max(dmax, std::fabs(v));
+        double lambda = dmax > 0.3 ? 0.3 / dmax : 1.0;
+        double eNew = e;
+        bool moved = false;
+        for (int tries = 0; tries < 30; ++tries) {
+            for (size_t q = 0; q < dim; ++q)
+                xNew[q] = x[q] - lambda * dir[q];
+            eNew = energy(t, xNew, gNew);
+            if (eNew <= e + 1e-4 * lambda * slope) {
+                moved = true;
+                break;
+            }
+            lambda *= 0.5;
+        }
+        if (!moved)
+            break;
+        std::vector<double> sv(dim), yv(dim);
+        double sy = 0.0;
+        for (size_t q = 0; q < dim; ++q) {
+            sv[q] = xNew[q] - x[q];
+            yv[q] = gNew[q] - g[q];
+            sy += sv[q] * yv[q];
+        }
+        if (sy > 1e-10) {
+            S.push_back(std::move(sv));
+            Y.push_back(std::move(yv));
+            rho.push_back(1.0 / sy);
+            if (static_cast<int>(S.size()) > kMemory) {
+                S.erase(S.begin());
+                Y.erase(Y.begin());
+                rho.erase(rho.begin());
+            }
+        }
+        const double drop = e - eNew;
+        x.swap(xNew);
+        g.swap(gNew);
+        e = eNew;
+        if (drop < 1e-9 * std::max(1.0, std::fabs(e)))
+            break;
+    }
+    return e;
+}
+
+}  // namespace
+
+double ideal_bond_length(const Atom& atom, int i, int j)
+{
+    const std::vector<Site> s = sites_of(atom);
+    return length_of(atom, s, i, j, std::max(1, atom.bond_order(i, j)));
+}
+
+double clean_geometry(Atom& atom, const std::vector<CentreTarget>& centres,
+                      const std::vector<DoubleBondTarget>& doubles)
+{
+    const int n = atom.get_natom();
+    if (n < 2)
+        return 0.0;
+    const Terms t = build_terms(atom, centres, doubles);
+    std::vector<double> x(3 * static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        x[3 * i] = atom.get_x(i);
+        x[3 * i + 1] = atom.get_y(i);
+        x[3 * i + 2] = atom.get_z(i);
+    }
+    const double strain = minimise(t, x);
+    std::vector<double> xs(n), ys(n), zs(n);
+    for (int i = 0; i < n; ++i) {
+        xs[i] = x[3 * i];
+        ys[i] = x[3 * i + 1];
+        zs[i] = x[3 * i + 2];
+    }
+    atom.restore_coordinates(xs, ys, zs);
+    return strain;
+}
+
+}  // namespace perception
