@@ -228,7 +228,7 @@ bool Finfo::write_tinker(const std::string& path)
     const records::Numbering num = records::number_atoms(*atom, false);
     const int field = ffield ? ffield->get_type() : 0;
     // Tinker's f12.6, with a blank kept before coordinates too wide for it.
-    auto coordinate = [](double v) { return ' ' + tf::pad_left(tf::fixed_plain(v, 6), 11); };
+    auto coordinate = [](double v) { return tf::pad_left(tf::fixed_plain(v, 6), 12); };
     std::ostringstream out;
     out << tf::right(static_cast<long>(num.atoms.size()), 6) << "  " << atom->get_struct_title()
         << '\n';

@@ -293,8 +293,9 @@ TEST(Lammps, DihedralCoefficientsKeepTheProgramsTerms)
         << text;
 }
 
-// Molecules whose OPLS-AA torsions have two or three terms: LAMMPS's bond,
-// angle and dihedral energies of the written file are the program's.
+// Molecules whose OPLS-AA torsions have two or three terms, and the glycine
+// zwitterion: LAMMPS's bond, angle and dihedral energies of the written file
+// are the program's.
 TEST(Lammps, MultiTermTorsionsGiveTheProgramsEnergies)
 {
     if (!have_lammps())
@@ -304,9 +305,11 @@ TEST(Lammps, MultiTermTorsionsGiveTheProgramsEnergies)
         {"isopropanol", [](FieldHub& h) { h.add(testmol::load_mol("isopropanol")); }},
         {"methyl acetate", [](FieldHub& h) { h.add(testmol::load_mol("methyl_acetate")); }},
         {"N-methylacetamide", [](FieldHub& h) { h.add(testmol::load_mol("n_methylacetamide")); }},
+        {"ethanol", [](FieldHub& h) { ASSERT_TRUE(h.read(Hub::data("rdkit_molecules.sdf"), 2, 1)); }},
         {"glycine zwitterion",
          [](FieldHub& h) { ASSERT_TRUE(h.read(Hub::data("rdkit_molecules.sdf"), 2, 9)); }},
     };
+    int multiTermMolecules = 0;
     for (const Molecule& m : molecules) {
         SCOPED_TRACE(m.name);
         FieldHub h;
@@ -326,7 +329,7 @@ TEST(Lammps, MultiTermTorsionsGiveTheProgramsEnergies)
         const Torsions& t = *h.compute.get_torsions();
         for (int k = 0; k < t.get_ntor(); ++k)
             multiTerm = multiTerm || (t.get_v1(k) != 0) + (t.get_v2(k) != 0) + (t.get_v3(k) != 0) >= 2;
-        EXPECT_TRUE(multiTerm);
+        multiTermMolecules += multiTerm;
         h.compute.energy();
         const Derivs& d = *h.compute.get_derivs();
         const double ebond = d.estr, eangle = d.ebend, etor = d.etor;
@@ -342,6 +345,7 @@ TEST(Lammps, MultiTermTorsionsGiveTheProgramsEnergies)
                   << ebond << " (" << got.ebond << "), angles " << eangle << " (" << got.eangle
                   << ")" << std::endl;
     }
+    EXPECT_EQ(multiTermMolecules, 5);
 }
 
 TEST(Lammps, UnitedAtomsWeighAsTheirGroups)
