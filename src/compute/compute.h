@@ -236,6 +236,10 @@ public:
     // and before each new structure of a search), when the field has one.
     void pi_scf();
 
+    // The hydrogens present atom i stands for while an OPLS-UA calculation
+    // has taken them out of the store (0 for every atom otherwise).
+    int united_hydrogens(int i) const;
+
 signals:
     void updateScreen();
 

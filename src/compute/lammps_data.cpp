@@ -76,22 +76,23 @@ struct Box {
 
 const char kDescription[] = "     Lammps Descriptionn ";
 
-// The one term K[1 + d cos(n phi)] of a torsion type: the term of largest
-// magnitude, with the sign with which the program evaluates it.
-struct DihedralCoeff {
-    double k;
-    int d, n;
-};
-DihedralCoeff dihedral_coeff(double unit, const double v[3], const int phase[3])
+// The constants of one torsion: V1, V2, V3 and their phases (+1 or -1), as
+// the program evaluates unit * sum Vn (1 + sn cos(n phi)).
+using TorsionConstants = std::array<double, 6>;
+
+// A dihedral type's coefficients for LAMMPS's dihedral_style multi/harmonic,
+// E = sum An cos^(n-1) phi, n 1 to 5: the program's three-term series
+// written out in powers of cos phi (cos 2phi = 2c^2 - 1, cos 3phi = 4c^3 -
+// 3c), so that every term and the constant are kept.
+std::string multi_harmonic_coefficients(double unit, const TorsionConstants& c)
 {
-    const double a1 = std::fabs(v[0]), a2 = std::fabs(v[1]), a3 = std::fabs(v[2]);
-    int n = 3;
-    if (a2 > a1 && a2 > a3)
-        n = 2;
-    else if (a1 > a2 && a1 > a3)
-        n = 1;
-    const double s = v[n - 1] * phase[n - 1];
-    return {std::fabs(v[n - 1]) * unit, s < 0 ? -1 : 1, n};
+    const double v1 = c[0], v2 = c[1], v3 = c[2], s1 = c[3], s2 = c[4], s3 = c[5];
+    const double a[5] = {unit * (v1 + v2 + v3 - s2 * v2), unit * (s1 * v1 - 3.0 * s3 * v3),
+                         unit * 2.0 * s2 * v2, unit * 4.0 * s3 * v3, 0.0};
+    std::string out;
+    for (double v : a)
+        out += sp(5) + g5(v == 0.0 ? 0.0 : v);
+    return out;
 }
 
 }  // namespace
@@ -180,11 +181,13 @@ bool write_lammps_data(Compute& compute, Finfo& hub, const std::string& path, in
     const Torsions& torsions = *compute.get_torsions();
     const int natom = atom->get_natom();
 
-    std::vector<int> types, typeOf(natom, 0), firstOfType;
+    // An atom type per type of the field and number of united hydrogens.
+    std::vector<MyPair> types;
+    std::vector<int> typeOf(natom, 0), firstOfType;
     Box box;
     for (int i = 0; i < natom; ++i) {
         const int before = static_cast<int>(types.size());
-        typeOf[i] = place(types, atom->get_type(i));
+        typeOf[i] = place(types, MyPair{atom->get_type(i), compute.united_hydrogens(i)});
         if (static_cast<int>(types.size()) > before)
             firstOfType.push_back(i);
         box.add(atom->get_x(i), atom->get_y(i), atom->get_z(i));
@@ -203,15 +206,19 @@ bool write_lammps_data(Compute& compute, Finfo& hub, const std::string& path, in
         angleType.push_back(
             place(atypes, angle_type(atom->get_type(a), atom->get_type(b), atom->get_type(c))));
     }
-    std::vector<MyQuartet> dtypes;
-    std::vector<int> dihedralType, firstOfDihedral;
+    // One dihedral type per set of types and constants, so that each torsion
+    // keeps the terms the program gives it.
+    std::vector<std::pair<MyQuartet, TorsionConstants>> dtypes;
+    std::vector<int> dihedralType;
     for (int k = 0; k < torsions.get_ntor(); ++k) {
         const QUAD q = torsions.get_i14(k);
-        const size_t had = dtypes.size();
-        dihedralType.push_back(place(dtypes, dihedral_type(atom->get_type(q.ia), atom->get_type(q.ib),
-                                                          atom->get_type(q.ic), atom->get_type(q.id))));
-        if (dtypes.size() > had)
-            firstOfDihedral.push_back(k);
+        const TorsionConstants c = {torsions.get_v1(k),  torsions.get_v2(k),
+                                    torsions.get_v3(k),  static_cast<double>(torsions.get_ph1(k)),
+                                    static_cast<double>(torsions.get_ph2(k)),
+                                    static_cast<double>(torsions.get_ph3(k))};
+        dihedralType.push_back(place(dtypes, {dihedral_type(atom->get_type(q.ia), atom->get_type(q.ib),
+                                                            atom->get_type(q.ic), atom->get_type(q.id)),
+                                              c}));
     }
     std::vector<MyQuartet> itypes;
     std::vector<int> improperType;
@@ -238,12 +245,15 @@ bool write_lammps_data(Compute& compute, Finfo& hub, const std::string& path, in
     out << '\n';
     box.write(out);
     out << "\n Masses \n\n";
-    for (size_t k = 0; k < types.size(); ++k)
-        out << sp(2) << k + 1 << sp(6) << g5(atom->get_atomwt(firstOfType[k])) << '\n';
+    // A united atom weighs as its group (CH3 15.035, CH2 14.027, CH 13.019).
+    for (size_t k = 0; k < types.size(); ++k) {
+        const double mass = atom->get_atomwt(firstOfType[k]) + types[k][1] * get_element_weight(1);
+        out << sp(2) << k + 1 << sp(6) << g5(mass) << '\n';
+    }
     out << "\n Pair Coeffs \n\n";
     for (size_t k = 0; k < types.size(); ++k)
-        out << sp(2) << k + 1 << sp(4) << g5(params->vdw_k->get_eps(types[k])) << sp(5)
-            << g5(params->vdw_k->get_rad(types[k])) << '\n';
+        out << sp(2) << k + 1 << sp(4) << g5(params->vdw_k->get_eps(types[k][0])) << sp(5)
+            << g5(params->vdw_k->get_rad(types[k][0])) << '\n';
     if (!btypes.empty()) {
         out << "\n Bond Coeffs \n\n";
         for (size_t k = 0; k < btypes.size(); ++k) {
@@ -265,16 +275,10 @@ bool write_lammps_data(Compute& compute, Finfo& hub, const std::string& path, in
         }
     }
     if (!dtypes.empty()) {
-        out << "\n Dihedral Coeffs \n\n";
-        for (size_t k = 0; k < dtypes.size(); ++k) {
-            double v[3] = {0, 0, 0};
-            torsions.get_torsion_constants(dtypes[k][0], dtypes[k][1], dtypes[k][2], dtypes[k][3],
-                                           &v[0], &v[1], &v[2]);
-            const int t = firstOfDihedral[k];
-            const int phase[3] = {torsions.get_ph1(t), torsions.get_ph2(t), torsions.get_ph3(t)};
-            const DihedralCoeff c = dihedral_coeff(ffield->torsunit, v, phase);
-            out << sp(2) << k + 1 << sp(5) << g5(c.k) << sp(5) << c.d << sp(5) << c.n << '\n';
-        }
+        out << "\n Dihedral Coeffs # multi/harmonic\n\n";
+        for (size_t k = 0; k < dtypes.size(); ++k)
+            out << sp(2) << k + 1 << multi_harmonic_coefficients(ffield->torsunit, dtypes[k].second)
+                << '\n';
     }
     out << '\n';
     if (!itypes.empty()) {

@@ -70,6 +70,21 @@ void Compute::take_out_united_hydrogens()
     united = std::move(u);
 }
 
+int Compute::united_hydrogens(int i) const
+{
+    if (!united || i < 0 || i >= static_cast<int>(united->kept.size()))
+        return 0;
+    const Atom::Snapshot& s = united->before;
+    const int was = united->kept[static_cast<std::size_t>(i)];
+    int n = 0;
+    for (int k = 0; k < MAXNEIGHBOURS; ++k) {
+        const int j = s.iat[was][k];
+        if (j >= 0 && s.atomnum[j] == 1 && united->to[j] < 0)
+            ++n;
+    }
+    return n;
+}
+
 void Compute::put_back_united_hydrogens()
 {
     if (!united)

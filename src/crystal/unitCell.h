@@ -102,6 +102,9 @@ public:
     bool buildSuperCell(Atom* atom, int aRepeat, int bRepeat, int cRepeat);
     static void checkFractionalCoordinates(double* x, double* y, double* z);
     bool checkDuplicates(double x, double y, double z) const;
+    // Images of one atom of the asymmetric unit nearer than this (Å) are
+    // one atom on a special position.
+    static constexpr double special_position_tolerance = 0.4;
     bool check_close_coordinates(Atom* atom, double x, double y, double z) const;
     static constexpr long max_build_atoms = 250000;
 
@@ -117,6 +120,9 @@ private:
     // left out; with `placeholders` the first member of a site stands as
     // "site<k>" with the site's total occupancy).
     void expand_cell(bool placeholders);
+    // The shortest distance (Å) between an atom of the cell and a
+    // fractional position, over the lattice translations.
+    double image_distance(const CIFAtom& at, const double* p) const;
     bool skipped_site_member(int i) const;
     int site_of(int i) const;
     void place(Atom* atom, const std::string& symbol, double x, double y, double z) const;

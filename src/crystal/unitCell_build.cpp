@@ -180,6 +180,13 @@ void UnitCell::make_unit_cell(Atom* atom)
     crystalReady = !transformMat.empty();
 }
 
+double UnitCell::image_distance(const CIFAtom& at, const double* p) const
+{
+    Eigen::Vector3f d(float(cell_delta(at.x, p[0])), float(cell_delta(at.y, p[1])),
+                      float(cell_delta(at.z, p[2])));
+    return double((cifF2C * d).norm());
+}
+
 void UnitCell::expand_cell(bool placeholders)
 {
     cellAtom.clear();
@@ -188,6 +195,7 @@ void UnitCell::expand_cell(bool placeholders)
             continue;
         const CIFAtom& at = cifAtom[i];
         const int site = placeholders ? site_of(i) : -1;
+        const size_t firstImage = cellAtom.size();
         for (const Eigen::Matrix4f& m : transformMat) {
             double p[3];
             for (int r = 0; r < 3; ++r)
@@ -195,6 +203,15 @@ void UnitCell::expand_cell(bool placeholders)
                        double(m(r, 3));
             checkFractionalCoordinates(&p[0], &p[1], &p[2]);
             if (checkDuplicates(p[0], p[1], p[2]))
+                continue;
+            // An atom on a special position, its coordinates rounded in the
+            // file (0.333 for 1/3), gives images a few thousandths of an Å
+            // apart: images of one atom closer than special_position_tolerance
+            // are that one atom.
+            bool same = false;
+            for (size_t k = firstImage; k < cellAtom.size() && !same; ++k)
+                same = image_distance(cellAtom[k], p) < special_position_tolerance;
+            if (same)
                 continue;
             CIFAtom image{at.atomChar, p[0], p[1], p[2], placeholders ? at.occupancy : 1.0};
             if (site >= 0) {

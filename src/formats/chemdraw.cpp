@@ -11,6 +11,7 @@
 #include "model/prompt.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <iostream>
 #include <iterator>
@@ -26,7 +27,9 @@ constexpr std::uint16_t kText = 0x8006;
 constexpr std::uint16_t kGraphic = 0x8007;
 
 constexpr std::uint16_t kPosition = 0x0200;
+constexpr std::uint16_t kNodeType = 0x0400;
 constexpr std::uint16_t kElement = 0x0402;
+constexpr std::uint16_t kTextString = 0x0700;
 constexpr std::uint16_t kOrder = 0x0600;
 constexpr std::uint16_t kDisplay = 0x0601;
 constexpr std::uint16_t kBegin = 0x0604;
@@ -38,6 +41,25 @@ constexpr int kHeaderLength = 28;
 constexpr double kUnitsPerAngstrom = 1400000.0;
 
 bool is_object(std::uint16_t tag) { return (tag & 0x8000) != 0; }
+
+// The element of a label such as "Cl", "CH3", "H3C", "NH2" or "O-": one
+// element symbol, hydrogens written before or after it and a charge; 0 for
+// anything else ("Ph", "Me", "R1", "OMe"). Acetyl and propyl are written as
+// element symbols; they are taken as elements only where the node says it
+// is one.
+int label_element(const std::string& label, bool elementNode)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^(?:H\\d*)?([A-Z][a-z]?)(?:H\\d*)?(?:[+-]\\d*|\\d*[+-])?$"));
+    const QRegularExpressionMatch m = form.match(QString::fromStdString(label));
+    if (!m.hasMatch())
+        return 0;
+    const std::string symbol = m.captured(1).toStdString();
+    if (!elementNode && (symbol == "Ac" || symbol == "Pr"))
+        return 0;
+    const int z = get_element_number(symbol);
+    return z > 0 && z <= 103 ? z : 0;
+}
 
 }  // namespace
 
@@ -291,10 +313,17 @@ bool ChemdrawCDX::DoNode(CDXReader& cdxr, int fragment)
             if (!property_size(cdxr, "element", 2))
                 return false;
             n.atomnum = static_cast<int>(cdxr.value());
+            n.hasElement = true;
+        } else if (tag == kNodeType) {
+            if (cdxr.GetLen() < 1 || cdxr.GetLen() > 2)
+                return property_size(cdxr, "node type", 2);
+            n.nodeType = static_cast<int>(cdxr.value());
         } else if (tag == kText) {
-            DoText(cdxr);
+            const std::string text = DoText(cdxr);
             if (cdxr.failed())
                 return false;
+            if (n.label.empty())
+                n.label = text;
         } else if (is_object(tag)) {
             if (!skip(cdxr))
                 return false;
@@ -346,12 +375,24 @@ bool ChemdrawCDX::DoBond(CDXReader& cdxr, int fragment)
 std::string ChemdrawCDX::DoText(CDXReader& cdxr)
 {
     const int depth = cdxr.GetDepth();
+    std::string text;
     for (;;) {
         const std::uint16_t tag = cdxr.ReadNext(false, -2);
         if (cdxr.failed() || cdxr.ended())
             return std::string();
         if (tag == 0 && cdxr.GetDepth() < depth)
-            return std::string();
+            return text;
+        if (tag == kTextString && text.empty()) {
+            // A count of style runs of 10 bytes each, then the characters.
+            const std::string& b = cdxr.GetData();
+            if (b.size() >= 2) {
+                const std::size_t runs = static_cast<unsigned char>(b[0]) |
+                                         (static_cast<unsigned char>(b[1]) << 8);
+                const std::size_t start = 2 + 10 * runs;
+                if (start <= b.size())
+                    text = textfile::trim(b.substr(start));
+            }
+        }
     }
 }
 
@@ -379,6 +420,27 @@ int ChemdrawCDX::make(std::vector<QString>& problems)
     std::map<std::pair<int, std::uint32_t>, int> index;
     int made = 0;
     for (CDATOM& n : cdatoms) {
+        // A node of an element type with a label but no element number is
+        // the element the label names. Element lists, abbreviations, generic
+        // labels (R, X, Ar) and R-groups stand for no one atom.
+        const bool elementNode = n.nodeType == 0 || n.nodeType == 1;
+        if (elementNode && !n.hasElement && !n.label.empty()) {
+            const int z = label_element(n.label, n.nodeType == 1);
+            if (z > 0)
+                n.atomnum = z;
+            else
+                n.nodeType = -1;
+        }
+        if (!elementNode || n.nodeType < 0) {
+            problems.push_back(QStringLiteral("node %1 is %2, which names no element; it and its "
+                                              "bonds are left out")
+                                   .arg(n.id)
+                                   .arg(n.label.empty() ? QStringLiteral("a label, abbreviation "
+                                                                         "or R-group")
+                                                        : QStringLiteral("the label \"%1\"")
+                                                              .arg(QString::fromStdString(n.label))));
+            continue;
+        }
         if (n.atomnum < 1 || n.atomnum > 103) {
             problems.push_back(QStringLiteral("node %1 has the element number %2, which is no "
                                               "element; it and its bonds are left out")

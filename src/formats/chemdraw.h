@@ -25,6 +25,9 @@ struct CDATOM {
     double x = 0.0, y = 0.0, z = 0.0;
     std::uint32_t id = 0;
     int fragment = 0;
+    bool hasElement = false;  // the node gave its element number
+    int nodeType = 0;         // 0 unspecified, 1 element, 2 and on lists, labels, R-groups ...
+    std::string label;        // the text of the node's label, if it has one
 };
 
 // One bond as read: the node IDs of its ends, the order and display codes.
@@ -48,6 +51,7 @@ public:
     // The value of the last property, rewound.
     std::istream& data();
     int GetLen() const { return _len; }
+    const std::string& GetData() const { return _buf; }
     std::uint32_t CurrentID() const { return ids.empty() ? 0 : ids.back(); }
     int GetDepth() const { return depth; }
     // The value of the last property as an unsigned little-endian number of
@@ -85,10 +89,12 @@ public:
 
     bool TopLevelParser(CDXReader& cdxr, int ContainingGroup);
     bool DoFragment(CDXReader& cdxr);
+    // The text of a text object (its style runs left out).
     std::string DoText(CDXReader& cdxr);
 
-    // Appends the atoms and bonds; nodes whose element cannot be made are
-    // left out with their bonds and listed in `problems`. Returns the number
+    // Appends the atoms and bonds; nodes whose element cannot be made, and
+    // labels, abbreviations and R-groups that name no element, are left out
+    // with their bonds and listed in `problems`. Returns the number
     // of atoms made.
     int make(std::vector<QString>& problems);
 

@@ -90,19 +90,6 @@ bool is_letter(char c)
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-// The element symbol of a label or type symbol: "O-H" is a hydroxide
-// oxygen; else the leading two letters (Cl1, Fe3+) or one (N12, O2-).
-std::string element_of(const std::string& text)
-{
-    if (text == "O-H")
-        return "OH";
-    if (text.size() >= 2 && is_letter(text[0]) && is_letter(text[1]))
-        return text.substr(0, 2);
-    if (!text.empty() && is_letter(text[0]))
-        return text.substr(0, 1);
-    return std::string();
-}
-
 bool known_element(const std::string& symbol)
 {
     if (symbol == "OH")
@@ -110,6 +97,35 @@ bool known_element(const std::string& symbol)
     int atnum = 0, type = 0;
     double weight = 0;
     return get_element_data(symbol, atnum, weight, type) == 1 && atnum >= 1 && atnum <= 103;
+}
+
+// The element symbol of a label or type symbol: "O-H" is a hydroxide
+// oxygen; else the leading two letters when they are an element (Cl1, Fe3+,
+// CA1), or one (N12, O2-, and labels that add letters of their own to the
+// element: Ob1, OW1, HN1).
+std::string element_of(const std::string& text)
+{
+    if (text == "O-H")
+        return "OH";
+    if (text.size() >= 2 && is_letter(text[0]) && is_letter(text[1])) {
+        const std::string two = text.substr(0, 2);
+        if (known_element(two) || !known_element(text.substr(0, 1)))
+            return two;
+    }
+    if (!text.empty() && is_letter(text[0]))
+        return text.substr(0, 1);
+    return std::string();
+}
+
+// A cell in rhombohedral axes: three equal edges and three equal angles
+// other than 90 degrees.
+bool rhombohedral_axes(const UnitCell& cell)
+{
+    const double a = cell.getA(), b = cell.getB(), c = cell.getC();
+    const double al = cell.getAlpha(), be = cell.getBeta(), ga = cell.getGamma();
+    const double right = 1.5707963268;
+    return a > 0 && std::fabs(a - b) < 1e-3 * a && std::fabs(a - c) < 1e-3 * a &&
+           std::fabs(al - be) < 1e-4 && std::fabs(al - ga) < 1e-4 && std::fabs(al - right) > 1e-3;
 }
 
 bool starts_with(const std::string& s, const char* p)
@@ -175,6 +191,7 @@ bool Finfo::read_cif_body(const std::string& path, int n)
     std::vector<std::string> unknown;
     std::vector<std::string> far;  // fractional coordinates beyond any cell
     std::string hallFromFile;
+    bool macromolecular = false;  // mmCIF (PDBx) tags: _atom_site.Cartn_x ...
 
     auto set_number = [&](const std::string& tag, const std::string& rest) {
         const std::vector<std::string> v = cif::values(rest);
@@ -310,6 +327,9 @@ bool Finfo::read_cif_body(const std::string& path, int n)
                     problems << QStringLiteral("The last row of the symmetry operator table is "
                                                "incomplete and was left out.");
             }
+            for (const std::string& tag : loop.tags)
+                if (starts_with(tag, "_atom_site."))
+                    macromolecular = true;
             if ((loop.column("_atom_site_label") >= 0 || loop.column("_atom_site_type_symbol") >= 0) &&
                 !haveStructure)
                 read_atoms(loop);
@@ -320,16 +340,27 @@ bool Finfo::read_cif_body(const std::string& path, int n)
             const std::string tag = cif::lower(v.front());
             const std::string rest = t.substr(v.front().size());
             set_number(tag, rest);
-            if (tag == "_symmetry_space_group_name_hall") {
+            if (starts_with(tag, "_atom_site.") || starts_with(tag, "_entry.") ||
+                starts_with(tag, "_cell.") || starts_with(tag, "_symmetry."))
+                macromolecular = true;
+            if (tag == "_symmetry_space_group_name_hall" || tag == "_space_group_name_hall") {
                 hallFromFile = name_value(rest);
                 unitCell->setHallType(hallFromFile);
-            } else if (tag == "_symmetry_space_group_name_h-m") {
+            } else if (tag == "_symmetry_space_group_name_h-m" ||
+                       tag == "_space_group_name_h-m_alt") {
                 unitCell->setHMType(name_value(rest));
             }
         }
         ++i;
     }
 
+    if (macromolecular && !haveStructure) {
+        unitCell->forget_crystal();
+        prompt::warning(kTitle, QStringLiteral("This is a macromolecular CIF (mmCIF, PDBx) file; "
+                                               "this CIF dialect is not read. Read the structure "
+                                               "from its PDB file instead."));
+        return false;
+    }
     if (!unknown.empty()) {
         QStringList names;
         for (const std::string& u : unknown)
@@ -356,8 +387,10 @@ bool Finfo::read_cif_body(const std::string& path, int n)
         if (!name.empty()) {
             hall = unitCell->HM_to_Hall(name);
             // A short monoclinic name stands for its standard setting, a
-            // rhombohedral one for hexagonal axes.
-            for (const char* suffix : {":b", ":b1", ":H"})
+            // rhombohedral one for the axes of its cell: rhombohedral when
+            // the edges and angles are, else hexagonal.
+            const bool rhombohedral = rhombohedral_axes(*unitCell);
+            for (const char* suffix : {":b", ":b1", rhombohedral ? ":R" : ":H"})
                 if (hall.empty() && name.find(':') == std::string::npos)
                     hall = unitCell->HM_to_Hall(name + suffix);
         }

@@ -154,4 +154,6 @@ struct TinkerBlock {
 };
 std::vector<TinkerBlock> tinker_blocks(std::istream& in, int stopAfter = -1);
 bool tinker_box_line(const std::string& line);
+// Whether a line holds the words of an atom line (so is no count line).
+bool tinker_atom_line(const std::string& line);
 }  // namespace records

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -66,7 +67,9 @@ double fold(double v)
     return v >= 1.0 - 5e-4 ? v - 1.0 : v;
 }
 
-bool same_sites(std::vector<Site> a, std::vector<Site> b, std::string* why)
+// The sites agree element by element ("X", an element the reference could
+// not name, matches any) and position by position within tol (fractional).
+bool same_sites(std::vector<Site> a, std::vector<Site> b, std::string* why, double tol = 1e-3)
 {
     if (a.size() != b.size()) {
         *why = std::to_string(a.size()) + " sites against " + std::to_string(b.size());
@@ -75,11 +78,11 @@ bool same_sites(std::vector<Site> a, std::vector<Site> b, std::string* why)
     for (const Site& s : a) {
         bool found = false;
         for (auto it = b.begin(); it != b.end(); ++it) {
-            bool close = it->element == s.element;
+            bool close = it->element == s.element || it->element == "X";
             for (int k = 0; close && k < 3; ++k) {
                 double d = s.f[k] - it->f[k];
                 d -= std::round(d);
-                close = std::fabs(d) < 1e-3;
+                close = std::fabs(d) < tol;
             }
             if (close) {
                 b.erase(it);
@@ -245,6 +248,28 @@ TEST(CifReader, ReaderCases)
                                         "C1 C 1e300 0.2 0.3 1\nC2 C nan 0.2 0.3 1\nC3 C 0.1 0.1 0.1 1\n",
          1, 2, 2, nullptr, "C1"},
         {"no atom table", "data_a\n" + cellLines + p1, 1, 0, 0, nullptr, "no atom table"},
+        {"rhombohedral name on rhombohedral axes",
+         "data_a\n_cell_length_a 5.67\n_cell_length_b 5.67\n_cell_length_c 5.67\n"
+         "_cell_angle_alpha 48.2\n_cell_angle_beta 48.2\n_cell_angle_gamma 48.2\n"
+         "_symmetry_space_group_name_H-M 'R -3 c'\n" +
+             atomsHead + "C1 C 0.1 0.2 0.3 1\n",
+         1, 1, 1, "-P 3* 2n", ""},
+        {"newer name tag", "data_a\n" + cellLines + "_space_group_name_H-M_alt 'P 21 21 21'\n" +
+                               atomsHead + "C1 C 0.1 0.2 0.3 1\n",
+         1, 1, 1, "P 2ac 2ab", ""},
+        {"newer Hall tag only", "data_a\n" + cellLines + "_space_group_name_Hall '-P 2ybc'\n" +
+                                    atomsHead + "C1 C 0.1 0.2 0.3 1\n",
+         1, 1, 1, "-P 2ybc", ""},
+        {"labels with letters of their own",
+         "data_a\n" + cellLines + p1 +
+             "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+             "_atom_site_fract_z\nOb1 0.1 0.1 0.1\nOW1 0.3 0.3 0.3\nHN1 0.6 0.6 0.6\nCa1 0.8 0.8 0.8\n",
+         1, 4, 4, nullptr, ""},
+        {"macromolecular CIF",
+         "data_1abc\n_entry.id 1ABC\n_cell.length_a 30\nloop_\n_atom_site.group_PDB\n"
+         "_atom_site.id\n_atom_site.type_symbol\n_atom_site.Cartn_x\n_atom_site.Cartn_y\n"
+         "_atom_site.Cartn_z\nATOM 1 N 1.0 2.0 3.0\n",
+         1, 0, 0, nullptr, "mmCIF"},
     };
     for (const Case& c : cases) {
         CifHub t;
@@ -469,6 +494,68 @@ for s in st.sites:
     }
     if (py.isEmpty() || !obabel)
         GTEST_SKIP() << "gemmi (python3-gemmi) or Open Babel (obabel) is not installed";
+}
+
+// Cells that need the reader's care: a rhombohedral cell named only by its
+// short symbol, special positions rounded to three decimals, labels without
+// type symbols, a group named only by its Hall symbol. gemmi's cell is the
+// reference site by site; gemmi names no element for the labels Ob1, OW1,
+// HW1 and HN1 (its sites of element X match any), so the elements of those
+// are checked by the cell's formula. gemmi 0.5 does not take a Hall symbol
+// without operators; the script gives it the group of that symbol.
+TEST(CifReader, CellsNeedingCareAgreeWithGemmi)
+{
+    struct Case {
+        const char* file;
+        int cellAtoms;
+        const char* formula;  // of the cell, elements in alphabetical order
+    };
+    const std::vector<Case> cases = {
+        {"magnesite_rhombohedral.cif", 10, "C2 Mg2 O6"},
+        {"wurtzite_3decimals.cif", 4, "O2 Zn2"},
+        {"labels_only.cif", 12, "Ca1 Cl1 H4 N2 O4"},
+        {"nacl_hall_only.cif", 8, "Cl4 Na4"},
+    };
+    const QString py = debian_python();
+    const char* gemmiCell = R"(
+import gemmi, sys
+path = sys.argv[1]
+st = gemmi.read_small_structure(path)
+if st.find_spacegroup() is None:
+    hall = gemmi.cif.read(path).sole_block().find_value('_space_group_name_Hall')
+    sg = gemmi.find_spacegroup_by_ops(gemmi.symops_from_hall(gemmi.cif.as_string(hall)))
+    st.spacegroup_hm = sg.xhm()
+    st.setup_cell_images()
+for s in st.get_all_unit_cell_sites():
+    print(s.element.name, s.fract.x, s.fract.y, s.fract.z)
+)";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        CifHub t;
+        const std::string path = CifHub::crystal(c.file);
+        ASSERT_TRUE(t.read_cif(path)) << t.messages().toStdString();
+        EXPECT_TRUE(t.prompts.asked.empty()) << t.messages().toStdString();
+        ASSERT_TRUE(t.cell.buildSuperCell(t.atom.get(), 1, 1, 1));
+        EXPECT_EQ(t.cell.get_number_cellatoms(), c.cellAtoms);
+        EXPECT_EQ(t.atom->get_natom(), c.cellAtoms);
+        std::map<std::string, int> count;
+        for (int k = 0; k < t.cell.get_number_cellatoms(); ++k)
+            ++count[t.cell.get_cellAtom(k).atomChar];
+        std::string formula;
+        for (const auto& [e, n] : count)
+            formula += (formula.empty() ? "" : " ") + e + std::to_string(n);
+        EXPECT_EQ(formula, c.formula);
+        if (py.isEmpty())
+            continue;
+        const ProgramRun g = run_program(py, {"-c", gemmiCell, QString::fromStdString(path)});
+        ASSERT_TRUE(g.ok) << g.err.toStdString();
+        std::string why;
+        // Rounded special positions: the images agree to the rounding.
+        EXPECT_TRUE(same_sites(our_cell(t.cell), parse_sites(g.out), &why, 2.5e-3))
+            << "gemmi: " << why;
+    }
+    if (py.isEmpty())
+        GTEST_SKIP() << "gemmi (python3-gemmi) is not installed";
 }
 
 TEST(CifReader, HubWithoutAUnitCellSaysSo)

@@ -21,6 +21,8 @@ struct NodeRow {
     double x, y;       // points; 30 points make a 1.404 A bond
     int element = -1;  // -1: no element property (carbon)
     bool label = false;  // a text label and an abbreviation fragment nested in the node
+    int type = -1;       // the node type property (-1: none)
+    std::string text;    // a label of its own, without a nested fragment
 };
 struct BondRow {
     std::uint32_t id, begin, end;
@@ -117,8 +119,12 @@ private:
         for (const NodeRow& n : f.nodes) {
             begin(0x8004, n.id);
             prop(0x0200, point(n.x, n.y));
+            if (n.type >= 0)
+                prop(0x0400, v16(n.type));
             if (n.element >= 0)
                 prop(0x0402, v16(n.element));
+            if (!n.text.empty())
+                text(n.text);
             if (n.label) {
                 text("OMe");
                 Fragment abbreviation{{{9001, n.x + 30, n.y, 8}, {9002, n.x + 60, n.y}},
@@ -440,6 +446,48 @@ TEST(ChemDraw, ElementsThatCannotBeMadeAreLeftOutWithTheirBonds)
     ASSERT_EQ(prompts.asked.size(), 1u);
     EXPECT_TRUE(prompts.asked[0].text.contains("node 2 has the element number 0"));
     EXPECT_TRUE(prompts.asked[0].text.contains("node 4 has the element number 104"));
+}
+
+TEST(ChemDraw, LabelsTakeTheirElementOrAreLeftOutByName)
+{
+    // A carbon bonded to a node drawn with a label: node types 1 element,
+    // 4 nickname, 5 fragment, 7 generic label, 9 R-group.
+    struct Case {
+        const char* what;
+        NodeRow node;
+        const char* formula;
+        int bonds;
+        const char* message;  // "" for none
+    };
+    const Case cases[] = {
+        {"chlorine label", {2, 30, 0, -1, false, -1, "Cl"}, "CCl", 1, ""},
+        {"element node, bromine label", {2, 30, 0, -1, false, 1, "Br"}, "CBr", 1, ""},
+        {"methyl label", {2, 30, 0, -1, false, -1, "CH3"}, "C2", 1, ""},
+        {"amino label", {2, 30, 0, -1, false, -1, "NH2"}, "CN", 1, ""},
+        {"generic R", {2, 30, 0, -1, false, 7, "R"}, "C", 0, "node 2 is the label \"R\""},
+        {"R-group R1", {2, 30, 0, -1, false, 9, "R1"}, "C", 0, "node 2 is the label \"R1\""},
+        {"nickname Ph", {2, 30, 0, -1, false, 4, "Ph"}, "C", 0, "node 2 is the label \"Ph\""},
+        {"fragment OMe with an element", {2, 30, 0, 8, false, 5, "OMe"}, "C", 0,
+         "node 2 is the label \"OMe\""},
+        {"acetyl, not actinium", {2, 30, 0, -1, false, -1, "Ac"}, "C", 0, "node 2 is the label \"Ac\""},
+        {"unlabelled R-group", {2, 30, 0, -1, false, 9}, "C", 0, "a label, abbreviation or R-group"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Hub h;
+        RecordingPrompt prompts;
+        const std::string f =
+            write_cdx(h, "l.cdx", CdxWriter({Fragment{{{1, 0, 0}, c.node}, {{3, 1, 2}}}}).bytes);
+        ASSERT_TRUE(h.read(f, 37));
+        EXPECT_EQ(h.formula(), c.formula);
+        EXPECT_EQ(h.count_bonds(), c.bonds);
+        if (*c.message) {
+            ASSERT_EQ(prompts.asked.size(), 1u);
+            EXPECT_TRUE(prompts.asked[0].text.contains(c.message)) << prompts.asked[0].text.toStdString();
+        } else {
+            EXPECT_TRUE(prompts.asked.empty());
+        }
+    }
 }
 
 TEST(ChemDraw, BadDocumentsAddNothing)

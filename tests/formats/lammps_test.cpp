@@ -16,7 +16,9 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <cmath>
+#include <iostream>
 #include <functional>
 #include <random>
 #include <sstream>
@@ -78,7 +80,7 @@ QString lammps_input(int mode, int steps)
         s += "atom_style charge\npair_style zero 8.0\nread_data data.lammp\npair_coeff * *\n";
     } else {
         s += "atom_style full\nbond_style harmonic\nangle_style harmonic\n"
-             "dihedral_style harmonic\nimproper_style harmonic\npair_style lj/cut 8.0\n"
+             "dihedral_style multi/harmonic\nimproper_style harmonic\npair_style lj/cut 8.0\n"
              "read_data data.lammp\nspecial_bonds lj/coul 0.0 0.0 0.5\n";
     }
     s += "thermo_style custom step atoms bonds angles dihedrals impropers pe ebond eangle edihed\n"
@@ -237,9 +239,7 @@ TEST(Lammps, DataFilesRunInLammpsWithTheProgramsTerms)
             if (mode == 1) {
                 EXPECT_NEAR(got.ebond, ebond, 0.005 * std::fabs(ebond) + 1e-6);
                 EXPECT_NEAR(got.eangle, eangle, 0.005 * std::fabs(eangle) + 1e-6);
-                if (std::string(m.name) == "ethane") {
-                    EXPECT_NEAR(got.edihed, etor, 0.005 * std::fabs(etor) + 1e-6);
-                }
+                EXPECT_NEAR(got.edihed, etor, 0.005 * std::fabs(etor) + 1e-6);
             }
         }
     }
@@ -277,18 +277,109 @@ TEST(Lammps, LayoutOfWater)
     EXPECT_EQ(Hub::slurp(f), opls);
 }
 
-TEST(Lammps, DihedralCoefficientsKeepTheProgramsTerm)
+TEST(Lammps, DihedralCoefficientsKeepTheProgramsTerms)
 {
     // Ethane's H-C-C-H torsion under OPLS-AA: V3 = 0.3 (oplsaa.prm), torsion
-    // unit 0.5, so K = 0.15, d = 1, n = 3.
+    // unit 0.5: 0.15 (1 + cos 3phi) = 0.15 - 0.45 c + 0.6 c^3.
     FieldHub h;
     h.add(testmol::load_mol("ethane"));
     QTemporaryDir dir;
     const std::string f = (dir.path() + "/e.lammp").toStdString();
     ASSERT_TRUE(write_lammps_data(h.compute, *h.hub, f, 1));
     const std::string text = Hub::slurp(f);
-    EXPECT_NE(text.find("\n Dihedral Coeffs \n\n  1     0.15000     1     3\n"), std::string::npos)
+    EXPECT_NE(text.find("\n Dihedral Coeffs # multi/harmonic\n\n"
+                        "  1     0.15000     -0.45000     0.0000     0.60000     0.0000\n"),
+              std::string::npos)
         << text;
+}
+
+// Molecules whose OPLS-AA torsions have two or three terms, and the glycine
+// zwitterion: LAMMPS's bond, angle and dihedral energies of the written file
+// are the program's.
+TEST(Lammps, MultiTermTorsionsGiveTheProgramsEnergies)
+{
+    if (!have_lammps())
+        GTEST_SKIP() << "lmp is not installed (scripts/setup.sh installs the test tools)";
+    const Molecule molecules[] = {
+        {"n-butane", [](FieldHub& h) { h.add(testmol::load_mol("n_butane")); }},
+        {"isopropanol", [](FieldHub& h) { h.add(testmol::load_mol("isopropanol")); }},
+        {"methyl acetate", [](FieldHub& h) { h.add(testmol::load_mol("methyl_acetate")); }},
+        {"N-methylacetamide", [](FieldHub& h) { h.add(testmol::load_mol("n_methylacetamide")); }},
+        {"ethanol", [](FieldHub& h) { ASSERT_TRUE(h.read(Hub::data("rdkit_molecules.sdf"), 2, 1)); }},
+        {"glycine zwitterion",
+         [](FieldHub& h) { ASSERT_TRUE(h.read(Hub::data("rdkit_molecules.sdf"), 2, 9)); }},
+    };
+    int multiTermMolecules = 0;
+    for (const Molecule& m : molecules) {
+        SCOPED_TRACE(m.name);
+        FieldHub h;
+        m.add(h);
+        QTemporaryDir dir;
+        const std::string data = (dir.path() + "/data.lammp").toStdString();
+        ASSERT_TRUE(write_lammps_data(h.compute, *h.hub, data, 1));
+        ASSERT_TRUE(h.setup(ffid::OPLSAA));
+        const auto xyz = data_coordinates(Hub::slurp(data));
+        ASSERT_EQ(static_cast<int>(xyz.size()), h.atom->get_natom());
+        for (int i = 0; i < h.atom->get_natom(); ++i) {
+            h.atom->set_x(i, xyz[i][0]);
+            h.atom->set_y(i, xyz[i][1]);
+            h.atom->set_z(i, xyz[i][2]);
+        }
+        bool multiTerm = false;
+        const Torsions& t = *h.compute.get_torsions();
+        for (int k = 0; k < t.get_ntor(); ++k)
+            multiTerm = multiTerm || (t.get_v1(k) != 0) + (t.get_v2(k) != 0) + (t.get_v3(k) != 0) >= 2;
+        multiTermMolecules += multiTerm;
+        h.compute.energy();
+        const Derivs& d = *h.compute.get_derivs();
+        const double ebond = d.estr, eangle = d.ebend, etor = d.etor;
+        h.compute.end_calculation();
+        bool ok = false;
+        QString log;
+        const Counts got = run_lammps(dir.path(), 1, 0, ok, &log);
+        ASSERT_TRUE(ok) << log.toStdString();
+        EXPECT_NEAR(got.ebond, ebond, 0.01);
+        EXPECT_NEAR(got.eangle, eangle, 0.01);
+        EXPECT_NEAR(got.edihed, etor, 0.01);
+        std::cout << m.name << ": torsions " << etor << " (LAMMPS " << got.edihed << "), bonds "
+                  << ebond << " (" << got.ebond << "), angles " << eangle << " (" << got.eangle
+                  << ")" << std::endl;
+    }
+    EXPECT_EQ(multiTermMolecules, 5);
+}
+
+TEST(Lammps, UnitedAtomsWeighAsTheirGroups)
+{
+    // Butane under OPLS-UA: two CH3 and two CH2 united atoms; isopropanol's
+    // centre is a CH, and its hydroxyl keeps its hydrogen.
+    struct Case {
+        const char* mol;
+        std::vector<std::string> masses;
+    };
+    const Case cases[] = {{"n_butane", {"15.035", "14.027"}}, {"isopropanol", {"15.999", "15.035", "13.019", "1.0079"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mol);
+        FieldHub h;
+        h.add(testmol::load_mol(c.mol));
+        QTemporaryDir dir;
+        const std::string f = (dir.path() + "/ua.lammp").toStdString();
+        ASSERT_TRUE(write_lammps_data(h.compute, *h.hub, f, 2));
+        const std::string text = Hub::slurp(f);
+        const std::string head = "\n Masses \n\n";
+        const size_t at = text.find(head);
+        ASSERT_NE(at, std::string::npos) << text;
+        std::istringstream in(text.substr(at + head.size()));
+        std::vector<std::string> masses;
+        std::string line;
+        while (std::getline(in, line) && !textfile::trim(line).empty()) {
+            std::istringstream w(line);
+            std::string k, mass;
+            w >> k >> mass;
+            masses.push_back(mass);
+        }
+        std::sort(masses.begin(), masses.end(), std::greater<>());
+        EXPECT_EQ(masses, c.masses) << text;
+    }
 }
 
 TEST(Lammps, NothingToWriteGivesAMessage)

@@ -139,6 +139,7 @@ TEST(Tinker, WrittenFilesReadBackAndOpenBabelAgrees)
 TEST(Tinker, LayoutListsEveryCovalentNeighbour)
 {
     Hub h;
+    h.ff->set_field_type(7);  // the type column below is MMFF94's
     water_with_lone_pairs(h);
     // An emptied slot before the last hydrogen: slot 1 held a lone pair.
     const std::string f = h.out("w.xyz");
@@ -148,14 +149,14 @@ TEST(Tinker, LayoutListsEveryCovalentNeighbour)
     std::getline(in, line);
     EXPECT_EQ(line, "     4  water and zinc");
     std::getline(in, line);
-    EXPECT_EQ(line, "     1  O           0           0           0" +
-                        std::string(8, ' ') + std::to_string(h.atom->get_type(0)) +
-                        "     2     3");
+    const std::string type = std::to_string(h.atom->get_mmff_type(0));
+    EXPECT_EQ(line, "     1  O    0.000000    0.000000    0.000000" +
+                        std::string(9 - type.size(), ' ') + type + "     2     3");
     std::getline(in, line);
-    EXPECT_EQ(line.substr(0, 45), "     2  H        0.96           0           0");
+    EXPECT_EQ(line.substr(0, 45), "     2  H    0.960000    0.000000    0.000000");
     std::getline(in, line);
     std::getline(in, line);
-    EXPECT_EQ(line.substr(0, 45), "     4 Zn          -2        -0.5           0")
+    EXPECT_EQ(line.substr(0, 45), "     4 Zn   -2.000000   -0.500000    0.000000")
         << "no neighbour: the coordinate bond is left out";
     EXPECT_EQ(line.size(), 54u);
 }
@@ -296,6 +297,12 @@ TEST(Tinker, BadBlocksAddNothingAndSayWhichLine)
         {"no element", "     2  x\n     1  O  0.0 0.0 0.0 1\n     2  Xq  0.0 0.7 -0.4 5\n", 1,
          "line 3: \"Xq\" names no element"},
         {"no such block", "     1  x\n     1  O  0.0 0.0 0.0 1\n", 2, "holds 1 structures, not 2"},
+        {"damaged count", "     x  water\n     1  O  0.0 0.0 0.1  1  2\n     2  H  0.0 0.7 -0.4 5 1\n",
+         1, "line 1: \"x  water\" is not an atom count"},
+        {"count line lost", "     1  O  0.0 0.0 0.1  1  2\n     2  H  0.0 0.7 -0.4 5 1\n", 1,
+         "line 1: \"1  O  0.0 0.0 0.1  1  2\" is not an atom count"},
+        {"neighbour not in the block", "     2  x\n     1  O  0.0 0.0 0.0 1 2\n     2  H  0.0 0.7 -0.4 5 7\n",
+         1, "line 3: atom 2 is bonded to atom 7"},
         {"empty file", "", 1, "holds no structure"},
     };
     for (const Case& c : cases) {
@@ -314,17 +321,132 @@ TEST(Tinker, BadBlocksAddNothingAndSayWhichLine)
     }
 }
 
-TEST(Tinker, LargeCoordinatesTakeAnExponent)
+TEST(Tinker, CoordinatesKeepSixDecimalsAndStaySeparated)
 {
     Hub h;
     h.atom->increment_molecule();
-    h.atom->make_atom("C", 123456.7, -0.000012345, 1.0);
+    h.atom->make_atom("C", 123456.7, -0.000012345, 1.23456789);
+    h.atom->make_atom("C", -12345.1234567, 0.5, -1.0);
     const std::string f = h.out("far.xyz");
     ASSERT_TRUE(h.hub->write_tinker(f));
-    EXPECT_NE(Hub::slurp(f).find("     1  C  1.2346e+05 -1.2345e-05           1"), std::string::npos)
-        << Hub::slurp(f);
+    const std::string text = Hub::slurp(f);
+    EXPECT_NE(text.find("     1  C 123456.700000   -0.000012    1.234568"), std::string::npos) << text;
+    EXPECT_NE(text.find("     2  C -12345.123457    0.500000   -1.000000"), std::string::npos) << text;
     Hub r;
     ASSERT_TRUE(r.hub->read_tinker(f, 1));
-    EXPECT_DOUBLE_EQ(r.atom->get_x(0), 123460.0);
-    EXPECT_DOUBLE_EQ(r.atom->get_y(0), -1.2345e-05);
+    EXPECT_DOUBLE_EQ(r.atom->get_x(0), 123456.7);
+    EXPECT_DOUBLE_EQ(r.atom->get_y(0), -0.000012);
+    EXPECT_DOUBLE_EQ(r.atom->get_z(0), 1.234568);
+    EXPECT_DOUBLE_EQ(r.atom->get_x(1), -12345.123457);
+}
+
+TEST(Tinker, TypeColumnIsTheCurrentFieldsWhateverTheStoreLastHeld)
+{
+    Hub h;
+    h.atom->increment_molecule();
+    h.atom->make_atom("C", 0, 0, 0);
+    h.atom->make_atom("O", 1.2, 0, 0);
+    h.atom->make_bond(0, 1, 2);
+    // TKF, MM3, MMFF94, OPLS-AA, OPLS-UA columns; the working types of yet
+    // another field.
+    h.atom->set_atomtype(0, 3, 3, 3, 281, 10);
+    h.atom->set_atomtype(1, 7, 7, 7, 282, 11);
+    h.atom->set_type(0, 99);
+    h.atom->set_type(1, 98);
+    struct Case {
+        int field;
+        int c, o;
+    };
+    for (const Case& c : {Case{1, 3, 7}, Case{3, 3, 7}, Case{7, 3, 7}, Case{8, 10, 11}, Case{9, 281, 282}}) {
+        SCOPED_TRACE(c.field);
+        h.ff->set_field_type(c.field);
+        const std::string f = h.out("t.xyz");
+        ASSERT_TRUE(h.hub->write_tinker(f));
+        std::istringstream in(Hub::slurp(f));
+        std::string line;
+        std::getline(in, line);
+        std::vector<int> types;
+        for (int k = 0; k < 2 && std::getline(in, line); ++k) {
+            std::istringstream w(line);
+            std::string num, name;
+            double x, y, z;
+            int t = 0;
+            w >> num >> name >> x >> y >> z >> t;
+            types.push_back(t);
+        }
+        EXPECT_EQ(types, (std::vector<int>{c.c, c.o}));
+    }
+}
+
+TEST(Tinker, ConnectionsNamesLonePairsAndExtraSites)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* formula;
+        int bonds;
+        int lonePairs;
+        const char* message;  // "" for none
+    };
+    const Case cases[] = {
+        // Two hydrogens 1.0 A apart and an O-H of 1.6 A: the distances would
+        // bond the first pair and not the second.
+        {"connections, not distances",
+         "     4  stretched\n"
+         "     1  O     0.000000    0.000000    0.000000     1     2\n"
+         "     2  H     1.600000    0.000000    0.000000     5     1\n"
+         "     3  H     5.000000    0.000000    0.000000     5\n"
+         "     4  H     5.000000    1.000000    0.000000     5\n",
+         "H3O", 1, 0, ""},
+        // A CHARMM lipid's ester: CL and CL1 with bonds are carbons, OSL is
+        // an oxygen (not osmium), CLA a chloride ion; a second CL of the
+        // ester's type without bonds of its own follows its type, and CA
+        // alone is a calcium ion.
+        {"lipid names",
+         "    10  ester and ions\n"
+         "     1  CL    0.000000    0.000000    0.000000    20     2     3     4\n"
+         "     2  OBL   1.210000    0.000000    0.000000    21     1\n"
+         "     3  OSL  -0.700000    1.150000    0.000000    22     1     5\n"
+         "     4  CL1  -0.750000   -1.300000    0.000000    23     1     6\n"
+         "     5  HOL  -0.100000    1.900000    0.000000    24     3\n"
+         "     6  HAL1 -0.200000   -2.200000    0.000000    25     4\n"
+         "     7  CLA   6.000000    0.000000    0.000000    26\n"
+         "     8  CL    9.000000    9.000000    9.000000    20\n"
+         "     9  Cl    9.000000   -9.000000    9.000000    27\n"
+         "    10  CA   -9.000000    9.000000    9.000000    28\n",
+         "C3H2CaCl2O2", 5, 0, ""},
+        {"lone pairs", Hub::slurp(Hub::data("tinker_ethanol_lp.txyz")), "C2H6LP2O", 10, 2, ""},
+        {"TIP4P water",
+         "     8  two TIP4P waters\n"
+         "     1  OW    0.000000    0.000000    0.000000     1     2     3     4\n"
+         "     2  HW    0.957200    0.000000    0.000000     2     1\n"
+         "     3  HW   -0.239988    0.926627    0.000000     2     1\n"
+         "     4  M     0.107676    0.136322    0.000000     3     1\n"
+         "     5  OW    3.000000    0.000000    0.000000     1     6     7     8\n"
+         "     6  HW    3.957200    0.000000    0.000000     2     5\n"
+         "     7  HW    2.760012    0.926627    0.000000     2     5\n"
+         "     8  M     3.107676    0.136322    0.000000     3     5\n",
+         "H4O2", 4, 0, "2 extra site(s)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Hub h;
+        RecordingPrompt prompts;
+        const std::string f = h.out("c.xyz");
+        Hub::spit(f, c.text);
+        ASSERT_TRUE(h.hub->read_tinker(f, 1));
+        int lonePairs = 0;
+        for (int i = 0; i < h.atom->get_natom(); ++i)
+            lonePairs += h.atom->get_tkf_type(i) == 20;
+        EXPECT_EQ(lonePairs, c.lonePairs);
+        EXPECT_EQ(h.formula(), c.formula);
+        EXPECT_EQ(h.count_bonds(), c.bonds);
+        EXPECT_TRUE(h.consistent());
+        if (*c.message) {
+            ASSERT_EQ(prompts.asked.size(), 1u);
+            EXPECT_TRUE(prompts.asked[0].text.contains(c.message)) << prompts.asked[0].text.toStdString();
+        } else {
+            EXPECT_TRUE(prompts.asked.empty());
+        }
+    }
 }

@@ -83,6 +83,43 @@ files = {
     'text_field.cif': 'data_textfield\n_publ_section_comment\n;\ndata_not_a_block\nloop_\n'
                       '_atom_site_label\nX1 0 0 0\n;\n' + block(*nacl).split('\n', 1)[1],
 }
+
+# Magnesite (MgCO3, calcite type) in rhombohedral axes, named only by its
+# short symbol: hexagonal a 4.6328, c 15.0129, O x 0.2778, turned to the
+# primitive rhombohedral cell (obverse setting).
+def rhombohedral(a, c):
+    import math
+    ar = math.sqrt(3 * a * a + c * c) / 3
+    alpha = 2 * math.degrees(math.asin(3 * a / (2 * math.sqrt(3 * a * a + c * c))))
+    return round(ar, 5), round(alpha, 4)
+
+def hex_to_rh(f):
+    # hexagonal fractions = M . rhombohedral fractions, columns the axes
+    # (2/3,1/3,1/3), (-1/3,1/3,1/3), (-1/3,-2/3,1/3)
+    x, y, z = f
+    return (round(x + z, 5), round(-x + y + z, 5), round(-y + z, 5))
+
+ar, alpha = rhombohedral(4.6328, 15.0129)
+files['magnesite_rhombohedral.cif'] = (
+    'data_magnesite_R\n' + cell(ar, ar, ar, alpha, alpha, alpha)
+    + "_symmetry_space_group_name_H-M 'R -3 c'\n"
+    + atoms([('Mg1', 'Mg') + hex_to_rh((0, 0, 0)), ('C1', 'C') + hex_to_rh((0, 0, 0.25)),
+             ('O1', 'O') + hex_to_rh((0.2778, 0, 0.25))]))
+# Wurtzite ZnO with its special positions 1/3, 2/3 written to three decimals.
+files['wurtzite_3decimals.cif'] = block(
+    'ZnO', 'P 63 m c', 'P 6c -2c', (3.2496, 3.2496, 5.2042, 90, 90, 120),
+    [('Zn1', 'Zn', 0.333, 0.667, 0.0), ('O1', 'O', 0.333, 0.667, 0.382)])
+# Labels that carry letters of their own beside the element, and no type
+# symbols: a made-up hydrated salt in P -1.
+files['labels_only.cif'] = (
+    'data_labels\n' + cell(6.1, 7.2, 8.3, 91, 102, 95)
+    + "_space_group_name_H-M_alt 'P -1'\n"
+    + 'loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n'
+    + 'Ca1 0 0 0\nOb1 0.21 0.05 0.11\nOW1 0.30 0.40 0.12\nHW1 0.33 0.48 0.19\n'
+      'N1 0.62 0.18 0.33\nHN1 0.70 0.12 0.38\nCl1 0.5 0.5 0.5\n')
+# Rock salt named only by its Hall symbol, in the newer tag.
+files['nacl_hall_only.cif'] = ('data_NaCl_Hall\n' + cell(*nacl[3])
+                               + "_space_group_name_Hall '-F 4 2 3'\n" + atoms(nacl[4]))
 for name, text in files.items():
     with open(name, 'w', newline='\n') as f:
         f.write(text)
