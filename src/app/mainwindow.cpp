@@ -106,6 +106,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
 
     extPath = std::make_unique<extPaths>();
     readSettings();
+    outputWindow->show_field(ffield->get_type());
     set_active_tool(2);
     setWindowTitle(QString::fromStdString(atom->get_struct_title()));
     setWindowIcon(QIcon(QStringLiteral(":/images/znt_48x48x32.png")));

@@ -325,6 +325,7 @@ void MainWindow::setForceField(int id)
     if (jobRunning)
         return;
     ffield->set_field(id);
+    outputWindow->show_field(ffield->get_type());
 }
 
 void MainWindow::set_TKF_Force() { setForceField(1); }
@@ -343,6 +344,7 @@ void MainWindow::updateFFMenu()
     case 9: setOPLSAA_Act->setChecked(true); break;
     default: break;
     }
+    outputWindow->show_field(ffield->get_type());
 }
 
 // ---------------------------------------------------------------- options
