@@ -94,14 +94,14 @@ bool MainWindow::keepStructure(bool recent)
     if (recent) {
         keep = 0;
         del = 1;
-        answer = prompt::choice(QString(), text,
+        answer = prompt::choice(QStringLiteral("Open"), text,
                                 {QStringLiteral("Keep"), QStringLiteral("Delete"),
                                  QStringLiteral("Cancel")},
                                 2);
     } else {
         keep = 1;
         del = 2;
-        answer = prompt::choice(QString(), text,
+        answer = prompt::choice(QStringLiteral("Open"), text,
                                 {QStringLiteral("Cancel"), QStringLiteral("Keep"),
                                  QStringLiteral("Delete")},
                                 0);
@@ -306,7 +306,8 @@ bool MainWindow::writeStructureAs()
     case 29: {
         // Buttons in this order; Cancel is the one Escape gives.
         const int answer = prompt::choice(
-            QString(), QStringLiteral("What Lammps Force Field do you want to use?"),
+            QStringLiteral("Lammps Force Field"),
+            QStringLiteral("What Lammps Force Field do you want to use?"),
             {QStringLiteral("Cancel"), QStringLiteral("ReaxFF"), QStringLiteral("OplsAA"),
              QStringLiteral("United Atom")},
             0);

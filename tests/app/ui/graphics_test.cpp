@@ -139,6 +139,14 @@ TEST_F(GraphicsTest, QueriesOnEthaneReadTheGeometry)
         ASSERT_EQ(t.size(), 1) << c.expected.toStdString();
         EXPECT_EQ(t[0].toStdString(), c.expected.toStdString());
     }
+    // the read-out shows as soon as the atoms are clicked, before a free
+    // spot pins it
+    view().init_query();
+    window->find_action("Query")->trigger();
+    for (int a : {0, 1})
+        click(pixelOf(a));
+    view().repaint();
+    EXPECT_EQ(texts(), QStringList({"1.5121 A"}));
     // the leader lines: magenta pixels between the first atom and the text
     view().init_query();
     query({0, 1}, true);
