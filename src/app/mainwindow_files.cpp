@@ -6,6 +6,7 @@
 #include "app/qm_properties.h"
 #include "app/selectStr.h"
 
+#include "analysis/ui/dlgMovie.h"
 #include "analysis/ui/dlgProperties.h"
 #include "compute/compute.h"
 #include "compute/lammps_data.h"
@@ -18,7 +19,6 @@
 #include "orbitals/dispLst.h"
 #include "orbitals/freqData.h"
 #include "orbitals/ui/dlgOrbControl.h"
-#include "analysis/ui/dlgMovie.h"
 #include "orbitals/ui/dlgSurface.h"
 #include "orbitals/orbData.h"
 #include "perception/atomType.h"
@@ -175,8 +175,8 @@ void MainWindow::newFile()
 {
     if (jobRunning || !mayDiscard(QStringLiteral("New")))
         return;
-    discardWork();
     finfo->set_read_file(QString(), QString(), 0);
+    discardWork();
     compute->init();
     useAddedParAct->setChecked(false);
     glWidget->glwidget_reset();

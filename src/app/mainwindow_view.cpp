@@ -4,6 +4,7 @@
 #include "app/mainwindow.h"
 
 #include "analysis/ui/dlgProperties.h"
+#include "compute/ui/minimWindow.h"
 #include "model/atom.h"
 #include "model/prompt.h"
 #include "params/field.h"

@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -53,6 +54,8 @@ protected:
     void makeWork()
     {
         MainWindow& w = *window;
+        if (w.get_atom()->get_natom() > 0)
+            prompts.items.push_back(2);  // Delete what is on screen
         open(data("qm/water_sto3g.fchk"), "Gaussian Fchk (*.fch *.fchk)");
         ASSERT_EQ(w.get_atom()->get_natom(), 3);
         w.find_action("Orbitals")->trigger();
