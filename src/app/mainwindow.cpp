@@ -227,6 +227,11 @@ void MainWindow::set_active_tool(int index)
     }
     toolLayout->setCurrentIndex(index);
     current_tool = index;
+    // A page laid out in its final style may need a little more than was
+    // measured before the window was shown: its buttons keep their width.
+    if (QWidget* page = toolLayout->widget(index))
+        toolWidget->setMinimumWidth(
+            std::max(toolWidget->minimumWidth(), page->minimumSizeHint().width()));
 }
 
 void MainWindow::createToolBars()

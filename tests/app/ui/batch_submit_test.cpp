@@ -308,7 +308,8 @@ TEST_F(BatchSubmitTest, MopacOneFileWithForceRunsEveryConformer)
     answers.singleFile = true;
     answers.mopac = [](dlgMopacSetup& d) {
         d.box(2)->click();  // Force
-        d.key1_field()->setText("PM7 AUX 1SCF");
+        // Optimised first: frequencies need a stationary point.
+        d.key1_field()->setText("PM7 AUX");
         EXPECT_EQ(d.key2_field()->text(), "PM7 oldgeo FORCE  AUX");
     };
     prompts.buttons.push_back(prompt::Yes);  // run it now

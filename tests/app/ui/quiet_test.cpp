@@ -51,10 +51,18 @@ private:
     int saved[2] = {-1, -1};
 };
 
+// What the program wrote; the notes of the off-screen platform plugin that
+// the tests run on (it lacks some window calls) are not the program's own.
 QByteArray contents(const QString& path)
 {
     QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray("(unreadable)");
+    QByteArray kept;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (!line.isEmpty() && !line.startsWith("This plugin does not support"))
+            kept += line + '\n';
+    return kept;
 }
 
 prompt::FileChoice chosen(const QString& path, const QString& filter)
