@@ -14,6 +14,10 @@ MOLS = {
     "ibuprofen": "CC(C)Cc1ccc(cc1)[C@@H](C)C(=O)O",
     "diltiazem": "CC(=O)O[C@H]1[C@H](Sc2ccccc2N(C1=O)CCN(C)C)c1ccc(OC)cc1",
     "dotriacontane": "C" * 32,
+    # drug-sized, 6 to 9 rotatable bonds: the default stop rules
+    "ethambutol": "CC[C@@H](CO)NCCN[C@@H](CC)CO",
+    "metoprolol": "COCCc1ccc(OC[C@@H](O)CNC(C)C)cc1",
+    "propranolol": "CC(C)NC[C@@H](O)COc1cccc2ccccc12",
 }
 
 for name, smi in MOLS.items():

@@ -3,6 +3,11 @@
 // peak resident memory after a given number of minimisations.
 //
 //   search_bench [minimisations=200] [names...]
+//   search_bench defaults [names...]
+//
+// With "defaults" the search runs under its default stop rules (the cap on
+// minimisations and the no-lower-energy rule) and prints how long it took,
+// the minimisations of each cycle and the lowest energy it found.
 //
 // Run from the build's bin folder (the parameter files lie beside it).
 
@@ -19,6 +24,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -44,10 +50,16 @@ struct Counter : CtkfMonitor {
     Ctkf* c = nullptr;
     int limit = 0;
     long rss_at_100 = 0;
+    int first_cycle = 0;  // the most minimisations seen before the count restarted
+    bool second = false;
     void update_abort() override
     {
         if (c->neminim == 100)
             rss_at_100 = peak_rss_kb();
+        if (c->neminim < first_cycle)
+            second = true;
+        if (!second)
+            first_cycle = std::max(first_cycle, c->neminim);
     }
 };
 
@@ -56,10 +68,13 @@ struct Counter : CtkfMonitor {
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int limit = argc > 1 ? std::atoi(argv[1]) : 200;
+    const bool defaults = argc > 1 && std::strcmp(argv[1], "defaults") == 0;
+    const int limit = defaults ? 0 : argc > 1 ? std::atoi(argv[1]) : 200;
     std::vector<std::string> names;
     for (int i = 2; i < argc; ++i)
         names.push_back(argv[i]);
+    if (names.empty() && defaults)
+        names = {"ethambutol", "metoprolol", "propranolol"};
     if (names.empty())
         names = {"ibuprofen", "diltiazem", "dotriacontane"};
     for (const std::string& name : names) {
@@ -97,8 +112,10 @@ int main(int argc, char** argv)
         for (const TRIPLE& t : ctkfselect::find_bonds(atom.get(), false, false))
             ctkf.bond_data.push_back({t.ia, t.ib, 120});
         ctkf.method = 3;
-        ctkf.max_search = limit;
-        ctkf.kmin = limit;  // only the limit ends the first cycle
+        if (!defaults) {
+            ctkf.max_search = limit;
+            ctkf.kmin = limit;  // only the limit ends the first cycle
+        }
         Counter counter;
         counter.c = &ctkf;
         ctkf.abort_dlg = &counter;
@@ -106,6 +123,14 @@ int main(int argc, char** argv)
         ctkf.run_ctkf();
         const double dt =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (defaults) {
+            std::printf("%-12s %2d rotors  %5d first-cycle minimisations + %d second  %.1f s  "
+                        "lowest %.4f kcal/mol  %d conformers kept\n",
+                        name.c_str(), static_cast<int>(ctkf.bond_data.size()),
+                        counter.first_cycle, ctkf.neminim, dt, ctkf.eminim, ctkf.nfound);
+            std::fflush(stdout);
+            continue;
+        }
         std::printf("%-14s %3d rotors  %5d first-cycle minimisations + %d second  %.2f s  "
                     "%.1f minimisations/s  %d conformers  peak RSS %ld kB (%ld kB at 100)\n",
                     name.c_str(), static_cast<int>(ctkf.bond_data.size()), limit, ctkf.neminim,

@@ -300,7 +300,6 @@ Outcome drive_dihedrals(Compute* compute, Fixed* fixed, bool from_original, Save
             const int k = i * count[1] + j;
             std::string title;
             if (ntor == 1) {
-                std::cout << " dd " << m1 << " " << a1 << "  " << e << std::endl;
                 title = text_of("dihed ", i, " ", e, " ", m1, " ", 0);
             } else {
                 title = text_of("dihed ", k, " ", e, " ", m1, " ", m2);

@@ -68,6 +68,11 @@ dlgExternalPaths::dlgExternalPaths(QWidget* parent, extPaths* paths)
 
     mopacLine->setText(extPath->get_mopac_path());
     gaussianLine->setText(extPath->get_gaussian_path());
+    // A path typed into a field counts as one chosen.
+    connect(mopacLine, &QLineEdit::textEdited, this,
+            [this](const QString& text) { extPath->set_mopac_path(text.trimmed()); });
+    connect(gaussianLine, &QLineEdit::textEdited, this,
+            [this](const QString& text) { extPath->set_gaussian_path(text.trimmed()); });
 }
 
 void dlgExternalPaths::update_mopac_path()

@@ -1,6 +1,7 @@
 #pragma once
 // The Options dialog in which the user browses for the MOPAC and Gaussian
-// executables; the paths reach the settings when the program is left.
+// executables, or types their paths; the paths reach the settings when the
+// program is left.
 
 #include <QDialog>
 

@@ -9,6 +9,8 @@
 int main(int argc, char** argv)
 {
     MyApplication app(argc, argv);
+    // Windows and messages without a title of their own are named after the program.
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Zintary"));
     zin_init_resources();
     QtPrompt prompts;
     prompt::install(&prompts);

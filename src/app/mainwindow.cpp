@@ -106,6 +106,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
 
     extPath = std::make_unique<extPaths>();
     readSettings();
+    outputWindow->show_field(ffield->get_type());
     set_active_tool(2);
     setWindowTitle(QString::fromStdString(atom->get_struct_title()));
     setWindowIcon(QIcon(QStringLiteral(":/images/znt_48x48x32.png")));
@@ -254,6 +255,11 @@ void MainWindow::set_active_tool(int index)
     }
     toolLayout->setCurrentIndex(index);
     current_tool = index;
+    // A page laid out in its final style may need a little more than was
+    // measured before the window was shown: its buttons keep their width.
+    if (QWidget* page = toolLayout->widget(index))
+        toolWidget->setMinimumWidth(
+            std::max(toolWidget->minimumWidth(), page->minimumSizeHint().width()));
 }
 
 void MainWindow::createToolBars()

@@ -353,6 +353,17 @@ private:
     // The question asked before a structure is read while one is on screen;
     // false when the user cancelled. `recent` asks the recent-file variant.
     bool keepStructure(bool recent);
+    // Asks before the structure on screen is thrown away (Cancel, Save
+    // Structure, Discard); true when it may go.
+    bool mayDiscard(const QString& title);
+    // The save dialog and the writer of the chosen kind; true when written.
+    bool writeStructureAs();
+    // Empties the store and every panel and picture made from it: orbitals
+    // and their surfaces, the vdW surface, vibrations, the movie, the
+    // properties and the constraints.
+    void discardWork();
+    // The window title names the file on screen ("untitled" without one).
+    void showFileName();
     // Leaves draw mode (rescaling to standard bond lengths when asked).
     void leaveDrawMode(bool average);
     void setDrawEmphasis(bool on);

@@ -24,25 +24,18 @@ constexpr int kLonePairType = 20;  // TKF type of a lone pair
 
 void MainWindow::erase()
 {
-    if (jobRunning)
+    if (jobRunning || !mayDiscard(QStringLiteral("Erase")))
         return;
-    atom->init();
-    atom->clear_data();
-    fixed->init_fixed();
-    curOrb->clear();
-    curVib->initFreqData();
-    dlg_Surface->init();
+    discardWork();
     compute->init();
     useAddedParAct->setChecked(false);
     bboneAct->setChecked(false);
     ribbonAct->setChecked(false);
     glWidget->glwidget_reset();
     glWidget->reset_flags();
-    glWidget->set_drawOrbitals(false);
-    glWidget->init_query();
     glWidget->update();
     glWidget->set_labelStyle(0);
-    dlg_Properties->init();
+    showFileName();
     set_active_tool(2);
 }
 

@@ -6,6 +6,7 @@
 #include "app/qm_properties.h"
 #include "app/selectStr.h"
 
+#include "analysis/ui/dlgMovie.h"
 #include "analysis/ui/dlgProperties.h"
 #include "compute/compute.h"
 #include "compute/lammps_data.h"
@@ -15,7 +16,9 @@
 #include "model/atom.h"
 #include "model/fix.h"
 #include "model/prompt.h"
+#include "orbitals/dispLst.h"
 #include "orbitals/freqData.h"
+#include "orbitals/ui/dlgOrbControl.h"
 #include "orbitals/ui/dlgSurface.h"
 #include "orbitals/orbData.h"
 #include "perception/atomType.h"
@@ -91,22 +94,20 @@ bool MainWindow::keepStructure(bool recent)
     if (recent) {
         keep = 0;
         del = 1;
-        answer = prompt::choice(QString(), text,
+        answer = prompt::choice(QStringLiteral("Open"), text,
                                 {QStringLiteral("Keep"), QStringLiteral("Delete"),
                                  QStringLiteral("Cancel")},
                                 2);
     } else {
         keep = 1;
         del = 2;
-        answer = prompt::choice(QString(), text,
+        answer = prompt::choice(QStringLiteral("Open"), text,
                                 {QStringLiteral("Cancel"), QStringLiteral("Keep"),
                                  QStringLiteral("Delete")},
                                 0);
     }
     if (answer == del) {
-        atom->init();
-        curOrb->clear();
-        curVib->initFreqData();
+        discardWork();
         return true;
     }
     if (answer == keep)
@@ -129,39 +130,63 @@ void MainWindow::showPageForFileType(int type)
 
 // ---------------------------------------------------------------- commands
 
-void MainWindow::newFile()
+bool MainWindow::mayDiscard(const QString& title)
 {
-    if (jobRunning)
-        return;
-    // What is on screen is not thrown away unasked.
-    if (atom->get_natom() > 0) {
-        const int answer = prompt::choice(
-            QStringLiteral("New"),
-            QStringLiteral("The structure on screen will be cleared. Do you want to save it first?"),
-            {QStringLiteral("Cancel"), QStringLiteral("Save Structure"), QStringLiteral("Discard")}, 0);
-        if (answer == 1) {
-            if (!saveStructureAs())
-                return;
-        } else if (answer != 2) {
-            return;
-        }
-    }
+    if (atom->get_natom() <= 0)
+        return true;
+    const int answer = prompt::choice(
+        title, QStringLiteral("The structure on screen will be cleared. Do you want to save it first?"),
+        {QStringLiteral("Cancel"), QStringLiteral("Save Structure"), QStringLiteral("Discard")}, 0);
+    if (answer == 1)
+        return saveStructureAs();
+    return answer == 2;
+}
+
+void MainWindow::discardWork()
+{
     atom->init();
+    atom->clear_data();
     fixed->init_fixed();
     curOrb->clear();
     curVib->initFreqData();
+    dispLst->init_dispLst(0, 0, 0);
+    glWidget->set_drawOrbitals(false);
+    dlg_Orbital->update_orbControl();
     dlg_Surface->init();
+    glWidget->set_drawVdwSurf(false);
+    surfaceAct->setChecked(false);
+    // The movie has nothing left to play: its frames came from the file hub.
+    finfo->set_numstr(0);
+    dlg_Movie->init();
+    glWidget->init_query();
+    dlg_Properties->init();
+    glWidget->update();
+}
+
+void MainWindow::showFileName()
+{
+    const QString name = finfo->get_current_name();
+    setWindowTitle(name.isEmpty() || atom->get_natom() <= 0
+                       ? QString::fromStdString(atom->get_struct_title())
+                       : name);
+}
+
+void MainWindow::newFile()
+{
+    if (jobRunning || !mayDiscard(QStringLiteral("New")))
+        return;
+    finfo->set_read_file(QString(), QString(), 0);
+    discardWork();
     compute->init();
     useAddedParAct->setChecked(false);
     glWidget->glwidget_reset();
     glWidget->reset_flags();
-    glWidget->init_query();
     stickAct->setChecked(true);
     for (QAction* a : {tubesAct, ballStickAct, cpkAct, hbondAct, ss_stereoAct, rg_stereoAct,
                        dipVectAct, bboneAct, ribbonAct, surfaceAct})
         a->setChecked(false);
     glWidget->update();
-    dlg_Properties->init();
+    showFileName();
     set_active_tool(2);
 }
 
@@ -178,6 +203,7 @@ void MainWindow::open()
     hand_properties(finfo->qmProps, dlg_Properties);
     dlg_Properties->update();
     showPageForFileType(finfo->get_input_file_type());
+    showFileName();
 }
 
 void MainWindow::openRecentFile()
@@ -202,6 +228,7 @@ void MainWindow::openRecentFile()
     hand_properties(finfo->qmProps, dlg_Properties);
     dlg_Properties->update();
     showPageForFileType(type);
+    showFileName();
 }
 
 void MainWindow::updateRecentFileActions()
@@ -262,6 +289,14 @@ void MainWindow::get_save_filename(bool WriteFile)
 
 bool MainWindow::saveStructureAs()
 {
+    const bool saved = writeStructureAs();
+    if (saved)
+        showFileName();
+    return saved;
+}
+
+bool MainWindow::writeStructureAs()
+{
     QStringList filters;
     for (int t : {ftype::ZNT, ftype::SDF, ftype::MOL2, ftype::XYZ, ftype::TINKER, ftype::PDB,
                   ftype::MM3, ftype::SMILES, ftype::CML, ftype::GAUSS_INPUT, ftype::MOPAC_INPUT,
@@ -276,7 +311,8 @@ bool MainWindow::saveStructureAs()
     case 29: {
         // Buttons in this order; Cancel is the one Escape gives.
         const int answer = prompt::choice(
-            QString(), QStringLiteral("What Lammps Force Field do you want to use?"),
+            QStringLiteral("Lammps Force Field"),
+            QStringLiteral("What Lammps Force Field do you want to use?"),
             {QStringLiteral("Cancel"), QStringLiteral("ReaxFF"), QStringLiteral("OplsAA"),
              QStringLiteral("United Atom")},
             0);

@@ -19,7 +19,6 @@
 #include <QPrinter>
 #include <QSettings>
 
-#include <iostream>
 
 QStringList MainWindow::graphics_filters()
 {
@@ -54,7 +53,16 @@ void MainWindow::save_graphics()
                          tr("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(fileName).fileName()),
                          prompt::Yes | prompt::No) != prompt::Yes)
         return;
-    const int index = filters.indexOf(c.filter);
+    // A name with the ending of one of the kinds is saved as that kind,
+    // whatever filter the list happened to show.
+    int index = filters.indexOf(c.filter);
+    static const char* const endings[][2] = {{".jpg", ".jpeg"}, {".png", ""}, {".tif", ".tiff"},
+                                             {".pov", ""}, {".asy", ""}};
+    const QString lower = QFileInfo(fileName).fileName().toLower();
+    for (int k = 0; k < 5; ++k)
+        for (const char* e : endings[k])
+            if (*e && lower.endsWith(QLatin1String(e)))
+                index = k;
     settings.setValue("Save Image Filter", c.filter);
     settings.setValue("Save Image Path", QFileInfo(fileName).absolutePath());
 
@@ -126,12 +134,8 @@ bool MainWindow::residues_for_overlay(bool ribbon)
             atom->make_strands();
         return true;
     }
-    if (atom->get_ncalpha() > 0) {
-        std::cout << "make calpha " << std::endl;
-    } else {
-        std::cout << "find calpha " << std::endl;
+    if (atom->get_ncalpha() <= 0)
         atom->find_calpha();
-    }
     if (ribbon)
         atom->make_strands();
     return atom->get_nresidue() > 0;

@@ -284,6 +284,18 @@ void MainWindow::batchSubmit()
     set_active_tool(7);
     mopac_run::Result result;
     runLocked([&] { result = mopac_run::run(program, outcome.path, outputWindow); });
-    if (result.status != mopac_run::Status::Finished)
+    if (result.status != mopac_run::Status::Finished) {
         prompt::information(QStringLiteral("Run Mopac"), result.message, prompt::Yes);
+        return;
+    }
+    // MOPAC stops a multi-job file at the first job it cannot read and
+    // still writes its AUX file: the jobs it never began are told.
+    const int begun = mopac_run::jobs_begun(result.out);
+    if (begun < outcome.jobs)
+        prompt::information(QStringLiteral("Run Mopac"),
+                            QStringLiteral("Mopac ran %1 of the %2 jobs of %3. See %4 for the reason.")
+                                .arg(begun)
+                                .arg(outcome.jobs)
+                                .arg(outcome.path, result.out),
+                            prompt::Yes);
 }

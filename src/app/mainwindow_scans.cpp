@@ -125,7 +125,7 @@ void MainWindow::analyze_dihedmap()
                 labels << QStringLiteral("Contours") << QStringLiteral("Surface");
             labels << QStringLiteral("File for Excel or Gnuplot");
             const int answer =
-                prompt::choice(QString(), tr("What type of plot do you want?"), labels, 0);
+                prompt::choice(title, tr("What type of plot do you want?"), labels, 0);
             if (answer <= 0 || answer >= labels.size())
                 return;
             if (answer == labels.size() - 1) {

@@ -4,6 +4,7 @@
 #include "app/mainwindow.h"
 
 #include "analysis/ui/dlgProperties.h"
+#include "compute/ui/minimWindow.h"
 #include "model/atom.h"
 #include "model/prompt.h"
 #include "params/field.h"
@@ -325,6 +326,7 @@ void MainWindow::setForceField(int id)
     if (jobRunning)
         return;
     ffield->set_field(id);
+    outputWindow->show_field(ffield->get_type());
 }
 
 void MainWindow::set_TKF_Force() { setForceField(1); }
@@ -343,6 +345,7 @@ void MainWindow::updateFFMenu()
     case 9: setOPLSAA_Act->setChecked(true); break;
     default: break;
     }
+    outputWindow->show_field(ffield->get_type());
 }
 
 // ---------------------------------------------------------------- options

@@ -60,14 +60,22 @@ void Compute::poll_stop()
         STOP_JOB = 1;
 }
 
-void Compute::report_progress(int iter, double grad, double f)
+void Compute::report_progress(int iter, double grad, double f, bool backup)
 {
+    lastReport = std::chrono::steady_clock::now();
     emit updateScreen();
     if (outputWindow) {
         outputWindow->step(iter, f, grad);
         outputWindow->yield();
     }
-    write_backup();
+    if (backup)
+        write_backup();
+}
+
+bool Compute::progress_due() const
+{
+    // Four refreshes a second at most between the regular ones.
+    return std::chrono::steady_clock::now() - lastReport >= std::chrono::milliseconds(250);
 }
 
 // ---------------------------------------------------------------- preparation

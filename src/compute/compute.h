@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -275,8 +276,14 @@ private:
     // The job prologue: parameter snapshot, term switches, added parameters,
     // lone pairs.
     void prologue();
-    // One minimiser report: screen update, progress line, structure backup.
-    void report_progress(int iter, double grad, double f);
+    // One minimiser report: screen update, progress line and, unless only
+    // the picture is due, the structure backup.
+    void report_progress(int iter, double grad, double f, bool backup = true);
+    // Whether the picture and the progress lines have waited long enough for
+    // a refresh between the regular reports (a slow iteration of a large
+    // structure would otherwise leave them still for seconds).
+    bool progress_due() const;
+    std::chrono::steady_clock::time_point lastReport{};
     // The dipole moment, then the output window's refresh of the energies.
     void show_results();
     // Reads the stop request of the output window into STOP_JOB.

@@ -233,6 +233,8 @@ void Compute::mqn(int nvar, int /*method*/, int* iter, std::vector<double>& x, d
                 if (log.is_open())
                     log << niter << " " << f << " " << g_rms << " " << f_move << " " << x_move
                         << std::endl;
+            } else if (DO_PRINT && progress_due()) {
+                report_progress(niter, g_rms, f, false);
             }
         }
     }

@@ -126,6 +126,8 @@ void Compute::tncg(int nvar, int /*imethod*/, int* iter, std::vector<double>& x,
             report_progress(iter_tn, g_rms, f);
             if (log.is_open())
                 log << iter_tn << "  " << f << "  " << g_rms << std::endl;
+        } else if (DO_PRINT && progress_due()) {
+            report_progress(iter_tn, g_rms, f, false);
         }
         poll_stop();
         if (STOP_JOB == 1)

@@ -108,7 +108,8 @@ void Ctkf::initialize_ctkf()
     eminim = ecurrent = 0.0;
     std::fill(nsfound.begin(), nsfound.end(), 0);
     std::fill(econf.begin(), econf.end(), 0.0);
-    max_search = 50000;
+    max_search = 3000;
+    knew = 1000;
     set_stop_limits();
     for (auto& l : ring_bond_data)
         l.clear();

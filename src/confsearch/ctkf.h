@@ -98,7 +98,9 @@ public:
     void run_ctkf2_external(const std::string& file);
     void montc();
     int check_id();
-    int check_stop();
+    // 0 when the run is to end (its stop rules, or the user); 1 to go on.
+    // An exhaustive run (grid, second cycle) has no no-new-minimum rule.
+    int check_stop(bool exhaustive = false);
     void orient_molecule();
     // Checks the set-up of a search before anything starts: empty when it may
     // run, else the message naming the faulty item.
@@ -195,7 +197,10 @@ public:
     int kstop = 5;
     int kdup = 0;
     int kmin = 0;
-    int max_search = 50000;
+    // The search ends after max_search minimisations, or once knew
+    // minimisations in a row have found no lower energy than the lowest.
+    int max_search = 3000;
+    int knew = 1000;
     int comp = 0;
     int ncompatoms = 0;
     std::array<int, MAXCOMP> comp_atoms{};
@@ -236,6 +241,7 @@ public:
     int nsaved = 0;
     int nlast = 0;
     int nlastk = 0;
+    int nlastlow = 0;  // the minimisation that found the lowest energy so far
     std::vector<int> nsfound;   // MAXCONF entries
     double eminim = 0.0;
     double ecurrent = 0.0;

@@ -13,7 +13,6 @@
 #include <QFileInfo>
 
 #include <cmath>
-#include <iostream>
 #include <stdexcept>
 
 namespace {
@@ -90,6 +89,15 @@ void Ctkf::grid_search(int bond_res)
         return;
     CtkfRunGuard guard(this);
     made_files.clear();
+    // The working files go however the search ends; only its results stay.
+    struct WorkFiles {
+        Ctkf* c;
+        ~WorkFiles()
+        {
+            for (const std::string& f : {c->tmpname, c->tmpname + "1", c->rmsname})
+                c->remove_made(f);
+        }
+    } workFiles{this};
 
     abort_grid = false;
     compMom.clear();
@@ -107,7 +115,7 @@ void Ctkf::grid_search(int bond_res)
     prepare_force_field();
     if (!compute->setup_calculation())
         return;
-    neminim = nfound = nsaved = ndupl = maxdupl = nlast = 0;
+    neminim = nfound = nsaved = ndupl = maxdupl = nlast = nlastlow = 0;
     nsflow = nsfmin = 1;
     std::fill(nsfound.begin(), nsfound.end(), 0);
 
@@ -134,8 +142,7 @@ void Ctkf::grid_search(int bond_res)
     try {
         set_bonds(&curbond, bvect, bond_vect, cur_vect);
         compute->end_calculation();
-    } catch (const GridStop& e) {
-        std::cout << "message " << e.what() << std::endl;
+    } catch (const GridStop&) {
         compute->end_calculation();
     }
     if (work_failed) {
@@ -153,6 +160,7 @@ void Ctkf::grid_search(int bond_res)
         return;
     }
     sort_file(tmpname, tmpname + "1", foname);
+    note_made(tmpname + "1");
     if (nfound == 0) {
         prompt::information(QStringLiteral("Grid Search"),
                             QStringLiteral("No structure lies inside the energy window; no "
@@ -224,6 +232,7 @@ void Ctkf::set_bonds(int* cbond, std::vector<int> bvect, std::vector<int> bond_v
             if (ecurrent < eminim) {
                 eminim = ecurrent;
                 nsflow = nsfmin = nfound;
+                nlastlow = neminim;
             }
         }
         emit updateScreen();
@@ -232,6 +241,6 @@ void Ctkf::set_bonds(int* cbond, std::vector<int> bvect, std::vector<int> bond_v
         atom->centerMolecule();
     }
     --*cbond;
-    if (!check_stop())
+    if (!check_stop(true))
         throw GridStop();
 }

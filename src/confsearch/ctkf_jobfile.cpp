@@ -79,6 +79,7 @@ struct JobData {
     std::optional<int> field;
     std::optional<double> ewindow;
     std::optional<int> max_search;
+    std::optional<int> knew;
     std::optional<int> comp;
     std::vector<int> comp_atoms;
     std::optional<int> method;
@@ -248,6 +249,13 @@ bool parse_job(const std::vector<std::string>& L, JobData& d, QString* why)
             if (!to_int(value(), v) || v <= 0)
                 return fail(ln, QStringLiteral("the search limit must be a whole number above 0."));
             d.max_search = v;
+        }
+        if (has("NoLowerEnergyIn:")) {
+            int v = 0;
+            if (!to_int(value(), v) || v < 0)
+                return fail(ln, QStringLiteral("the no-lower-energy limit must be a whole number "
+                                               "of at least 0."));
+            d.knew = v;
         }
         if (has("CompareBy:")) {
             const std::string v = value();
@@ -479,6 +487,7 @@ bool Ctkf::write_version2_input(const std::string& filename, QString* why)
         out << "Method: " << methods[jobType] << "\n";
     out << "EnergyWindow: " << fmt("%.4f", ewindow) << "\n";
     out << "MaxSearch: " << max_search << "\n";
+    out << "NoLowerEnergyIn: " << knew << "\n";
     if (comp == 6)
         out << "CompareBy: Inertia \n";
     if (comp == 5) {
@@ -611,6 +620,8 @@ bool Ctkf::read_version2_input(const std::string& filename, QString* why, bool r
     }
     if (d.max_search)
         max_search = *d.max_search;
+    if (d.knew)
+        knew = *d.knew;
     if (d.comp) {
         comp = *d.comp;
         if (comp == 5) {

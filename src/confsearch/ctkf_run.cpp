@@ -249,7 +249,7 @@ void Ctkf::montc()
 {
     tmpname = replace_extension(jobfile, ".tmp");
     rmsname = replace_extension(jobfile, ".rms");
-    neminim = nfound = nsaved = ndupl = maxdupl = nlast = 0;
+    neminim = nfound = nsaved = ndupl = maxdupl = nlast = nlastlow = 0;
     nsflow = nsfmin = 1;
     std::fill(nsfound.begin(), nsfound.end(), 0);
     int k = 0;
@@ -318,7 +318,6 @@ void Ctkf::montc()
         const_fail = 0;
         e = minimise_step();
         if (e < -1000.0) {
-            std::cout << "bad energy in ctkf " << std::endl;
             set_ctkf_abort(99);
             stop_reason = QStringLiteral("A minimised energy of %1 kcal/mol is below -1000 "
                                          "kcal/mol; the search was stopped.")
@@ -347,6 +346,7 @@ void Ctkf::montc()
                     if (ecurrent < eminim) {
                         eminim = ecurrent;
                         nsflow = nsfmin = nfound;
+                        nlastlow = neminim;
                     }
                 }
             } else if (id == 1) {
@@ -408,11 +408,14 @@ int Ctkf::check_id()
     return 1;
 }
 
-int Ctkf::check_stop()
+int Ctkf::check_stop(bool exhaustive)
 {
     const bool low_found = nsflow >= 0 && nsflow < MAXCONF && nsfound[nsflow] > kstop;
+    // A grid, and the second cycle over the conformers kept, visit every
+    // structure they were given, however long no lower energy turns up.
+    const bool no_new_low = !exhaustive && knew > 0 && neminim - nlastlow >= knew;
     if (ctkf_abort == 99 || neminim >= max_search || (neminim > kmin && ndupl > kdup) ||
-        (neminim > kmin && low_found) || ctkf_abort == 97) {
+        (neminim > kmin && low_found) || (neminim > kmin && no_new_low) || ctkf_abort == 97) {
         job_done = 1;
         return 0;
     }
@@ -455,7 +458,7 @@ void Ctkf::run_ctkf2_internal(const std::string& file)
             }
             if (abort_dlg)
                 abort_dlg->update_abort();
-            if (work_failed || !check_stop())
+            if (work_failed || !check_stop(true))
                 break;
         }
         compute->end_calculation();
@@ -600,7 +603,6 @@ void Ctkf::run_ctkf2_external(const std::string& file)
     }
     // Like the internal cycle, a stop or finish request ends the loop after
     // the current structure and the conformers kept so far are processed.
-    std::cout << "ctkf2 foname " << foname2 << std::endl;
     finish_second_cycle(
         minimised == 0 ? QStringLiteral("No structure of %1 could be set up for the second "
                                         "cycle; no results were written.")

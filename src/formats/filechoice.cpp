@@ -127,25 +127,11 @@ QString Finfo::get_writefileName(const QString& title, const QStringList& filter
     if (!QFileInfo(result).fileName().contains(QLatin1Char('.'))) {
         result = set_extension(result, t);
     } else {
-        // A name that says another format than the filter: ask which.
+        // A name that says its format is saved in it, whatever filter the
+        // list happened to show.
         const int named = ftype_of_name(result, filters, c.filter);
-        if (named != ftype::UNKNOWN && named != t) {
-            auto label = [](int type) {
-                QString f = ftype_to_filter(type);
-                const int open = f.lastIndexOf(QLatin1Char('('));
-                return (open > 0 ? f.left(open) : f).trimmed();
-            };
-            const int answer = prompt::choice(
-                title,
-                QStringLiteral("The name %1 is that of a %2 file, but the file type chosen is %3. "
-                               "In which format should it be saved?")
-                    .arg(QFileInfo(result).fileName(), label(named), label(t)),
-                {QStringLiteral("Cancel"), label(named), label(t)}, 0);
-            if (answer == 1)
-                t = named;
-            else if (answer != 2)
-                return QString();
-        }
+        if (named != ftype::UNKNOWN)
+            t = named;
     }
     // The answer to the question holds for this save only.
     append = false;

@@ -19,7 +19,6 @@
 #include <QFile>
 
 #include <algorithm>
-#include <iostream>
 
 namespace {
 
@@ -235,7 +234,6 @@ int Finfo::filter_to_ftype(const QString& filter)
     for (const auto& k : kKinds)
         if (filter == QLatin1String(k.filter))
             return k.type;
-    std::cout << "Filter to Ftype :: Unknown filter string " << filter.toStdString() << std::endl;
     return ftype::UNKNOWN;
 }
 
@@ -334,7 +332,6 @@ bool Finfo::readfile(int n)
     // typed, but calculations refuse it until the atoms are moved apart.
     const QString tooClose = atom->close_pairs_message();
     if (!tooClose.isEmpty()) {
-        std::cout << "failed bump check" << std::endl;
         prompt::warning(QStringLiteral("Atoms too Close"), tooClose);
     }
     atom->typer->type();

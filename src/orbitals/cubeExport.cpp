@@ -6,7 +6,6 @@
 #include <QSaveFile>
 
 #include <cstdio>
-#include <iostream>
 #include <string>
 
 namespace {
@@ -31,7 +30,6 @@ void add(std::string& out, int v)
 
 bool OrbData::write_cube(const std::string& filename, int imo, bool density)
 {
-    std::cout << "write cube " << filename << std::endl;
     int natoms = 0;
     for (int i = 0; atom && i < atom->get_natom(); ++i)
         if (atom->get_atomnum(i) != kLonePair)

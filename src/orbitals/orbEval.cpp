@@ -164,7 +164,6 @@ bool OrbData::calculate()
 {
     const QString problem = check_evaluation();
     if (!problem.isEmpty()) {
-        std::cout << problem.toStdString() << std::endl;
         prompt::information(kTitle, problem);
         return false;
     }

@@ -124,6 +124,8 @@ Outcome submit(Finfo& hub, gControl& store, const Job& job)
         case Mopac:
             written
                 = qmfiles::write_mopac(hub, path, atom, job.key1, job.key2, title, job.cartesian);
+            if (!job.cartesian && job.key2.find("FORCE") != std::string::npos)
+                ++out.jobs;
             break;
         case Gaussian: {
             // Every input carries a complete set of hydrogens; the lone pairs
@@ -190,6 +192,7 @@ Outcome submit(Finfo& hub, gControl& store, const Job& job)
             out.files << file;
         if (oneFile)
             hub.set_append(true);
+        ++out.jobs;
         ++m;
     }
     hub.set_append(false);

@@ -68,6 +68,7 @@ struct Outcome {
     QStringList files;       // the inputs written, in order
     QString control_file;    // Gaussian
     QString path;            // P
+    int jobs = 0;            // the jobs written; a MOPAC FORCE follow-up is a job of its own
 };
 
 // Writes the batch. The hub's read file must be the structure file.

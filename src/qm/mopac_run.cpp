@@ -3,6 +3,7 @@
 #include "model/progress.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -58,7 +59,10 @@ Result run(const QString& program, const QString& input, Progress* progress)
     QProcess proc;
     proc.setProgram(program);
     proc.setArguments({path});
-    proc.setProcessChannelMode(QProcess::ForwardedChannels);
+    // MOPAC writes everything worth reading into its output file; what it
+    // prints besides is not the window's standard output.
+    proc.setStandardOutputFile(QProcess::nullDevice());
+    proc.setStandardErrorFile(QProcess::nullDevice());
     proc.start();
     if (!proc.waitForStarted(-1)) {
         r.status = Status::NotStarted;
@@ -99,6 +103,14 @@ Result run(const QString& program, const QString& input, Progress* progress)
     }
     r.status = Status::Finished;
     return r;
+}
+
+int jobs_begun(const QString& out)
+{
+    QFile f(out);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    return static_cast<int>(f.readAll().count("CALCULATION DONE"));
 }
 
 }  // namespace mopac_run

@@ -36,4 +36,8 @@ struct Result {
 // (when given), whose stop request ends the program.
 Result run(const QString& program, const QString& input, Progress* progress = nullptr);
 
+// The jobs of a multi-job input that MOPAC began, counted in its output file
+// `out` (each job's head carries "CALCULATION DONE"); 0 when it cannot be read.
+int jobs_begun(const QString& out);
+
 }  // namespace mopac_run

@@ -38,7 +38,10 @@ TEST(CtkfState, FreshEngineAndStopLimits)
         EXPECT_EQ(s.ctkf->kmin, c.kmin) << c.heavy;
         EXPECT_EQ(s.ctkf->kdup, c.kdup) << c.heavy;
         EXPECT_EQ(s.ctkf->kstop, 5);
-        EXPECT_EQ(s.ctkf->max_search, 50000);
+        // Defaults that end on drug-sized molecules: a cap on minimisations
+        // and the no-lower-energy rule.
+        EXPECT_EQ(s.ctkf->max_search, 3000);
+        EXPECT_EQ(s.ctkf->knew, 1000);
     }
     // The defaults come back; the file names stay.
     s.ctkf->jobfile = "a/run.ctkf";

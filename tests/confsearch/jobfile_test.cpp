@@ -23,6 +23,7 @@ void butane_setup(SearchFixture& s)
     s.ctkf->initialize_ctkf();
     s.ctkf->ewindow = 5.0;
     s.ctkf->max_search = 1234;
+    s.ctkf->knew = 321;
     s.ctkf->comp = 5;
     s.ctkf->ncompatoms = 3;
     s.ctkf->comp_atoms[0] = 0;
@@ -54,7 +55,8 @@ TEST(CtkfJobFile, RoundTrip)
     const std::string text = slurp(path);
     EXPECT_NE(text.find("  0  0  0  0               1 V2000\n"), std::string::npos);
     EXPECT_NE(text.find("<CTKF Control>\nVersion: 2\nForceField: MMFF94\nMethod: Ctkf\n"
-                        "EnergyWindow: 5.0000\nMaxSearch: 1234\nCompareBy: SelectedAtoms \n"
+                        "EnergyWindow: 5.0000\nMaxSearch: 1234\nNoLowerEnergyIn: 321\n"
+                        "CompareBy: SelectedAtoms \n"
                         "CompareAtoms: 1 2 4 \nSearchMethod: Bonds\nCheckEpimers:  1\n"
                         "CheckDoubleBond: 1\nNumBonds: 1\nBond: 2 3 60\nQPmr: 1\n"
                         "PmrAtoms: 4 7\nQDist: 2\nDistAtoms: 0 1\nDistAtoms: 0 3\nQAng: 1\n"
@@ -76,6 +78,7 @@ TEST(CtkfJobFile, RoundTrip)
     EXPECT_EQ(r.ctkf->ewindow, 5.0);
     EXPECT_EQ(r.ctkf->ewindow2, 4.5);
     EXPECT_EQ(r.ctkf->max_search, 1234);
+    EXPECT_EQ(r.ctkf->knew, 321);
     EXPECT_EQ(r.ctkf->comp, 5);
     EXPECT_EQ(r.ctkf->ncompatoms, 3);
     EXPECT_EQ(r.ctkf->comp_atoms[2], 3);

@@ -198,8 +198,10 @@ TEST(CtkfGrid, ButaneCentralBondAtSixtyDegrees)
     ASSERT_EQ(got.size(), ref.size());
     for (std::size_t i = 0; i < ref.size(); ++i)
         EXPECT_NEAR(got[i].energy - got[0].energy, ref[i], 0.05);
-    EXPECT_TRUE(SearchFixture::exists(s.out("grid.tmpd")));
-    EXPECT_TRUE(SearchFixture::exists(s.out("grid.tmpd1")));
+    // Only the results stay: the working files are gone.
+    EXPECT_TRUE(SearchFixture::exists(s.ctkf->foname));
+    for (const char* work : {"grid.tmpd", "grid.tmpd1", "grid.rmsd"})
+        EXPECT_FALSE(SearchFixture::exists(s.out(work))) << work;
     EXPECT_NE(s.log().find(" Dihedral ( 0 - 1 - 2 -  3) = "), std::string::npos);
     ASSERT_FALSE(s.prompts.asked.empty());
     EXPECT_EQ(s.prompts.asked.back().title, "Grid Search");

@@ -110,7 +110,7 @@ TEST(MopacWriter, CartesianEthaneFollowUpAndAppend)
     ASSERT_TRUE(
         qmfiles::write_mopac(*h.hub, f, h.atom.get(), "PM7", "PM7 oldgeo FORCE  AUX", "t", false));
     std::string z = Hub::slurp(f);
-    EXPECT_EQ(z.substr(z.size() - 25), "\n\nPM7 oldgeo FORCE  AUX\n\n");
+    EXPECT_EQ(z.substr(z.size() - 27), "\n\nPM7 oldgeo FORCE  AUX\nt\n\n");
     EXPECT_EQ(z.substr(0, 64), "PM7\nt\n\n C    0.000000  0    0.000000  0    0.000000  0  0  0  0\n");
     ASSERT_TRUE(qmfiles::write_mopac(*h.hub, f, h.atom.get(), "PM7", "PM7 oldgeo AUX", "t", false));
     z = Hub::slurp(f);

@@ -80,7 +80,7 @@ dlgMovie::dlgMovie(QWidget* parent, Atom* a, GLWidget* view) : QWidget(parent), 
     plot->hide();
     printButton->hide();
 
-    let_buttons_narrow(this);
+    let_lists_narrow(this);
 
     // No operation reads the orientation box.
     orientStr->setEnabled(false);
@@ -343,6 +343,8 @@ void dlgMovie::update_dialog()
         glwidget->update();
 }
 
+bool dlgMovie::has_frames() const { return finfo && finfo->get_numstr() > 0; }
+
 bool dlgMovie::show_frame(int n, bool streamed)
 {
     if (on_path()) {
@@ -359,6 +361,7 @@ bool dlgMovie::show_frame(int n, bool streamed)
         finfo->readfile(n);
     }
     atom->initialTransform();
+    fileTxt->setText(tr("Structure %1/%2").arg(n).arg(iend_str));
     if (glwidget)
         glwidget->update();
     if (frameHook)
@@ -368,7 +371,7 @@ bool dlgMovie::show_frame(int n, bool streamed)
 
 void dlgMovie::play_movie()
 {
-    if (!finfo)
+    if (!has_frames())
         return;
     const bool dump = !on_path() && finfo->get_input_file_type() == kLammpsDump;
     const std::string path = finfo->get_full_read_name().toStdString();
@@ -390,7 +393,7 @@ void dlgMovie::play_movie()
 
 void dlgMovie::step_movie()
 {
-    if (!finfo)
+    if (!has_frames())
         return;
     istop = 0;
     if (++icur_str > iend_str)
@@ -402,7 +405,7 @@ void dlgMovie::step_movie()
 
 void dlgMovie::loop_movie()
 {
-    if (!finfo)
+    if (!has_frames())
         return;
     const bool dump = !on_path() && finfo->get_input_file_type() == kLammpsDump;
     const std::string path = finfo->get_full_read_name().toStdString();

@@ -86,6 +86,8 @@ public slots:
     void printIRC();
 
 private:
+    // Whether the file hub holds frames to play (none once the work is discarded).
+    bool has_frames() const;
     // Frame n into the store; false when a streamed dump has no further frame.
     bool show_frame(int n, bool streamed);
     // The movie file chosen for an export, checked; empty when refused.

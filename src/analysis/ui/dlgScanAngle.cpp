@@ -16,7 +16,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <iostream>
 
 namespace {
 void tell(const QString& text) { prompt::information(QStringLiteral("ScanAngle"), text); }
@@ -126,7 +125,6 @@ void dlgScanAngle::calculate()
             tell(QStringLiteral("The %1 must be a number").arg(QString::fromLatin1(named[k].second)));
             return;
         }
-    std::cout << "scan angle " << v[0] << " " << v[1] << " " << v[2] << std::endl;
     if (v[2] == 0.0) {
         tell(QStringLiteral("The step size must not be zero"));
         return;
@@ -162,10 +160,8 @@ void dlgScanAngle::drive_scanangle()
     if (fixed->get_nscan_angle() == 0)
         return;
     scans::scan_angle(compute, fixed, scans::SaveFile{append_first}, progress);
-    if (fixed->get_scan_angle_npts() <= 0) {
-        std::cout << "No scan data to plot " << std::endl;
+    if (fixed->get_scan_angle_npts() <= 0)
         return;
-    }
     plotDialog = new plotWindowDialog(this, fixed, 6);
     plotDialog->show();
 }

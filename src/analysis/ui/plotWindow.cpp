@@ -38,7 +38,7 @@ int prev_dir(int d) { return d == 1 ? 4 : d - 1; }
 plotWindow::plotWindow(plotWindowDialog* parent, Fixed* f, int type)
     : QWidget(parent), plotType(type), fixed(f)
 {
-    setMinimumSize(200, 200);
+    setMinimumSize(minimumSizeHint());
     setBackgroundRole(QPalette::Base);
     setAutoFillBackground(true);
     font = QFont();

@@ -57,6 +57,10 @@ public:
     // The floor position (box x, box y) of grid point (i, j) of the surface.
     QPointF mesh_point(int i, int j) const { return QPointF(box_x(i), box_y(j)); }
 
+    // Room for the axis labels and the title without overlap.
+    QSize minimumSizeHint() const override { return QSize(420, 320); }
+    QSize sizeHint() const override { return QSize(560, 440); }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -19,7 +19,7 @@ bool choose_save_file(Finfo* finfo, QLabel* label, bool& append)
                               Finfo::ftype_to_filter(ftype::SDF)};
     int type = -1;
     const QString path =
-        finfo->get_writefileName(QStringLiteral("Write ScanAngle File"), filters, &type);
+        finfo->get_writefileName(QStringLiteral("Save Scan Structures"), filters, &type);
     if (path.isEmpty())
         return false;
     append = finfo->get_append();

@@ -107,10 +107,16 @@ void minimWindow::clearMinimWindow()
     for (int r : {0, 1, 2, 3, 4, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17})
         v[r]->setText(QStringLiteral("0.0"));
     l_FormResult->setText(QString());
-    l_FFResult->setText(QStringLiteral("TKF"));
+    l_FFResult->setText(fieldName(fieldId));
     for (QLabel* l : lineLabels())
         l->clear();
     iline = 0;
+}
+
+void minimWindow::show_field(int id)
+{
+    fieldId = id;
+    l_FFResult->setText(fieldName(id));
 }
 
 void minimWindow::writeEnergy(const EnergyReport& r)

@@ -35,8 +35,11 @@ public:
     void outminstat(int iter, double value, double energy);
     // Shows the energies and properties of a report.
     void writeEnergy(const EnergyReport& report);
-    // "0.0" in every value, an empty formula, "TKF", empty progress lines.
+    // "0.0" in every value, an empty formula, the field last shown by
+    // show_field (none at first), empty progress lines.
     void clearMinimWindow();
+    // The force field in use (its id, as Field::get_type gives it).
+    void show_field(int id);
 
     // Where the periodic refresh of the energy panel takes its figures from
     // while a calculation runs; without a source the panel keeps what it shows.
@@ -67,6 +70,7 @@ private:
     std::array<QLabel*, 10> lineLabels() const;
 
     int iline = 0;
+    int fieldId = 0;  // shown by show_field
     bool stopFlag = false;
     std::function<bool(EnergyReport&)> energySource;
 

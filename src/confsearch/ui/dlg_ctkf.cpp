@@ -171,6 +171,7 @@ dlgCtkfOptions::dlgCtkfOptions(QWidget* parent, Ctkf* c) : QDialog(parent), ctkf
     pair(duplConf, duplConf_txt, "Duplicate Conf found x Times");
     pair(minMinimize, minMinimize_txt, "Min # Conf Minimized");
     pair(maxSearch, maxSearch_txt, "Max # Conf Minimized");
+    pair(noLower, noLower_txt, "Stop if No Lower Emin in x Minimized");
     auto* box = new QVBoxLayout(this);
     box->addWidget(checkChiral);
     box->addWidget(checkBstereo);
@@ -185,7 +186,8 @@ dlgCtkfOptions::dlgCtkfOptions(QWidget* parent, Ctkf* c) : QDialog(parent), ctkf
     auto* g2 = new QGridLayout;
     r = 0;
     for (auto [l, e] : {std::pair{sMin, sMin_txt}, {duplConf, duplConf_txt},
-                        {minMinimize, minMinimize_txt}, {maxSearch, maxSearch_txt}}) {
+                        {minMinimize, minMinimize_txt}, {maxSearch, maxSearch_txt},
+                        {noLower, noLower_txt}}) {
         g2->addWidget(l, r, 0);
         g2->addWidget(e, r++, 1);
     }
@@ -213,6 +215,7 @@ void dlgCtkfOptions::update_options()
     duplConf_txt->setText(QString::number(ctkf->kdup));
     minMinimize_txt->setText(QString::number(ctkf->kmin));
     maxSearch_txt->setText(QString::number(ctkf->max_search));
+    noLower_txt->setText(QString::number(ctkf->knew));
 }
 
 void dlgCtkfOptions::get_options()
@@ -236,6 +239,10 @@ void dlgCtkfOptions::get_options()
     const int mx = static_cast<int>(to_number(maxSearch_txt->text()));
     if (mx > 0)
         ctkf->max_search = mx;
+    // 0 switches the rule off.
+    const int nl = static_cast<int>(to_number(noLower_txt->text()));
+    if (nl >= 0)
+        ctkf->knew = nl;
     done(QDialog::Accepted);
 }
 
@@ -248,7 +255,8 @@ void dlgCtkfOptions::set_defaults()
     ctkf->kstop = 5;
     ctkf->kdup = 50;
     ctkf->kmin = 50;
-    ctkf->max_search = 10000;
+    ctkf->max_search = 3000;
+    ctkf->knew = 1000;
     update_options();
 }
 

@@ -58,9 +58,10 @@ public:
     Ctkf* ctkf;
     QPushButton *closeButton, *defButton;
     QCheckBox *checkChiral, *checkBstereo;
-    QLabel *bTemp, *cutDist, *cutEnergy, *stopSetup, *sMin, *duplConf, *minMinimize, *maxSearch;
+    QLabel *bTemp, *cutDist, *cutEnergy, *stopSetup, *sMin, *duplConf, *minMinimize, *maxSearch,
+        *noLower;
     QLineEdit *bTemp_txt, *cutDist_txt, *cutEnergy_txt, *sMin_txt, *duplConf_txt,
-        *minMinimize_txt, *maxSearch_txt;
+        *minMinimize_txt, *maxSearch_txt, *noLower_txt;
 public slots:
     void get_options();
     void set_defaults();

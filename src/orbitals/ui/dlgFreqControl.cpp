@@ -66,7 +66,7 @@ dlgFreqControl::dlgFreqControl(QWidget* parent, Atom* a, FreqData* vib, GLWidget
     grid->addWidget(vmdButton, 4, 1);
     box->addLayout(grid);
 
-    let_buttons_narrow(this);
+    let_lists_narrow(this);
 
     connect(selFreq, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &dlgFreqControl::selFreqChanged);
@@ -307,8 +307,16 @@ void dlgFreqControl::finish_movie()
         finfo ? finfo->get_zintaryDir() : QCoreApplication::applicationDirPath();
     const movie::Result r = movie::encode(movie::find_encoder(dir), snapShots,
                                           QStringLiteral("test%5d.png"), movieFile);
-    if (!r.ok)
+    if (!r.ok) {
         prompt::warning(QStringLiteral("Zintary"), r.message);
+        return;
+    }
+    // The movie holds the frames now: only the files this take wrote go, and
+    // their folder when that leaves it empty.
+    QDir folder(snapShots);
+    for (const QString& f : frames)
+        folder.remove(f);
+    QDir(QFileInfo(snapShots).absolutePath()).rmdir(QFileInfo(snapShots).fileName());
 }
 
 void dlgFreqControl::make_movie()

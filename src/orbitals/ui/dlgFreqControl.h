@@ -92,7 +92,6 @@ private:
     QComboBox* selFreq;
     QString snapShots;
     QString movieFile;
-    bool keepFiles = true;
     bool make_Movie = false;
     int movie_count = 0;
     double osc = 0.0;

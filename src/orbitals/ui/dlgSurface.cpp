@@ -48,7 +48,7 @@ dlgSurface::dlgSurface(QWidget* parent, Atom* a, VdwSurface* store)
     box->addLayout(row);
     box->addStretch();
 
-    let_buttons_narrow(this);
+    let_lists_narrow(this);
 
     connect(colorBox, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &dlgSurface::set_ColorBy);
@@ -111,6 +111,7 @@ void dlgSurface::calcSurface()
     setCursor(Qt::ArrowCursor);
     if (!built) {
         surf->clear();
+        emit updateScreen();
         prompt::information(tr("Van der Waals Surface"), why);
         return;
     }
@@ -119,4 +120,5 @@ void dlgSurface::calcSurface()
     case 2: surf->map_charge_colors(*atom); break;
     default: surf->map_nothing_colors(); break;
     }
+    emit updateScreen();
 }

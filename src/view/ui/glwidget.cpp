@@ -11,6 +11,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <iostream>
 
 GLWidget::GLWidget(QWidget* parent, Atom* inAtom, Parameters* inParams, Fixed* inFixed,
@@ -71,14 +72,14 @@ void GLWidget::readSettings(QSettings& settings)
     if (!c.isValid())
         c = QColor(0, 0, 0);
     restore_background(c);
-    const int n = settings.beginReadArray("atomColors");
+    // Only the entries the table has are read, whatever size the file claims.
+    const int n = std::min(settings.beginReadArray("atomColors"), int(NCOLOR_ENTRIES));
     for (int i = 0; i < n; ++i) {
         settings.setArrayIndex(i);
         QColor e = settings.value("QColor", get_default_atom_color(i)).value<QColor>();
         if (!e.isValid())
             e = get_default_atom_color(i);
-        if (i >= 0 && i < NCOLOR_ENTRIES)
-            atom->restore_atom_color(i, e);
+        atom->restore_atom_color(i, e);
     }
     settings.endArray();
     if (!stickStyle && !tubeStyle && !bsStyle)

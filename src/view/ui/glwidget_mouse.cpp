@@ -301,6 +301,7 @@ void GLWidget::dispatchmouse(int ix, int iy)
                 qatom[nquery][count] = hit[0];
             atom->set_last_atom(hit[0]);
             atom->set_hitcount(count + 1);
+            update();
             return;
         }
         computeRefPoint();

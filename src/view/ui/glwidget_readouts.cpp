@@ -70,9 +70,18 @@ void GLWidget::draw_query()
             for (int k = 0; k < 4; ++k)
                 if (qatom[p][k] >= 0)
                     mark_atom(qatom[p][k]);
-        if (!(std::fabs(qx) > 0.01 && std::fabs(qy) > 0.01))
-            continue;
         const int n = readouts::query_atom_count(qatom[p]);
+        if (!(std::fabs(qx) > 0.01 && std::fabs(qy) > 0.01)) {
+            // The query being picked shows its read-out at once, beside the
+            // atom clicked last, until a click on free space pins it there.
+            if (p == nquery && n > 0 && valid_atom(qatom[p][n - 1])) {
+                const int a = qatom[p][n - 1];
+                set_color(6);
+                draw_text(atom->get_x(a) + 0.3, atom->get_y(a) + 0.3, atom->get_z(a) + 0.3,
+                          readouts::query_text(*atom, qatom[p], true));
+            }
+            continue;
+        }
         if (n == 0)
             continue;
         // A query keeps its atoms in click order; its leader lines go to the

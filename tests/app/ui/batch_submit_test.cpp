@@ -290,3 +290,34 @@ TEST_F(BatchSubmitTest, MopacOneFileRunsAsThreeJobs)
     EXPECT_EQ(aux.count("START OF MOPAC FILE"), 3);
     EXPECT_EQ(w.get_atom()->get_natom(), 3);
 }
+
+TEST_F(BatchSubmitTest, MopacOneFileWithForceRunsEveryConformer)
+{
+    // Each conformer's job is followed by its FORCE job in the same file;
+    // MOPAC must run all of them, so every conformer's frequencies come back.
+    const QString mopac = QStandardPaths::findExecutable(QStringLiteral("mopac"));
+    if (mopac.isEmpty())
+        GTEST_SKIP() << "mopac is not installed";
+    QSettings s(QStringLiteral("BriskoSoftware"), QStringLiteral("Zintary10"));
+    s.setValue(QStringLiteral("mopacPath"), mopac);
+    s.setValue(QStringLiteral("Mopac/Method"), 6);
+    s.sync();
+    MainWindow& w = startWithWater();
+    Answers answers;
+    answers.program = "Mopac2012";
+    answers.singleFile = true;
+    answers.mopac = [](dlgMopacSetup& d) {
+        d.box(2)->click();  // Force
+        // Optimised first: frequencies need a stationary point.
+        d.key1_field()->setText("PM7 AUX");
+        EXPECT_EQ(d.key2_field()->text(), "PM7 oldgeo FORCE  AUX");
+    };
+    prompts.buttons.push_back(prompt::Yes);  // run it now
+    submit(w, tmp.path() + "/forces.mop", "Mopac/Ampac Input (*.mop *.inp *.dat)");
+    const QString aux = contents(tmp.path() + "/forces.aux");
+    EXPECT_EQ(aux.count("VIB._FREQ"), 4);
+    EXPECT_EQ(contents(tmp.path() + "/forces.out").count("CALCULATION DONE"), 8);
+    for (const RecordedPrompt& p : prompts.asked)
+        EXPECT_NE(p.title, "Run Mopac") << p.text.toStdString();
+    EXPECT_EQ(w.get_atom()->get_natom(), 3);
+}

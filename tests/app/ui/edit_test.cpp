@@ -207,6 +207,15 @@ TEST_F(EditTest, EraseClearsTheStructureTheRestraintsTheViewAndThreeEntries)
     view()->set_drawOrbitals(true);
     w.set_active_tool(12);
 
+    // Erase asks as New does; Cancel (the answer Escape gives) keeps it all.
+    trigger("Erase");
+    ASSERT_FALSE(prompts.asked.empty());
+    EXPECT_EQ(prompts.asked.back().title, "Erase");
+    EXPECT_EQ(prompts.asked.back().text,
+              "The structure on screen will be cleared. Do you want to save it first?");
+    EXPECT_EQ(atom().get_natom(), 24);
+    EXPECT_EQ(w.get_fixed()->get_nfix_dist(), 1);
+    prompts.items.push_back(2);  // Discard
     trigger("Erase");
     EXPECT_EQ(atom().get_natom(), 0);
     EXPECT_EQ(w.get_fixed()->get_nfix_atoms(), 0);

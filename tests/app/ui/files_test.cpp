@@ -183,7 +183,7 @@ TEST_F(FilesTest, SavingALammpsFileAsksForTheForceField)
     prompts.items.push_back(0);
     w.find_action("&Save")->trigger();
     EXPECT_EQ(prompts.asked.back().text, "What Lammps Force Field do you want to use?");
-    EXPECT_TRUE(prompts.asked.back().title.isEmpty());
+    EXPECT_EQ(prompts.asked.back().title, "Lammps Force Field");
     EXPECT_FALSE(QFile::exists(cancelled));
 
     // United Atom: the OPLS-UA layout, with the methyl groups as single atoms.

@@ -139,6 +139,14 @@ TEST_F(GraphicsTest, QueriesOnEthaneReadTheGeometry)
         ASSERT_EQ(t.size(), 1) << c.expected.toStdString();
         EXPECT_EQ(t[0].toStdString(), c.expected.toStdString());
     }
+    // the read-out shows as soon as the atoms are clicked, before a free
+    // spot pins it
+    view().init_query();
+    window->find_action("Query")->trigger();
+    for (int a : {0, 1})
+        click(pixelOf(a));
+    view().repaint();
+    EXPECT_EQ(texts(), QStringList({"1.5121 A"}));
     // the leader lines: magenta pixels between the first atom and the text
     view().init_query();
     query({0, 1}, true);
@@ -453,17 +461,24 @@ TEST_F(GraphicsTest, SaveGraphicsWritesImagesAndRemembersFolderAndFilter)
         GTEST_SKIP() << "the view draws its texts and pictures with OpenGL (run under xvfb)";
     open("caffeine.sdf");
     QTemporaryDir out;
-    // PNG chosen, name ends in .jpg: a PNG under exactly that name
-    const QString jpgName = out.path() + "/picture.jpg";
-    prompts.files.push_back(chosen(jpgName, "PNG (*.png)"));
+    // JPEG chosen, name ends in .png: the name says the kind, a PNG
+    const QString pngName = out.path() + "/picture.png";
+    prompts.files.push_back(chosen(pngName, "JPEG  (*.jpg)"));
     window->find_action("&Save Graphics File")->trigger();
     ASSERT_TRUE(prompts.asked.back().kind == "save");
     EXPECT_EQ(prompts.asked.back().title, "Save Image File");
     EXPECT_EQ(prompts.asked.back().filters, MainWindow::graphics_filters());
-    EXPECT_TRUE(contents(jpgName).startsWith("\x89PNG"));
-    QImageReader png(jpgName);
+    EXPECT_TRUE(contents(pngName).startsWith("\x89PNG"));
+    QImageReader png(pngName);
     EXPECT_EQ(png.format(), "png");
     EXPECT_EQ(png.size(), view().size());
+    // and the other way round: JPEG data under a .jpg name chosen with PNG
+    const QString jpgName = out.path() + "/picture.jpg";
+    prompts.files.push_back(chosen(jpgName, "PNG (*.png)"));
+    window->find_action("&Save Graphics File")->trigger();
+    EXPECT_EQ(QImageReader(jpgName).format(), "jpeg");
+    // a PNG lying under a .jpg name, for the overwrite question below
+    ASSERT_TRUE(QImage(4, 4, QImage::Format_RGB32).save(jpgName, "PNG"));
 
     struct Case {
         const char* name;

@@ -173,7 +173,8 @@ TEST_F(MovieWindow, OneStructureFileAndTheCounterAcrossFiles)
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].text, "There appears to be only one structure in this file.");
     EXPECT_EQ(w.get_atom()->get_natom(), natom);
-    EXPECT_EQ(panel()->label()->text(), "Structure 7/12");
+    // The label still names the frame last shown.
+    EXPECT_EQ(panel()->label()->text(), "Structure 8/12");
 }
 
 TEST_F(MovieWindow, AviExportOfTheScan)

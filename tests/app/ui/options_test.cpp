@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
+#include <QTest>
 #include <QTextBrowser>
 
 class OptionsTest : public PickTest {
@@ -168,7 +169,7 @@ TEST_F(OptionsTest, AddedParametersChangeTheEnergyOnlyWhileSwitchedOn)
     EXPECT_NEAR(singlePoint(), plain, 1e-6);
 }
 
-TEST_F(OptionsTest, TheMopacPathChosenInTheFileDialogIsStoredOnExitAndShownNextRun)
+TEST_F(OptionsTest, PathsChosenOrTypedAreStoredOnExitAndShownNextRun)
 {
     const QString mopac = QStandardPaths::findExecutable("mopac");
     ASSERT_FALSE(mopac.isEmpty()) << "mopac is not on the search path";
@@ -196,21 +197,23 @@ TEST_F(OptionsTest, TheMopacPathChosenInTheFileDialogIsStoredOnExitAndShownNextR
         EXPECT_EQ(d->mopac_line()->text(), mopac);
         EXPECT_EQ(w.get_ext_paths()->get_mopac_path(), mopac);
 
-        // Typing into the line changes no path; a cancelled browse neither.
-        d->gaussian_line()->setText("/opt/g09/g09");
+        // A path typed into the line is the path; a cancelled browse keeps it.
+        QTest::keyClicks(d->gaussian_line(), "/opt/g09/g09");
+        EXPECT_EQ(w.get_ext_paths()->get_gaussian_path(), "/opt/g09/g09");
         QTimer::singleShot(0, [] {
             if (auto* fd = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
                 fd->reject();
         });
         d->edit_gaussian_button()->click();
-        EXPECT_TRUE(w.get_ext_paths()->get_gaussian_path().isEmpty());
+        EXPECT_EQ(w.get_ext_paths()->get_gaussian_path(), "/opt/g09/g09");
+        EXPECT_EQ(d->gaussian_line()->text(), "/opt/g09/g09");
         d->close_button()->click();
         ASSERT_TRUE(closeWith([](MydlgExit& x) { x.exit_button()->click(); }));
         window.reset();
     }
     QSettings s(QStringLiteral("BriskoSoftware"), QStringLiteral("Zintary10"));
     EXPECT_EQ(s.value("mopacPath").toString(), mopac);
-    EXPECT_TRUE(s.value("gaussianPath").toString().isEmpty());
+    EXPECT_EQ(s.value("gaussianPath").toString(), "/opt/g09/g09");
     start();
     trigger("Update/Set External Paths");
     EXPECT_EQ(newest<dlgExternalPaths>()->mopac_line()->text(), mopac);

@@ -143,6 +143,9 @@ TEST_F(ScanWindow, ButaneDriveFromTheMenuPlotsItsCurve)
     plotWindowDialog* plot = d->get_plot();
     ASSERT_NE(plot, nullptr);
     EXPECT_TRUE(plot->isVisible());
+    // It opens large enough for its labels.
+    EXPECT_GE(plot->get_plot()->width(), 420);
+    EXPECT_GE(plot->get_plot()->height(), 320);
     EXPECT_EQ(plot->get_plot()->get_type(), 0);
     // The measured angles, truncated to whole degrees, run from -180 to 180.
     EXPECT_LE(std::abs(plot->get_plot()->x_labels().front().toInt() + 180), 1);

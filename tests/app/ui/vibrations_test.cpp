@@ -21,6 +21,8 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -33,6 +35,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -327,7 +330,11 @@ TEST_F(VibrationWindow, MovieOfOneTakeThroughFfmpeg)
     panel()->amplitude_box()->setValue(1.0);
     const Coords rest = coords(*atom());
     QStringList shown;
-    panel()->set_frame_hook([&shown](const QString& f) { shown << f; });
+    std::vector<QImage> pictures;  // read as they are written: the frames go with the take
+    panel()->set_frame_hook([&](const QString& f) {
+        shown << f;
+        pictures.push_back(QImage(f));
+    });
     QDir().mkpath(tmp.filePath("movies here"));
     const QString movieFile = tmp.filePath("movies here/test.avi");
     prompts.files.push_back(chosen(movieFile, "Save Movie File (*.avi)"));
@@ -342,14 +349,15 @@ TEST_F(VibrationWindow, MovieOfOneTakeThroughFfmpeg)
     const QString dir = tmp.filePath("movies here/test");
     ASSERT_EQ(shown.size(), 101);
     for (int k = 0; k <= 100; ++k)
-        ASSERT_TRUE(QFile::exists(QString("%1/test%2.png").arg(dir).arg(k, 5, 10, QChar('0'))));
-    EXPECT_FALSE(QFile::exists(dir + "/test00101.png"));
+        EXPECT_EQ(shown[k], QString("%1/test%2.png").arg(dir).arg(k, 5, 10, QChar('0')));
+    // The movie holds the frames: none is left beside it, nor their folder.
+    EXPECT_FALSE(QFileInfo::exists(dir));
     const QString probe = run("ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0",
                                           "-show_entries", "stream=nb_read_frames,codec_name",
                                           "-of", "csv=p=0", movieFile})
                               .trimmed();
     EXPECT_EQ(probe, "mpeg4,101");
-    auto frame = [&](int k) { return QImage(shown[k]); };
+    auto frame = [&](int k) { return pictures[k]; };
     EXPECT_EQ(frame(0), frame(10));
     EXPECT_EQ(frame(0), frame(21));
     EXPECT_NE(frame(5), frame(0));
@@ -583,6 +591,7 @@ TEST_F(VibrationWindow, VdwSurfacesTogglesAndResets)
     s->iso_line()->setText("0.5");
     s->calc_button()->click();
     ASSERT_FALSE(s->surface().poly.empty());
+    prompts.items.push_back(2);  // Discard
     w.find_action("Erase")->trigger();
     EXPECT_EQ(atom()->get_natom(), 0);
     EXPECT_EQ(s->iso_line()->text(), "0");

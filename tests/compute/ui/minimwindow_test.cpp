@@ -11,16 +11,20 @@ protected:
     minimWindow w;
 };
 
-TEST_F(MinimWindowTest, FreshPanelShowsZerosAndTkf)
+TEST_F(MinimWindowTest, FreshPanelShowsZerosAndTheFieldItIsTold)
 {
     for (int row : {0, 1, 2, 3, 4, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17})
         EXPECT_EQ(w.value_text(row), "0.0") << "row " << row;
     EXPECT_EQ(w.value_text(5), "");
     EXPECT_EQ(w.value_text(6), "   ");
-    EXPECT_EQ(w.value_text(7), "TKF");
+    EXPECT_EQ(w.value_text(7), "");  // no field is named before one is told
     EXPECT_EQ(w.windowTitle(), "Minimization Output");
     for (int l = 1; l <= 10; ++l)
         EXPECT_EQ(w.line_text(l), "");
+    w.show_field(7);
+    EXPECT_EQ(w.value_text(7), "MMFF94");
+    w.clearMinimWindow();
+    EXPECT_EQ(w.value_text(7), "MMFF94");
 }
 
 TEST_F(MinimWindowTest, ProgressLinesClampTheMiddleValue)

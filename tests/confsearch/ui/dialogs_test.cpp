@@ -92,7 +92,10 @@ TEST_F(Forms, OptionRanges)
         {"Min # Conf Minimized", "9999", nullptr, &Ctkf::kmin, 9999},
         {"Duplicate Conf found x Times", "many", nullptr, &Ctkf::kdup, 0},
         {"Emin found x Times", "0", nullptr, &Ctkf::kstop, 5},
-        {"Max # Conf Minimized", "-4", nullptr, &Ctkf::max_search, 50000},
+        {"Max # Conf Minimized", "-4", nullptr, &Ctkf::max_search, 3000},
+        {"Stop if No Lower Emin in x Minimized", "250", nullptr, &Ctkf::knew, 250},
+        {"Stop if No Lower Emin in x Minimized", "0", nullptr, &Ctkf::knew, 0},
+        {"Stop if No Lower Emin in x Minimized", "-1", nullptr, &Ctkf::knew, 1000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " " + c.text);
@@ -113,10 +116,12 @@ TEST_F(Forms, OptionRanges)
     d.checkChiral->click();
     EXPECT_TRUE(ctkf.check_epimer);
     d.defButton->click();
-    EXPECT_EQ(ctkf.max_search, 10000);
+    EXPECT_EQ(ctkf.max_search, 3000);
+    EXPECT_EQ(ctkf.knew, 1000);
     EXPECT_EQ(ctkf.kmin, 50);
     EXPECT_EQ(ctkf.kdup, 50);
-    EXPECT_EQ(d.maxSearch_txt->text(), "10000");
+    EXPECT_EQ(d.maxSearch_txt->text(), "3000");
+    EXPECT_EQ(d.noLower_txt->text(), "1000");
 }
 
 TEST_F(Forms, ComparisonAtoms)

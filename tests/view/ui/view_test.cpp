@@ -189,3 +189,24 @@ TEST_F(ViewTest, SettingsKeepStylesColoursAndNoLabels)
     EXPECT_NEAR(r, 0.2, 1.0 / 255);
     EXPECT_NEAR(b, 0.6, 1.0 / 255);
 }
+
+TEST_F(ViewTest, HugeColourCountInSettingsReadsOnlyTheTable)
+{
+    // A damaged file claims two billion colour entries; start-up must read
+    // only the entries the table has and keep the ones given.
+    QTemporaryDir dir;
+    QSettings settings(dir.filePath("huge.ini"), QSettings::IniFormat);
+    settings.beginWriteArray("atomColors");
+    settings.setArrayIndex(7);
+    settings.setValue("QColor", QColor::fromRgbF(0.2, 0.4, 0.6));
+    settings.endArray();
+    settings.setValue("atomColors/size", 2147483647);
+    settings.sync();
+    view->set_default_atom_colors();
+    view->readSettings(settings);
+    double r, g, b;
+    atom().get_atom_colorF(7, r, g, b);
+    EXPECT_NEAR(r, 0.2, 1.0 / 255);
+    EXPECT_NEAR(g, 0.4, 1.0 / 255);
+    EXPECT_NEAR(b, 0.6, 1.0 / 255);
+}
