@@ -194,7 +194,7 @@ TEST(PointGroup, ConstructedStructures)
     const std::vector<std::pair<testmol::Mol, Case>> cases = {
         {sf6, {"SF6", "Oh", 24, false, 5}},
         {ci, {"inversion centre only", "Ci", 1, false, 0}},
-        {plane, {"plane only", "C1h", 1, false, 6}},
+        {plane, {"plane only", "Cs", 1, false, 6}},
         {ethane(60.0), {"staggered ethane", "D3d", 6, false, 3}},
         {ethane(0.0), {"eclipsed ethane", "D3h", 6, false, 3}},
         // An eight-fold axis is named by its four-fold part.
