@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -211,8 +212,8 @@ void add_direction(std::vector<Vec>& dirs, const Vec& u, double same = 0.9998)
 }
 
 // The unit eigenvector of the largest eigenvalue of the 3 x 3 symmetric m,
-// with that eigenvalue.
-std::pair<Vec, double> dominant(const double m[3][3])
+// with that eigenvalue and the next.
+std::tuple<Vec, double, double> dominant(const double m[3][3])
 {
     Eigen::Matrix3d a;
     for (int r = 0; r < 3; ++r)
@@ -220,7 +221,7 @@ std::pair<Vec, double> dominant(const double m[3][3])
             a(r, c) = m[r][c];
     const Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d> es(a);
     const Eigen::Vector3d v = es.eigenvectors().col(2);
-    return {{v[0], v[1], v[2]}, es.eigenvalues()[2]};
+    return {Vec{v[0], v[1], v[2]}, es.eigenvalues()[2], es.eigenvalues()[1]};
 }
 
 }  // namespace
@@ -274,11 +275,13 @@ bool Ptgrp::holds(const CoordSet& a, Op& op) const
     std::vector<int> to;
     if (!maps(a, op, kLoose, &to))
         return false;
-    // The element is fitted to the atoms it pairs: an axis to the sums of the
-    // orbits (each on the axis), a mirror to the differences of the pairs it
-    // swaps (each along its normal). A fit with too little to go on (every
-    // orbit summing to the centre, every atom in the plane) keeps the
-    // candidate.
+    if (maps(a, op, kTol, nullptr))
+        return true;
+    // Else the element is fitted to the atoms it pairs: an axis to the sums
+    // of the orbits (each on the axis), a mirror to the differences of the
+    // pairs it swaps (each along its normal). A fit that is not clearly one
+    // direction (orbits summing to about the centre, every atom in the plane)
+    // keeps the candidate.
     if (op.kind != Op::Inversion) {
         double m[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
         for (int i = 0; i < natom; ++i) {
@@ -299,8 +302,8 @@ bool Ptgrp::holds(const CoordSet& a, Op& op) const
                 for (int c = 0; c < 3; ++c)
                     m[r][c] += v[r] * v[c];
         }
-        const auto [u, size] = dominant(m);
-        if (size > kTol * kTol)
+        const auto [u, size, next] = dominant(m);
+        if (size > kTol * kTol && next < 0.01 * size)
             op.axis = dot(u, op.axis) < 0.0 ? scaled(-1.0, u) : u;
     }
     return maps(a, op, kTol, nullptr);
@@ -345,20 +348,21 @@ void Ptgrp::find_elements(const CoordSet& a, Elements& el)
     el.inversion = maps(a, Op{Op::Inversion, {1.0, 0.0, 0.0}, 1}, kTol, nullptr);
 
     // An atom alone in its class is kept in place by every element: every
-    // axis runs through it and every mirror holds it.
+    // axis runs through it and every mirror holds it (within the loose
+    // tolerance; an atom near the centre says little).
     std::vector<Vec> fixed;
     for (const auto& m : members)
-        if (m.size() == 1 && norm(a[m[0]]) > kTol)
-            add_direction(fixed, unit(a[m[0]]), 0.9999);
+        if (m.size() == 1 && norm(a[m[0]]) > kLoose)
+            fixed.push_back(a[m[0]]);
     auto allowed_axis = [&](const Vec& u) {
         for (const Vec& f : fixed)
-            if (std::fabs(dot(f, u)) < 0.999)
+            if (norm(sub(f, scaled(dot(f, u), u))) > kLoose)
                 return false;
         return true;
     };
     auto allowed_normal = [&](const Vec& u) {
         for (const Vec& f : fixed)
-            if (std::fabs(dot(f, u)) > 0.05)
+            if (std::fabs(dot(f, u)) > kLoose)
                 return false;
         return true;
     };
@@ -375,8 +379,8 @@ void Ptgrp::find_elements(const CoordSet& a, Elements& el)
         if (allowed_normal(e))
             add_direction(normals, e);
     }
-    if (fixed.size() == 1)
-        add_direction(axes, fixed[0]);
+    if (!fixed.empty())
+        add_direction(axes, unit(fixed[0]));
     constexpr std::size_t kPairsUpTo = 150;
     for (const auto& m : members) {
         for (int i : m) {

@@ -387,6 +387,67 @@ TEST(NormalModes, LinearCentresKeepTheirBends)
     }
 }
 
+// The molecules of tests/data/geometry/pointgroup_set.sdf keep their groups
+// through this program's MMFF94 minimisation; the normal-mode job takes the
+// group's symmetry number and adds the chirality term to the entropy of the
+// chiral groups only.
+TEST(NormalModes, PointGroupsAfterMinimisation)
+{
+    struct Case {
+        const char* name;
+        const char* group;
+        int numsym;
+        bool chiral;
+    };
+    const Case cases[] = {
+        {"water", "C2v", 2, false},         {"ammonia", "C3v", 3, false},
+        {"methane", "Td", 12, false},       {"chloromethane", "C3v", 3, false},
+        {"dichloromethane", "C2v", 2, false}, {"tetrachloromethane", "Td", 12, false},
+        {"neopentane", "Td", 12, false},    {"formaldehyde", "C2v", 2, false},
+        {"methanol", "Cs", 1, false},       {"ethylene", "D2h", 4, false},
+        {"ethane", "D3d", 6, false},        {"allene", "D2d", 4, false},
+        {"trans_diazene", "C2h", 2, false}, {"cis_diazene", "C2v", 2, false},
+        {"trans_dichloroethene", "C2h", 2, false}, {"hydrogen_peroxide", "C2", 2, true},
+        {"bromochlorofluoromethane", "C1", 1, true}, {"cyclopropane", "D3h", 6, false},
+        {"cyclohexane", "D3d", 6, false},   {"benzene", "D6h", 12, false},
+        {"naphthalene", "D2h", 4, false},   {"spiropentane", "D2d", 4, false},
+        {"adamantane", "Td", 12, false},    {"urotropine", "Td", 12, false},
+        {"cubane", "Oh", 24, false},        {"carbon_dioxide", "D*h", 2, false},
+        {"hydrogen_cyanide", "C*v", 1, false}, {"acetylene", "D*h", 2, false},
+    };
+    const std::string text = slurp(data("geometry/pointgroup_set.sdf"));
+    std::map<std::string, testmol::Mol> set;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = text.find("$$$$", start);
+        if (end == std::string::npos)
+            break;
+        const std::string rec = text.substr(start, end - start);
+        set[rec.substr(0, rec.find('\n'))] = testmol::parse_mol(rec);
+        start = text.find('\n', end) + 1;
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(set.count(c.name));
+        VibFixture s;
+        s.load(set.at(c.name));
+        s.minimize();
+        double ix, iy, iz;
+        std::string group;
+        Ptgrp pg(s.atom.get(), &ix, &iy, &iz, group);
+        EXPECT_EQ(group, c.group);
+        EXPECT_EQ(pg.get_numsym(), c.numsym);
+        EXPECT_EQ(pg.get_chiral(), c.chiral);
+        if (std::string(c.name) == "adamantane" || std::string(c.name) == "hydrogen_peroxide") {
+            const auto& v = s.run(s.vib_path());
+            ASSERT_TRUE(v.done);
+            EXPECT_EQ(v.group, c.group);
+            EXPECT_EQ(v.numsym, c.numsym);
+            EXPECT_EQ(v.chiral, c.chiral);
+            EXPECT_NE(s.log().find(c.chiral ? "Chirality: Yes" : "Chirality: No"), std::string::npos);
+        }
+    }
+}
+
 // The .vib file as the vibration-file reader takes it.
 struct VibFile {
     std::vector<std::array<double, 5>> atoms;
