@@ -83,9 +83,19 @@ void Ptgrp::secmom(CoordSet& a, double* xi, double* yi, double* zi, int* ishape)
     CoordSet pts(a.begin(), a.begin() + std::min(a.size(), static_cast<std::size_t>(natom)));
     // Without mass there is no centre of mass to move to.
     inertia::centre(pts, mass);
-    const inertia::Principal pa = inertia::principal(inertia::tensor(pts, mass));
-    double mom[3] = {pa.moment[0], pa.moment[1], pa.moment[2]};
-    std::array<double, 3> axes[3] = {pa.axis[0], pa.axis[1], pa.axis[2]};
+    // The frame must be a true rotation, to full precision, even where
+    // moments coincide (symmetric and spherical tops): the symmetry tests
+    // compare the turned atoms with one another.
+    const inertia::Tensor t = inertia::tensor(pts, mass);
+    Eigen::Matrix3d m;
+    m << t.xx, t.xy, t.xz, t.xy, t.yy, t.yz, t.xz, t.yz, t.zz;
+    const Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d> es(m);
+    double mom[3];
+    std::array<double, 3> axes[3];
+    for (int k = 0; k < 3; ++k) {
+        mom[k] = es.eigenvalues()[k];
+        axes[k] = {es.eigenvectors()(0, k), es.eigenvectors()(1, k), es.eigenvectors()(2, k)};
+    }
     for (auto [p, q] : {std::pair{0, 1}, std::pair{0, 2}, std::pair{1, 2}})
         if (mom[p] > mom[q]) {
             std::swap(mom[p], mom[q]);
