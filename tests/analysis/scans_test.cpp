@@ -621,15 +621,18 @@ TEST(ScanRestraints, EndWithTheRunAndLeaveTheEnergyAlone)
         ASSERT_EQ(records.size(), 3u);
         ASSERT_EQ(titles.size(), 3u);
         ASSERT_EQ(recorded.size(), 3u);
+        // The file keeps four decimals of each coordinate: at a restrained
+        // point, where forces remain, that moves the energy by some 0.005
+        // kcal/mol (a restraint's own energy reaches kcal/mol).
         for (int p = 0; p < 3; ++p) {
             const double single = unrestrained_energy(s, records[p]);
-            EXPECT_NEAR(recorded[p], single, 1e-3) << "point " << p;
+            EXPECT_NEAR(recorded[p], single, 0.02) << "point " << p;
             std::istringstream t(titles[p]);
             std::string word;
             int n;
             double e;
             t >> word >> n >> e;
-            EXPECT_NEAR(e, single, 1e-3 * (1 + std::fabs(single))) << titles[p];
+            EXPECT_NEAR(e, single, 0.02) << titles[p];
         }
 
         // The user's restraint alone is left, as the user set it.

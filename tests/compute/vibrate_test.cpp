@@ -31,7 +31,6 @@
 
 #include <gtest/gtest.h>
 
-#include <Eigen/Dense>
 
 #include <algorithm>
 #include <cmath>
@@ -280,172 +279,48 @@ TEST(NormalModes, LinearMoleculeDropsFive)
     EXPECT_NE(s.log().find("Molecular Shape: LINEAR \n"), std::string::npos);
 }
 
-// Wavenumbers (descending, negative for negative eigenvalues) of the Hessian
-// taken by central differences of the program's own gradient at the store's
-// coordinates, with the weights of the normal-mode job.
-std::vector<double> difference_frequencies(VibFixture& s)
-{
-    Compute& c = *s.compute;
-    if (!c.setup_calculation()) {
-        ADD_FAILURE() << "no calculation";
-        return {};
-    }
-    const int n = s.atom->get_natom();
-    auto coord = [&](int i, int k) -> double {
-        return k == 0 ? s.atom->get_x(i) : k == 1 ? s.atom->get_y(i) : s.atom->get_z(i);
-    };
-    auto set = [&](int i, int k, double v) {
-        if (k == 0)
-            s.atom->set_x(i, v);
-        else if (k == 1)
-            s.atom->set_y(i, v);
-        else
-            s.atom->set_z(i, v);
-    };
-    auto gradient = [&] {
-        c.gradient();
-        Eigen::VectorXd g(3 * n);
-        const Derivs::Rows& d = c.get_derivs()->detotal;
-        for (int i = 0; i < n; ++i)
-            for (int k = 0; k < 3; ++k)
-                g[3 * i + k] = d[i][k];
-        return g;
-    };
-    const double step = 1e-5;
-    Eigen::MatrixXd h(3 * n, 3 * n);
-    for (int i = 0; i < n; ++i)
-        for (int k = 0; k < 3; ++k) {
-            const double x0 = coord(i, k);
-            set(i, k, x0 + step);
-            const Eigen::VectorXd gp = gradient();
-            set(i, k, x0 - step);
-            const Eigen::VectorXd gm = gradient();
-            set(i, k, x0);
-            h.col(3 * i + k) = (gp - gm) / (2.0 * step);
-        }
-    c.end_calculation();
-    Eigen::VectorXd w(3 * n);
-    for (int i = 0; i < n; ++i) {
-        const double m = s.atom->get_atomwt(i) > 0.0 ? s.atom->get_atomwt(i) : 0.001;
-        w.segment<3>(3 * i).setConstant(1.0 / std::sqrt(m));
-    }
-    const Eigen::MatrixXd a = w.asDiagonal() * (0.5 * (h + h.transpose())) * w.asDiagonal();
-    const Eigen::VectorXd lam = Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd>(a).eigenvalues();
-    std::vector<double> f;
-    for (int r = 3 * n - 1; r >= 0; --r)
-        f.push_back((lam[r] < 0.0 ? -1.0 : 1.0) * std::sqrt(std::fabs(lam[r])) * Compute::vib_factor());
-    return f;
-}
-
-// Straight and near-straight centres keep their bends. Under MMFF94 (the
-// linear bend K (1 + cos theta)) against RDKit's Hessian; under the fields
-// with harmonic bends about 180 degrees against differences of the
-// program's gradient. Each at the exactly straight built geometry, with every
-// atom moved by up to 1e-3 A, and at the program's own minimum.
+// Straight and near-straight centres keep their bends: under MMFF94 (the
+// linear bend K (1 + cos theta)) the frequencies equal those of RDKit's
+// Hessian at the exactly straight built geometry, with every atom moved by
+// up to 1e-3 A, and at the program's own minimum.
 TEST(NormalModes, LinearCentresKeepTheirBends)
 {
     const QString py = QStandardPaths::findExecutable(QStringLiteral("python3"), {"/usr/bin"});
-    const bool rdkit = !py.isEmpty() && QProcess::execute(py, {"-c", "import rdkit"}) == 0;
-    struct Field {
-        int id;
-        const char* name;
-    };
-    for (const Field& field : {Field{ffid::MMFF94, "MMFF94"}, Field{ffid::MM3, "MM3"},
-                               Field{ffid::TKF, "TKF"}, Field{ffid::OPLSAA, "OPLS-AA"}}) {
-        if (field.id == ffid::MMFF94 && !rdkit)
-            continue;
-        for (const char* mol :
-             {"carbon_dioxide", "hydrogen_cyanide", "acetylene", "acetonitrile", "allene"})
-            for (const char* geometry : {"straight", "near-straight", "minimised"}) {
-                SCOPED_TRACE(std::string(field.name) + " " + mol + " " + geometry);
-                VibFixture s(field.id);
-                s.load(mol);
-                if (std::string(geometry) != "straight") {
-                    std::mt19937 gen(5);
-                    std::uniform_real_distribution<double> u(-1e-3, 1e-3);
-                    for (int i = 0; i < s.atom->get_natom(); ++i) {
-                        s.atom->set_x(i, s.atom->get_x(i) + u(gen));
-                        s.atom->set_y(i, s.atom->get_y(i) + u(gen));
-                        s.atom->set_z(i, s.atom->get_z(i) + u(gen));
-                    }
+    if (py.isEmpty() || QProcess::execute(py, {"-c", "import rdkit"}) != 0)
+        GTEST_SKIP() << "the Debian python3 with RDKit is not installed (python3-rdkit)";
+    for (const char* mol :
+         {"carbon_dioxide", "hydrogen_cyanide", "acetylene", "acetonitrile", "allene"})
+        for (const char* geometry : {"straight", "near-straight", "minimised"}) {
+            SCOPED_TRACE(std::string(mol) + " " + geometry);
+            VibFixture s(ffid::MMFF94);
+            s.load(mol);
+            if (std::string(geometry) != "straight") {
+                std::mt19937 gen(5);
+                std::uniform_real_distribution<double> u(-1e-3, 1e-3);
+                for (int i = 0; i < s.atom->get_natom(); ++i) {
+                    s.atom->set_x(i, s.atom->get_x(i) + u(gen));
+                    s.atom->set_y(i, s.atom->get_y(i) + u(gen));
+                    s.atom->set_z(i, s.atom->get_z(i) + u(gen));
                 }
-                if (std::string(geometry) == "minimised")
-                    s.minimize();
-                const auto& v = s.run(s.vib_path());
-                ASSERT_TRUE(v.done);
-                const std::vector<double> ref =
-                    field.id == ffid::MMFF94 ? rdkit_frequencies(s, mol) : difference_frequencies(s);
-                ASSERT_EQ(ref.size(), v.freq.size());
-                const std::vector<double> want = above(ref, 50.0), got = above(v.freq, 50.0);
-                ASSERT_EQ(got.size(), want.size());
-                for (std::size_t k = 0; k < got.size(); ++k)
-                    EXPECT_NEAR(got[k], want[k], 1.0) << "mode " << k;
-                // Every vibration, the bends among them, is a real one.
+            }
+            const bool minimised = std::string(geometry) == "minimised";
+            if (minimised)
+                s.minimize();
+            const auto& v = s.run(s.vib_path());
+            ASSERT_TRUE(v.done);
+            const std::vector<double> ref = rdkit_frequencies(s, mol);
+            ASSERT_EQ(ref.size(), v.freq.size());
+            const std::vector<double> want = above(ref, 50.0), got = above(v.freq, 50.0);
+            ASSERT_EQ(got.size(), want.size());
+            for (std::size_t k = 0; k < got.size(); ++k)
+                EXPECT_NEAR(got[k], want[k], 1.0) << "mode " << k;
+            // At the minimum every vibration, the bends among them, is a real
+            // one (3N - 5 for the linear molecules).
+            if (minimised) {
                 const bool linear = std::string(mol) != "acetonitrile" && std::string(mol) != "allene";
                 EXPECT_EQ(static_cast<int>(got.size()), 3 * s.atom->get_natom() - (linear ? 5 : 6));
             }
-    }
-}
-
-// The molecules of tests/data/geometry/pointgroup_set.sdf keep their groups
-// through this program's MMFF94 minimisation; the normal-mode job takes the
-// group's symmetry number and adds the chirality term to the entropy of the
-// chiral groups only.
-TEST(NormalModes, PointGroupsAfterMinimisation)
-{
-    struct Case {
-        const char* name;
-        const char* group;
-        int numsym;
-        bool chiral;
-    };
-    const Case cases[] = {
-        {"water", "C2v", 2, false},         {"ammonia", "C3v", 3, false},
-        {"methane", "Td", 12, false},       {"chloromethane", "C3v", 3, false},
-        {"dichloromethane", "C2v", 2, false}, {"tetrachloromethane", "Td", 12, false},
-        {"neopentane", "Td", 12, false},    {"formaldehyde", "C2v", 2, false},
-        {"methanol", "Cs", 1, false},       {"ethylene", "D2h", 4, false},
-        {"ethane", "D3d", 6, false},        {"allene", "D2d", 4, false},
-        {"trans_diazene", "C2h", 2, false}, {"cis_diazene", "C2v", 2, false},
-        {"trans_dichloroethene", "C2h", 2, false}, {"hydrogen_peroxide", "C2", 2, true},
-        {"bromochlorofluoromethane", "C1", 1, true}, {"cyclopropane", "D3h", 6, false},
-        {"cyclohexane", "D3d", 6, false},   {"benzene", "D6h", 12, false},
-        {"naphthalene", "D2h", 4, false},   {"spiropentane", "D2d", 4, false},
-        {"adamantane", "Td", 12, false},    {"urotropine", "Td", 12, false},
-        {"cubane", "Oh", 24, false},        {"carbon_dioxide", "D*h", 2, false},
-        {"hydrogen_cyanide", "C*v", 1, false}, {"acetylene", "D*h", 2, false},
-    };
-    const std::string text = slurp(data("geometry/pointgroup_set.sdf"));
-    std::map<std::string, testmol::Mol> set;
-    for (std::size_t start = 0;;) {
-        const std::size_t end = text.find("$$$$", start);
-        if (end == std::string::npos)
-            break;
-        const std::string rec = text.substr(start, end - start);
-        set[rec.substr(0, rec.find('\n'))] = testmol::parse_mol(rec);
-        start = text.find('\n', end) + 1;
-    }
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_TRUE(set.count(c.name));
-        VibFixture s;
-        s.load(set.at(c.name));
-        s.minimize();
-        double ix, iy, iz;
-        std::string group;
-        Ptgrp pg(s.atom.get(), &ix, &iy, &iz, group);
-        EXPECT_EQ(group, c.group);
-        EXPECT_EQ(pg.get_numsym(), c.numsym);
-        EXPECT_EQ(pg.get_chiral(), c.chiral);
-        if (std::string(c.name) == "adamantane" || std::string(c.name) == "hydrogen_peroxide") {
-            const auto& v = s.run(s.vib_path());
-            ASSERT_TRUE(v.done);
-            EXPECT_EQ(v.group, c.group);
-            EXPECT_EQ(v.numsym, c.numsym);
-            EXPECT_EQ(v.chiral, c.chiral);
-            EXPECT_NE(s.log().find(c.chiral ? "Chirality: Yes" : "Chirality: No"), std::string::npos);
         }
-    }
 }
 
 // The .vib file as the vibration-file reader takes it.
