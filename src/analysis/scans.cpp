@@ -120,11 +120,19 @@ public:
     }
     bool separate_restraints() const { return calc_fixed() != fixed; }
 
+    // Minimises under the restraints, then returns the energy of the
+    // structure alone: a single point with every restraint taken out for it.
     double minimise_and_energy()
     {
         compute->minimize();
-        Derivs* d = compute->get_derivs();
-        return d ? d->get_total_energy() : 0.0;
+        Fixed* f = calc_fixed();
+        const Fixed held = *f;
+        f->init_fixed_dist();
+        f->init_fixed_angle();
+        f->init_fixed_tor();
+        const double e = compute->energy();
+        *f = held;
+        return e;
     }
 
     // Titles and saves point k (from 0) of n, reports it and lets the event
@@ -205,6 +213,25 @@ private:
     bool set_up = false;
 };
 
+// Puts the user's live distance and angle restraints back as they were when
+// a scan began, and ends a drive's hold on its torsions: the restraints a
+// run sets are the run's own.
+class RunRestraints {
+public:
+    explicit RunRestraints(Fixed* f) : fixed(f), before(*f) {}
+    ~RunRestraints()
+    {
+        fixed->take_live_restraints(before);
+        fixed->set_driving(false);
+    }
+    RunRestraints(const RunRestraints&) = delete;
+    RunRestraints& operator=(const RunRestraints&) = delete;
+
+private:
+    Fixed* fixed;
+    const Fixed before;
+};
+
 // The angle a, by whole turns, within half a turn of `target` (degrees).
 double near_target(double a, double target)
 {
@@ -247,6 +274,10 @@ Outcome drive_dihedrals(Compute* compute, Fixed* fixed, bool from_original, Save
     fixed->clear_ddrive_data();
     if (!run.mark(marked))
         return run.out;
+    // The driven torsions hold only during the drive (the calculation's own
+    // copy of the restraints is made from these).
+    const RunRestraints keep(fixed);
+    fixed->set_driving(true);
     std::vector<int> at;
     if (!run.prepare(at))
         return run.out;
@@ -349,6 +380,7 @@ Outcome scan_distances(Compute* compute, Fixed* fixed, bool sync, SaveFile save,
     }
     if (!run.mark(marked))
         return run.out;
+    const RunRestraints keep(fixed);
     std::vector<int> at;
     if (!run.prepare(at))
         return run.out;
@@ -412,6 +444,7 @@ Outcome scan_angle(Compute* compute, Fixed* fixed, SaveFile save, Progress* prog
     }
     if (!run.mark({d.at1, d.at2, d.at3}))
         return run.out;
+    const RunRestraints keep(fixed);
     std::vector<int> at;
     if (!run.prepare(at))
         return run.out;

@@ -275,9 +275,13 @@ void Compute::do_batch()
                         else
                             forget_foreign_hof();
                         summary_field(summary, fixed_text(total_energy, 4), 10);
-                        summary_field(summary, hof_available() ? fixed_text(heat_of_formation, 3)
-                                                       : std::string(),
-                              8);
+                        // TKF and MM3 withhold a sum that lacks increments.
+                        summary_field(summary,
+                                      hof_available() ? fixed_text(heat_of_formation, 3)
+                                      : field_id == 1 || field_id == 3
+                                          ? std::string("Parameters Unavailable")
+                                          : std::string(),
+                                      8);
                     }
                     show_results();
                     emit updateScreen();

@@ -28,6 +28,8 @@ namespace {
 constexpr double kHartree = 627.5094743;
 constexpr double kPFC = 2.4;
 constexpr int kLonePair = 20;
+// The name of an entry without increments, and the figure of a sum left short.
+const char* const kUnavailable = "Parameters Unavailable";
 
 // Four types, three digits each, without separator.
 std::string centre_key(const std::array<int, 4>& t)
@@ -173,8 +175,7 @@ void Compute::heat_of_formation_for(int field)
             }
         if (!found) {
             e.heat = e.strless = 0.0;
-            if (tkf)
-                e.name = "Parameters Unavailable";
+            e.name = kUnavailable;
             complete = false;
         }
     }
@@ -187,8 +188,11 @@ void Compute::heat_of_formation_for(int field)
                 e.name = ek.get_eheat_namepi(r);
                 found = true;
             }
-        if (!found)
+        if (!found) {
+            e.heat = e.strless = 0.0;
+            e.name = kUnavailable;
             complete = false;
+        }
     }
 
     // Structural increments.
@@ -224,9 +228,15 @@ void Compute::heat_of_formation_for(int field)
         } else {
             std::array<int, 4> t{0, nb[0], nb[1], nb[2]};
             std::sort(t.begin(), t.end());
-            if (atom->get_flags(i) & 1)
+            if (atom->get_flags(i) & 1) {
+                // Every centre of a pi system takes an increment: one
+                // without a row leaves the sum short.
                 match_evpi(occ, atom->get_type(i), centre_key(t));
-            else
+                if (occ.touched.empty()) {
+                    occ.record(atom->get_type(i), centre_key(t), 0.0, 0.0, kUnavailable);
+                    complete = false;
+                }
+            } else
                 match_evhf(occ, atom->get_type(i), centre_key(t));
         }
     }
@@ -333,6 +343,9 @@ void Compute::heat_of_formation_for(int field)
     out << "Electronic Energy = " << ee << std::endl;
     out << "PFC               = " << kPFC << std::endl;
     out << (tkf ? "Heat of Formation (SE + BE + EE + PFC) = "
-                : "Heat of Formation (SE + BE + EE + PFC) =  ")
-        << hof << std::endl;
+                : "Heat of Formation (SE + BE + EE + PFC) =  ");
+    if (complete)
+        out << hof << std::endl;
+    else
+        out << kUnavailable << std::endl;
 }

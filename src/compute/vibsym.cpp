@@ -29,12 +29,6 @@ void Compute::assign_vibsym(std::string ngrp, std::string vsym, int* nsym,
                             std::vector<std::array<double, 3>> a, Ptgrp* newPtgrp)
 {
     *nsym = 0;
-    // The finder names a planar structure whose only element is its own
-    // plane "C1h"; it is the group Cs.
-    if (ngrp == "C1h")
-        ngrp = "Cs";
-    if (vsym == "C1h")
-        vsym = "Cs";
     const CoordSet work(a.size(), {0.0, 0.0, 0.0});
     auto inversion = [&] { return newPtgrp->findi(a, work); };
     auto mirror = [&] { return newPtgrp->findh(a, work, 3); };

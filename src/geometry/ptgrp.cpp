@@ -3,19 +3,34 @@
 #include "geometry/inertia.h"
 #include "model/atom.h"
 
+#include <Eigen/Eigenvalues>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <tuple>
 #include <utility>
 
 namespace {
 
+// The comparisons of findh and findi: squared distance of an image from its
+// partner, and masses.
 constexpr double TOLER = 0.002;
-constexpr double TOL2 = 0.00002;
 constexpr double PI = 3.14159265358979323846;
 // Below this many atoms a comparison looks at every pair; above it, at the
 // atoms of the neighbouring grid cells only.
 constexpr int kGridFrom = 24;
+// How far (A) an atom's image may lie from its partner for an element to be
+// taken: room for real minimised coordinates and for 0.01 A of noise on each
+// coordinate. A candidate is first tried three times as loosely, then fitted
+// to the atoms it pairs and tried at this tolerance.
+constexpr double kTol = 0.05;
+constexpr double kLoose = 3.0 * kTol;
+constexpr double kMassTol = 0.002;
+// The highest axis order looked for (an eight-fold axis is named by its
+// four-fold part), and of an improper axis.
+constexpr int kMaxOrder = 6;
+constexpr int kMaxImproper = 12;
 
 using Vec = std::array<double, 3>;
 
@@ -68,9 +83,19 @@ void Ptgrp::secmom(CoordSet& a, double* xi, double* yi, double* zi, int* ishape)
     CoordSet pts(a.begin(), a.begin() + std::min(a.size(), static_cast<std::size_t>(natom)));
     // Without mass there is no centre of mass to move to.
     inertia::centre(pts, mass);
-    const inertia::Principal pa = inertia::principal(inertia::tensor(pts, mass));
-    double mom[3] = {pa.moment[0], pa.moment[1], pa.moment[2]};
-    std::array<double, 3> axes[3] = {pa.axis[0], pa.axis[1], pa.axis[2]};
+    // The frame must be a true rotation, to full precision, even where
+    // moments coincide (symmetric and spherical tops): the symmetry tests
+    // compare the turned atoms with one another.
+    const inertia::Tensor t = inertia::tensor(pts, mass);
+    Eigen::Matrix3d m;
+    m << t.xx, t.xy, t.xz, t.xy, t.yy, t.yz, t.xz, t.yz, t.zz;
+    const Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d> es(m);
+    double mom[3];
+    std::array<double, 3> axes[3];
+    for (int k = 0; k < 3; ++k) {
+        mom[k] = es.eigenvalues()[k];
+        axes[k] = {es.eigenvectors()(0, k), es.eigenvectors()(1, k), es.eigenvectors()(2, k)};
+    }
     for (auto [p, q] : {std::pair{0, 1}, std::pair{0, 2}, std::pair{1, 2}})
         if (mom[p] > mom[q]) {
             std::swap(mom[p], mom[q]);
@@ -145,28 +170,6 @@ bool Ptgrp::tcomp(const CoordSet& a, const CoordSet& b) const
     return true;
 }
 
-void Ptgrp::tform(const double t[3][3], const CoordSet& a, CoordSet& b, int num)
-{
-    for (int i = 0; i < num; ++i) {
-        const Vec r = a[i];
-        for (int j = 0; j < 3; ++j)
-            b[i][j] = t[j][0] * r[0] + t[j][1] * r[1] + t[j][2] * r[2];
-    }
-}
-
-void Ptgrp::rotates(const CoordSet& a, CoordSet& b, int iaxis, double theta)
-{
-    const int i1 = iaxis - 1, i2 = iaxis % 3, i3 = (iaxis + 1) % 3;
-    const double c = std::cos(theta), s = std::sin(theta);
-    b.resize(a.size());
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const Vec r = a[i];
-        b[i][i1] = r[i1];
-        b[i][i2] = r[i2] * c + r[i3] * s;
-        b[i][i3] = -r[i2] * s + r[i3] * c;
-    }
-}
-
 void Ptgrp::reflect(const CoordSet& a, CoordSet& b, int iaxis)
 {
     b = a;
@@ -182,74 +185,6 @@ void Ptgrp::sym_invert(const CoordSet& a, CoordSet& b)
             v = -v;
 }
 
-void Ptgrp::orients(CoordSet& a, CoordSet& b, const Vec& p1, const Vec& p2, int nset, int num)
-{
-    for (int i = 0; i < num; ++i)
-        for (int k = 0; k < 3; ++k)
-            a[i][k] -= p1[k];
-    const int i1 = nset - 1, i2 = nset % 3, i3 = (nset + 1) % 3;
-    Vec v;
-    v[i1] = p2[i1] - p1[i1];
-    v[i2] = p2[i2] - p1[i2];
-    v[i3] = p2[i3] - p1[i3];
-    const double len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    if (len < 0.01 ||
-        (std::fabs(v[0]) < TOLER && std::fabs(v[1]) < TOLER && std::fabs(v[2]) < TOLER))
-        return;
-    double t[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    if (std::fabs(v[i2]) < 1e-17 && std::fabs(v[i3]) < 1e-17) {
-        if (!(v[i1] > 0.0))
-            t[i1][i1] = -1.0;
-    } else {
-        const Vec u = {v[0] / len, v[1] / len, v[2] / len};
-        const double s = v[i2] * v[i2] + v[i3] * v[i3];
-        t[i1][i1] = u[i1];
-        t[i1][i2] = u[i2];
-        t[i1][i3] = u[i3];
-        t[i2][i1] = -u[i2];
-        t[i3][i1] = -u[i3];
-        t[i2][i2] = (v[i2] * v[i2] * u[i1] + v[i3] * v[i3]) / s;
-        t[i3][i3] = (v[i3] * v[i3] * u[i1] + v[i2] * v[i2]) / s;
-        t[i2][i3] = t[i3][i2] = (u[i1] - 1.0) * v[i2] * v[i3] / s;
-    }
-    b.resize(a.size());
-    tform(t, a, b, num);
-    for (int i = 0; i < num; ++i)
-        for (int k = 0; k < 3; ++k)
-            b[i][k] += p1[k];
-}
-
-// ---------------------------------------------------------------- element searches
-
-void Ptgrp::circset(const CoordSet& a, Shells& s) const
-{
-    s.rec.assign(natom, {0.0, 0.0, 0.0});
-    s.nset.assign(natom, 0);
-    s.numset = 0;
-    std::vector<char> placed(natom, 0), on_axis(natom, 0);
-    for (int i = 0; i < natom; ++i) {
-        s.rec[i] = {mass[i], a[i][2], std::sqrt(a[i][0] * a[i][0] + a[i][1] * a[i][1])};
-        on_axis[i] = s.rec[i][2] <= TOLER;
-        placed[i] = on_axis[i] || mass[i] == 0.0;
-    }
-    for (int i = 0; i + 1 < natom; ++i) {
-        if (placed[i])
-            continue;
-        placed[i] = 1;
-        s.nset[i] = ++s.numset;
-        for (int j = i + 1; j < natom; ++j) {
-            if (placed[j])
-                continue;
-            if (std::fabs(s.rec[j][0] - s.rec[i][0]) <= TOL2 &&
-                std::fabs(s.rec[j][1] - s.rec[i][1]) <= TOLER &&
-                std::fabs(s.rec[j][2] - s.rec[i][2]) <= TOLER) {
-                placed[j] = 1;
-                s.nset[j] = s.numset;
-            }
-        }
-    }
-}
-
 bool Ptgrp::findh(CoordSet a, CoordSet b, int nset)
 {
     reflect(a, b, nset);
@@ -262,239 +197,268 @@ bool Ptgrp::findi(CoordSet a, CoordSet b)
     return tcomp(a, b);
 }
 
-bool Ptgrp::findcn(CoordSet& a, CoordSet& b, int* maxcn)
+// ---------------------------------------------------------------- element searches
+
+namespace {
+
+Vec add(const Vec& p, const Vec& q) { return {p[0] + q[0], p[1] + q[1], p[2] + q[2]}; }
+Vec sub(const Vec& p, const Vec& q) { return {p[0] - q[0], p[1] - q[1], p[2] - q[2]}; }
+Vec scaled(double f, const Vec& p) { return {f * p[0], f * p[1], f * p[2]}; }
+double dot(const Vec& p, const Vec& q) { return p[0] * q[0] + p[1] * q[1] + p[2] * q[2]; }
+Vec cross(const Vec& p, const Vec& q)
 {
-    for (int n = 6; n >= 2; --n)
-        for (int axis = 1; axis <= 3; ++axis) {
-            rotates(a, b, axis, 2.0 * PI / n);
-            if (tcomp(a, b)) {
-                *maxcn = n;
-                Vec p1 = {0, 0, 0}, p2 = {0, 0, 0};
-                p2[axis - 1] = 1.0;
-                orients(b, a, p1, p2, 3, natom);
-                return true;
-            }
-        }
-    *maxcn = 1;
-    return false;
+    return {p[1] * q[2] - p[2] * q[1], p[2] * q[0] - p[0] * q[2], p[0] * q[1] - p[1] * q[0]};
+}
+double norm(const Vec& p) { return std::sqrt(dot(p, p)); }
+Vec unit(const Vec& p) { return scaled(1.0 / norm(p), p); }
+
+// Adds the direction u to `dirs` unless it is (up to its sign) already there.
+void add_direction(std::vector<Vec>& dirs, const Vec& u, double same = 0.9998)
+{
+    for (const Vec& d : dirs)
+        if (std::fabs(dot(d, u)) > same)
+            return;
+    dirs.push_back(u);
 }
 
-bool Ptgrp::findsn(const CoordSet& a, CoordSet& b, CoordSet& c, int maxcn)
+// The unit eigenvector of the largest eigenvalue of the 3 x 3 symmetric m,
+// with that eigenvalue and the next.
+std::tuple<Vec, double, double> dominant(const double m[3][3])
 {
-    rotates(a, b, 3, PI / maxcn);
-    reflect(b, c, 3);
-    return tcomp(a, c);
+    Eigen::Matrix3d a;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            a(r, c) = m[r][c];
+    const Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d> es(a);
+    const Eigen::Vector3d v = es.eigenvectors().col(2);
+    return {Vec{v[0], v[1], v[2]}, es.eigenvalues()[2], es.eigenvalues()[1]};
 }
 
-bool Ptgrp::findc2(CoordSet& a, CoordSet& b)
+}  // namespace
+
+Vec Ptgrp::apply(const Op& op, const Vec& p)
 {
-    Shells s;
-    circset(a, s);
-    CoordSet c;
-    auto trial = [&](double x, double y, double ytol) {
-        const double theta = std::fabs(y) <= ytol ? PI / 2.0 : -std::atan(x / y);
-        rotates(a, b, 3, theta);
-        rotates(b, c, 2, PI);
-        if (tcomp(b, c)) {
-            a = b;
-            return true;
-        }
-        return false;
-    };
-    for (int shell = 1; shell <= s.numset; ++shell)
-        for (int j = 0; j < natom; ++j) {
-            if (s.nset[j] != shell || std::fabs(s.rec[j][1]) >= TOLER)
-                continue;
-            for (int k = j + 1; k < natom; ++k) {
-                if (s.nset[k] != shell)
-                    continue;
-                if (trial(0.5 * (a[j][0] + a[k][0]), 0.5 * (a[j][1] + a[k][1]), TOLER))
-                    return true;
+    Vec r = p;
+    if (op.order > 1) {
+        // Rodrigues' rotation by 2 pi / order about the unit axis.
+        const double t = 2.0 * PI / op.order, c = std::cos(t), s = std::sin(t);
+        const Vec& u = op.axis;
+        const double ud = dot(u, p);
+        const Vec uxp = cross(u, p);
+        for (int k = 0; k < 3; ++k)
+            r[k] = p[k] * c + uxp[k] * s + u[k] * ud * (1.0 - c);
+    }
+    if (op.kind == Op::Mirror || op.kind == Op::Improper)
+        r = sub(r, scaled(2.0 * dot(op.axis, r), op.axis));
+    else if (op.kind == Op::Inversion)
+        r = scaled(-1.0, p);
+    return r;
+}
+
+bool Ptgrp::maps(const CoordSet& a, const Op& op, double tol, std::vector<int>* partner) const
+{
+    if (partner)
+        partner->assign(natom, -1);
+    const double tol2 = tol * tol;
+    for (int i = 0; i < natom; ++i) {
+        const Vec q = apply(op, a[i]);
+        int best = -1;
+        double bestd = tol2;
+        for (int j : members[cls[i]]) {
+            const Vec d = sub(q, a[j]);
+            const double d2 = dot(d, d);
+            if (d2 <= bestd) {
+                bestd = d2;
+                best = j;
             }
         }
-    // Pairs of shells above and below the xy plane.
-    circset(a, s);
-    int first = -1;
-    for (int i = 0; i < natom && first < 0; ++i)
-        if (s.nset[i] == 1)
-            first = i;
-    if (first < 0)
-        return false;
-    for (int shell = 2; shell <= s.numset; ++shell) {
-        int lead = -1;
-        for (int i = 0; i < natom && lead < 0; ++i)
-            if (s.nset[i] == shell)
-                lead = i;
-        if (lead < 0)
+        if (best < 0)
             return false;
-        if (std::fabs(s.rec[lead][1] + s.rec[first][1]) > TOLER ||
-            std::fabs(s.rec[lead][0] - s.rec[first][0]) > TOL2 ||
-            std::fabs(s.rec[lead][2] - s.rec[first][2]) > TOLER)
-            continue;
-        for (int k = 0; k < natom; ++k) {
-            if (s.nset[k] != shell)
-                continue;
-            if (trial(0.5 * (a[first][0] + a[k][0]), 0.5 * (a[first][1] + a[k][1]), TOL2))
-                return true;
-        }
+        if (partner)
+            (*partner)[i] = best;
     }
-    return false;
+    return true;
 }
 
-bool Ptgrp::findv(CoordSet& a, CoordSet& b)
+bool Ptgrp::holds(const CoordSet& a, Op& op) const
 {
-    Shells s;
-    circset(a, s);
-    int i = -1;
-    for (int k = 0; k + 1 < natom && i < 0; ++k)
-        if (s.nset[k] == 1)
-            i = k;
-    if (i < 0)
+    std::vector<int> to;
+    if (!maps(a, op, kLoose, &to))
         return false;
-    CoordSet c;
-    for (int j = i + 1; j < natom; ++j) {
-        if (s.nset[j] != 1)
-            continue;
-        double x = 0.5 * (a[i][0] + a[j][0]), y = 0.5 * (a[i][1] + a[j][1]);
-        if (std::fabs(x) <= TOLER && std::fabs(y) <= TOLER) {
-            x = 0.5 * a[j][0];
-            y = 0.5 * a[j][1];
-        }
-        const double theta = std::fabs(y) <= TOLER ? PI / 2.0 : -std::atan(x / y);
-        rotates(a, b, 3, theta);
-        reflect(b, c, 1);
-        if (tcomp(b, c)) {
-            a = b;
-            return true;
-        }
-    }
-    return false;
-}
-
-// ---------------------------------------------------------------- spherical tops
-
-bool Ptgrp::triang(const CoordSet& a, int i, int j, int k, double* alpha, double* beta,
-                   double* gamma, double* dij, double* dik, double* djk)
-{
-    auto sub = [](const Vec& p, const Vec& q) { return Vec{p[0] - q[0], p[1] - q[1], p[2] - q[2]}; };
-    auto dot = [](const Vec& p, const Vec& q) { return p[0] * q[0] + p[1] * q[1] + p[2] * q[2]; };
-    const Vec ij = sub(a[j], a[i]), ik = sub(a[k], a[i]), jk = sub(a[k], a[j]);
-    *dij = std::sqrt(dot(ij, ij));
-    *dik = std::sqrt(dot(ik, ik));
-    *djk = std::sqrt(dot(jk, jk));
-    if (*dij == 0.0 || *dik == 0.0 || *djk == 0.0)
-        return false;
-    *alpha = std::acos(dot(ij, ik) / (*dij * *dik));
-    *beta = std::acos(-dot(ij, jk) / (*dij * *djk));
-    *gamma = std::acos(dot(ik, jk) / (*dik * *djk));
-    return std::isfinite(*alpha) && std::isfinite(*beta) && std::isfinite(*gamma);
-}
-
-bool Ptgrp::axis_check(const CoordSet& a, const Vec& center, int n) const
-{
-    if (std::sqrt(center[0] * center[0] + center[1] * center[1] + center[2] * center[2]) < 0.01)
+    if (maps(a, op, kTol, nullptr))
         return true;
-    CoordSet copy = a, turned = a, rotated;
-    orients(copy, turned, {0, 0, 0}, center, 3, natom);
-    rotates(turned, rotated, 3, 2.0 * PI / n);
-    return tcomp(turned, rotated);
-}
-
-bool Ptgrp::tstc3(const CoordSet& a, int i, int j, int k, Vec& center) const
-{
-    double al, be, ga, dij, dik, djk;
-    if (!triang(a, i, j, k, &al, &be, &ga, &dij, &dik, &djk))
-        return false;
-    if (!(std::fabs(al - PI / 3.0) < TOLER && std::fabs(dij - dik) < TOLER))
-        return false;
-    for (int c = 0; c < 3; ++c)
-        center[c] = a[i][c] + (2.0 / 3.0) * (0.5 * (a[j][c] + a[k][c]) - a[i][c]);
-    return axis_check(a, center, 3);
-}
-
-bool Ptgrp::tstc4(const CoordSet& a, int i, int j, int k, Vec& center) const
-{
-    double al, be, ga, dij, dik, djk;
-    if (!triang(a, i, j, k, &al, &be, &ga, &dij, &dik, &djk))
-        return false;
-    auto mid = [&](int p, int q) {
-        return Vec{0.5 * (a[p][0] + a[q][0]), 0.5 * (a[p][1] + a[q][1]), 0.5 * (a[p][2] + a[q][2])};
-    };
-    const double right = PI / 2.0;
-    if (std::fabs(al - right) < TOLER && std::fabs(dij - dik) < TOLER)
-        center = mid(j, k);
-    else if (std::fabs(be - right) < TOLER && std::fabs(dij - djk) < TOLER)
-        center = mid(i, k);
-    else if (std::fabs(ga - right) < TOLER && std::fabs(dik - djk) < TOLER)
-        center = mid(i, j);
-    else if (std::fabs(dij - dik) < TOLER && std::fabs(dij - djk) < TOLER && dik != djk)
-        center = a[i];
-    else
-        return false;
-    return axis_check(a, center, 4);
-}
-
-bool Ptgrp::tstc5(const CoordSet& a, int i, int j, int k, Vec& center) const
-{
-    double al, be, ga, dij, dik, djk;
-    if (!triang(a, i, j, k, &al, &be, &ga, &dij, &dik, &djk))
-        return false;
-    const double apex = 0.6 * PI;
-    int p = -1, q = -1, r = -1;
-    if (std::fabs(al - apex) < TOLER && std::fabs(dij - dik) < TOLER) {
-        p = i, q = j, r = k;
-    } else if (std::fabs(be - apex) < TOLER && std::fabs(dij - djk) < TOLER) {
-        p = j, q = i, r = k;
-    } else if (std::fabs(ga - apex) < TOLER && std::fabs(dik - djk) < TOLER) {
-        p = k, q = i, r = j;
-    } else {
-        return false;
-    }
-    const double sn = std::sin(0.8 * PI / 4.0);
-    const double f = 1.0 / (2.0 * sn * sn);
-    for (int c = 0; c < 3; ++c)
-        center[c] = a[p][c] + f * (0.5 * (a[q][c] + a[r][c]) - a[p][c]);
-    return axis_check(a, center, 5);
-}
-
-int Ptgrp::sphere(CoordSet& a, CoordSet& b)
-{
-    if (natom < 3)
-        return 0;
-    int order = 0, nc3 = 0;
-    Vec c3[2] = {{0, 0, 0}, {0, 0, 0}};
-    for (int i = 0; i < natom && (order == 0 || order == 3); ++i)
-        for (int j = i + 1; j < natom && (order == 0 || order == 3); ++j)
-            for (int k = j + 1; k < natom && (order == 0 || order == 3); ++k) {
-                Vec center;
-                if (tstc5(a, i, j, k, center)) {
-                    order = 5;
-                } else if (tstc4(a, i, j, k, center)) {
-                    order = 4;
-                } else if (nc3 < 2 && tstc3(a, i, j, k, center)) {
-                    order = 3;
-                    c3[nc3++] = center;
+    // Else the element is fitted to the atoms it pairs: an axis to the sums
+    // of the orbits (each on the axis), a mirror to the differences of the
+    // pairs it swaps (each along its normal). A fit that is not clearly one
+    // direction (orbits summing to about the centre, every atom in the plane)
+    // keeps the candidate.
+    if (op.kind != Op::Inversion) {
+        double m[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+        for (int i = 0; i < natom; ++i) {
+            Vec v;
+            if (op.kind == Op::Mirror) {
+                v = sub(a[i], a[to[i]]);
+            } else {
+                v = {0.0, 0.0, 0.0};
+                int k = i;
+                for (int step = 0; step < op.order; ++step) {
+                    v = add(v, a[k]);
+                    k = to[k];
                 }
+                if (op.kind == Op::Improper)
+                    v = {0.0, 0.0, 0.0};  // the orbit of an improper axis sums to the centre
             }
-    if (order == 3 && nc3 == 2) {
-        const Vec m = {0.5 * (c3[0][0] + c3[1][0]), 0.5 * (c3[0][1] + c3[1][1]),
-                       0.5 * (c3[0][2] + c3[1][2])};
-        if (std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]) >= 0.01) {
-            orients(a, b, {0, 0, 0}, m, 3, natom);
-            a = b;
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c)
+                    m[r][c] += v[r] * v[c];
+        }
+        const auto [u, size, next] = dominant(m);
+        if (size > kTol * kTol && next < 0.01 * size)
+            op.axis = dot(u, op.axis) < 0.0 ? scaled(-1.0, u) : u;
+    }
+    return maps(a, op, kTol, nullptr);
+}
+
+void Ptgrp::classes(const CoordSet& a)
+{
+    // Atoms of one mass at distances from the centre that differ by no more
+    // than the loose tolerance, link by link.
+    std::vector<int> order(natom);
+    for (int i = 0; i < natom; ++i)
+        order[i] = i;
+    std::vector<double> rad(natom);
+    for (int i = 0; i < natom; ++i)
+        rad[i] = norm(a[i]);
+    std::sort(order.begin(), order.end(), [&](int p, int q) {
+        if (std::fabs(mass[p] - mass[q]) > kMassTol)
+            return mass[p] < mass[q];
+        return rad[p] < rad[q];
+    });
+    cls.assign(natom, -1);
+    members.clear();
+    for (int k = 0; k < natom; ++k) {
+        const int i = order[k];
+        if (k > 0) {
+            const int prev = order[k - 1];
+            if (std::fabs(mass[i] - mass[prev]) <= kMassTol && rad[i] - rad[prev] <= kLoose) {
+                cls[i] = cls[prev];
+                members[cls[i]].push_back(i);
+                continue;
+            }
+        }
+        cls[i] = static_cast<int>(members.size());
+        members.push_back({i});
+    }
+}
+
+void Ptgrp::find_elements(const CoordSet& a, Elements& el)
+{
+    classes(a);
+    el = Elements();
+    el.inversion = maps(a, Op{Op::Inversion, {1.0, 0.0, 0.0}, 1}, kTol, nullptr);
+
+    // An atom alone in its class is kept in place by every element: every
+    // axis runs through it and every mirror holds it (within the loose
+    // tolerance; an atom near the centre says little).
+    std::vector<Vec> fixed;
+    for (const auto& m : members)
+        if (m.size() == 1 && norm(a[m[0]]) > kLoose)
+            fixed.push_back(a[m[0]]);
+    auto allowed_axis = [&](const Vec& u) {
+        for (const Vec& f : fixed)
+            if (norm(sub(f, scaled(dot(f, u), u))) > kLoose)
+                return false;
+        return true;
+    };
+    auto allowed_normal = [&](const Vec& u) {
+        for (const Vec& f : fixed)
+            if (std::fabs(dot(f, u)) > kLoose)
+                return false;
+        return true;
+    };
+
+    // Candidate axes: the principal axes, the directions of atoms, of the
+    // midpoints of like pairs and of the normals of like triangles (faces
+    // of the polyhedra of spherical tops); candidate mirror normals: the
+    // principal axes and the differences of like pairs.
+    std::vector<Vec> axes, normals;
+    const Vec frame[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    for (const Vec& e : frame) {
+        if (allowed_axis(e))
+            add_direction(axes, e);
+        if (allowed_normal(e))
+            add_direction(normals, e);
+    }
+    if (!fixed.empty())
+        add_direction(axes, unit(fixed[0]));
+    constexpr std::size_t kPairsUpTo = 150;
+    for (const auto& m : members) {
+        for (int i : m) {
+            if (norm(a[i]) > kTol && allowed_axis(unit(a[i])))
+                add_direction(axes, unit(a[i]));
+        }
+        if (m.size() > kPairsUpTo)
+            continue;
+        for (std::size_t p = 0; p < m.size(); ++p)
+            for (std::size_t q = p + 1; q < m.size(); ++q) {
+                const Vec mid = scaled(0.5, add(a[m[p]], a[m[q]]));
+                if (norm(mid) > kTol && allowed_axis(unit(mid)))
+                    add_direction(axes, unit(mid));
+                const Vec d = sub(a[m[p]], a[m[q]]);
+                if (norm(d) > kTol && allowed_normal(unit(d)))
+                    add_direction(normals, unit(d));
+            }
+        if (m.size() < 3)
+            continue;
+        for (int i : m) {
+            // The four nearest like atoms of i, two at a time.
+            std::vector<std::pair<double, int>> near;
+            for (int j : m)
+                if (j != i)
+                    near.push_back({norm(sub(a[j], a[i])), j});
+            const std::size_t keep = std::min<std::size_t>(4, near.size());
+            std::partial_sort(near.begin(), near.begin() + keep, near.end());
+            for (std::size_t p = 0; p < keep; ++p)
+                for (std::size_t q = p + 1; q < keep; ++q) {
+                    const Vec nrm = cross(sub(a[near[p].second], a[i]), sub(a[near[q].second], a[i]));
+                    if (norm(nrm) > 1e-6 && allowed_axis(unit(nrm)))
+                        add_direction(axes, unit(nrm));
+                }
         }
     }
-    return order;
+
+    for (const Vec& u : axes)
+        for (int n = kMaxOrder; n >= 2; --n) {
+            Op op{Op::Rotation, u, n};
+            if (holds(a, op)) {
+                bool known = false;
+                for (Op& have : el.axes)
+                    if (std::fabs(dot(have.axis, op.axis)) > 0.999) {
+                        known = true;
+                        have.order = std::max(have.order, n);
+                    }
+                if (!known)
+                    el.axes.push_back(op);
+                break;
+            }
+        }
+    for (const Vec& u : normals) {
+        Op op{Op::Mirror, u, 1};
+        if (holds(a, op)) {
+            bool known = false;
+            for (const Op& have : el.mirrors)
+                known = known || std::fabs(dot(have.axis, op.axis)) > 0.999;
+            if (!known)
+                el.mirrors.push_back(op);
+        }
+    }
 }
 
 // ---------------------------------------------------------------- the group
 
 void Ptgrp::ptgrp(std::string& ngrp, CoordSet a, int* ishape, int* numsym, bool* chiral)
 {
-    *chiral = false;
-    ngrp = "Cs";
     a.resize(natom, {0.0, 0.0, 0.0});
-    CoordSet b(natom, {0.0, 0.0, 0.0}), c(natom, {0.0, 0.0, 0.0});
     secmom(a, &Ix, &Iy, &Iz, ishape);
 
     auto set = [&](const std::string& name, int sigma, bool is_chiral) {
@@ -502,114 +466,82 @@ void Ptgrp::ptgrp(std::string& ngrp, CoordSet a, int* ishape, int* numsym, bool*
         *numsym = sigma;
         *chiral = is_chiral;
     };
-    // Cn / Cnv / Cnh / Dn / Dnd / Dnh once the principal axis of order n is on z.
-    auto axial = [&](int n) {
-        const bool sn = findsn(a, b, c, n);
-        if (sn && !findv(a, b)) {
-            set(name_of('S', 2 * n, ""), n, false);
-            return;
-        }
-        if (findc2(a, b)) {
-            if (findh(a, b, 3))
-                set(name_of('D', n, "h"), 2 * n, false);
-            else if (findv(a, b))
-                set(name_of('D', n, "d"), 2 * n, false);
-            else
-                set(name_of('D', n, ""), 2 * n, true);
-        } else {
-            if (findv(a, b))
-                set(name_of('C', n, "v"), n, false);
-            else if (findh(a, b, 3))
-                set(name_of('C', n, "h"), n, false);
-            else
-                set(name_of('C', n, ""), n, true);
-        }
-    };
-
-    switch (*ishape) {
-    case 1: {
-        orients(a, b, {0, 0, 0}, {1, 0, 0}, 3, natom);
-        a = b;
-        if (findh(a, b, 3))
+    classes(a);
+    if (*ishape == 1) {
+        if (maps(a, Op{Op::Inversion, {1.0, 0.0, 0.0}, 1}, kTol, nullptr))
             set("D*h", 2, false);
         else
             set("C*v", 1, false);
-        break;
+        return;
     }
-    case 2: {
-        int n = 1;
-        if (!findcn(a, b, &n)) {
-            if (findh(a, b, 3) || findh(a, b, 2) || findh(a, b, 1))
-                set("Cs", 1, false);
-            else if (findi(a, b))
-                set("Ci", 1, false);
-            else
-                set("C1", 1, true);
-        } else if (findc2(a, b)) {
-            if (findh(a, b, 3))
-                set("D2h", 4, false);
-            else if (findv(a, b))
-                set("D2d", 4, false);
-            else
-                set("D2", 4, true);
-        } else {
-            if (findv(a, b))
-                set("C2v", 2, false);
-            else if (findh(a, b, 3))
-                set("C2h", 2, false);
-            else
-                set("C2", 2, true);
-        }
-        break;
+
+    Elements el;
+    find_elements(a, el);
+    int high = 0;
+    for (const Op& ax : el.axes)
+        high += ax.order >= 3 ? 1 : 0;
+    if (high >= 2) {
+        int top = 0;
+        for (const Op& ax : el.axes)
+            top = std::max(top, ax.order);
+        if (top >= 5)
+            set(el.inversion ? "Ih" : "I", 60, !el.inversion);
+        else if (top == 4)
+            set(el.inversion ? "Oh" : "O", 24, !el.inversion);
+        else if (el.inversion)
+            set("Th", 12, false);
+        else if (!el.mirrors.empty())
+            set("Td", 12, false);
+        else
+            set("T", 12, true);
+        return;
     }
-    case 3:
-    case 4: {
-        int n = 1;
-        findcn(a, b, &n);
-        axial(n);
-        break;
+    if (el.axes.empty()) {
+        if (!el.mirrors.empty())
+            set("Cs", 1, false);
+        else if (el.inversion)
+            set("Ci", 1, false);
+        else
+            set("C1", 1, true);
+        return;
     }
-    case 5: {
-        const int order = sphere(a, b);
-        if (order == 3) {
-            if (findi(a, b))
-                set("Th", 12, false);
-            else if (findv(a, b))
-                set("Td", 12, false);
-            else
-                set("T", 12, true);
-        } else if (order == 4) {
-            if (findi(a, b))
-                set("Oh", 24, false);
-            else
-                set("O", 24, true);
-        } else if (order == 5) {
-            if (findi(a, b))
-                set("Ih", 60, false);
-            else
-                set("I", 60, true);
-        }
-        break;
-    }
-    case 6: {
-        const bool h1 = findh(a, b, 1), h2 = findh(a, b, 2);
-        int n = 1;
-        findcn(a, b, &n);
-        if (n == 2) {
-            if (h1 && h2)
-                set("D2h", 4, false);
-            else if (h1 || h2)
-                set("C2v", 2, false);
-            else if (findh(a, b, 3))
-                set("C2h", 2, false);
-            else
-                set("C2", 2, true);
-        } else {
-            axial(n);
-        }
-        break;
-    }
-    default:
-        break;
+    // The principal axis: of the highest order; of equal two-fold axes, the
+    // one with most mirrors through it (the axis of a C2v molecule).
+    auto through = [&](const Vec& u) {
+        int k = 0;
+        for (const Op& m : el.mirrors)
+            k += std::fabs(dot(m.axis, u)) < 0.05 ? 1 : 0;
+        return k;
+    };
+    const Op* main = &el.axes[0];
+    for (const Op& ax : el.axes)
+        if (ax.order > main->order || (ax.order == main->order && through(ax.axis) > through(main->axis)))
+            main = &ax;
+    const int n = main->order;
+    const Vec u = main->axis;
+    int c2 = 0;
+    for (const Op& ax : el.axes)
+        c2 += ax.order % 2 == 0 && std::fabs(dot(ax.axis, u)) < 0.05 ? 1 : 0;
+    bool sigma_h = false;
+    for (const Op& m : el.mirrors)
+        sigma_h = sigma_h || std::fabs(dot(m.axis, u)) > 0.999;
+    const bool sigma_v = through(u) > 0;
+    if (c2 > 0) {
+        if (sigma_h)
+            set(name_of('D', n, "h"), 2 * n, false);
+        else if (sigma_v)
+            set(name_of('D', n, "d"), 2 * n, false);
+        else
+            set(name_of('D', n, ""), 2 * n, true);
+    } else if (sigma_h) {
+        set(name_of('C', n, "h"), n, false);
+    } else if (sigma_v) {
+        set(name_of('C', n, "v"), n, false);
+    } else {
+        Op s{Op::Improper, u, 2 * n};
+        if (2 * n <= kMaxImproper && holds(a, s))
+            set(name_of('S', 2 * n, ""), n, false);
+        else
+            set(name_of('C', n, ""), n, true);
     }
 }

@@ -52,31 +52,35 @@ private:
     int shape0 = 0, numsym0 = 0;
     bool chiral0 = false;
 
-    struct Shells {
-        // Per atom: mass, coordinate along the axis, distance from the axis.
-        std::vector<std::array<double, 3>> rec;
-        std::vector<int> nset;  // 0: on the axis or in no shell
-        int numset = 0;
+    // A symmetry operation: a rotation by 2 pi / order about the unit axis,
+    // a mirror with the axis as its normal, the rotation followed by that
+    // mirror (improper), or the inversion.
+    struct Op {
+        enum Kind { Rotation, Mirror, Improper, Inversion } kind;
+        std::array<double, 3> axis;
+        int order;
     };
+    struct Elements {
+        std::vector<Op> axes;     // each axis once, with its highest order
+        std::vector<Op> mirrors;  // each plane once
+        bool inversion = false;
+    };
+    // Per atom its class (atoms of one mass at one distance from the centre,
+    // the only atoms an operation can exchange), and the classes' atoms.
+    std::vector<int> cls;
+    std::vector<std::vector<int>> members;
 
     void secmom(CoordSet& a, double* xi, double* yi, double* zi, int* ishape);
     bool tcomp(const CoordSet& a, const CoordSet& b) const;
-    static void tform(const double t[3][3], const CoordSet& a, CoordSet& b, int num);
-    static void rotates(const CoordSet& a, CoordSet& b, int iaxis, double theta);
     static void reflect(const CoordSet& a, CoordSet& b, int iaxis);
     static void sym_invert(const CoordSet& a, CoordSet& b);
-    static void orients(CoordSet& a, CoordSet& b, const std::array<double, 3>& p1,
-                        const std::array<double, 3>& p2, int nset, int num);
-    void circset(const CoordSet& a, Shells& s) const;
-    bool findcn(CoordSet& a, CoordSet& b, int* maxcn);
-    bool findsn(const CoordSet& a, CoordSet& b, CoordSet& c, int maxcn);
-    bool findc2(CoordSet& a, CoordSet& b);
-    bool findv(CoordSet& a, CoordSet& b);
-    static bool triang(const CoordSet& a, int i, int j, int k, double* alpha, double* beta,
-                       double* gamma, double* dij, double* dik, double* djk);
-    bool axis_check(const CoordSet& a, const std::array<double, 3>& center, int n) const;
-    bool tstc3(const CoordSet& a, int i, int j, int k, std::array<double, 3>& center) const;
-    bool tstc4(const CoordSet& a, int i, int j, int k, std::array<double, 3>& center) const;
-    bool tstc5(const CoordSet& a, int i, int j, int k, std::array<double, 3>& center) const;
-    int sphere(CoordSet& a, CoordSet& b);
+    static std::array<double, 3> apply(const Op& op, const std::array<double, 3>& p);
+    void classes(const CoordSet& a);
+    // True when every atom's image lies within tol of a like atom; `partner`
+    // then holds each atom's nearest one.
+    bool maps(const CoordSet& a, const Op& op, double tol, std::vector<int>* partner) const;
+    // The loose test, the fit of the element to the atoms it pairs, and the
+    // test at the working tolerance.
+    bool holds(const CoordSet& a, Op& op) const;
+    void find_elements(const CoordSet& a, Elements& el);
 };

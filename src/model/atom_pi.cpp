@@ -1,6 +1,7 @@
 // The pi-atom test and the automatic marking of conjugated pi atoms.
 
 #include "model/atom.h"
+#include "model/pimarks.h"
 
 #include "params/atom_k.h"
 #include "params/field.h"
@@ -17,6 +18,56 @@ bool Atom::is_piatom(int ia) const
     }
 }
 
+std::vector<char> conjugated_pi(const Atom& atom, const std::vector<char>& pi)
+{
+    const int n = atom.get_natom();
+    std::vector<char> mark(static_cast<std::size_t>(n), 0);
+    // Aromatic pi atoms other than the aromatic carbon type.
+    for (int i = 0; i < n; ++i)
+        if (pi[i] && (atom.get_flags(i) & atomflag::AROMATIC) && atom.get_tkf_type(i) != 40)
+            mark[i] = 1;
+    // Spreading to pi neighbours, one pass in index order.
+    for (int i = 0; i < n; ++i) {
+        if (!pi[i] || !mark[i])
+            continue;
+        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+            const int j = atom.get_iat(i, s);
+            if (j >= 0 && pi[j] && !mark[j])
+                mark[j] = 1;
+        }
+    }
+    // Chains of four pi atoms.
+    for (int i = 0; i < n; ++i) {
+        if (!pi[i] || mark[i])
+            continue;
+        for (int s1 = 0; s1 < MAXNEIGHBOURS; ++s1) {
+            const int j = atom.get_iat(i, s1);
+            if (j < 0 || !pi[j])
+                continue;
+            for (int s2 = 0; s2 < MAXNEIGHBOURS; ++s2) {
+                const int k = atom.get_iat(j, s2);
+                if (k < 0 || k == i || !pi[k])
+                    continue;
+                for (int s3 = 0; s3 < MAXNEIGHBOURS; ++s3) {
+                    const int l = atom.get_iat(k, s3);
+                    if (l < 0 || l == j || l == i || !pi[l])
+                        continue;
+                    mark[i] = mark[j] = mark[k] = mark[l] = 1;
+                }
+            }
+        }
+    }
+    // Allene centres and their two neighbours.
+    for (int i = 0; i < n; ++i) {
+        if (atom.get_tkf_type(i) != 4)
+            continue;
+        const int a = atom.get_iat(i, 0), b = atom.get_iat(i, 1);
+        if (a >= 0 && b >= 0 && atom.get_bo(i, 0) == 2 && atom.get_bo(i, 1) == 2)
+            mark[i] = mark[a] = mark[b] = 0;
+    }
+    return mark;
+}
+
 bool Atom::bbchk(bool markFlag)
 {
     (void)markFlag;
@@ -24,61 +75,26 @@ bool Atom::bbchk(bool markFlag)
     // The chain walk visits up to 15^3 neighbour paths per atom.
     if (n > 1000)
         return false;
-    for (int i = 0; i < n; ++i)
-        clear_flags(i, atomflag::PI);
     std::vector<char> pi(static_cast<std::size_t>(n), 0);
     for (int i = 0; i < n; ++i)
         pi[i] = is_piatom(i) ? 1 : 0;
-    auto flagged = [&](int i) { return (get_flags(i) & atomflag::PI) != 0; };
-
-    // Aromatic pi atoms other than the aromatic carbon type.
-    for (int i = 0; i < n; ++i)
-        if (pi[i] && (get_flags(i) & atomflag::AROMATIC) && get_tkf_type(i) != 40)
+    const std::vector<char> mark = conjugated_pi(*this, pi);
+    for (int i = 0; i < n; ++i) {
+        if (mark[i])
             set_flags(i, atomflag::PI);
-    // Spreading to pi neighbours, one pass in index order.
-    for (int i = 0; i < n; ++i) {
-        if (!pi[i] || !flagged(i))
-            continue;
-        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
-            const int j = get_iat(i, s);
-            if (j >= 0 && pi[j] && !flagged(j))
-                set_flags(j, atomflag::PI);
-        }
-    }
-    // Chains of four pi atoms.
-    for (int i = 0; i < n; ++i) {
-        if (!pi[i] || flagged(i))
-            continue;
-        for (int s1 = 0; s1 < MAXNEIGHBOURS; ++s1) {
-            const int j = get_iat(i, s1);
-            if (j < 0 || !pi[j])
-                continue;
-            for (int s2 = 0; s2 < MAXNEIGHBOURS; ++s2) {
-                const int k = get_iat(j, s2);
-                if (k < 0 || k == i || !pi[k])
-                    continue;
-                for (int s3 = 0; s3 < MAXNEIGHBOURS; ++s3) {
-                    const int l = get_iat(k, s3);
-                    if (l < 0 || l == j || l == i || !pi[l])
-                        continue;
-                    set_flags(i, atomflag::PI);
-                    set_flags(j, atomflag::PI);
-                    set_flags(k, atomflag::PI);
-                    set_flags(l, atomflag::PI);
-                }
-            }
-        }
-    }
-    // Allene centres and their two neighbours.
-    for (int i = 0; i < n; ++i) {
-        if (get_tkf_type(i) != 4)
-            continue;
-        const int a = get_iat(i, 0), b = get_iat(i, 1);
-        if (a >= 0 && b >= 0 && get_bo(i, 0) == 2 && get_bo(i, 1) == 2) {
+        else
             clear_flags(i, atomflag::PI);
-            clear_flags(a, atomflag::PI);
-            clear_flags(b, atomflag::PI);
-        }
     }
     return true;
+}
+
+std::vector<char> tkf_conjugated_pi(const Atom& atom)
+{
+    const int n = atom.get_natom();
+    std::vector<char> pi(static_cast<std::size_t>(n), 0);
+    if (!atom.param || !atom.param->atom_k)
+        return pi;
+    for (int i = 0; i < n; ++i)
+        pi[i] = atom.param->atom_k->is_tkf_piatom(atom.get_tkf_type(i)) ? 1 : 0;
+    return conjugated_pi(atom, pi);
 }

@@ -3,8 +3,12 @@
 // coefficients plus a hydrophobic-carbon term and two 1,3-halogen terms.
 
 #include "model/atom.h"
+#include "model/pimarks.h"
+#include "params/atom_k.h"
+#include "params/param.h"
 
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -39,7 +43,22 @@ const std::array<double, kClasses>& coefficients()
     return d;
 }
 
-bool isPi(const Atom& a, int i) { return (a.get_flags(i) & atomflag::PI) != 0; }
+// The pi atoms of the classes: those the automatic marking marks under the
+// TKF types, so that the figure does not depend on the marks the structure
+// happens to carry (the marks themselves without parameters).
+using PiAtoms = std::vector<char>;
+
+PiAtoms pi_atoms(const Atom& a)
+{
+    if (a.param && a.param->atom_k)
+        return tkf_conjugated_pi(a);
+    PiAtoms pi(static_cast<std::size_t>(a.get_natom()), 0);
+    for (int i = 0; i < a.get_natom(); ++i)
+        pi[i] = (a.get_flags(i) & atomflag::PI) != 0;
+    return pi;
+}
+
+bool isPi(const PiAtoms& pi, int i) { return pi[i] != 0; }
 
 // The size bits that the last small-ring search set: exactly the atoms that
 // lie in a ring of three to six atoms of that search.
@@ -49,7 +68,7 @@ bool inSmallRing(const Atom& a, int i)
             (atomflag::RING3 | atomflag::RING4 | atomflag::RING5 | atomflag::RING6)) != 0;
 }
 
-int carbonClass(const Atom& a, int i)
+int carbonClass(const Atom& a, const PiAtoms& pi, int i)
 {
     int nh = 0, nc = 0, nx = 0, npi = 0;
     for (int s = 0; s < MAXNEIGHBOURS; ++s) {
@@ -64,7 +83,7 @@ int carbonClass(const Atom& a, int i)
             ++nc;
         if (z == 7 || z == 8 || z == 15 || z == 16 || (t >= 11 && t <= 14))
             ++nx;
-        if (isPi(a, n))
+        if (isPi(pi, n))
             ++npi;
     }
     switch (a.get_hybrid(i)) {
@@ -96,7 +115,7 @@ int carbonClass(const Atom& a, int i)
             return -1;
         if (nh == 2 && nc == 1)
             return 18;
-        if (isPi(a, i)) {
+        if (isPi(pi, i)) {
             int h = 0, c = 0, x = 0, pic = 0, pix = 0;
             for (int s = 0; s < 3; ++s) {
                 const int n = a.get_iat(i, s);
@@ -107,12 +126,12 @@ int carbonClass(const Atom& a, int i)
                     ++h;
                 if (z == 6) {
                     ++c;
-                    if (isPi(a, n))
+                    if (isPi(pi, n))
                         ++pic;
                 }
                 if (z > 6) {
                     ++x;
-                    if (isPi(a, n))
+                    if (isPi(pi, n))
                         ++pix;
                 }
             }
@@ -153,7 +172,7 @@ int carbonClass(const Atom& a, int i)
     }
 }
 
-int oxygenClass(const Atom& a, int i)
+int oxygenClass(const Atom& a, const PiAtoms& pi, int i)
 {
     int nh = 0, nc = 0, nx = 0, npi = 0;
     for (int s = 0; s < 4; ++s) {
@@ -167,7 +186,7 @@ int oxygenClass(const Atom& a, int i)
             ++nc;
         if (z > 6)
             ++nx;
-        if (z >= 6 && isPi(a, n))
+        if (z >= 6 && isPi(pi, n))
             ++npi;
     }
     const int t = a.get_tkf_type(i);
@@ -201,7 +220,7 @@ bool isCarbonyl(const Atom& a, int c)
     return false;
 }
 
-int nitrogenClass(const Atom& a, int i)
+int nitrogenClass(const Atom& a, const PiAtoms& pi, int i)
 {
     int nh = 0, nc = 0, nx = 0, npi = 0;
     for (int s = 0; s < MAXNEIGHBOURS; ++s) {
@@ -215,7 +234,7 @@ int nitrogenClass(const Atom& a, int i)
             ++nc;
         if (z > 6)
             ++nx;
-        if (isPi(a, n))
+        if (isPi(pi, n))
             ++npi;
     }
     const int t = a.get_tkf_type(i);
@@ -253,7 +272,7 @@ int nitrogenClass(const Atom& a, int i)
     return -1;
 }
 
-int sulfurClass(const Atom& a, int i)
+int sulfurClass(const Atom& a, const PiAtoms& pi, int i)
 {
     int nh = 0, nox = 0, ndouble = 0;
     for (int s = 0; s < MAXNEIGHBOURS; ++s) {
@@ -273,21 +292,21 @@ int sulfurClass(const Atom& a, int i)
     if (nh == 1) return 66;
     if (inSmallRing(a, i)) {
         const int n0 = a.get_iat(i, 0), n1 = a.get_iat(i, 1);
-        if (n0 >= 0 && n1 >= 0 && isPi(a, n0) && isPi(a, n1))
+        if (n0 >= 0 && n1 >= 0 && isPi(pi, n0) && isPi(pi, n1))
             return 68;
         return -1;
     }
     return 67;
 }
 
-int atomClass(const Atom& a, int i)
+int atomClass(const Atom& a, const PiAtoms& pi, int i)
 {
     switch (a.get_atomnum(i)) {
-    case 6: return carbonClass(a, i);
+    case 6: return carbonClass(a, pi, i);
     case 1: return 37;
-    case 8: return oxygenClass(a, i);
-    case 7: return nitrogenClass(a, i);
-    case 16: return sulfurClass(a, i);
+    case 8: return oxygenClass(a, pi, i);
+    case 7: return nitrogenClass(a, pi, i);
+    case 16: return sulfurClass(a, pi, i);
     case 15: return 76;
     case 9: return 72;
     case 17: return 73;
@@ -315,8 +334,9 @@ int Atom::get_hybrid(int ia) const
 double Atom::xlogp() const
 {
     std::array<int, kClasses> atype{};
+    const PiAtoms pi = pi_atoms(*this);
     for (int i = 0; i < natom; ++i) {
-        const int k = atomClass(*this, i);
+        const int k = atomClass(*this, pi, i);
         if (k >= 0)
             ++atype[k];
     }

@@ -274,6 +274,23 @@ void Fixed::get_fixed_tor(int n, int& i, int& j, int& k, int& l, double& ang) co
     ang = cur_angle[n];
 }
 
+bool Fixed::holds_tor(int n) const
+{
+    if (!in_range(ifxtor, n))
+        return false;
+    return driving || !in_range(step_ang, n) || step_ang[n] == 0;
+}
+
+void Fixed::take_live_restraints(const Fixed& other)
+{
+    ifxdist = other.ifxdist;
+    fx_dist = other.fx_dist;
+    fx_bondconst = other.fx_bondconst;
+    ifxangle = other.ifxangle;
+    fx_ang = other.fx_ang;
+    fx_acon = other.fx_acon;
+}
+
 void Fixed::init_fixed_tor()
 {
     ifxtor.clear();

@@ -80,6 +80,10 @@ public:
     // ---- torsion restraints (live; drive torsions included)
     int get_nfix_dihed() const { return static_cast<int>(ifxtor.size()); }
     void get_fixed_tor(int n, int& i, int& j, int& k, int& l, double& ang) const;
+    // Whether live torsion n holds its atoms: a plain restraint always, a
+    // drive torsion (one with a step) only while its drive runs.
+    bool holds_tor(int n) const;
+    void set_driving(bool on) { driving = on; }
     void init_fixed_tor();
     // ---- torsion restraints (temporary)
     int get_nfix_dihed_tmp() const { return static_cast<int>(tmp_tor_atoms.size()); }
@@ -125,6 +129,9 @@ public:
     SCAN_ANGLE_DATA get_scan_angle_data(int n) const;
     int get_scan_angle_npts() const { return static_cast<int>(scan_angle_data.size()); }
 
+    // The live distance and angle restraints of `other` in place of these
+    // (the temporary lists, torsions and records stay).
+    void take_live_restraints(const Fixed& other);
     // ==== renumbering after atoms left the store
     // Renumbers the live fixed atoms and distance, angle and torsion
     // restraints by `to` (old index -> new, -1 for an atom that left the
@@ -164,4 +171,5 @@ private:
     std::vector<int> fx1_angle;
     std::vector<int> fx2_angle;
     std::vector<double> energy;
+    bool driving = false;
 };

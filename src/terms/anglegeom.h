@@ -44,6 +44,44 @@ T angle_between(const V3<T>& u, const V3<T>& v)
     return RADIAN * acos(c);
 }
 
+// The cosine of the angle between u and v without a limit: the linear bend
+// K (1 + cos theta) is smooth through 180 degrees, and a limit there would
+// take away its curvature.
+template <class T>
+T plain_cosine(const V3<T>& u, const V3<T>& v)
+{
+    using std::sqrt;
+    return dot(u, v) / sqrt(dot(u, u) * dot(v, v));
+}
+
+// The bending energy of the angle between u and v for the constant acon and
+// the natural angle anat (degrees), with derivatives that stay right up to and
+// at 180 degrees. Beyond 135 degrees the angle is taken from its sine,
+// 180 - asin(|u x v| / |u| |v|), which keeps its precision where the arc
+// cosine loses half the digits. When the sine squared s falls below 1e-12
+// (within 6e-5 degrees of straight) the energy is taken as
+// E(180) + E''(180) d^2 / 2 with d^2 = s, the square of the deviation from
+// straight in radians: smooth, and exact in value and curvature for a natural
+// angle of 180 degrees. For a smaller natural angle a straight angle is the
+// tip of a cone of the energy, whose slope has no direction; that slope is
+// left out.
+template <class T>
+T bend_energy_between(const ForceField* f, double acon, double anat, const V3<T>& u, const V3<T>& v)
+{
+    using std::asin;
+    using std::sqrt;
+    const T uv = dot(u, u) * dot(v, v);
+    const V3<T> n = cross(u, v);
+    const T s = dot(n, n) / uv;
+    if (!(value(dot(u, v)) < 0.0) || value(s) > 0.5)
+        return bend_energy(f, acon, angle_between(u, v) - anat);
+    if (value(s) > 1e-12)
+        return bend_energy(f, acon, 180.0 - RADIAN * asin(sqrt(s)) - anat);
+    using D = AD<1, true>;
+    const D e = bend_energy(f, acon, D::variable(180.0 - anat, 0));
+    return e.v + 0.5 * e.h[0] * RADIAN * RADIAN * s;
+}
+
 template <class T>
 struct InPlane {
     V3<T> ap, cp;  // from the projected point P to a and to c

@@ -27,7 +27,9 @@ Ordinary ordinary(const Atom* atom, int a, int b, int c)
     o.rab2 = dot(o.ab, o.ab);
     o.rcb2 = dot(o.cb, o.cb);
     o.cosine = terms::clamp1(dot(o.ab, o.cb) / std::sqrt(o.rab2 * o.rcb2));
-    o.theta = terms::RADIAN * std::acos(o.cosine);
+    // From the sine and the cosine together: full precision up to 180 degrees.
+    const V3<double> n = cross(o.cb, o.ab);
+    o.theta = terms::RADIAN * std::atan2(std::sqrt(dot(n, n)), dot(o.ab, o.cb));
     return o;
 }
 
@@ -235,17 +237,16 @@ void Angles::eangle1()
                           (2.0 + 3.0 * f->cang * dt + 4.0 * f->qang * dt2 +
                            5.0 * f->pang * dt2 * dt + 6.0 * f->sang * dt2 * dt2) *
                           terms::RADIAN;
-        const double rr = std::sqrt(o.rab2 * o.rcb2);
-        double qq = dot(o.ab, o.cb);
-        qq = qq * qq / (o.rab2 * o.rcb2);
-        if (qq >= 1.0)
-            qq = 0.9999;
-        const double s = std::sqrt(1.0 - qq);
-        const V3<double> ga = terms::scale(-dd / s, terms::scale(1.0 / rr, o.cb) -
-                                                        terms::scale(o.cosine / o.rab2, o.ab));
-        const V3<double> gc = terms::scale(-dd / s, terms::scale(1.0 / rr, o.ab) -
-                                                        terms::scale(o.cosine / o.rcb2, o.cb));
         deriv->ebend += e;
+        // Through the normal p = cb x ab, finite up to 180 degrees; an exactly
+        // straight angle has no gradient (none at all for a natural angle of
+        // 180, and no direction for any other).
+        const V3<double> p = cross(o.cb, o.ab);
+        const double rp = std::sqrt(dot(p, p));
+        if (!(rp > 0.0))
+            continue;
+        const V3<double> ga = terms::scale(-dd / (o.rab2 * rp), cross(o.ab, p));
+        const V3<double> gc = terms::scale(dd / (o.rcb2 * rp), cross(o.cb, p));
         const double gax[3] = {ga.x, ga.y, ga.z}, gcx[3] = {gc.x, gc.y, gc.z};
         for (int j = 0; j < 3; ++j) {
             dea[q.ia][j] += gax[j];

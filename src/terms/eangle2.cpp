@@ -83,7 +83,7 @@ void Angles::eangle2a(int iatom)
             continue;
         if (is_linear(k)) {
             const auto p = terms::variables<9>(atom, at, pos);
-            const HR e = terms::linear_bend_energy(acon[k], terms::cosine_between(p[0] - p[1], p[2] - p[1]));
+            const HR e = terms::linear_bend_energy(acon[k], terms::plain_cosine(p[0] - p[1], p[2] - p[1]));
             terms::add_hessian_rows<9>(deriv, at, e);
             continue;
         }
@@ -101,11 +101,12 @@ void Angles::eangle2a(int iatom)
         key[9] = acon[k];
         key[10] = anat[k];
         if (!blk.current(key)) {
-            blk.skip = !(normal_length(atom, q.ia, q.ib, q.ic) > 0.001);
+            const auto uv = terms::angle_variables(atom, at);
+            // Arms of the energy routine's length only; straight and
+            // near-straight angles keep their curvature.
+            blk.skip = !(dot(uv[0], uv[0]).v > 0.01 && dot(uv[1], uv[1]).v > 0.01);
             if (!blk.skip) {
-                const auto uv = terms::angle_variables(atom, at);
-                const auto e = terms::bend_energy(field, acon[k],
-                                                  terms::angle_between(uv[0], uv[1]) - anat[k]);
+                const auto e = terms::bend_energy_between(field, acon[k], anat[k], uv[0], uv[1]);
                 terms::angle_block(e.h.data(), blk.h.data());
             }
         }

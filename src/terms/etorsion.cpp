@@ -27,6 +27,8 @@ std::vector<TorRestraint> restraints(const Fixed* fixed)
     if (!fixed)
         return out;
     for (int k = 0; k < fixed->get_nfix_dihed(); ++k) {
+        if (!fixed->holds_tor(k))
+            continue;
         TorRestraint r{{-1, -1, -1, -1}, 0.0};
         fixed->get_fixed_tor(k, r.at[0], r.at[1], r.at[2], r.at[3], r.target);
         out.push_back(r);

@@ -9,12 +9,15 @@
 #include "model/fix.h"
 #include "params/field.h"
 #include "support/recording_prompt.h"
+#include "support/testmol.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -138,9 +141,8 @@ TEST(DihedralDrive, ButaneUnderMmffFollowsRdkit)
         const double target = -180 + 30 * i;
         EXPECT_LT(std::fabs(wrap180(m - target)), 2.0) << titles[i];
         measured.push_back(m);
-        // The restraint's own energy is part of the record.
-        const double d = wrap180(m - target);
-        energies.push_back(stored - 2.0 * s.ff->torsunit * d * d);
+        // The record is the structure's energy alone.
+        energies.push_back(stored);
     }
     // The two ends of the turn are recorded at their own ends.
     int first1, last1, a2;
@@ -149,8 +151,10 @@ TEST(DihedralDrive, ButaneUnderMmffFollowsRdkit)
     s.fixed->get_ddrive_data(12, last1, a2, e0);
     EXPECT_LE(first1, -179);
     EXPECT_GE(last1, 179);
-    // The live torsion stays with the last target.
+    // The live torsion stays with the last target, for the next drive's
+    // dialog; it no longer holds.
     EXPECT_EQ(s.fixed->get_nfix_dihed(), 1);
+    EXPECT_FALSE(s.fixed->holds_tor(0));
     EXPECT_EQ(s.fixed->get_current_ang1(), 180);
 
     // RDKit's MMFF94 minimum with the torsion held at the angle reached.
@@ -401,9 +405,7 @@ TEST(DistanceScan, EthaneCarbonCarbonFollowsRdkit)
         }
         EXPECT_NEAR(pts[i].dist1, target, 0.1);
         EXPECT_EQ(pts[i].dist2, 0.0);
-        const double d = pts[i].dist1 - target;
-        ours.push_back(pts[i].energy - s.ff->bndunit * scans::kScanForceConstant * d * d *
-                                           (1 + s.ff->cbnd * d + s.ff->qbnd * d * d));
+        ours.push_back(pts[i].energy);
         theirs.push_back(at(ref, pts[i].dist1));
         std::ostringstream t;
         t << "ScanDist " << i << " ";
@@ -415,12 +417,8 @@ TEST(DistanceScan, EthaneCarbonCarbonFollowsRdkit)
     for (int i = 0; i < 7; ++i) {
         EXPECT_NEAR(ours[i], theirs[i], 0.3) << i;
     }
-    // The restraint stays at the last target.
-    int a, b;
-    double dist, fcon;
-    s.fixed->get_fixed_distance(0, a, b, dist, fcon);
-    EXPECT_NEAR(dist, 1.9, 1e-9);
-    EXPECT_EQ(fcon, 20.0);
+    // The scan's restraint ends with the scan.
+    EXPECT_EQ(s.fixed->get_nfix_dist(), 0);
 }
 
 TEST(DistanceScan, NestedAndInStepModes)
@@ -479,12 +477,11 @@ TEST(AngleScan, WaterFollowsRdkit)
     std::vector<double> ours, theirs;
     for (int i = 0; i < 5; ++i) {
         const SCAN_ANGLE_DATA p = s.fixed->get_scan_angle_data(i);
-        const double target = 90 + 10 * i;
+        EXPECT_NEAR(p.angle1, 90 + 10 * i, 2.0);
         if (i > 0) {
             EXPECT_GT(p.angle1, s.fixed->get_scan_angle_data(i - 1).angle1);
         }
-        const double d = p.angle1 - target;
-        ours.push_back(p.energy - scans::kScanForceConstant * s.ff->angunit * d * d);
+        ours.push_back(p.energy);
         theirs.push_back(at(ref, p.angle1));
     }
     ours = relative(ours);
@@ -505,6 +502,160 @@ TEST(AngleScan, FourPointsOfTenDegrees)
     s.fixed->set_scan_angle_info(1, 0, 2, 100, 130, 10);
     EXPECT_EQ(scans::scan_angle(s.compute.get(), s.fixed.get(), {}, nullptr).points, 4);
     EXPECT_EQ(s.fixed->get_scan_angle_npts(), 4);
+}
+
+// The coordinates of every record of an SDF file the program wrote, in
+// atom order.
+std::vector<std::vector<std::array<double, 3>>> sdf_coordinates(const QString& path)
+{
+    std::ifstream in(path.toStdString());
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string text = ss.str();
+    std::vector<std::vector<std::array<double, 3>>> out;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find("$$$$", start);
+        if (end == std::string::npos)
+            break;
+        const testmol::Mol m = testmol::parse_mol(text.substr(start, end - start));
+        std::vector<std::array<double, 3>> xyz;
+        for (const auto& a : m.atoms)
+            xyz.push_back({a.x, a.y, a.z});
+        out.push_back(xyz);
+        start = text.find('\n', end) + 1;
+    }
+    return out;
+}
+
+// The energy of the structure at xyz with no restraint at all, as a single
+// point computes it.
+double unrestrained_energy(ScanFixture& s, const std::vector<std::array<double, 3>>& xyz)
+{
+    const Fixed kept = *s.fixed;
+    s.fixed->init_fixed_dist();
+    s.fixed->init_fixed_angle();
+    s.fixed->init_fixed_tor();
+    for (int i = 0; i < s.atom->get_natom(); ++i) {
+        s.atom->set_x(i, xyz[i][0]);
+        s.atom->set_y(i, xyz[i][1]);
+        s.atom->set_z(i, xyz[i][2]);
+    }
+    EXPECT_TRUE(s.compute->setup_calculation());
+    const double e = s.compute->energy();
+    s.compute->end_calculation();
+    *s.fixed = kept;
+    return e;
+}
+
+// Each kind of run with a restraint of the user's beside it: the recorded and
+// written energies are single points without restraints at the written
+// geometries; afterwards the user's restraint alone holds, and a Minimize
+// moves the scanned coordinate freely.
+TEST(ScanRestraints, EndWithTheRunAndLeaveTheEnergyAlone)
+{
+    struct Kind {
+        const char* name;
+        const char* mol;
+        std::function<scans::Outcome(ScanFixture&)> run;
+        std::function<double(const ScanFixture&)> coordinate;  // the scanned one
+        double last;  // its last target
+        std::function<std::vector<double>(const ScanFixture&)> energies;
+    };
+    const Kind kinds[] = {
+        {"drive", "butane",
+         [](ScanFixture& s) {
+             s.fixed->set_fixed_tor_data(0, 1, 2, 3, 0, 120, 60);
+             return scans::drive_dihedrals(s.compute.get(), s.fixed.get(), false, {}, nullptr);
+         },
+         [](const ScanFixture& s) { return std::fabs(s.atom->dihdrl(0, 1, 2, 3)); }, 120.0,
+         [](const ScanFixture& s) {
+             std::vector<double> e;
+             for (int k = 0; k < s.fixed->get_ddrive_npts(); ++k) {
+                 int a1, a2;
+                 double v;
+                 s.fixed->get_ddrive_data(k, a1, a2, v);
+                 e.push_back(v);
+             }
+             return e;
+         }},
+        {"distance", "butane",
+         [](ScanFixture& s) {
+             s.fixed->set_scan_dist_info(1, 2, 1.6, 1.8, 0.1);
+             return scans::scan_distances(s.compute.get(), s.fixed.get(), false, {}, nullptr);
+         },
+         [](const ScanFixture& s) { return s.atom->distjm(1, 2); }, 1.8,
+         [](const ScanFixture& s) {
+             std::vector<double> e;
+             for (int k = 0; k < s.fixed->get_scan_dist_npts(); ++k)
+                 e.push_back(s.fixed->get_scan_dist_data(k).energy);
+             return e;
+         }},
+        {"angle", "butane",
+         [](ScanFixture& s) {
+             s.fixed->set_scan_angle_info(0, 1, 2, 125, 135, 5);
+             return scans::scan_angle(s.compute.get(), s.fixed.get(), {}, nullptr);
+         },
+         [](const ScanFixture& s) { return s.atom->angljm(0, 1, 2); }, 135.0,
+         [](const ScanFixture& s) {
+             std::vector<double> e;
+             for (int k = 0; k < s.fixed->get_scan_angle_npts(); ++k)
+                 e.push_back(s.fixed->get_scan_angle_data(k).energy);
+             return e;
+         }},
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        ScanFixture s;
+        ASSERT_TRUE(s.load(k.mol));
+        const QString path = s.save_to(QStringLiteral("run.sdf"));
+        // The user's own restraint: the end carbons at their anti distance.
+        s.fixed->set_fixed_dist(0, 3, 3.9, 20.0);
+        const scans::Outcome out = k.run(s);
+        ASSERT_EQ(out.points, 3);
+        EXPECT_NEAR(k.coordinate(s), k.last, k.last * 0.02);
+
+        const auto records = sdf_coordinates(path);
+        const std::vector<std::string> titles = ScanFixture::sdf_titles(path);
+        const std::vector<double> recorded = k.energies(s);
+        ASSERT_EQ(records.size(), 3u);
+        ASSERT_EQ(titles.size(), 3u);
+        ASSERT_EQ(recorded.size(), 3u);
+        // The file keeps four decimals of each coordinate: at a restrained
+        // point, where forces remain, that moves the energy by some 0.005
+        // kcal/mol (a restraint's own energy reaches kcal/mol).
+        for (int p = 0; p < 3; ++p) {
+            const double single = unrestrained_energy(s, records[p]);
+            EXPECT_NEAR(recorded[p], single, 0.02) << "point " << p;
+            std::istringstream t(titles[p]);
+            std::string word;
+            int n;
+            double e;
+            t >> word >> n >> e;
+            EXPECT_NEAR(e, single, 0.02) << titles[p];
+        }
+
+        // The user's restraint alone is left, as the user set it.
+        ASSERT_EQ(s.fixed->get_nfix_dist(), 1);
+        EXPECT_EQ(s.fixed->get_nfix_angle(), 0);
+        int a, b;
+        double dist, fcon;
+        s.fixed->get_fixed_distance(0, a, b, dist, fcon);
+        EXPECT_EQ(std::min(a, b), 0);
+        EXPECT_EQ(std::max(a, b), 3);
+        EXPECT_EQ(dist, 3.9);
+        EXPECT_EQ(fcon, 20.0);
+
+        // A Minimize from the last point frees the scanned coordinate.
+        for (int i = 0; i < s.atom->get_natom(); ++i) {
+            s.atom->set_x(i, records[2][i][0]);
+            s.atom->set_y(i, records[2][i][1]);
+            s.atom->set_z(i, records[2][i][2]);
+        }
+        s.compute->do_minimize();
+        EXPECT_GT(std::fabs(k.coordinate(s) - k.last), k.last * 0.05) << k.coordinate(s);
+        EXPECT_NEAR(s.atom->distjm(0, 3), 3.9, 0.1);
+    }
 }
 
 }  // namespace

@@ -1,8 +1,15 @@
 #include "model/atom.h"
+#include "params/startup.h"
+#include "perception/atomType.h"
 #include "support/store_fixture.h"
+#include "support/testmol.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -68,13 +75,13 @@ TEST(Xlogp, BenzeneWithAndWithoutPiMarks)
 {
     for (bool pi : {true, false}) {
         StoreFixture s;
+        load_startup_parameters(s.ff.get(), s.params.get(), ".");
         std::vector<A> ring(6, A{"C", 2, pi});
         build(*s.atom, ring, {{0, 1, 2}, {1, 2, 1}, {2, 3, 2}, {3, 4, 1}, {4, 5, 2}, {5, 0, 1}});
         for (int c = 0; c < 6; ++c)
             hydrogens(*s.atom, c, 1);
-        // Pi carbons are class 26; unmarked ones class 19, which is hydrophobic.
-        EXPECT_DOUBLE_EQ(s.atom->xlogp(), pi ? 6 * 0.281 + 6 * 0.046 : 2.8319999856948854)
-            << "pi marks " << pi;
+        // The ring's carbons are pi carbons (class 26) whether marked or not.
+        EXPECT_DOUBLE_EQ(s.atom->xlogp(), 6 * 0.281 + 6 * 0.046) << "pi marks " << pi;
     }
 }
 
@@ -187,4 +194,87 @@ TEST(Xlogp, HybridisationFromTkfType)
         s.atom->set_atomtype(n, type, 0, 0, 0, 0);
         EXPECT_EQ(s.atom->get_hybrid(n), hybrid) << "TKF type " << type;
     }
+}
+
+namespace {
+
+// The structures of tests/data/analysis/xlogp_set.sdf by title, and the log P
+// of each from xlogp_set.tsv (which names every value's source).
+std::vector<std::pair<testmol::Mol, double>> reference_set()
+{
+    const std::string dir = std::string(ZIN_TEST_DATA) + "/analysis/";
+    std::map<std::string, double> logp;
+    std::ifstream tsv(dir + "xlogp_set.tsv");
+    for (std::string line; std::getline(tsv, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream f(line);
+        std::string name, smiles;
+        double v;
+        std::getline(f, name, '\t');
+        std::getline(f, smiles, '\t');
+        f >> v;
+        logp[name] = v;
+    }
+    std::ifstream in(dir + "xlogp_set.sdf");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string text = ss.str();
+    std::vector<std::pair<testmol::Mol, double>> out;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = text.find("$$$$", start);
+        if (end == std::string::npos)
+            break;
+        const std::string rec = text.substr(start, end - start);
+        const std::string name = rec.substr(0, rec.find('\n'));
+        EXPECT_TRUE(logp.count(name)) << name;
+        out.push_back({testmol::parse_mol(rec), logp[name]});
+        out.back().first.title = name;
+        start = text.find('\n', end) + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+// Every molecule of the set gives one figure however its pi atoms happen to
+// be marked (none, every sp2 atom, the automatic marks) and whichever field is
+// current; the figures follow the measured values.
+TEST(Xlogp, ReferenceSetFollowsExperimentWhateverTheMarks)
+{
+    const auto set = reference_set();
+    ASSERT_GE(set.size(), 40u);
+    double sum2 = 0.0, worst = 0.0;
+    std::string table;
+    for (const auto& [mol, want] : set) {
+        SCOPED_TRACE(mol.title);
+        std::vector<double> got;
+        for (int variant = 0; variant < 4; ++variant) {
+            StoreFixture s;
+            load_startup_parameters(s.ff.get(), s.params.get(), ".");
+            s.ff->set_field(variant == 3 ? ffid::MMFF94 : ffid::TKF);
+            testmol::add_to_store(*s.atom, mol);
+            s.atom->typer->type();
+            for (int i = 0; i < s.atom->get_natom(); ++i) {
+                if (variant == 0)
+                    s.atom->clear_flags(i, atomflag::PI);
+                else if (variant == 1 && s.atom->get_hybrid(i) == 2)
+                    s.atom->set_flags(i, atomflag::PI);
+            }
+            if (variant == 2)
+                s.atom->bbchk(false);
+            got.push_back(s.atom->xlogp());
+        }
+        for (double g : got)
+            EXPECT_NEAR(g, got[0], 1e-9);
+        const double err = got[0] - want;
+        sum2 += err * err;
+        worst = std::max(worst, std::fabs(err));
+        table += mol.title + " " + std::to_string(got[0]) + " " + std::to_string(want) + "\n";
+    }
+    // The figures of the present classes (pyridine-type nitrogen has none,
+    // carbonyl compounds are off by up to 1.9): rms 0.72.
+    const double rms = std::sqrt(sum2 / set.size());
+    EXPECT_LE(rms, 0.75) << table;
+    EXPECT_LE(worst, 1.9) << table;
 }

@@ -138,7 +138,8 @@ TEST(HeatOfFormation, LonePairBondsAreLeftOutUnderTkfOnlyAndMissingRowsMakeTheFi
         bool lone_pair_counted;
         std::string missing_name;
     };
-    for (const Case& c : {Case{1, false, "Parameters Unavailable"}, Case{3, true, ""}}) {
+    for (const Case& c : {Case{1, false, "Parameters Unavailable"},
+                          Case{3, true, "Parameters Unavailable"}}) {
         SCOPED_TRACE(c.field);
         Heat h(c.field);
         h.add("methane");
@@ -281,6 +282,49 @@ TEST(HeatOfFormation, ThreeAttachedPiAtomsUseOnlyThePiCentreRows)
     ASSERT_NE(h.centre(1, "005005005005"), nullptr);
     EXPECT_EQ(h.centre(1, "005005005005")->name, "methyl");
     h.compute->end_calculation();
+}
+
+// Every centre of a pi system takes an increment (a carbon with three pi
+// neighbours too): one without a row is listed as unavailable and the figure
+// is withheld, in the log as well; with the row the figure is given.
+TEST(HeatOfFormation, PiCentreWithoutARowWithholdsTheFigure)
+{
+    for (int field : {1, 3}) {
+        for (bool with_row : {false, true}) {
+            SCOPED_TRACE(testing::Message() << field << " " << with_row);
+            Heat h(field);
+            h.add("ethylene");
+            ASSERT_TRUE(h.setup());
+            const std::vector<int> c = h.heavy();
+            ASSERT_EQ(c.size(), 2u);
+            const int t = h.atom->get_type(c[0]);
+            int ht = -1;
+            for (int i = 0; i < h.atom->get_natom(); ++i)
+                if (h.atom->get_atomnum(i) == 1)
+                    ht = h.atom->get_type(i);
+            for (int i : c)
+                h.atom->set_flags(i, 1);
+            h.rows().make_bdhf_constant(std::min(t, ht) * 1000 + std::max(t, ht), "C-H", 1.0, 1.0, 0);
+            h.rows().make_bdhfpi_constant(t * 1000 + t, "C=C PI", 2.0, 2.0, 0);
+            char key[16];
+            std::snprintf(key, sizeof key, "000%03d%03d%03d", std::min(t, ht), std::max(t, ht),
+                          std::max(t, ht));
+            if (with_row)
+                h.rows().make_evhfpi_constant(key, t, "PI CH2", 3.0, 3.0);
+            h.clear_log();
+            h.run();
+            const auto* e = h.centre(t, key);
+            ASSERT_NE(e, nullptr);
+            EXPECT_EQ(e->count, 2);
+            EXPECT_EQ(e->name, with_row ? "PI CH2" : "Parameters Unavailable");
+            EXPECT_EQ(h.compute->hof_available(), with_row);
+            const bool withheld =
+                h.log().find(") = Parameters Unavailable\n") != std::string::npos ||
+                h.log().find(") =  Parameters Unavailable\n") != std::string::npos;
+            EXPECT_EQ(withheld, !with_row) << h.log();
+            h.compute->end_calculation();
+        }
+    }
 }
 
 TEST(HeatOfFormation, TorsionKeysRunFromTheLowerCentralType)

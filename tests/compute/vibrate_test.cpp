@@ -31,10 +31,12 @@
 
 #include <gtest/gtest.h>
 
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <random>
 #include <regex>
 #include <sstream>
 
@@ -275,6 +277,52 @@ TEST(NormalModes, LinearMoleculeDropsFive)
     // The bend is doubly degenerate.
     EXPECT_NEAR(v.freq[v.thermo.listed[2]], v.freq[v.thermo.listed[3]], 0.01);
     EXPECT_NE(s.log().find("Molecular Shape: LINEAR \n"), std::string::npos);
+}
+
+// Straight and near-straight centres keep their bends: under MMFF94 (the
+// linear bend K (1 + cos theta)) the frequencies equal those of RDKit's
+// Hessian at the exactly straight built geometry, with every atom moved by
+// up to 1e-3 A, and at the program's own minimum.
+TEST(NormalModes, LinearCentresKeepTheirBends)
+{
+    const QString py = QStandardPaths::findExecutable(QStringLiteral("python3"), {"/usr/bin"});
+    if (py.isEmpty() || QProcess::execute(py, {"-c", "import rdkit"}) != 0)
+        GTEST_SKIP() << "the Debian python3 with RDKit is not installed (python3-rdkit)";
+    for (const char* mol :
+         {"carbon_dioxide", "hydrogen_cyanide", "acetylene", "acetonitrile", "allene"})
+        for (const char* geometry : {"straight", "near-straight", "minimised"}) {
+            SCOPED_TRACE(std::string(mol) + " " + geometry);
+            VibFixture s(ffid::MMFF94);
+            s.load(mol);
+            if (std::string(geometry) != "straight") {
+                std::mt19937 gen(5);
+                std::uniform_real_distribution<double> u(-1e-3, 1e-3);
+                for (int i = 0; i < s.atom->get_natom(); ++i) {
+                    s.atom->set_x(i, s.atom->get_x(i) + u(gen));
+                    s.atom->set_y(i, s.atom->get_y(i) + u(gen));
+                    s.atom->set_z(i, s.atom->get_z(i) + u(gen));
+                }
+            }
+            const bool minimised = std::string(geometry) == "minimised";
+            if (minimised)
+                s.minimize();
+            const auto& v = s.run(s.vib_path());
+            ASSERT_TRUE(v.done);
+            const std::vector<double> ref = rdkit_frequencies(s, mol);
+            ASSERT_EQ(ref.size(), v.freq.size());
+            const std::vector<double> want = above(ref, 50.0), got = above(v.freq, 50.0);
+            ASSERT_EQ(got.size(), want.size());
+            for (std::size_t k = 0; k < got.size(); ++k)
+                EXPECT_NEAR(got[k], want[k], 1.0) << "mode " << k;
+            // At the minimum of a linear molecule all 3N - 5 vibrations, the
+            // bends among them, are real ones. (MMFF94 has no torsion through
+            // allene's straight centre: its twist is all but free, in RDKit
+            // too.)
+            const std::string m(mol);
+            if (minimised && m != "acetonitrile" && m != "allene") {
+                EXPECT_EQ(static_cast<int>(got.size()), 3 * s.atom->get_natom() - 5);
+            }
+        }
 }
 
 // The .vib file as the vibration-file reader takes it.

@@ -20,7 +20,7 @@ using Displace = std::function<void(CoordSet&)>;
 struct Case {
     std::string what;
     Displace move;
-    std::string vsym;     // group of the displaced structure ("C1h": a plane only)
+    std::string vsym;     // group of the displaced structure ("Cs": a plane only)
     std::string species;
 };
 
@@ -86,7 +86,7 @@ TEST(VibSymmetry, D3hPlanarStructure)
               radial(a, 1, 0.2);
               radial(a, 2, 0.0, 0.15);
           },
-          "C1h", "E'"},
+          "Cs", "E'"},
          {"out of plane, no axis",
           [](CoordSet& a) {
               a[1][2] += 0.3;
@@ -181,7 +181,7 @@ TEST(VibSymmetry, C2vMirrorTestUsesTheStoresFrame)
               a[1][0] += 0.2;
               a[2][0] += 0.2;
           },
-          "C1h", "B1"},
+          "Cs", "B1"},
          {"bend", bend, "C2v", "A1"}});
     run(yz, "C2v",
         {{"antisymmetric stretch",
@@ -189,7 +189,7 @@ TEST(VibSymmetry, C2vMirrorTestUsesTheStoresFrame)
               a[1][1] += 0.2;
               a[2][1] += 0.2;
           },
-          "C1h", "B2"}});
+          "Cs", "B2"}});
 }
 
 TEST(VibSymmetry, AllAForC1LinearAndOh)

@@ -169,6 +169,139 @@ TEST(PointGroup, RealMolecules)
     }
 }
 
+// The records of tests/data/geometry/pointgroup_set.sdf by title.
+std::map<std::string, testmol::Mol> pointgroup_set()
+{
+    std::ifstream in(std::string(ZIN_TEST_DATA) + "/geometry/pointgroup_set.sdf");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string text = ss.str();
+    std::map<std::string, testmol::Mol> out;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = text.find("$$$$", start);
+        if (end == std::string::npos)
+            break;
+        const std::string rec = text.substr(start, end - start);
+        out[rec.substr(0, rec.find('\n'))] = testmol::parse_mol(rec);
+        start = text.find('\n', end) + 1;
+    }
+    return out;
+}
+
+// Every coordinate moved by up to d (uniform, fixed seed).
+testmol::Mol noisy(testmol::Mol m, double d, unsigned seed)
+{
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<double> u(-d, d);
+    for (auto& a : m.atoms) {
+        a.x += u(gen);
+        a.y += u(gen);
+        a.z += u(gen);
+    }
+    return m;
+}
+
+// Ferrocene: iron between two cyclopentadienyl rings, the lower one turned by
+// `twist` degrees (0 eclipsed, 36 staggered).
+testmol::Mol ferrocene(double twist)
+{
+    testmol::Mol m;
+    m.atoms.push_back({"Fe", 0, 0, 0});
+    for (int ring = 0; ring < 2; ++ring) {
+        const double z = ring == 0 ? 1.66 : -1.66;
+        for (int k = 0; k < 5; ++k) {
+            const double t = (72.0 * k + (ring == 0 ? 0.0 : twist)) * M_PI / 180.0;
+            m.atoms.push_back({"C", 1.21 * std::cos(t), 1.21 * std::sin(t), z});
+            m.atoms.push_back({"H", 2.28 * std::cos(t), 2.28 * std::sin(t), z * 1.04});
+        }
+    }
+    return m;
+}
+
+// Buckminsterfullerene: the even permutations of (0, +-1, +-3f),
+// (+-1, +-(2 + f), +-2f) and (+-f, +-2, +-(2f + 1)), f the golden ratio,
+// scaled to bonds of about 1.42 A.
+testmol::Mol c60()
+{
+    const double f = (1.0 + std::sqrt(5.0)) / 2.0, k = 0.71;
+    const double base[3][3] = {{0, 1, 3 * f}, {1, 2 + f, 2 * f}, {f, 2, 2 * f + 1}};
+    testmol::Mol m;
+    for (const auto& b : base)
+        for (int sx : {-1, 1})
+            for (int sy : {-1, 1})
+                for (int sz : {-1, 1}) {
+                    const double v[3] = {sx * b[0], sy * b[1], sz * b[2]};
+                    if ((v[0] == 0.0 && sx < 0))
+                        continue;  // +0 and -0 are one point
+                    for (int r = 0; r < 3; ++r)  // the three cyclic (even) permutations
+                        m.atoms.push_back({"C", k * v[r], k * v[(r + 1) % 3], k * v[(r + 2) % 3]});
+                }
+    return m;
+}
+
+// Real molecules (RDKit's MMFF94 minima) and constructed ones, as built and
+// with 0.01 A of noise on every coordinate: their groups, symmetry numbers
+// and chirality, in several orientations.
+TEST(PointGroup, WellKnownGroupsAsBuiltAndWithNoise)
+{
+    const auto set = pointgroup_set();
+    const std::vector<Case> cases = {
+        {"water", "C2v", 2, false, 0},
+        {"ammonia", "C3v", 3, false, 0},
+        {"methane", "Td", 12, false, 5},
+        {"chloromethane", "C3v", 3, false, 0},
+        {"dichloromethane", "C2v", 2, false, 0},
+        {"tetrachloromethane", "Td", 12, false, 5},
+        {"neopentane", "Td", 12, false, 5},
+        {"formaldehyde", "C2v", 2, false, 6},
+        {"methanol", "Cs", 1, false, 0},
+        {"ethylene", "D2h", 4, false, 6},
+        {"ethane", "D3d", 6, false, 0},
+        {"allene", "D2d", 4, false, 0},
+        {"trans_diazene", "C2h", 2, false, 6},
+        {"cis_diazene", "C2v", 2, false, 6},
+        {"trans_dichloroethene", "C2h", 2, false, 6},
+        {"hydrogen_peroxide", "C2", 2, true, 0},
+        {"bromochlorofluoromethane", "C1", 1, true, 0},
+        {"cyclopropane", "D3h", 6, false, 0},
+        {"cyclohexane", "D3d", 6, false, 0},
+        {"benzene", "D6h", 12, false, 6},
+        {"naphthalene", "D2h", 4, false, 6},
+        {"spiropentane", "D2d", 4, false, 0},
+        {"adamantane", "Td", 12, false, 5},
+        {"urotropine", "Td", 12, false, 5},
+        {"cubane", "Oh", 24, false, 5},
+        {"carbon_dioxide", "D*h", 2, false, 1},
+        {"hydrogen_cyanide", "C*v", 1, false, 1},
+        {"acetylene", "D*h", 2, false, 1},
+    };
+    const double sf = 1.56;
+    const std::vector<std::pair<testmol::Mol, Case>> built = {
+        {atoms({{"S", 0, 0, 0}, {"F", sf, 0, 0}, {"F", -sf, 0, 0}, {"F", 0, sf, 0},
+                {"F", 0, -sf, 0}, {"F", 0, 0, sf}, {"F", 0, 0, -sf}}),
+         {"SF6", "Oh", 24, false, 5}},
+        {ferrocene(0.0), {"eclipsed ferrocene", "D5h", 10, false, 0}},
+        {ferrocene(36.0), {"staggered ferrocene", "D5d", 10, false, 0}},
+        {c60(), {"C60", "Ih", 60, false, 5}},
+    };
+    ASSERT_EQ(c60().atoms.size(), 60u);
+    for (const Case& c : cases) {
+        ASSERT_TRUE(set.count(c.name)) << c.name;
+        check(set.at(c.name), c);
+        Case n = c;
+        n.name += " with noise";
+        n.shape = c.shape == 1 ? 1 : 0;  // noise may tip a top's shape code
+        check(noisy(set.at(c.name), 0.01, 7), n);
+    }
+    for (const auto& [mol, c] : built) {
+        check(mol, c);
+        Case n = c;
+        n.name += " with noise";
+        n.shape = 0;
+        check(noisy(mol, 0.01, 7), n);
+    }
+}
+
 TEST(PointGroup, ConstructedStructures)
 {
     const double sf = 1.56;
@@ -194,7 +327,7 @@ TEST(PointGroup, ConstructedStructures)
     const std::vector<std::pair<testmol::Mol, Case>> cases = {
         {sf6, {"SF6", "Oh", 24, false, 5}},
         {ci, {"inversion centre only", "Ci", 1, false, 0}},
-        {plane, {"plane only", "C1h", 1, false, 6}},
+        {plane, {"plane only", "Cs", 1, false, 6}},
         {ethane(60.0), {"staggered ethane", "D3d", 6, false, 3}},
         {ethane(0.0), {"eclipsed ethane", "D3h", 6, false, 3}},
         // An eight-fold axis is named by its four-fold part.

@@ -222,9 +222,13 @@ QStringList plotWindow::x_labels() const
 QStringList plotWindow::energy_labels() const
 {
     QStringList labels;
-    const double first = std::trunc(emin);
+    // The curve runs from emin at the bottom to emax at the top: so do the
+    // labels, with a decimal more than their step needs.
+    const double step = erange / 10.0;
+    const int decimals =
+        step > 0.0 ? std::min(6, std::max(0, 1 - static_cast<int>(std::floor(std::log10(step))))) : 2;
     for (int i = 0; i <= 10; ++i)
-        labels << general(i < 10 ? first + i * erange / 10.0 : emax, 2);
+        labels << QString::number(i < 10 ? emin + i * step : emax, 'f', decimals);
     return labels;
 }
 

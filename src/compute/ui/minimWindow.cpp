@@ -122,7 +122,10 @@ void minimWindow::show_field(int id)
 void minimWindow::writeEnergy(const EnergyReport& r)
 {
     l_EnergyResult->setText(general(r.total, 6));
-    l_HfResult->setText(r.has_hof ? general(r.hof, 4) : tr("Not Supported"));
+    // TKF and MM3 withhold a sum that lacks increments.
+    l_HfResult->setText(r.has_hof                        ? general(r.hof, 4)
+                        : (r.field == 1 || r.field == 3) ? tr("Parameters Unavailable")
+                                                         : tr("Not Supported"));
     l_DipoleResult->setText(general(r.dipole, 4));
     l_XlogpResult->setText(general(r.xlogp, 4));
     l_MwResult->setText(general(r.weight, 4));

@@ -66,14 +66,25 @@ TEST(ScanPlot, OneTorsionAxesFromMinus180To180)
     EXPECT_GT(inside, 200);
 }
 
-TEST(ScanPlot, EnergyLabelsTruncateTheFirstAndRoundTheTop)
+TEST(ScanPlot, EnergyLabelsRunFromTheLowestToTheHighestEnergy)
 {
-    Fixed f;
-    f.set_ddrive_data(0, 0, 2.7);
-    f.set_ddrive_data(30, 0, 12.7);
-    plotWindowDialog d(nullptr, &f, 0);
-    EXPECT_EQ(d.get_plot()->energy_labels(),
-              QStringList({"2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "13"}));
+    // The curve's bottom is the lowest energy and its top the highest; the
+    // labels give both exactly, whatever the size of the range.
+    struct Range {
+        double low, high;
+        QStringList labels;
+    };
+    for (const Range& r :
+         {Range{2.7, 12.7, {"2.7", "3.7", "4.7", "5.7", "6.7", "7.7", "8.7", "9.7", "10.7", "11.7", "12.7"}},
+          Range{-41.38, -40.88, {"-41.380", "-41.330", "-41.280", "-41.230", "-41.180", "-41.130",
+                                 "-41.080", "-41.030", "-40.980", "-40.930", "-40.880"}},
+          Range{100.0, 300.0, {"100", "120", "140", "160", "180", "200", "220", "240", "260", "280", "300"}}}) {
+        Fixed f;
+        f.set_ddrive_data(0, 0, r.low);
+        f.set_ddrive_data(30, 0, r.high);
+        plotWindowDialog d(nullptr, &f, 0);
+        EXPECT_EQ(d.get_plot()->energy_labels(), r.labels);
+    }
 }
 
 TEST(ScanPlot, ZeroRangesDrawAtMidHeight)
