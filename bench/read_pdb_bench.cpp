@@ -2,7 +2,9 @@
 // read pipeline (reader, bond perception, close-contact check, typing, bond
 // lists, view box) and prints how long each run took.
 //
-//   read_pdb_bench [copies]   (default 40 copies of the kinase 2FVD)
+//   read_pdb_bench [copies [file]]   (default 40 copies of the kinase 2FVD;
+//   with a file name the structure is written there and kept, for reading
+//   it with other programs)
 
 #include "formats/files.h"
 #include "model/atom.h"
@@ -37,7 +39,7 @@ int main(int argc, char** argv)
 
     // Copies side by side on a grid, 60 Å apart, serials running on.
     QTemporaryDir dir;
-    const std::string path = (dir.path() + "/large.pdb").toStdString();
+    const std::string path = argc > 2 ? std::string(argv[2]) : (dir.path() + "/large.pdb").toStdString();
     {
         std::ofstream out(path);
         int serial = 0;

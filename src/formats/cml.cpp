@@ -121,7 +121,10 @@ bool Finfo::read_cml_body(const std::string& path, int nth)
     records::Lines lines(*in);
     // The input is taken an element at a time (from one '<' to the next), so
     // that a file written on one line reads as one written an element a line.
+    // The line is read from `pos` on, which moves past each element taken,
+    // so a long line costs its length once.
     std::string line, rest;
+    std::size_t pos = 0;
     bool haveRest = false;
     auto next = [&]() {
         for (;;) {
@@ -129,22 +132,25 @@ bool Finfo::read_cml_body(const std::string& path, int nth)
                 if (!lines.next(rest))
                     return false;
                 haveRest = true;
+                pos = 0;
             }
-            const std::size_t from = rest.find('<');
+            const std::size_t from = rest.find('<', pos);
             if (from == std::string::npos) {
                 haveRest = false;
                 continue;
             }
             const std::size_t to = rest.find('<', from + 1);
-            line = rest.substr(from, to == std::string::npos ? std::string::npos : to - from);
+            line.assign(rest, from, to == std::string::npos ? std::string::npos : to - from);
             if (to == std::string::npos)
                 haveRest = false;
             else
-                rest.erase(0, to);
+                pos = to;
             return true;
         }
     };
-    if (!next() || line.find("<?xml") == std::string::npos) {
+    // The XML declaration is optional: without it the first element is
+    // already one of the document's.
+    if (!next()) {
         std::cout << "This does not appear to be an XML file" << std::endl;
         return fail(QStringLiteral("This does not appear to be an XML file"));
     }

@@ -111,6 +111,17 @@ bool coordinates(const std::string& line, double& x, double& y, double& z)
 }
 
 // The atom name and element columns of a written atom.
+// Whether the file's last byte ends a line (an empty file does not).
+bool ends_with_line_end(const std::string& path)
+{
+    auto in = tf::open(path, false, nullptr);
+    if (!in)
+        return false;
+    in->seekg(-1, std::ios::end);
+    const int c = in->get();
+    return c == '\n' || c == '\r';
+}
+
 std::string name_field(const std::string& sym)
 {
     const std::string u = upper(sym);
@@ -433,10 +444,27 @@ bool Finfo::read_pdb_body(const std::string& path, int isel)
         in->seekg(at.offset);
     }
 
+    // A line that begins a record name the reader acts on but stops inside
+    // it; when it is the file's last and no line end follows, the file was
+    // cut inside that record.
+    int cutLine = 0;
+    auto cut_name = [](const std::string& w) {
+        static const char* const names[] = {"ATOM", "HETATM", "CONECT", "TER", "MODEL", "ENDMDL"};
+        for (const char* n : names) {
+            const std::string name(n);
+            if (w.size() < name.size() && name.compare(0, w.size(), w) == 0)
+                return true;
+        }
+        return false;
+    };
+
     while (my_getline(*in, line)) {
         ++lineNo;
         if (atBlock && closedBlocks == isel)
             break;
+        if (line.size() < 6 && !tf::blank(line) && !records::pdb_is_atom(line) &&
+            tf::first_word(line) != "END" && cut_name(tf::first_word(line)))
+            cutLine = lineNo;
         if (records::pdb_is_atom(line)) {
             blockHasAtoms = true;
             if (!chosen() || failed)
@@ -511,6 +539,9 @@ bool Finfo::read_pdb_body(const std::string& path, int isel)
     }
     if (blockHasAtoms)
         ++closedBlocks;
+    if (cutLine > 0 && cutLine == lineNo && in->eof() && !ends_with_line_end(path))
+        problems.add(records::at_line(
+            lineNo, QStringLiteral("the file ends inside a record, so it was cut short")));
     const int made = atom->get_natom() - base;
     if (made == 0 && !failed) {
         problems.add(closedBlocks < isel && closedBlocks > 0

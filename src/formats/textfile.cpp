@@ -138,39 +138,6 @@ bool write(const std::string& path, const std::string& text, bool append, bool n
     return true;
 }
 
-std::unique_ptr<std::istream> open(const std::string& path, bool noFollow, QString* why)
-{
-    const QString qp = qpath(path);
-    QFile f;
-    bool ok;
-    if (noFollow) {
-        ok = !qp.isEmpty() && runtimefiles::openNoFollow(f, qp, QIODevice::ReadOnly);
-    } else {
-        f.setFileName(qp);
-        ok = !qp.isEmpty() && QFileInfo(qp).isFile() && f.open(QIODevice::ReadOnly);
-    }
-    if (!ok) {
-        if (why)
-            *why = qp.isEmpty() ? QStringLiteral("no file name")
-                                : (f.errorString().isEmpty() || noFollow
-                                       ? QStringLiteral("cannot open the file")
-                                       : f.errorString());
-        return nullptr;
-    }
-    const QByteArray data = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        if (why)
-            *why = f.errorString();
-        return nullptr;
-    }
-    auto in = std::make_unique<std::istringstream>(data.toStdString());
-    // A UTF-8 byte-order mark is no part of the text; offsets in the stream
-    // stay those of the file.
-    if (data.startsWith(kBom))
-        in->seekg(3);
-    return in;
-}
-
 namespace {
 
 // A read-only stream buffer over an open file, filled a block at a time.
@@ -178,7 +145,7 @@ class FileBuf : public std::streambuf {
 public:
     explicit FileBuf(std::unique_ptr<QFile> f) : file(std::move(f)), block(new char[kBlock]) {}
 
-    // The next line without its end ("\n", "\r\n" or a lone "\r") appended
+    // The next line without its end ("\n", "\r\n", "\n\r" or a lone "\r") appended
     // to `line`, straight from the block: false at the end of the file.
     bool take_line(std::string& line)
     {
@@ -197,7 +164,8 @@ public:
             }
             const char end = *p;
             setg(eback(), const_cast<char*>(p) + 1, egptr());
-            if (end == '\r' && sgetc() == '\n')
+            const int pair = end == '\r' ? '\n' : '\r';
+            if (sgetc() == pair)
                 sbumpc();
             return true;
         }
@@ -259,6 +227,36 @@ private:
 
 }  // namespace
 
+std::unique_ptr<std::istream> open(const std::string& path, bool noFollow, QString* why)
+{
+    const QString qp = qpath(path);
+    auto f = std::make_unique<QFile>();
+    bool ok;
+    if (noFollow) {
+        ok = !qp.isEmpty() && runtimefiles::openNoFollow(*f, qp, QIODevice::ReadOnly);
+    } else {
+        f->setFileName(qp);
+        ok = !qp.isEmpty() && QFileInfo(qp).isFile() && f->open(QIODevice::ReadOnly);
+    }
+    if (!ok) {
+        if (why)
+            *why = qp.isEmpty() ? QStringLiteral("no file name")
+                                : (f->errorString().isEmpty() || noFollow
+                                       ? QStringLiteral("cannot open the file")
+                                       : f->errorString());
+        return nullptr;
+    }
+    // The file is read a block at a time as the reader goes, never held
+    // whole. A UTF-8 byte-order mark is no part of the text; offsets in the
+    // stream stay those of the file.
+    if (f->peek(3) == QByteArray(kBom) && !f->seek(3)) {
+        if (why)
+            *why = f->errorString();
+        return nullptr;
+    }
+    return std::make_unique<FileStream>(std::move(f));
+}
+
 std::unique_ptr<std::istream> open_at(const std::string& path, long long offset, bool noFollow,
                                       QString* why)
 {
@@ -307,10 +305,8 @@ std::istream& getline(std::istream& in, std::string& line)
             in.setstate(line.empty() ? (std::ios::eofbit | std::ios::failbit) : std::ios::eofbit);
             return in;
         }
-        if (c == '\n')
-            return in;
-        if (c == '\r') {
-            if (sb->sgetc() == '\n')
+        if (c == '\n' || c == '\r') {
+            if (sb->sgetc() == (c == '\r' ? '\n' : '\r'))
                 sb->sbumpc();
             return in;
         }

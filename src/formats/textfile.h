@@ -22,8 +22,8 @@ std::string spath(const QString& path);
 bool write(const std::string& path, const std::string& text, bool append, bool noFollow,
            QString* why);
 
-// An input stream over the whole file; nullptr (and *why) when it cannot be
-// read.
+// An input stream over the whole file, read in blocks as it is consumed;
+// nullptr (and *why) when it cannot be read.
 std::unique_ptr<std::istream> open(const std::string& path, bool noFollow, QString* why);
 // An input stream over the file from byte `offset` on, read in blocks as it
 // is consumed (a reader that stops early reads no further); nullptr (and
@@ -31,7 +31,8 @@ std::unique_ptr<std::istream> open(const std::string& path, bool noFollow, QStri
 std::unique_ptr<std::istream> open_at(const std::string& path, long long offset, bool noFollow,
                                       QString* why);
 
-// The next line of `in` without its end ("\n", "\r\n" or a lone "\r"):
+// The next line of `in` without its end ("\n", "\r\n", "\n\r" or a lone
+// "\r"; a CR right after an LF ends no line of its own):
 // failed when the stream is at its end with nothing read, at its end (not
 // failed) for a last line without an end.
 std::istream& getline(std::istream& in, std::string& line);

@@ -212,8 +212,10 @@ int Atom::allocate_molecule(int capacity)
 
 void Atom::grow_if_needed()
 {
+    // The store grows by half its size (at least a block), so that filling
+    // it atom by atom costs time in proportion to the atoms.
     if (MAXATOM - natom <= 9) {
-        MAXATOM += BLOCK;
+        MAXATOM += std::max(BLOCK, MAXATOM / 2);
         allocate_molecule(MAXATOM);
     }
 }

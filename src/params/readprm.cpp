@@ -629,24 +629,31 @@ bool Parameters::read_datafile(const std::string& filename)
     std::ifstream in(filename, std::ios::binary);
     if (!in)
         return false;
+    // The whole file in one read, then its lines straight from it.
+    std::string text;
+    {
+        std::vector<char> block(1 << 16);
+        while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0)
+            text.append(block.data(), static_cast<std::size_t>(in.gcount()));
+    }
     PrmReader reader(*this);
     parread::LineReport report("ReadPRM", filename);
     std::string line;
+    std::size_t at = 0;
     // Lines end at LF, CR LF or CR alone.
-    auto next_line = [&in](std::string& l) {
-        l.clear();
-        int c;
-        while ((c = in.get()) != std::char_traits<char>::eof()) {
-            if (c == '\n')
-                return true;
-            if (c == '\r') {
-                if (in.peek() == '\n')
-                    in.get();
-                return true;
-            }
-            l += static_cast<char>(c);
+    auto next_line = [&text, &at](std::string& l) {
+        if (at >= text.size())
+            return false;
+        const std::size_t end = text.find_first_of("\r\n", at);
+        const std::size_t stop = end == std::string::npos ? text.size() : end;
+        l.assign(text, at, stop - at);
+        at = stop;
+        if (at < text.size()) {
+            if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n')
+                ++at;
+            ++at;
         }
-        return !l.empty();
+        return true;
     };
     ended = false;
     for (int lineno = 1; next_line(line); ++lineno) {

@@ -8,7 +8,6 @@
 
 #include <QString>
 
-#include "model/Tokenizer.h"
 #include "model/prompt.h"
 
 namespace parread {
@@ -45,9 +44,23 @@ bool parse_real(const std::string& token, double& value)
 
 std::vector<std::string> split_ws(const std::string& text)
 {
-    Tokenizer tok;
-    tok.set(text, kWhite);
-    return tok.split();
+    auto white = [](char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+    };
+    std::vector<std::string> words;
+    words.reserve(12);
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p != end) {
+        while (p != end && white(*p))
+            ++p;
+        const char* const from = p;
+        while (p != end && !white(*p))
+            ++p;
+        if (p != from)
+            words.emplace_back(from, p);
+    }
+    return words;
 }
 
 std::string::size_type end_of_field(const std::string& line, int n)

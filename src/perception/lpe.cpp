@@ -4,6 +4,7 @@
 #include "model/prompt.h"
 #include "params/angle_k.h"
 #include "params/bond_k.h"
+#include "params/keyindex.h"
 #include "params/param.h"
 
 #include <QString>
@@ -116,21 +117,17 @@ double lpe::get_angle(int a, int b, int e)
     const int ta = atom->get_type(a);
     const int tb = atom->get_type(b);
     const int te = atom->get_type(e);
-    const std::string key = ta < te ? type_code(ta) + type_code(tb) + type_code(te)
-                                    : type_code(te) + type_code(tb) + type_code(ta);
-    auto hit = angle_cache.find(key);
-    if (hit != angle_cache.end())
-        return hit->second;
     double ang = 109.5;
     if (param && param->angle_k) {
-        const int rows = param->angle_k->get_nang();
-        for (int r = 0; r < rows; ++r)
-            if (param->angle_k->get_ktype(r) == key) {
-                ang = param->angle_k->get_ang(r).ia;
-                break;
-            }
+        // The first general row of the triple with the lower end type first,
+        // found through the table's index of packed keys.
+        const Angle_k* t = param->angle_k;
+        thread_local partable::KeyIndex rows;
+        rows.use(t, t->stamp(), t->get_nang(), [t](int i) { return t->get_ktype(i); });
+        const int r = rows.first(ta < te ? PackedKey(ta, tb, te) : PackedKey(te, tb, ta));
+        if (r >= 0)
+            ang = t->get_ang(r).ia;
     }
-    angle_cache[key] = ang;
     return ang;
 }
 

@@ -30,6 +30,7 @@ void Rings::find_small_rings()
             limit_reason = "atom " + std::to_string(i + 1) + " has " +
                            std::to_string(atom->count_attachments(i)) +
                            " neighbours, more than any element takes; rings were not searched";
+            index_rings();
             return;
         }
     steps_left = std::min(kMaxRingSteps, kRingStepsBase + kRingStepsPerAtom * natom);
@@ -37,6 +38,35 @@ void Rings::find_small_rings()
     find_rings_of_size(4, r14, atomflag::RING4);
     find_rings_of_size(5, r15, atomflag::RING5);
     find_rings_of_size(6, r16, atomflag::RING6);
+    index_rings();
+}
+
+void Rings::index_rings()
+{
+    auto index = [](const RingList& list, ByAtom& by) {
+        int top = -1;
+        for (const auto& ring : list)
+            for (int a : ring)
+                top = std::max(top, a);
+        by.start.assign(static_cast<std::size_t>(top + 2), 0);
+        for (const auto& ring : list)
+            for (int a : ring)
+                if (a >= 0)
+                    ++by.start[static_cast<std::size_t>(a) + 1];
+        for (std::size_t a = 1; a < by.start.size(); ++a)
+            by.start[a] += by.start[a - 1];
+        by.rings.assign(by.start.empty() ? 0 : static_cast<std::size_t>(by.start.back()), -1);
+        std::vector<int> fill(by.start.begin(), by.start.end());
+        for (std::size_t r = 0; r < list.size(); ++r)
+            for (int a : list[r])
+                if (a >= 0)
+                    by.rings[static_cast<std::size_t>(fill[static_cast<std::size_t>(a)]++)] =
+                        static_cast<int>(r);
+    };
+    index(r13, by3);
+    index(r14, by4);
+    index(r15, by5);
+    index(r16, by6);
 }
 
 // Enumerates the walks a1 .. an (a1 ascending, each next atom over the slots of
@@ -161,71 +191,89 @@ const Rings::RingList* Rings::list_of_size(int isize) const
     }
 }
 
-namespace {
-template <typename... Ids>
-bool any_ring_holds(const std::vector<std::vector<int>>& list, Ids... ids)
+const Rings::ByAtom* Rings::by_atom_of_size(int isize) const
 {
-    for (const auto& ring : list) {
+    switch (isize) {
+    case 3:
+        return &by3;
+    case 4:
+        return &by4;
+    case 5:
+        return &by5;
+    case 6:
+        return &by6;
+    default:
+        return nullptr;
+    }
+}
+
+// Only the rings that hold the first atom are looked at, in the order of the
+// list, so the answer is that of a scan of the whole list.
+const std::vector<int>* Rings::first_holding(int isize, std::initializer_list<int> ids) const
+{
+    const RingList* list = list_of_size(isize);
+    const ByAtom* by = by_atom_of_size(isize);
+    if (!list || !by || ids.size() == 0)
+        return nullptr;
+    const int ia = *ids.begin();
+    if (ia < 0 || static_cast<std::size_t>(ia) + 1 >= by->start.size())
+        return nullptr;
+    for (int k = by->start[static_cast<std::size_t>(ia)];
+         k < by->start[static_cast<std::size_t>(ia) + 1]; ++k) {
+        const auto& ring = (*list)[static_cast<std::size_t>(by->rings[static_cast<std::size_t>(k)])];
         bool all = true;
-        for (int id : {ids...})
-            if (std::find(ring.begin(), ring.end(), id) == ring.end()) {
+        for (int id : ids)
+            if (!holds(ring, id)) {
                 all = false;
                 break;
             }
         if (all)
-            return true;
+            return &ring;
     }
-    return false;
+    return nullptr;
 }
-}  // namespace
 
-bool Rings::is_ring31(int ia) const { return any_ring_holds(r13, ia); }
-bool Rings::is_ring41(int ia) const { return any_ring_holds(r14, ia); }
-bool Rings::is_ring43(int ia, int ib, int ic) const { return any_ring_holds(r14, ia, ib, ic); }
-bool Rings::is_ring51(int ia) const { return any_ring_holds(r15, ia); }
-bool Rings::is_ring52(int ia, int ib) const { return any_ring_holds(r15, ia, ib); }
-bool Rings::is_ring53(int ia, int ib, int ic) const { return any_ring_holds(r15, ia, ib, ic); }
+bool Rings::is_ring31(int ia) const { return first_holding(3, {ia}) != nullptr; }
+bool Rings::is_ring41(int ia) const { return first_holding(4, {ia}) != nullptr; }
+bool Rings::is_ring43(int ia, int ib, int ic) const
+{
+    return first_holding(4, {ia, ib, ic}) != nullptr;
+}
+bool Rings::is_ring51(int ia) const { return first_holding(5, {ia}) != nullptr; }
+bool Rings::is_ring52(int ia, int ib) const { return first_holding(5, {ia, ib}) != nullptr; }
+bool Rings::is_ring53(int ia, int ib, int ic) const
+{
+    return first_holding(5, {ia, ib, ic}) != nullptr;
+}
 bool Rings::is_ring54(int ia, int ib, int ic, int id) const
 {
-    return any_ring_holds(r15, ia, ib, ic, id);
+    return first_holding(5, {ia, ib, ic, id}) != nullptr;
 }
-bool Rings::is_ring61(int ia) const { return any_ring_holds(r16, ia); }
-bool Rings::is_ring62(int ia, int ib) const { return any_ring_holds(r16, ia, ib); }
+bool Rings::is_ring61(int ia) const { return first_holding(6, {ia}) != nullptr; }
+bool Rings::is_ring62(int ia, int ib) const { return first_holding(6, {ia, ib}) != nullptr; }
 
 void Rings::get_ring31(int ia, int* array) const
 {
-    for (const auto& ring : r13)
-        if (holds(ring, ia)) {
-            copy_ring(ring, array);
-            return;
-        }
+    if (const auto* ring = first_holding(3, {ia}))
+        copy_ring(*ring, array);
 }
 
 void Rings::get_ring51(int ia, int* array) const
 {
-    for (const auto& ring : r15)
-        if (holds(ring, ia)) {
-            copy_ring(ring, array);
-            return;
-        }
+    if (const auto* ring = first_holding(5, {ia}))
+        copy_ring(*ring, array);
 }
 
 void Rings::get_ring61(int ia, int* array) const
 {
-    for (const auto& ring : r16)
-        if (holds(ring, ia)) {
-            copy_ring(ring, array);
-            return;
-        }
+    if (const auto* ring = first_holding(6, {ia}))
+        copy_ring(*ring, array);
 }
 
 void Rings::get_ring62(int ia, int ib, int* array) const
 {
-    for (const auto& ring : r16)
-        if (holds(ring, ia) && holds(ring, ib)) {
-            copy_ring(ring, array);
-            return;
-        }
+    if (const auto* ring = first_holding(6, {ia, ib}))
+        copy_ring(*ring, array);
 }
 
 void Rings::get_ring5(int i, int* array) const { copy_ring(r15[i], array); }
@@ -234,38 +282,36 @@ void Rings::get_ring6(int i, int* array) const { copy_ring(r16[i], array); }
 void Rings::get_rsize(int ia, int isize, int inum, int* array) const
 {
     const RingList* list = list_of_size(isize);
-    if (!list)
+    const ByAtom* by = by_atom_of_size(isize);
+    if (!list || !by || inum < 0 || ia < 0 || static_cast<std::size_t>(ia) + 1 >= by->start.size())
         return;
-    int count = -1;
-    for (const auto& ring : *list)
-        if (holds(ring, ia)) {
-            ++count;
-            if (count == inum) {
-                copy_ring(ring, array);
-                return;
-            }
-        }
+    const int k = by->start[static_cast<std::size_t>(ia)] + inum;
+    if (k < by->start[static_cast<std::size_t>(ia) + 1])
+        copy_ring((*list)[static_cast<std::size_t>(by->rings[static_cast<std::size_t>(k)])], array);
 }
 
 int Rings::get_num_ring_size(int ia, int isize) const
 {
-    const RingList* list = list_of_size(isize);
-    if (!list)
+    const ByAtom* by = by_atom_of_size(isize);
+    if (!by)
         return -1;
-    int n = 0;
-    for (const auto& ring : *list)
-        if (holds(ring, ia))
-            ++n;
-    return n;
+    if (ia < 0 || static_cast<std::size_t>(ia) + 1 >= by->start.size())
+        return 0;
+    return by->start[static_cast<std::size_t>(ia) + 1] - by->start[static_cast<std::size_t>(ia)];
 }
 
 int Rings::get_num_ring_size2(int ia, int ib, int isize) const
 {
     if (isize < 3 || isize > 5)
         return 0;
+    const RingList& list = *list_of_size(isize);
+    const ByAtom& by = *by_atom_of_size(isize);
+    if (ia < 0 || static_cast<std::size_t>(ia) + 1 >= by.start.size())
+        return 0;
     int n = 0;
-    for (const auto& ring : *list_of_size(isize))
-        if (holds(ring, ia) && holds(ring, ib))
+    for (int k = by.start[static_cast<std::size_t>(ia)];
+         k < by.start[static_cast<std::size_t>(ia) + 1]; ++k)
+        if (holds(list[static_cast<std::size_t>(by.rings[static_cast<std::size_t>(k)])], ib))
             ++n;
     return n;
 }

@@ -10,6 +10,7 @@
 // pruned ring graph that hold no smaller listed ring, plus the rings closed by
 // a breadth-first search through every atom with two ring neighbours.
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -105,7 +106,20 @@ private:
     static void copy_ring(const std::vector<int>& ring, int* array);
     const RingList* list_of_size(int isize) const;
 
+    // The rings of one list that hold an atom, by atom: rings[start[a] ..
+    // start[a + 1]) in the order of the list (filled by index_rings).
+    struct ByAtom {
+        std::vector<int> start;
+        std::vector<int> rings;
+    };
+    void index_rings();
+    const ByAtom* by_atom_of_size(int isize) const;
+    // Whether the list of size isize holds a ring with every one of ids, the
+    // first such ring or nullptr.
+    const std::vector<int>* first_holding(int isize, std::initializer_list<int> ids) const;
+
     RingList r13, r14, r15, r16;
+    ByAtom by3, by4, by5, by6;
     std::vector<int> queue;
     long long steps_left = 0;
     std::string limit_reason;

@@ -7,6 +7,7 @@
 #include "params/field.h"
 #include "terms/derivs.h"
 #include "terms/nonbond.h"
+#include "terms/rowparts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -242,50 +243,132 @@ void Nonbond::hal_scan(HalMode mode, std::ostream* out)
         // and their 1-4 pairs taken one by one.
         const int nt = hal_nt;
         const int* lt = hal_ltype.data();
-        double* eacc_p = grad ? nullptr : eacc.data();
-        for (int i = 0; i + 1 < natom; ++i) {
-            const bool usei = vdwlist.use0[i] != 0;
-            double* w = hal_w.data();
-            if (!usei) {
-                w = hal_wrow.data();
-                for (int j = i + 1; j < natom; ++j)
-                    w[j] = vdwlist.use0[j] ? 1.0 : 0.0;
-            }
-            const int p0 = hal_part_first[i], p1 = hal_part_first[i + 1];
-            for (int p = p0; p < p1; ++p)
-                w[hal_part[p]] = 0.0;
-            const int row = lt[i] * nt;
-            halkernel::RowSums rs, rs14;
-            halkernel::row(grad, x, y, z, lt, w, i + 1, natom, x[i], y[i], z[i], row,
-                           hal_pc.data(), cut2, gxs.data(), gys.data(), gzs.data(), eacc_p, rs);
-            for (int p = p0; p < p1; ++p) {
-                const int k = hal_part[p];
-                if (!hal_part14[p] || (!usei && !vdwlist.use0[k]))
-                    continue;
-                const double dx = x[i] - x[k], dy = y[i] - y[k], dz = z[i] - z[k];
-                const double r2 = dx * dx + dy * dy + dz * dz;
-                if (!(r2 < cut2))
-                    continue;
-                halkernel::add_pair(grad, k, dx, dy, dz, r2, hal_pc14[row + lt[k]], gx14.data(),
-                                    gy14.data(), gz14.data(), eacc_p, rs14);
-            }
-            if (usei)
+        // Rows i0 .. i1-1 into one set of sums: w starts all 1 and is left
+        // so, wrow is scratch.
+        struct Part {
+            double* gx;
+            double* gy;
+            double* gz;
+            double* gx14;
+            double* gy14;
+            double* gz14;
+            double* eacc;
+            double* w;
+            double* wrow;
+            double e = 0.0, e14 = 0.0, vx = 0.0, vy = 0.0, vz = 0.0;
+        };
+        auto rows = [&](int i0, int i1, Part& o) {
+            for (int i = i0; i < i1; ++i) {
+                const bool usei = vdwlist.use0[i] != 0;
+                double* w = o.w;
+                if (!usei) {
+                    w = o.wrow;
+                    for (int j = i + 1; j < natom; ++j)
+                        w[j] = vdwlist.use0[j] ? 1.0 : 0.0;
+                }
+                const int p0 = hal_part_first[i], p1 = hal_part_first[i + 1];
                 for (int p = p0; p < p1; ++p)
-                    w[hal_part[p]] = 1.0;
-            sums[0] += rs.e;
-            sums[1] += rs14.e;
-            if (grad) {
-                gxs[i] += rs.gx;
-                gys[i] += rs.gy;
-                gzs[i] += rs.gz;
-                gx14[i] += rs14.gx;
-                gy14[i] += rs14.gy;
-                gz14[i] += rs14.gz;
-                vx += rs.vx + rs14.vx;
-                vy += rs.vy + rs14.vy;
-                vz += rs.vz + rs14.vz;
-            } else {
-                eacc[static_cast<std::size_t>(i)] += rs.e + rs14.e;
+                    w[hal_part[p]] = 0.0;
+                const int row = lt[i] * nt;
+                halkernel::RowSums rs, rs14;
+                halkernel::row(grad, x, y, z, lt, w, i + 1, natom, x[i], y[i], z[i], row,
+                               hal_pc.data(), cut2, o.gx, o.gy, o.gz, o.eacc, rs);
+                for (int p = p0; p < p1; ++p) {
+                    const int k = hal_part[p];
+                    if (!hal_part14[p] || (!usei && !vdwlist.use0[k]))
+                        continue;
+                    const double dx = x[i] - x[k], dy = y[i] - y[k], dz = z[i] - z[k];
+                    const double r2 = dx * dx + dy * dy + dz * dz;
+                    if (!(r2 < cut2))
+                        continue;
+                    halkernel::add_pair(grad, k, dx, dy, dz, r2, hal_pc14[row + lt[k]], o.gx14,
+                                        o.gy14, o.gz14, o.eacc, rs14);
+                }
+                if (usei)
+                    for (int p = p0; p < p1; ++p)
+                        w[hal_part[p]] = 1.0;
+                o.e += rs.e;
+                o.e14 += rs14.e;
+                if (grad) {
+                    o.gx[i] += rs.gx;
+                    o.gy[i] += rs.gy;
+                    o.gz[i] += rs.gz;
+                    o.gx14[i] += rs14.gx;
+                    o.gy14[i] += rs14.gy;
+                    o.gz14[i] += rs14.gz;
+                    o.vx += rs.vx + rs14.vx;
+                    o.vy += rs.vy + rs14.vy;
+                    o.vz += rs.vz + rs14.vz;
+                } else {
+                    o.eacc[static_cast<std::size_t>(i)] += rs.e + rs14.e;
+                }
+            }
+        };
+        const int parts = threads == 1 ? 1 : rowparts::parts_for(natom);
+        if (parts <= 1) {
+            Part o{gxs.data(),  gys.data(),  gzs.data(), gx14.data(),    gy14.data(),
+                   gz14.data(), grad ? nullptr : eacc.data(), hal_w.data(), hal_wrow.data()};
+            rows(0, natom - 1, o);
+            sums[0] += o.e;
+            sums[1] += o.e14;
+            vx += o.vx;
+            vy += o.vy;
+            vz += o.vz;
+        } else {
+            // A fixed partition of the rows, each part with sums of its own,
+            // added up in the order of the parts: the same bits however many
+            // threads share the parts.
+            const std::vector<int> bounds = rowparts::bounds(natom, parts);
+            const int arrays = grad ? 8 : 3;  // six gradients or one energy, two weights
+            std::vector<double> store(static_cast<std::size_t>(parts) * arrays * n, 0.0);
+            std::vector<Part> part(static_cast<std::size_t>(parts));
+            for (int c = 0; c < parts; ++c) {
+                double* b = store.data() + static_cast<std::size_t>(c) * arrays * n;
+                Part& o = part[static_cast<std::size_t>(c)];
+                auto next = [&b, n]() {
+                    double* p = b;
+                    b += n;
+                    return p;
+                };
+                if (grad) {
+                    o.gx = next();
+                    o.gy = next();
+                    o.gz = next();
+                    o.gx14 = next();
+                    o.gy14 = next();
+                    o.gz14 = next();
+                    o.eacc = nullptr;
+                } else {
+                    o.gx = o.gy = o.gz = o.gx14 = o.gy14 = o.gz14 = nullptr;
+                    o.eacc = next();
+                }
+                o.w = next();
+                std::fill(o.w, o.w + n, 1.0);
+                o.wrow = next();
+            }
+            rowparts::run(parts, threads, [&](int c) {
+                rows(bounds[static_cast<std::size_t>(c)], bounds[static_cast<std::size_t>(c) + 1],
+                     part[static_cast<std::size_t>(c)]);
+            });
+            for (const Part& o : part) {
+                sums[0] += o.e;
+                sums[1] += o.e14;
+                vx += o.vx;
+                vy += o.vy;
+                vz += o.vz;
+                if (grad) {
+                    for (std::size_t i = 0; i < n; ++i) {
+                        gxs[i] += o.gx[i];
+                        gys[i] += o.gy[i];
+                        gzs[i] += o.gz[i];
+                        gx14[i] += o.gx14[i];
+                        gy14[i] += o.gy14[i];
+                        gz14[i] += o.gz14[i];
+                    }
+                } else {
+                    for (std::size_t i = 0; i < n; ++i)
+                        eacc[i] += o.eacc[i];
+                }
             }
         }
     } else {

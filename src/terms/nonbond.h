@@ -58,6 +58,11 @@ public:
     // 1 when ia and ib are the two atoms of one coordination-bond entry.
     int iscoord_bond(int ia, int ib) const;
 
+    // Threads of the scans over every pair of a large structure: 0 for one
+    // per core, 1 for the scan in one pass on the calling thread. Any count
+    // other than 1 gives the same bits.
+    int threads = 0;
+
     // ---- MMFF94 buffered 14-7 van der Waals (evdw/e14, devdw/de14)
     void ehal();
     void ehal1();

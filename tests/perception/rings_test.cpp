@@ -234,6 +234,62 @@ TEST(RingQueries, PentalaneFusionAtoms)
     EXPECT_EQ(untouched, std::vector<int>(6, -7));
 }
 
+// The queries answer by the rings of each atom; a scan of the whole lists
+// must give the same for every atom and pair, and the same after the rings
+// are found again.
+TEST(RingQueries, ByAtomAnswersAreThoseOfAScan)
+{
+    for (const char* mol : {"cubane", "norbornane", "gonane", "bicyclobutane", "ethane"}) {
+        StoreFixture s;
+        Atom& a = *s.atom;
+        store_with(s, mol);
+        Rings& r = *a.rings;
+        for (int again = 0; again < 2; ++again) {
+            r.find_small_rings();
+            std::map<int, std::vector<std::vector<int>>> lists;
+            for (int size = 3; size <= 6; ++size)
+                for (int i = 0; i < a.get_natom(); ++i)
+                    for (int k = 0;; ++k) {
+                        std::vector<int> ring = ring_of(r, i, size, k);
+                        if (ring[0] < 0)
+                            break;
+                        if (std::find(lists[size].begin(), lists[size].end(), ring) ==
+                            lists[size].end())
+                            lists[size].push_back(ring);
+                    }
+            EXPECT_EQ(lists[3].size(), static_cast<std::size_t>(r.get_nring3())) << mol;
+            EXPECT_EQ(lists[4].size(), static_cast<std::size_t>(r.get_nring4())) << mol;
+            EXPECT_EQ(lists[5].size(), static_cast<std::size_t>(r.get_nring5())) << mol;
+            EXPECT_EQ(lists[6].size(), static_cast<std::size_t>(r.get_nring6())) << mol;
+            auto holds = [](const std::vector<int>& ring, int x) {
+                return std::find(ring.begin(), ring.end(), x) != ring.end();
+            };
+            for (int i = 0; i < a.get_natom(); ++i) {
+                for (int size = 3; size <= 6; ++size) {
+                    int n = 0;
+                    for (const auto& ring : lists[size])
+                        n += holds(ring, i);
+                    EXPECT_EQ(r.get_num_ring_size(i, size), n) << mol << " atom " << i;
+                }
+                EXPECT_EQ(r.is_ring31(i), r.get_num_ring_size(i, 3) > 0);
+                EXPECT_EQ(r.is_ring41(i), r.get_num_ring_size(i, 4) > 0);
+                EXPECT_EQ(r.is_ring51(i), r.get_num_ring_size(i, 5) > 0);
+                EXPECT_EQ(r.is_ring61(i), r.get_num_ring_size(i, 6) > 0);
+                for (int j = 0; j < a.get_natom(); ++j)
+                    for (int size = 3; size <= 5; ++size) {
+                        int n = 0;
+                        for (const auto& ring : lists[size])
+                            n += holds(ring, i) && holds(ring, j);
+                        EXPECT_EQ(r.get_num_ring_size2(i, j, size), n)
+                            << mol << " atoms " << i << ", " << j;
+                    }
+            }
+        }
+        EXPECT_EQ(r.get_num_ring_size(a.get_natom() + 5, 6), 0);
+        EXPECT_FALSE(r.is_ring62(-1, 0));
+    }
+}
+
 TEST(RingQueries, BicyclobutanePerimeter)
 {
     StoreFixture s;

@@ -379,3 +379,86 @@ TEST(NonbondHal, EveryPairScanGivesThePairByPairSums)
 }
 
 }  // namespace
+
+namespace {
+
+// Copies of N-methylacetamide on a grid 4.5 A apart: above 4,000 atoms, so
+// that the scan over every pair is split into parts.
+void load_nma_grid(NonbondFixture& s, int side)
+{
+    const testmol::Mol m = testmol::load_mol("n_methylacetamide");
+    for (int a = 0; a < side; ++a)
+        for (int b = 0; b < side; ++b)
+            for (int c = 0; c < side; ++c) {
+                testmol::Mol copy = m;
+                for (auto& at : copy.atoms) {
+                    at.x += 4.5 * a;
+                    at.y += 4.5 * b;
+                    at.z += 4.5 * c;
+                }
+                testmol::add_to_store(*s.atom, copy);
+            }
+    s.atom->typer->type();
+    for (int i = 0; i < s.atom->get_natom(); ++i)
+        s.atom->set_type(i, s.atom->get_mmff_type(i));
+    s.add_mmff_vdw_rows();
+}
+
+TEST(NonbondHal, ThreadsGiveTheSameBitsAndTheOnePassSumsWithinRounding)
+{
+    NonbondFixture s;
+    load_nma_grid(s, 7);
+    ASSERT_GT(s.atom->get_natom(), 4096);
+    // Some atoms held fixed: their rows weigh only the moving partners.
+    for (int i = 0; i < s.atom->get_natom(); i += 37)
+        s.atom->set_use(i, false);
+    s.make(7);
+    s.nb->kvdw();
+    struct Result {
+        double e = 0.0, e14 = 0.0;
+        std::vector<double> g;
+        std::vector<double> per_atom;
+    };
+    auto run = [&](int threads) {
+        Result r;
+        s.nb->threads = threads;
+        s.deriv->zero_energies();
+        s.deriv->zero_gradient();
+        s.nb->ehal1();
+        r.e = s.deriv->evdw;
+        r.e14 = s.deriv->e14;
+        for (int i = 0; i < s.atom->get_natom(); ++i)
+            for (int k = 0; k < 3; ++k) {
+                r.g.push_back(s.deriv->devdw[i][k]);
+                r.g.push_back(s.deriv->de14[i][k]);
+            }
+        for (int i = 0; i < s.atom->get_natom(); ++i)
+            s.atom->set_energy(i, 0.0);
+        s.deriv->zero_energies();
+        s.nb->ehal();
+        for (int i = 0; i < s.atom->get_natom(); ++i)
+            r.per_atom.push_back(s.atom->get_energy(i));
+        return r;
+    };
+    const Result one = run(1);
+    const Result many = run(0);
+    for (int threads : {0, 2, 3, 16}) {
+        const Result r = run(threads);
+        EXPECT_EQ(r.e, many.e) << threads;
+        EXPECT_EQ(r.e14, many.e14) << threads;
+        EXPECT_EQ(r.g, many.g) << threads;
+        EXPECT_EQ(r.per_atom, many.per_atom) << threads;
+    }
+    EXPECT_NEAR(many.e, one.e, 1e-9 * std::fabs(one.e));
+    EXPECT_NEAR(many.e14, one.e14, 1e-9 * std::fabs(one.e14));
+    double gmax = 0.0, dmax = 0.0;
+    for (std::size_t k = 0; k < one.g.size(); ++k) {
+        gmax = std::max(gmax, std::fabs(one.g[k]));
+        dmax = std::max(dmax, std::fabs(many.g[k] - one.g[k]));
+    }
+    EXPECT_LE(dmax, 1e-9 * gmax);
+    for (std::size_t i = 0; i < one.per_atom.size(); ++i)
+        EXPECT_NEAR(many.per_atom[i], one.per_atom[i], 1e-9 * (1.0 + std::fabs(one.per_atom[i])));
+}
+
+}  // namespace

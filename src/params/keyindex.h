@@ -1,0 +1,186 @@
+#pragma once
+
+// The first row of each key of a parameter table. The tables hold up to tens
+// of thousands of rows, and every bond, angle or torsion of a structure looks
+// several keys up, so the index is made once for a table's contents and kept
+// across set-ups: `use` names the table and its state (its stamp, which
+// changes whenever its rows are replaced, and its row count, which changes
+// when rows are added) and rebuilds only when these differ from the last
+// call. Keys are packed integers in an open-addressing table; a look-up
+// answers exactly what a scan of the rows' key texts from the first would.
+
+#include "params/keys.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace partable {
+
+class KeyIndex {
+public:
+    // Makes the index answer for the n rows of `owner` in state `stamp`;
+    // `key(j)` gives the key text of row j. The index is made on the first
+    // look-up after the table or its state changed.
+    template <class KeyOf>
+    void use(const void* owner, unsigned long stamp, int n, const KeyOf& key)
+    {
+        if (owner == table && stamp == state && n == rows && !tag_of)
+            return;
+        table = owner;
+        state = stamp;
+        rows = n;
+        key_of = key;
+        tag_of = nullptr;
+        built = false;
+    }
+    // The same for rows told apart by a number beside the key as well
+    // (`tag(j)`), looked up with first(key, tag).
+    template <class KeyOf, class TagOf>
+    void use(const void* owner, unsigned long stamp, int n, const KeyOf& key, const TagOf& tag)
+    {
+        if (owner == table && stamp == state && n == rows && tag_of)
+            return;
+        use(owner, stamp, n, key);
+        tag_of = tag;
+    }
+
+    // Row of the first key equal to k, -1 when none (an empty key matches
+    // no row).
+    int first(const PackedKey& k) const { return first(k, 0); }
+    int first(const PackedKey& k, int tag) const
+    {
+        if (k.empty())
+            return -1;
+        if (!built)
+            build();
+        std::uint64_t c;
+        if (k.code(c) && tagged(c, tag))
+            return find(c);
+        const std::string text = k.text();
+        if (pack_key_text(text, c) && tagged(c, tag))
+            return find(c);
+        const auto it = other.find(tag_of ? text + '#' + std::to_string(tag) : text);
+        return it == other.end() ? -1 : it->second;
+    }
+
+    // The first row equal to any of the keys: the rows decide, not the order
+    // of the keys.
+    template <class Keys>
+    int first_of_any(const Keys& keys) const
+    {
+        int best = -1;
+        for (const PackedKey* k : keys) {
+            const int j = first(*k);
+            if (j >= 0 && (best < 0 || j < best))
+                best = j;
+        }
+        return best;
+    }
+    int first_of_any(std::initializer_list<const PackedKey*> keys) const
+    {
+        return first_of_any<std::initializer_list<const PackedKey*>>(keys);
+    }
+
+    // Each key in turn, as a full scan of its own: the first key that finds
+    // a row decides.
+    template <class Keys>
+    int first_in_turn(const Keys& keys) const
+    {
+        for (const PackedKey* k : keys) {
+            const int j = first(*k);
+            if (j >= 0)
+                return j;
+        }
+        return -1;
+    }
+    int first_in_turn(std::initializer_list<const PackedKey*> keys) const
+    {
+        return first_in_turn<std::initializer_list<const PackedKey*>>(keys);
+    }
+
+private:
+    using Entry = std::pair<std::uint64_t, int>;
+
+    // Adds the tag to a packed key; false when it does not fit.
+    bool tagged(std::uint64_t& c, int tag) const
+    {
+        if (!tag_of)
+            return true;
+        if (tag < 0 || tag >= (1 << 20))
+            return false;
+        c |= static_cast<std::uint64_t>(tag) << 43;
+        return true;
+    }
+
+    void build() const
+    {
+        packed.clear();
+        other.clear();
+        packed.reserve(static_cast<std::size_t>(rows > 0 ? rows : 0));
+        for (int j = 0; j < rows; ++j) {
+            const std::string k = key_of(j);
+            const int tag = tag_of ? tag_of(j) : 0;
+            std::uint64_t c;
+            if (pack_key_text(k, c) && tagged(c, tag))
+                packed.emplace_back(c, j);
+            else
+                other.emplace(tag_of ? k + '#' + std::to_string(tag) : k, j);  // the first row stays
+        }
+        // By key, then row: the first row of each key leads its run.
+        std::sort(packed.begin(), packed.end());
+        packed.erase(std::unique(packed.begin(), packed.end(),
+                                 [](const Entry& x, const Entry& y) { return x.first == y.first; }),
+                     packed.end());
+        // Then an open-addressing table of those first rows, at most half full.
+        std::size_t size = 16;
+        while (size < 2 * packed.size())
+            size *= 2;
+        cells.assign(size, Entry{kNoKey, -1});
+        mask = size - 1;
+        for (const Entry& e : packed) {
+            std::size_t h = slot_of(e.first);
+            while (cells[h].first != kNoKey)
+                h = (h + 1) & mask;
+            cells[h] = e;
+        }
+        packed.clear();
+        packed.shrink_to_fit();
+        built = true;
+    }
+
+    // No packed key has every bit set (the tag stops at bit 62).
+    static constexpr std::uint64_t kNoKey = ~std::uint64_t{0};
+    std::size_t slot_of(std::uint64_t c) const
+    {
+        return static_cast<std::size_t>((c * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+    }
+    int find(std::uint64_t c) const
+    {
+        for (std::size_t h = slot_of(c);; h = (h + 1) & mask) {
+            const Entry& e = cells[h];
+            if (e.first == c)
+                return e.second;
+            if (e.first == kNoKey)
+                return -1;
+        }
+    }
+
+    mutable std::vector<Entry> packed;                  // while building: every packed key
+    mutable std::vector<Entry> cells;                   // first row of each packed key
+    mutable std::size_t mask = 0;
+    mutable std::unordered_map<std::string, int> other;  // first row of each other text
+    mutable bool built = false;
+    std::function<std::string(int)> key_of;
+    std::function<int(int)> tag_of;
+    const void* table = nullptr;
+    unsigned long state = 0;
+    int rows = -1;
+};
+
+}  // namespace partable

@@ -1,0 +1,59 @@
+#pragma once
+// The rows of a pair scan over every pair (i, j > i) in a fixed number of
+// parts of about equal pair counts, for spreading the scan over threads. The
+// parts depend on the atom count alone, and each part keeps sums of its own
+// that are added up in the order of the parts, so the result is the same to
+// the last bit however many threads there are.
+
+#include <algorithm>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace rowparts {
+
+// Parts of a scan over n atoms: one (no partition) below 4,096 atoms, then
+// one per 1,024 atoms up to 16.
+inline int parts_for(int n) { return n < 4096 ? 1 : std::min(16, n / 1024); }
+
+// The first row of each part and, last, n - 1: part c takes rows
+// bounds[c] .. bounds[c + 1] - 1, row i holding n - 1 - i pairs.
+inline std::vector<int> bounds(int n, int parts)
+{
+    std::vector<int> b(static_cast<std::size_t>(parts) + 1, 0);
+    const long long rows = std::max(0, n - 1);
+    const long long total = rows * (rows + 1) / 2;
+    long long done = 0;
+    int i = 0;
+    for (int c = 1; c < parts; ++c) {
+        const long long want = total * c / parts;
+        while (i < rows && done < want) {
+            done += n - 1 - i;
+            ++i;
+        }
+        b[static_cast<std::size_t>(c)] = i;
+    }
+    b[static_cast<std::size_t>(parts)] = static_cast<int>(rows);
+    return b;
+}
+
+// Runs job(c) for every part c on up to `threads` threads (0: one per core
+// of the machine), part c on thread c % threads.
+inline void run(int parts, int threads, const std::function<void(int)>& job)
+{
+    int t = threads > 0 ? threads : static_cast<int>(std::thread::hardware_concurrency());
+    t = std::max(1, std::min(t, parts));
+    auto share = [&](int k) {
+        for (int c = k; c < parts; c += t)
+            job(c);
+    };
+    std::vector<std::thread> pool;
+    pool.reserve(static_cast<std::size_t>(t) - 1);
+    for (int k = 1; k < t; ++k)
+        pool.emplace_back(share, k);
+    share(0);
+    for (std::thread& th : pool)
+        th.join();
+}
+
+}  // namespace rowparts
