@@ -223,31 +223,42 @@ bool Finfo::write_mol2(const std::string& path)
             if (j >= 0 && j < i && num.of(j) && o != 9)
                 bonds.push_back({i, j, o});
         }
-    // Residues as the store has them, numbered in the order met; atoms of no
-    // residue are all in residue 1, "LIG".
+    // Residues as the store has them. A residue's id is its number when no
+    // two residues share one, else its place in the order met; atoms of no
+    // residue are all in one more, "LIG" (id 1 when there are no others).
     std::vector<int> substId(static_cast<size_t>(atom->get_natom()), 1);
     std::vector<std::string> substName(static_cast<size_t>(atom->get_natom()), "LIG");
     {
         std::map<std::pair<std::string, int>, int> ids;
-        bool lig = false;
+        std::map<int, std::string> byNumber;
+        bool ownNumbers = true;
+        for (int i : num.atoms) {
+            const std::string res = atom->get_residue_name(i);
+            if (res.empty())
+                continue;
+            const int seq = atom->get_residue_number(i);
+            const auto key = std::make_pair(res, seq);
+            if (ids.emplace(key, static_cast<int>(ids.size()) + 1).second) {
+                const auto named = byNumber.emplace(seq, res);
+                ownNumbers = ownNumbers && seq > 0 && named.second;
+            }
+        }
+        int last = 0;
+        for (auto& [key, id] : ids) {
+            if (ownNumbers)
+                id = key.second;
+            last = std::max(last, id);
+        }
         for (int i : num.atoms) {
             const std::string res = atom->get_residue_name(i);
             if (res.empty()) {
-                lig = true;
+                substId[i] = last + 1;
                 continue;
             }
             const int seq = atom->get_residue_number(i);
-            const auto key = std::make_pair(res, seq);
-            auto it = ids.find(key);
-            if (it == ids.end())
-                it = ids.emplace(key, static_cast<int>(ids.size()) + 1).first;
-            substId[i] = it->second;
+            substId[i] = ids[{res, seq}];
             substName[i] = res + std::to_string(seq);
         }
-        if (lig && !ids.empty())
-            for (int i : num.atoms)
-                if (atom->get_residue_name(i).empty())
-                    substId[i] = static_cast<int>(ids.size()) + 1;
     }
     const SybylTypes sybyl(*atom, num);
     std::ostringstream out;

@@ -469,6 +469,9 @@ bool Finfo::read_znt_body(const std::string& path, int n)
         }
     }
     if (formalLine) {
+        // The file's charges and no others (not those of the charged types).
+        for (int i = offset; i < offset + nread; ++i)
+            atom->set_formal_charge(i, 0);
         for (const auto& [a, q] : formalCharges) {
             if (a < 1 || a > nread)
                 problems.add(QStringLiteral("a formal charge on atom %1, which the structure does not hold")

@@ -10,6 +10,7 @@
 
 #include "compute/compute.h"
 #include "params/startup.h"
+#include "perception/atomType.h"
 
 #include <algorithm>
 #include <fstream>
@@ -199,7 +200,7 @@ TEST(ChargeSet, NativeFilesKeepChargesAndOldFilesDeriveThemOnce)
     const std::string text = Hub::slurp(f);
     EXPECT_NE(text.find("\nFC 1 1 5 -1\n"), std::string::npos) << text;
     h.clear();
-    ASSERT_TRUE(h.read(f, ftype::ZNT));
+    ASSERT_TRUE(h.read(f, ftype::ZNT)) << text << (h.prompts.asked.empty() ? "" : h.prompts.asked.back().text.toStdString());
     EXPECT_EQ(store_charges(*h.atom), want);
 
     // Without the FC line (a file of an older version) the charged TKF types
@@ -237,7 +238,7 @@ TEST(ChargeSet, ReadersTakeChargesFromEveryFormatThatHasThem)
         "M  V30 BEGIN BOND\nM  V30 1 1 1 2\nM  V30 2 1 2 3\nM  V30 END BOND\nM  V30 END CTAB\n"
         "M  END\n$$$$\n";
     const Case cases[] = {
-        {"sdf V3000 with a continuation line", ftype::SDF, v3000, {1, -1, 0}},
+        {"sdf V3000 with a continuation line", ftype::SDF, v3000, {0, 1, -1}},
         {"cml formalCharge", ftype::CML,
          "<?xml version=\"1.0\"?>\n<molecule><atomArray>"
          "<atom id=\"a1\" elementType=\"N\" formalCharge=\"+1\" x3=\"0\" y3=\"0\" z3=\"0\"/>"

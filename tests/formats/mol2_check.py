@@ -1,19 +1,12 @@
 #!/usr/bin/python3
 """What RDKit or Open Babel read from a Mol2 file: a first line with the atom
-and bond counts, then one line per atom: element, residue name and number.
+and bond counts, then one line per atom: element, residue name and number
+(RDKit keeps no residues of Mol2 files: its lines give "-" and 0).
 
     mol2_check.py rdkit|obabel FILE.mol2
 """
-import re
 import subprocess
 import sys
-
-
-def split_residue(name, number):
-    m = re.match(r"^(.*?)(-?\d+)$", name)
-    if m and m.group(1):
-        return m.group(1), int(m.group(2))
-    return name, number
 
 
 def rdkit(path):
@@ -24,27 +17,20 @@ def rdkit(path):
     print(mol.GetNumAtoms(), mol.GetNumBonds())
     for a in mol.GetAtoms():
         info = a.GetPDBResidueInfo()
-        name, num = (info.GetResidueName().strip(), info.GetResidueNumber()) if info else ("", 0)
-        print(a.GetSymbol(), name, num, a.GetFormalCharge())
+        name, num = (info.GetResidueName().strip(), info.GetResidueNumber()) if info else ("-", 0)
+        print(a.GetSymbol(), name, num)
 
 
 def obabel(path):
-    text = subprocess.run(["obabel", "-imol2", path, "-omol2"], check=True,
-                          capture_output=True, text=True).stdout
-    section, atoms, bonds = "", [], 0
-    for line in text.splitlines():
-        if line.startswith("@<TRIPOS>"):
-            section = line[9:].strip()
-            continue
-        w = line.split()
-        if section == "ATOM" and len(w) >= 8:
-            name, num = split_residue(w[7], int(w[6]))
-            atoms.append((w[5].split(".")[0], name, num))
-        elif section == "BOND" and len(w) >= 4:
-            bonds += 1
+    def run(fmt):
+        return subprocess.run(["obabel", "-imol2", path, "-o" + fmt], check=True,
+                              capture_output=True, text=True).stdout.splitlines()
+    counts = run("mol2")[2].split()
+    atoms = [(line[76:78].strip().capitalize(), line[17:20].strip(), int(line[22:26]))
+             for line in run("pdb") if line.startswith(("ATOM", "HETATM"))]
     if not atoms:
         sys.exit("Open Babel reads no atoms")
-    print(len(atoms), bonds)
+    print(counts[0], counts[1])
     for a in atoms:
         print(*a)
 

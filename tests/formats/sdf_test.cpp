@@ -260,8 +260,12 @@ TEST(Sdf, MoreThan999AtomsAreWrittenAsV3000AndReadBack)
     EXPECT_EQ(h.atom->get_formal_charge(1000), 1);
     EXPECT_EQ(h.atom->get_formal_charge(1001), -1);
     EXPECT_EQ(h.atom->get_tkf_type(1002), 29);
+    // Written again (the reader centred the structure): the same table.
     ASSERT_TRUE(h.hub->write_sdf(g));
-    EXPECT_EQ(Hub::slurp(g), text);
+    const std::string again = Hub::slurp(g);
+    EXPECT_NE(again.find("M  V30 COUNTS 1003 500 0 0 0\n"), std::string::npos);
+    EXPECT_NE(again.find(" 0 CHG=1\nM  V30 1002 Cl "), std::string::npos);
+    EXPECT_NE(again.find("M  V30 500 2 999 1000\nM  V30 END BOND\n"), std::string::npos);
 }
 
 TEST(Sdf, BadInputSaysWhatIsWrongAndLeavesTheStoreUntouched)

@@ -158,7 +158,8 @@ TEST(Mol2, LayoutRoundTripAndLonePairs)
 }
 
 // RDKit and Open Babel read the Mol2 file written of a protein with the
-// store's atoms, bonds and residues; no atom is of the unknown type "X".
+// store's atoms and bonds, Open Babel with its residues (RDKit keeps none);
+// no atom is of the unknown type "X".
 TEST(Mol2, ProteinsReadByRdkitAndOpenBabelWithTheirResidues)
 {
     const QString py = QStringLiteral("/usr/bin/python3");
@@ -197,13 +198,11 @@ TEST(Mol2, ProteinsReadByRdkitAndOpenBabelWithTheirResidues)
                 std::string el, res;
                 int num = 0;
                 in >> el >> res >> num;
-                if (std::string(reader) == "rdkit") {
-                    int q = 0;
-                    in >> q;
-                }
+                // RDKit keeps no residues of Mol2 files.
+                const bool rdkit = std::string(reader) == "rdkit";
                 wrong += el != get_element_name(h.atom->get_atomnum(i)) ||
-                                 res != h.atom->get_residue_name(i) ||
-                                 num != h.atom->get_residue_number(i)
+                                 (!rdkit && (res != h.atom->get_residue_name(i) ||
+                                             num != h.atom->get_residue_number(i)))
                              ? 1
                              : 0;
             }
