@@ -60,11 +60,13 @@ std::vector<std::pair<int, int>> charged(const Atom& atom)
     return out;
 }
 
+// The formal charges of the store's atoms in order, lone pairs left out.
 std::vector<int> store_charges(const Atom& atom)
 {
     std::vector<int> q;
     for (int i = 0; i < atom.get_natom(); ++i)
-        q.push_back(atom.get_formal_charge(i));
+        if (atom.get_atomnum(i) != 104)
+            q.push_back(atom.get_formal_charge(i));
     return q;
 }
 
