@@ -98,7 +98,10 @@ bool Finfo::write_cml(const std::string& path)
         out << "<atom id=\"" << num.of(i) - 1 << "\" elementType=\""
             << get_element_name(atom->get_atomnum(i)) << "\" x3=\"" << tf::general6(atom->get_x(i))
             << "\" y3=\"" << tf::general6(atom->get_y(i)) << "\" z3=\""
-            << tf::general6(atom->get_z(i)) << "\"></atom>\n";
+            << tf::general6(atom->get_z(i)) << '"';
+        if (const int q = atom->get_formal_charge(i); q != 0)
+            out << " formalCharge=\"" << q << '"';
+        out << "></atom>\n";
     }
     out << "</atomArray>\n<bondArray>\n";
     for (const auto& b : records::bonds_of(*atom, num, false))
@@ -178,6 +181,7 @@ bool Finfo::read_cml_body(const std::string& path, int nth)
 
     auto atom_element = [&](const std::vector<std::string>& w) {
         std::string id, symbol;
+        int charge = 0;
         double xyz[3] = {0, 0, 0};
         bool haveXyz[3] = {false, false, false};
         for (size_t k = 0; k < w.size(); ++k) {
@@ -187,6 +191,10 @@ bool Finfo::read_cml_body(const std::string& path, int nth)
                 id = w[++k];
             else if (t == "elementType=" && hasNext)
                 symbol = w[++k];
+            else if (t == "formalCharge=" && hasNext && !tf::to_int(w[++k], charge)) {
+                problems.add(records::at_line(lines.number(), QStringLiteral("a formal charge that is no number")));
+                return;
+            }
             else if ((t == "x3=" || t == "y3=" || t == "z3=") && hasNext) {
                 const int c = t[0] - 'x';
                 haveXyz[c] = tf::to_double(w[++k], xyz[c]);
@@ -202,6 +210,7 @@ bool Finfo::read_cml_body(const std::string& path, int nth)
                                                       .arg(QString::fromStdString(symbol))));
             return;
         }
+        atom->set_formal_charge(before, charge);
         // Only atoms that exist get their id, so bonds land on the right atoms.
         if (!id.empty())
             ids[id] = made;
@@ -302,7 +311,10 @@ bool Finfo::read_cml_body(const std::string& path, int nth)
         if (b.aromatic)
             aromatic.push_back({base + i->second, base + j->second});
     }
-    if (!aromatic.empty() && !kekule::assign(*atom, aromatic, {}))
+    std::vector<int> formal(static_cast<size_t>(atom->get_natom()), 0);
+    for (int i = base; i < atom->get_natom(); ++i)
+        formal[i] = atom->get_formal_charge(i);
+    if (!aromatic.empty() && !kekule::assign(*atom, aromatic, formal))
         std::cout << "read_cml: no Kekule structure for every aromatic ring system" << std::endl;
     if (made == 0 && problems.empty())
         problems.add(QStringLiteral("the molecule holds no atoms"));

@@ -10,23 +10,189 @@
 
 #include <QString>
 
+#include <cctype>
 #include <iostream>
+#include <map>
 #include <sstream>
 
 namespace tf = textfile;
 
 namespace {
 
-// SYBYL atom type of each MMFF94 type 1 to 70 (entry k for type k).
-const char* const sybname[71] = {
-    "",      "C.3",   "C.2",   "C.2",   "C.1",   "H",     "O.3",   "O.2",   "N.3",   "N.2",
-    "N.am",  "F",     "Cl",    "Br",    "I",     "S.2",   "S.1",   "S.O",   "S.O2",  "Si",
-    "C.3",   "H",     "C.3",   "H",     "H",     "P.3",   "P.3",   "H",     "H",     "H",
-    "C.3",   "H",     "O.co2", "H",     "N.4",   "O.co2", "H",     "C.ar",  "N.ar",  "N.ar",
-    "N.2",   "C.2",   "N.1",   "N.am",  "S.2",   "N.pl3", "N.2",   "O.2",   "N.2",   "O.3",
-    "H",     "O.2",   "N.pl3", "N.pl3", "N.pl3", "N.pl3", "N.pl3", "C.2",   "N.pl3", "O.2",
-    "C.1",   "N.2",   "X",     "C.ar",  "C.ar",  "N.ar",  "N.ar",  "N.pl3", "N.4",   "N.pl3",
-    "O.3"};
+// The SYBYL atom type of a written atom, from its element, bonds, aromatic
+// mark and formal charge (lone pairs and holes are not written).
+class SybylTypes {
+public:
+    SybylTypes(const Atom& atom, const records::Numbering& num) : a(atom), n(num) {}
+
+    std::string of(int i) const
+    {
+        const int e = z(i);
+        switch (e) {
+        case 1: return "H";
+        case 6: return carbon(i);
+        case 7: return nitrogen(i);
+        case 8: return oxygen(i);
+        case 15: return "P.3";
+        case 16: return sulfur(i);
+        default: break;
+        }
+        const std::string sym = get_element_name(e);
+        return sym.empty() ? std::string("Du") : sym;
+    }
+
+    // A C(=O)-N or C(=S)-N bond of an amide.
+    bool amide_bond(int c, int nn) const
+    {
+        if (z(c) == 7)
+            std::swap(c, nn);
+        return z(c) == 6 && z(nn) == 7 && order(c, nn) == 1 && !aromatic(c) && !aromatic(nn) &&
+               carbonyl(c);
+    }
+
+private:
+    const Atom& a;
+    const records::Numbering& n;
+
+    int z(int i) const { return a.get_atomnum(i); }
+    bool aromatic(int i) const { return (a.get_flags(i) & atomflag::AROMATIC) != 0; }
+    // The written neighbours of i (covalent bonds only) with their orders.
+    std::vector<std::pair<int, int>> bonded(int i) const
+    {
+        std::vector<std::pair<int, int>> out;
+        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+            const int j = a.get_iat(i, s);
+            const int o = a.get_bo(i, s);
+            if (j >= 0 && o != 9 && n.of(j))
+                out.emplace_back(j, o);
+        }
+        return out;
+    }
+    int order(int i, int j) const
+    {
+        for (const auto& [k, o] : bonded(i))
+            if (k == j)
+                return o;
+        return 0;
+    }
+    int count_order(int i, int o) const
+    {
+        int c = 0;
+        for (const auto& b : bonded(i))
+            c += b.second == o ? 1 : 0;
+        return c;
+    }
+    bool terminal(int j) const { return bonded(j).size() == 1; }
+    // Terminal oxygens on atom i.
+    int terminal_oxygens(int i) const
+    {
+        int c = 0;
+        for (const auto& b : bonded(i))
+            c += z(b.first) == 8 && terminal(b.first) ? 1 : 0;
+        return c;
+    }
+    bool carbonyl(int c) const
+    {
+        for (const auto& [j, o] : bonded(c))
+            if (o == 2 && (z(j) == 8 || z(j) == 16))
+                return true;
+        return false;
+    }
+    // A double bond, triple bond or aromatic mark on atom i.
+    bool unsaturated(int i) const
+    {
+        if (aromatic(i))
+            return true;
+        for (const auto& b : bonded(i))
+            if (b.second >= 2)
+                return true;
+        return false;
+    }
+
+    std::string carbon(int i) const
+    {
+        if (aromatic(i))
+            return "C.ar";
+        const auto nb = bonded(i);
+        if (count_order(i, 3) > 0 || count_order(i, 2) >= 2)
+            return "C.1";
+        if (count_order(i, 2) == 0)
+            return "C.3";
+        // The centre of an amidinium or guanidinium ion: three planar
+        // neighbours, two of them nitrogens sharing the positive charge.
+        int nitrogens = 0;
+        bool cation = false;
+        for (const auto& [j, o] : nb)
+            if (z(j) == 7 && !aromatic(j)) {
+                ++nitrogens;
+                cation = cation || (o == 2 && a.get_formal_charge(j) > 0);
+            }
+        if (nb.size() == 3 && nitrogens >= 2 && cation)
+            return "C.cat";
+        return "C.2";
+    }
+
+    std::string nitrogen(int i) const
+    {
+        const auto nb = bonded(i);
+        if (aromatic(i))
+            return "N.ar";
+        if (count_order(i, 3) > 0 || (nb.size() <= 2 && count_order(i, 2) >= 2))
+            return "N.1";
+        if (nb.size() == 4)
+            return "N.4";
+        const int doubles = count_order(i, 2);
+        if (doubles > 0)
+            return nb.size() >= 3 ? "N.pl3" : "N.2";
+        if (a.get_flags(i) & atomflag::BACKBONE_N)
+            return "N.am";
+        for (const auto& b : nb)
+            if (amide_bond(b.first, i))
+                return "N.am";
+        if (nb.size() == 3)
+            for (const auto& b : nb)
+                if (z(b.first) != 1 && unsaturated(b.first))
+                    return "N.pl3";
+        return "N.3";
+    }
+
+    std::string oxygen(int i) const
+    {
+        const auto nb = bonded(i);
+        if (nb.size() == 1) {
+            const int c = nb[0].first;
+            // Carboxylate and phosphate oxygens share the charge of their
+            // group; so do the three of a sulfonate.
+            const int t = terminal_oxygens(c);
+            const bool group = (z(c) == 6 && t == 2) || (z(c) == 15 && t >= 2) ||
+                               (z(c) == 16 && t >= 3 && bonded(c).size() == 4);
+            const bool charged = [&] {
+                for (const auto& b : bonded(c))
+                    if (z(b.first) == 8 && terminal(b.first) && a.get_formal_charge(b.first) < 0)
+                        return true;
+                return false;
+            }();
+            if (group && charged)
+                return "O.co2";
+            if (nb[0].second == 2)
+                return "O.2";
+        }
+        return "O.3";
+    }
+
+    std::string sulfur(int i) const
+    {
+        const auto nb = bonded(i);
+        const int t = terminal_oxygens(i);
+        if (nb.size() >= 3 && t >= 2)
+            return "S.O2";
+        if (nb.size() >= 3 && t == 1)
+            return "S.O";
+        if (count_order(i, 2) > 0 && nb.size() == 1)
+            return "S.2";
+        return "S.3";
+    }
+};
 
 std::string right(const std::string& s, int width)
 {
@@ -57,25 +223,75 @@ bool Finfo::write_mol2(const std::string& path)
             if (j >= 0 && j < i && num.of(j) && o != 9)
                 bonds.push_back({i, j, o});
         }
+    // Residues as the store has them. A residue's id is its number when no
+    // two residues share one, else its place in the order met; atoms of no
+    // residue are all in one more, "LIG" (id 1 when there are no others).
+    std::vector<int> substId(static_cast<size_t>(atom->get_natom()), 1);
+    std::vector<std::string> substName(static_cast<size_t>(atom->get_natom()), "LIG");
+    {
+        std::map<std::pair<std::string, int>, int> ids;
+        std::map<int, std::string> byNumber;
+        bool ownNumbers = true;
+        for (int i : num.atoms) {
+            const std::string res = atom->get_residue_name(i);
+            if (res.empty())
+                continue;
+            const int seq = atom->get_residue_number(i);
+            const auto key = std::make_pair(res, seq);
+            if (ids.emplace(key, static_cast<int>(ids.size()) + 1).second) {
+                const auto named = byNumber.emplace(seq, res);
+                ownNumbers = ownNumbers && seq > 0 && named.second;
+            }
+        }
+        int last = 0;
+        for (auto& [key, id] : ids) {
+            if (ownNumbers)
+                id = key.second;
+            last = std::max(last, id);
+        }
+        for (int i : num.atoms) {
+            const std::string res = atom->get_residue_name(i);
+            if (res.empty()) {
+                substId[i] = last + 1;
+                continue;
+            }
+            const int seq = atom->get_residue_number(i);
+            substId[i] = ids[{res, seq}];
+            substName[i] = res + std::to_string(seq);
+        }
+    }
+    const SybylTypes sybyl(*atom, num);
     std::ostringstream out;
     out << "@<TRIPOS>MOLECULE \n" << atom->get_struct_title() << '\n';
     out << num.atoms.size() << "   " << bonds.size() << " 0 0 0 \n";
     out << "SMALL\nUSER_CHARGES\n\n@<TRIPOS>ATOM \n";
+    std::vector<int> charged;
     for (int i : num.atoms) {
         const std::string sym = get_element_name(atom->get_atomnum(i));
-        const int m = atom->get_mmff_type(i);
-        std::string t = (m >= 1 && m <= 70) ? sybname[m] : sym;
+        std::string t = sybyl.of(i);
         t.resize(std::max<size_t>(t.size(), 5), ' ');
         out << right(std::to_string(num.of(i)), 6) << right(sym, 3)
             << tf::fixed(atom->get_x(i), 10, 4) << tf::fixed(atom->get_y(i), 10, 4)
-            << tf::fixed(atom->get_z(i), 10, 4) << "   " << t << "   1  LIG  "
-            << tf::fixed(atom->get_charge(i), 7, 3) << '\n';
+            << tf::fixed(atom->get_z(i), 10, 4) << "   " << t << right(std::to_string(substId[i]), 4)
+            << "  " << substName[i] << "  " << tf::fixed(atom->get_charge(i), 7, 3) << '\n';
+        if (atom->get_formal_charge(i) != 0)
+            charged.push_back(i);
     }
     out << "@<TRIPOS>BOND\n";
     int k = 0;
-    for (const Line& b : bonds)
-        out << tf::integer(++k, 6) << tf::integer(num.of(b.i), 6) << tf::integer(num.of(b.j), 6)
-            << tf::integer(b.order, 6) << '\n';
+    for (const Line& b : bonds) {
+        out << tf::integer(++k, 6) << tf::integer(num.of(b.i), 6) << tf::integer(num.of(b.j), 6);
+        if (b.order == 1 && sybyl.amide_bond(b.i, b.j))
+            out << "    am\n";
+        else
+            out << tf::integer(b.order, 6) << '\n';
+    }
+    // Formal charges as UNITY atom attributes.
+    if (!charged.empty()) {
+        out << "@<TRIPOS>UNITY_ATOM_ATTR\n";
+        for (int i : charged)
+            out << num.of(i) << " 1\ncharge " << atom->get_formal_charge(i) << '\n';
+    }
     return save_text(path, out.str());
 }
 
@@ -160,6 +376,50 @@ bool Finfo::read_mol2_body(const std::string& path, int isel_struct)
                     continue;
                 }
                 ++made;
+                // The residue: a name ending in its number ("ALA12"); the
+                // writer's "LIG" for atoms of none.
+                if (w.size() >= 8 && w[7] != "LIG") {
+                    const std::string& sn = w[7];
+                    size_t d = sn.size();
+                    while (d > 0 && std::isdigit(static_cast<unsigned char>(sn[d - 1])))
+                        --d;
+                    int seq = 0;
+                    if (d == 0 || d == sn.size() || !tf::to_int(sn.substr(d), seq)) {
+                        d = sn.size();
+                        tf::to_int(w[6], seq);
+                    }
+                    atom->set_residue(before, sn.substr(0, d), seq);
+                }
+                if (w[5] == "N.4")
+                    atom->set_formal_charge(before, 1);
+            }
+        } else if (line.find("<TRIPOS>UNITY_ATOM_ATTR") != std::string::npos) {
+            // Atom attributes: "atom count" lines, each followed by that many
+            // "name value" lines; a formal charge is "charge".
+            std::streampos mark = in->tellg();
+            while (mark != std::streampos(-1) && my_getline(*in, line)) {
+                tok.set(line, " \t\r");
+                const std::vector<std::string> w = tok.split();
+                int a = 0, count = 0;
+                if (w.size() != 2 || !tf::to_int(w[0], a) || !tf::to_int(w[1], count) || count < 0) {
+                    in->clear();
+                    in->seekg(mark);  // the next section, for the loop
+                    break;
+                }
+                ++lineNo;
+                for (int c = 0; c < count && my_getline(*in, line); ++c) {
+                    ++lineNo;
+                    tok.set(line, " \t\r");
+                    const std::vector<std::string> v = tok.split();
+                    int q = 0;
+                    if (v.size() == 2 && v[0] == "charge" && tf::to_int(v[1], q)) {
+                        if (a >= 1 && a <= made)
+                            atom->set_formal_charge(base + a - 1, q);
+                        else
+                            problems.add(records::at_line(lineNo, QStringLiteral("a charge for atom %1, which the molecule does not hold").arg(a)));
+                    }
+                }
+                mark = in->tellg();
             }
         } else if (line.find("<TRIPOS>BOND") != std::string::npos) {
             for (int i = 0; i < nbonds; ++i) {
@@ -212,7 +472,10 @@ bool Finfo::read_mol2_body(const std::string& path, int isel_struct)
         if (b.aromatic)
             aromatic.push_back({i, j});
     }
-    if (!aromatic.empty() && !kekule::assign(*atom, aromatic, {}))
+    std::vector<int> formal(static_cast<size_t>(atom->get_natom()), 0);
+    for (int i = base; i < atom->get_natom(); ++i)
+        formal[i] = atom->get_formal_charge(i);
+    if (!aromatic.empty() && !kekule::assign(*atom, aromatic, formal))
         std::cout << "read_mol2: no Kekule structure for every aromatic ring system" << std::endl;
     if (made == 0 && problems.empty())
         problems.add(QStringLiteral("the molecule holds no atoms"));

@@ -511,6 +511,11 @@ bool Finfo::read_pdb_body(const std::string& path, int isel)
                 continue;
             }
             info.push_back(where);
+            atom->set_residue(before, where.residue, where.resseq);
+            // Columns 79-80: the formal charge, "2+" or "1-".
+            const std::string q = tf::trim(ReadPDBChar(line, 78, 2));
+            if (q.size() == 2 && q[0] >= '1' && q[0] <= '9' && (q[1] == '+' || q[1] == '-'))
+                atom->set_formal_charge(before, (q[1] == '+' ? 1 : -1) * (q[0] - '0'));
             int serial = 0;
             if (tf::to_int(tf::trim(ReadPDBChar(line, 6, 5)), serial) &&
                 !serialToAtom.emplace(serial, before).second)

@@ -275,6 +275,7 @@ ReadSmiles::ReadSmiles(Atom* inA, Parameters* inP, const std::string& line)
             atom->make_atom(m.name[j], m.x[j] + shift, m.y[j], m.z[j]);
             const int ia = first + j;
             atom->set_charge(ia, m.charge[j]);
+            atom->set_formal_charge(ia, m.formal[j]);
             if (!several) {
                 atom->set_flags(ia, m.flags[j] & atomflag::PI);
                 atom->set_atomtype(ia, m.tkf[j], m.mm3[j], m.mmff[j], m.opls[j], m.oplsua[j]);
@@ -366,6 +367,7 @@ bool ReadSmiles::add_atom(const std::string& symbol, bool aromatic, double charg
         work->set_flags(before, atomflag::PI);
     if (charge != 0.0)
         work->set_charge(before, charge);
+    work->set_formal_charge(before, static_cast<int>(charge));
     bond_to_last(before);
     lastatom = before;
     return true;
@@ -1096,6 +1098,7 @@ void ReadSmiles::save_molecule()
         m.y.push_back(a.get_y(j));
         m.z.push_back(a.get_z(j));
         m.charge.push_back(a.get_charge(j));
+        m.formal.push_back(a.get_formal_charge(j));
         std::vector<int> iat, ibo;
         for (int s = 0; s < MAXNEIGHBOURS; ++s)
             if (a.get_iat(j, s) >= 0) {

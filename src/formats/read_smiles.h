@@ -79,6 +79,7 @@ private:
         std::vector<int> itype, tkf, mm3, mmff, opls, oplsua, flags;
         std::vector<std::vector<int>> iat, ibo;
         std::vector<double> x, y, z, charge;
+        std::vector<int> formal;  // formal charge of each atom
         std::vector<std::string> name;
     };
 

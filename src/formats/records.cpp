@@ -16,7 +16,7 @@ bool is_lone_pair(const Atom& atom, int i)
     return atom.get_tkf_type(i) == 20 || atom.get_atomnum(i) == 104;
 }
 
-int formal_charge(const Atom& atom, int i)
+int derived_formal_charge(const Atom& atom, int i)
 {
     const double q = atom.get_charge(i);
     if (q >= 1.0 || q <= -1.0)

@@ -24,10 +24,12 @@ struct Numbering {
     }
 };
 bool is_lone_pair(const Atom& atom, int i);
-// The formal charge a writer gives an atom: its partial charge when that is
-// at least one electron (toward zero), else the charge of its charged TKF
-// type (41 and 30 positive; 42, 48 and a singly bonded 66 negative).
-int formal_charge(const Atom& atom, int i);
+// The formal charge a native file written before atoms kept their own
+// formal charge implies: the partial charge when that is at least one
+// electron (toward zero), else the charge of the charged TKF type (41 and 30
+// positive; 42, 48 and a singly bonded 66 negative). Only such files are
+// read this way; writers write the atom's own formal charge.
+int derived_formal_charge(const Atom& atom, int i);
 Numbering number_atoms(const Atom& atom, bool keepLonePairs);
 
 // x, y and z of a store atom in fixed columns of `width`; false (and the

@@ -1,4 +1,5 @@
-// The MDL V2000 molfile / SD-file format with the system's own data items.
+// The MDL molfile / SD-file format (V2000, and V3000 for large structures)
+// with the system's own data items.
 #include "formats/files.h"
 
 #include "formats/kekule.h"
@@ -31,7 +32,7 @@ struct ChargeCode {
 // The charge column code and the M  CHG entry of an atom.
 ChargeCode charge_code(const Atom& atom, int i)
 {
-    const int q = records::formal_charge(atom, i);
+    const int q = atom.get_formal_charge(i);
     if (q >= 2)
         return {std::max(0, 4 - q), q};
     if (q == 1)
@@ -70,45 +71,193 @@ bool column_int(const std::string& line, size_t start, size_t width, int& v)
 
 bool is_separator(const std::string& line) { return tf::first_word(line) == "$$$$"; }
 
+// One atom and one bond of a connection table; an atom's charge is 4 for a
+// doublet radical, as the V2000 charge column gives it.
+struct MdlAtom {
+    std::string symbol;
+    double x, y, z;
+    int charge;
+};
+struct MdlBond {
+    int ia, ib, ic, line;
+};
+
+// The words of the next "M  V30" line, continuation lines (ending in "-")
+// joined; false at the end of the input or at a line of another kind.
+bool v30_words(records::Lines& lines, std::vector<std::string>& words)
+{
+    std::string text, line;
+    for (;;) {
+        if (!lines.next(line) || line.compare(0, 7, "M  V30 ") != 0)
+            return false;
+        std::string part = tf::trim(line.substr(7));
+        const bool more = !part.empty() && part.back() == '-';
+        if (more)
+            part.pop_back();
+        text += part;
+        if (!more)
+            break;
+    }
+    Tokenizer tok;
+    tok.set(text, " \t\r");
+    words = tok.split();
+    return true;
+}
+
+// The connection table of a V3000 record, from the line after the counts
+// line to "M  V30 END CTAB"; atom charges from CHG=, radicals from RAD=2.
+bool read_v3000(records::Lines& lines, std::vector<MdlAtom>& atoms, std::vector<MdlBond>& bonds,
+                QString& why)
+{
+    std::vector<std::string> w;
+    auto ended = [&]() {
+        why = records::at_line(lines.number(), QStringLiteral("the V3000 connection table ends "
+                                                              "before \"M  V30 END CTAB\""));
+        return false;
+    };
+    int natoms = -1, nbonds = 0;
+    enum { None, InAtoms, InBonds } block = None;
+    for (;;) {
+        if (!v30_words(lines, w))
+            return ended();
+        if (w.empty())
+            continue;
+        if (w[0] == "BEGIN" && w.size() > 1) {
+            block = w[1] == "ATOM" ? InAtoms : w[1] == "BOND" ? InBonds : None;
+            continue;
+        }
+        if (w[0] == "END") {
+            if (w.size() > 1 && w[1] == "CTAB")
+                break;
+            block = None;
+            continue;
+        }
+        if (w[0] == "COUNTS") {
+            if (w.size() < 3 || !tf::to_int(w[1], natoms) || !tf::to_int(w[2], nbonds) ||
+                natoms < 0 || nbonds < 0) {
+                why = records::at_line(lines.number(), QStringLiteral("a counts line without atom and bond counts"));
+                return false;
+            }
+            continue;
+        }
+        if (block == InAtoms) {
+            MdlAtom a{};
+            if (w.size() < 5 || !tf::to_double(w[2], a.x) || !tf::to_double(w[3], a.y) ||
+                !tf::to_double(w[4], a.z)) {
+                why = records::at_line(lines.number(), QStringLiteral("an atom line whose coordinates are no numbers"));
+                return false;
+            }
+            a.symbol = w[1];
+            int z = 0, t = 0;
+            double wt = 0.0;
+            if (!get_element_data(a.symbol, z, wt, t)) {
+                why = records::at_line(lines.number(), QStringLiteral("\"%1\" is no element")
+                                                           .arg(QString::fromStdString(a.symbol)));
+                return false;
+            }
+            for (size_t k = 5; k < w.size(); ++k) {
+                int v = 0;
+                if (w[k].compare(0, 4, "CHG=") == 0 && tf::to_int(w[k].substr(4), v))
+                    a.charge = v;
+                else if (w[k].compare(0, 4, "RAD=") == 0 && tf::to_int(w[k].substr(4), v) &&
+                         v == 2 && a.charge == 0)
+                    a.charge = 4;
+            }
+            atoms.push_back(a);
+        } else if (block == InBonds) {
+            MdlBond b{0, 0, 0, lines.number()};
+            if (w.size() < 4 || !tf::to_int(w[1], b.ic) || !tf::to_int(w[2], b.ia) ||
+                !tf::to_int(w[3], b.ib)) {
+                why = records::at_line(lines.number(), QStringLiteral("a bond line that is no bond"));
+                return false;
+            }
+            bonds.push_back(b);
+        }
+    }
+    if (atoms.empty()) {
+        why = QStringLiteral("the record holds no atoms");
+        return false;
+    }
+    if (natoms >= 0 && (static_cast<int>(atoms.size()) != natoms ||
+                        static_cast<int>(bonds.size()) != nbonds)) {
+        why = QStringLiteral("the V3000 counts line gives %1 atoms and %2 bonds; the table holds "
+                             "%3 and %4")
+                  .arg(natoms)
+                  .arg(nbonds)
+                  .arg(atoms.size())
+                  .arg(bonds.size());
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool Finfo::write_sdf(const std::string& path)
 {
     const records::Numbering num = records::number_atoms(*atom, false);
     const std::vector<records::Bond> bonds = records::bonds_of(*atom, num, true);
-    if (num.atoms.size() > static_cast<size_t>(kMaxV2000) ||
-        bonds.size() > static_cast<size_t>(kMaxV2000)) {
-        tf::write_error(path, QStringLiteral("An SDF record holds at most %1 atoms and %1 bonds; "
-                                             "this structure has %2 atoms and %3 bonds.")
-                                  .arg(kMaxV2000)
-                                  .arg(num.atoms.size())
-                                  .arg(bonds.size()));
-        return false;
-    }
+    const bool v3000 = num.atoms.size() > static_cast<size_t>(kMaxV2000) ||
+                       bonds.size() > static_cast<size_t>(kMaxV2000);
     std::ostringstream out;
     out << "\n ZINTARY  v10.0   1.00000     0.00000\n\n";
-    out << tf::right(static_cast<long>(num.atoms.size()), 3) << tf::right(static_cast<long>(bonds.size()), 3)
-        << "  0  0  0  0              1 V2000\n";
-    std::vector<std::pair<int, int>> charges;
-    for (int i : num.atoms) {
-        std::string xyz;
-        if (!records::column_xyz(*atom, i, 10, 4, "SDF", path, num.of(i), xyz))
-            return false;
-        std::string sym = get_element_name(atom->get_atomnum(i));
-        sym.resize(2, ' ');
-        const ChargeCode cc = charge_code(*atom, i);
-        if (cc.entry != 0)
-            charges.emplace_back(num.of(i), cc.entry);
-        out << xyz << ' ' << sym << "  0" << tf::right(cc.code, 3) << "  0  0  0  0 \n";
-    }
-    for (const auto& b : bonds)
-        out << tf::right(num.of(b.a), 3) << tf::right(num.of(b.b), 3) << tf::right(b.order, 3) << "  0\n";
-    for (size_t k = 0; k < charges.size(); k += 8) {
-        const size_t n = std::min<size_t>(8, charges.size() - k);
-        out << "M  CHG" << tf::right(static_cast<long>(n), 3);
-        for (size_t p = k; p < k + n; ++p)
-            out << ' ' << tf::right(charges[p].first, 3) << ' ' << tf::right(charges[p].second, 3);
-        out << '\n';
+    if (v3000) {
+        // Too large for the fixed columns of V2000: the extended connection
+        // table, charges and radicals on the atom lines.
+        out << "  0  0  0     0  0            999 V3000\n";
+        out << "M  V30 BEGIN CTAB\nM  V30 COUNTS " << num.atoms.size() << ' ' << bonds.size()
+            << " 0 0 0\nM  V30 BEGIN ATOM\n";
+        for (int i : num.atoms) {
+            for (double v : {atom->get_x(i), atom->get_y(i), atom->get_z(i)})
+                if (!std::isfinite(v) || std::abs(v) >= 1e9) {
+                    tf::write_error(path, QStringLiteral("A coordinate of atom %1 is too large for "
+                                                         "the SDF format.")
+                                              .arg(num.of(i)));
+                    return false;
+                }
+            out << "M  V30 " << num.of(i) << ' ' << get_element_name(atom->get_atomnum(i)) << ' '
+                << tf::fixed_plain(atom->get_x(i), 4) << ' ' << tf::fixed_plain(atom->get_y(i), 4)
+                << ' ' << tf::fixed_plain(atom->get_z(i), 4) << " 0";
+            const ChargeCode cc = charge_code(*atom, i);
+            if (cc.entry != 0)
+                out << " CHG=" << cc.entry;
+            else if (cc.code == 4)
+                out << " RAD=2";
+            out << '\n';
+        }
+        out << "M  V30 END ATOM\nM  V30 BEGIN BOND\n";
+        int k = 0;
+        for (const auto& b : bonds)
+            out << "M  V30 " << ++k << ' ' << b.order << ' ' << num.of(b.a) << ' ' << num.of(b.b)
+                << '\n';
+        out << "M  V30 END BOND\nM  V30 END CTAB\n";
+    } else {
+        out << tf::right(static_cast<long>(num.atoms.size()), 3)
+            << tf::right(static_cast<long>(bonds.size()), 3)
+            << "  0  0  0  0              1 V2000\n";
+        std::vector<std::pair<int, int>> charges;
+        for (int i : num.atoms) {
+            std::string xyz;
+            if (!records::column_xyz(*atom, i, 10, 4, "SDF", path, num.of(i), xyz))
+                return false;
+            std::string sym = get_element_name(atom->get_atomnum(i));
+            sym.resize(2, ' ');
+            const ChargeCode cc = charge_code(*atom, i);
+            if (cc.entry != 0)
+                charges.emplace_back(num.of(i), cc.entry);
+            out << xyz << ' ' << sym << "  0" << tf::right(cc.code, 3) << "  0  0  0  0 \n";
+        }
+        for (const auto& b : bonds)
+            out << tf::right(num.of(b.a), 3) << tf::right(num.of(b.b), 3) << tf::right(b.order, 3)
+                << "  0\n";
+        for (size_t k = 0; k < charges.size(); k += 8) {
+            const size_t n = std::min<size_t>(8, charges.size() - k);
+            out << "M  CHG" << tf::right(static_cast<long>(n), 3);
+            for (size_t p = k; p < k + n; ++p)
+                out << ' ' << tf::right(charges[p].first, 3) << ' '
+                    << tf::right(charges[p].second, 3);
+            out << '\n';
+        }
     }
     out << "M  END\n";
     out << ">  <NAME>\n" << atom->get_struct_title() << "\n\n";
@@ -183,75 +332,73 @@ bool Finfo::read_sdf_body(const std::string& path, int nth)
     std::string counts;
     if (!next(counts))
         return fail(QStringLiteral("the file ends before the counts line"));
-    if (counts.find("V3000") != std::string::npos)
-        return fail(records::at_line(lines.number(), QStringLiteral("V3000 records cannot be read")));
-    int natoms = 0, nbonds = 0;
-    if (!column_int(counts, 0, 3, natoms) || !column_int(counts, 3, 3, nbonds) || natoms < 0 ||
-        nbonds < 0)
-        return fail(records::at_line(lines.number(), QStringLiteral("a counts line without atom and bond counts")));
-    if (natoms == 0)
-        return fail(records::at_line(lines.number(), QStringLiteral("the record holds no atoms")));
-
-    struct MdlAtom {
-        std::string symbol;
-        double x, y, z;
-        int charge;
-    };
     std::vector<MdlAtom> atoms;
-    atoms.reserve(static_cast<size_t>(natoms));
-    for (int i = 0; i < natoms; ++i) {
-        if (!next(line))
-            return fail(QStringLiteral("the file ends after %1 of %2 atoms").arg(i).arg(natoms));
-        MdlAtom a{};
-        bool ok = tf::to_double(column(line, 0, 10), a.x) && tf::to_double(column(line, 10, 10), a.y) &&
-                  tf::to_double(column(line, 20, 10), a.z);
-        int code = 0;
-        if (ok) {
-            a.symbol = column(line, 31, 3);
-            const std::string c = column(line, 36, 3);
-            if (!c.empty())
-                tf::to_int(c, code);
-        } else {
-            // Not in columns: blank-separated words.
-            Tokenizer tok;
-            tok.set(line, " \t\r");
-            const std::vector<std::string> w = tok.split();
-            ok = w.size() >= 4 && tf::to_double(w[0], a.x) && tf::to_double(w[1], a.y) &&
-                 tf::to_double(w[2], a.z);
-            if (ok) {
-                a.symbol = w[3];
-                if (w.size() >= 6)
-                    tf::to_int(w[5], code);
-            }
-        }
-        if (!ok)
-            return fail(records::at_line(lines.number(), QStringLiteral("an atom line whose coordinates are no numbers")));
-        int z = 0, t = 0;
-        double wt = 0.0;
-        if (!get_element_data(a.symbol, z, wt, t))
-            return fail(records::at_line(lines.number(), QStringLiteral("\"%1\" is no element")
-                                                     .arg(QString::fromStdString(a.symbol))));
-        a.charge = code == 4 ? 4 : (code >= 1 && code <= 7 ? 4 - code : 0);
-        atoms.push_back(a);
-    }
-    struct MdlBond {
-        int ia, ib, ic, line;
-    };
     std::vector<MdlBond> bonds;
-    for (int i = 0; i < nbonds; ++i) {
-        if (!next(line))
-            return fail(QStringLiteral("the file ends after %1 of %2 bonds").arg(i).arg(nbonds));
-        MdlBond b{0, 0, 0, lines.number()};
-        if (!column_int(line, 0, 3, b.ia) || !column_int(line, 3, 3, b.ib) ||
-            !column_int(line, 6, 3, b.ic)) {
-            Tokenizer tok;
-            tok.set(line, " \t\r");
-            const std::vector<std::string> w = tok.split();
-            if (w.size() < 3 || !tf::to_int(w[0], b.ia) || !tf::to_int(w[1], b.ib) ||
-                !tf::to_int(w[2], b.ic))
-                return fail(records::at_line(lines.number(), QStringLiteral("a bond line that is no bond")));
+    int natoms = 0, nbonds = 0;
+    if (counts.find("V3000") != std::string::npos) {
+        QString why;
+        if (!read_v3000(lines, atoms, bonds, why))
+            return fail(why);
+        natoms = static_cast<int>(atoms.size());
+        nbonds = static_cast<int>(bonds.size());
+    } else {
+        if (!column_int(counts, 0, 3, natoms) || !column_int(counts, 3, 3, nbonds) || natoms < 0 ||
+            nbonds < 0)
+            return fail(records::at_line(lines.number(), QStringLiteral("a counts line without atom and bond counts")));
+        if (natoms == 0)
+            return fail(records::at_line(lines.number(), QStringLiteral("the record holds no atoms")));
+
+        atoms.reserve(static_cast<size_t>(natoms));
+        for (int i = 0; i < natoms; ++i) {
+            if (!next(line))
+                return fail(QStringLiteral("the file ends after %1 of %2 atoms").arg(i).arg(natoms));
+            MdlAtom a{};
+            bool ok = tf::to_double(column(line, 0, 10), a.x) && tf::to_double(column(line, 10, 10), a.y) &&
+                      tf::to_double(column(line, 20, 10), a.z);
+            int code = 0;
+            if (ok) {
+                a.symbol = column(line, 31, 3);
+                const std::string c = column(line, 36, 3);
+                if (!c.empty())
+                    tf::to_int(c, code);
+            } else {
+                // Not in columns: blank-separated words.
+                Tokenizer tok;
+                tok.set(line, " \t\r");
+                const std::vector<std::string> w = tok.split();
+                ok = w.size() >= 4 && tf::to_double(w[0], a.x) && tf::to_double(w[1], a.y) &&
+                     tf::to_double(w[2], a.z);
+                if (ok) {
+                    a.symbol = w[3];
+                    if (w.size() >= 6)
+                        tf::to_int(w[5], code);
+                }
+            }
+            if (!ok)
+                return fail(records::at_line(lines.number(), QStringLiteral("an atom line whose coordinates are no numbers")));
+            int z = 0, t = 0;
+            double wt = 0.0;
+            if (!get_element_data(a.symbol, z, wt, t))
+                return fail(records::at_line(lines.number(), QStringLiteral("\"%1\" is no element")
+                                                         .arg(QString::fromStdString(a.symbol))));
+            a.charge = code == 4 ? 4 : (code >= 1 && code <= 7 ? 4 - code : 0);
+            atoms.push_back(a);
         }
-        bonds.push_back(b);
+        for (int i = 0; i < nbonds; ++i) {
+            if (!next(line))
+                return fail(QStringLiteral("the file ends after %1 of %2 bonds").arg(i).arg(nbonds));
+            MdlBond b{0, 0, 0, lines.number()};
+            if (!column_int(line, 0, 3, b.ia) || !column_int(line, 3, 3, b.ib) ||
+                !column_int(line, 6, 3, b.ic)) {
+                Tokenizer tok;
+                tok.set(line, " \t\r");
+                const std::vector<std::string> w = tok.split();
+                if (w.size() < 3 || !tf::to_int(w[0], b.ia) || !tf::to_int(w[1], b.ib) ||
+                    !tf::to_int(w[2], b.ic))
+                    return fail(records::at_line(lines.number(), QStringLiteral("a bond line that is no bond")));
+            }
+            bonds.push_back(b);
+        }
     }
 
     // Properties and data items, to the end of the record.
@@ -386,6 +533,7 @@ bool Finfo::read_sdf_body(const std::string& path, int nth)
             break;
         }
         formal[base + i] = a.charge == 4 ? 0 : a.charge;
+        atom->set_formal_charge(before, formal[base + i]);
     }
     const int made = atom->get_natom() - base;
     std::vector<kekule::AromaticBond> aromatic;

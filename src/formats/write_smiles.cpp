@@ -65,18 +65,7 @@ void WriteSmiles::neighbours()
     }
 }
 
-int WriteSmiles::formal_charge(int ia) const
-{
-    const int q = records::formal_charge(*atom, ia);
-    if (q != 0)
-        return q;
-    // The other charged TKF types the readers give.
-    switch (atom->get_tkf_type(ia)) {
-    case 46: return 1;
-    case 77: case 81: case 82: case 83: case 84: return -1;
-    default: return 0;
-    }
-}
+int WriteSmiles::formal_charge(int ia) const { return atom->get_formal_charge(ia); }
 
 // Dense ranks of `r` refined by the neighbours' ranks and bond orders until
 // no class splits; returns the number of classes.

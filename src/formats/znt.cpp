@@ -101,6 +101,22 @@ bool Finfo::write_znt(const std::string& path)
             out << " C " << tf::fixed(atom->get_charge(i), 8, 3);
         out << '\n';
     }
+    // The formal charges, as file numbers and charges; the line is written
+    // even when every atom is neutral, so that a reader tells this file from
+    // one written before atoms kept their own formal charge.
+    {
+        std::vector<int> charged;
+        for (int i : num.atoms)
+            if (atom->get_formal_charge(i) != 0)
+                charged.push_back(i);
+        size_t k = 0;
+        do {
+            out << "FC";
+            for (size_t e = std::min(charged.size(), k + 10); k < e; ++k)
+                out << ' ' << num.of(charged[k]) << ' ' << atom->get_formal_charge(charged[k]);
+            out << '\n';
+        } while (k < charged.size());
+    }
     if (fixed) {
         // Drive atoms stay 0-based in the file.
         for (const records::DriveTorsion& d : records::written_drives(*fixed, num))
@@ -212,6 +228,8 @@ bool Finfo::read_znt_body(const std::string& path, int n)
     std::vector<PendingBond> bonds;
     std::vector<PendingDrive> drives;
     std::vector<std::pair<int, int>> typedAtoms;  // atom, type of the file's field
+    std::vector<std::pair<int, int>> formalCharges;  // file atom number, charge
+    bool formalLine = false;
     int nread = 0;
     bool closed = false, atomsStopped = false;
     Tokenizer tok;
@@ -252,6 +270,17 @@ bool Finfo::read_znt_body(const std::string& path, int n)
                 drives.push_back({v[0], v[1], v[2], v[3], v[4], v[5], v[6], lineNo});
             else
                 problems.add(records::at_line(lineNo, QStringLiteral("a drive torsion line without its numbers")));
+            return true;
+        }
+        if (key == "FC") {
+            formalLine = true;
+            for (size_t k = 1; k + 1 < w.size(); k += 2) {
+                int a = 0, q = 0;
+                if (textfile::to_int(w[k], a) && textfile::to_int(w[k + 1], q))
+                    formalCharges.emplace_back(a, q);
+                else
+                    problems.add(records::at_line(lineNo, QStringLiteral("a formal charge that is no number")));
+            }
             return true;
         }
         if (key != "AT" || atomsStopped)
@@ -438,6 +467,23 @@ bool Finfo::read_znt_body(const std::string& path, int n)
             }
             atom->set_flags(ia, atomflag::FIXED_TYPE);
         }
+    }
+    if (formalLine) {
+        // The file's charges and no others (not those of the charged types).
+        for (int i = offset; i < offset + nread; ++i)
+            atom->set_formal_charge(i, 0);
+        for (const auto& [a, q] : formalCharges) {
+            if (a < 1 || a > nread)
+                problems.add(QStringLiteral("a formal charge on atom %1, which the structure does not hold")
+                                 .arg(a));
+            else
+                atom->set_formal_charge(offset + a - 1, q);
+        }
+    } else {
+        // A file from before the formal charges were written: they follow
+        // from the types and partial charges it gives, once, here.
+        for (int i = offset; i < offset + nread; ++i)
+            atom->set_formal_charge(i, records::derived_formal_charge(*atom, i));
     }
     // Drive torsions are 0-based within the record.
     if (fixed) {

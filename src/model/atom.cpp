@@ -134,6 +134,9 @@ void Atom::empty_slot(int i, bool inUse)
     atom_symbol[i].clear();
     atomnum[i] = 0;
     molecule[i] = 0;
+    formal[i] = 0;
+    resname[i].clear();
+    resseq[i] = 0;
     flags[i] = 0;
     type[i] = tkf_type[i] = mm3_type[i] = mmff_type[i] = opls_type[i] = oplsua_type[i] = 0;
     tclass[i] = 0;
@@ -149,14 +152,19 @@ void Atom::empty_slots(int from, int to, bool inUse)
     // empty_slot for every slot of the range, one array at a time.
     if (from >= to)
         return;
-    for (int i = from; i < to; ++i)
+    for (int i = from; i < to; ++i) {
         if (!atom_symbol[i].empty())
             atom_symbol[i].clear();
+        if (!resname[i].empty())
+            resname[i].clear();
+    }
     auto zero = [from, to](auto& v) {
         std::fill(v.begin() + from, v.begin() + to, typename std::decay_t<decltype(v)>::value_type{});
     };
     zero(atomnum);
     zero(molecule);
+    zero(formal);
+    zero(resseq);
     zero(flags);
     zero(type);
     zero(tkf_type);
@@ -185,6 +193,9 @@ int Atom::allocate_molecule(int capacity)
     atom_symbol.resize(c);
     atomnum.resize(c);
     molecule.resize(c);
+    formal.resize(c);
+    resname.resize(c);
+    resseq.resize(c);
     use.resize(c);
     flags.resize(c);
     type.resize(c);
@@ -244,6 +255,9 @@ int Atom::make_atom(std::string nm, double xi, double yi, double zi)
     flags[i] = 0;
     molecule[i] = nmolecule;
     radius[i] = get_element_radius(num);
+    formal[i] = 0;
+    resname[i].clear();
+    resseq[i] = 0;
     return ++natom;
 }
 
@@ -269,6 +283,9 @@ int Atom::make_typed_atom(int itype, int inpfield, double xi, double yi, double 
     atom_symbol[i] = nm;
     flags[i] = 0;
     molecule[i] = nmolecule;
+    formal[i] = inpfield == 1 ? tkf_type_charge(itype) : 0;
+    resname[i].clear();
+    resseq[i] = 0;
     if (lonePair) {
         atomnum[i] = 104;
         atomwt[i] = 0.0001;
@@ -414,6 +431,7 @@ void Atom::delete_atom(int ia)
         atomnum[a] = 0;
         x[a] = y[a] = z[a] = 0.0;
         flags[a] = 0;
+        formal[a] = 0;
     };
     auto unbond = [this](int a) {
         for (int j = 0; j < MAXNEIGHBOURS; ++j) {
@@ -585,6 +603,16 @@ void Atom::set_atomdata(int ia, int itype, int number, double wt, const std::str
     atomwt[ia] = wt;
     flags[ia] = 0;
     radius[ia] = get_element_radius(number);
+    formal[ia] = tkf_type_charge(itype);
+}
+
+int Atom::tkf_type_charge(int t)
+{
+    switch (t) {
+    case 30: case 41: return 1;   // carbocation, ammonium-type nitrogen
+    case 42: case 48: return -1;  // oxide oxygen, carbanion
+    default: return 0;
+    }
 }
 
 std::vector<PAIR> Atom::close_pairs(int stopAfter) const
@@ -859,6 +887,9 @@ void Atom::reseq()
         atom_symbol[i] = atom_symbol[j];
         atomnum[i] = atomnum[j];
         molecule[i] = molecule[j];
+        formal[i] = formal[j];
+        resname[i] = resname[j];
+        resseq[i] = resseq[j];
         use[i] = use[j];
         flags[i] = flags[j];
         type[i] = type[j];

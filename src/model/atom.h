@@ -77,6 +77,9 @@ struct AtomStoreData {
     std::vector<bool> use;
     std::vector<int> type, tkf_type, mm3_type, mmff_type, opls_type, oplsua_type, tclass;
     std::vector<int> molecule;
+    std::vector<int> formal;  // formal charge in electrons, as read or drawn
+    std::vector<std::string> resname;  // residue name read from a file, empty for none
+    std::vector<int> resseq;           // residue number read with it
     std::vector<double> atomwt, energy, charge, radius;
     std::vector<std::string> atom_symbol;
 
@@ -227,6 +230,20 @@ public:
     void set_energy(int ia, double e) { written(ia); energy[ia] = e; }
     double get_charge(int ia) const { return charge[ia]; }
     void set_charge(int ia, double q) { written(ia); charge[ia] = q; }
+    // The formal charge of the atom as a file or the drawing gave it; partial
+    // charges of a calculation never change it.
+    int get_formal_charge(int ia) const { return formal[ia]; }
+    void set_formal_charge(int ia, int q) { written(ia); formal[ia] = q; }
+    // The residue a file placed the atom in (name and number); an empty name
+    // for an atom of no residue.
+    std::string get_residue_name(int ia) const { return resname[ia]; }
+    int get_residue_number(int ia) const { return resseq[ia]; }
+    void set_residue(int ia, const std::string& name, int number)
+    {
+        written(ia);
+        resname[ia] = name;
+        resseq[ia] = number;
+    }
     double get_radius(int ia) const { return radius[ia]; }
     std::string get_atom_symbol(int ia) const { return atom_symbol[ia]; }
     void set_atom_symbol(int ia, const std::string& s) { written(ia); atom_symbol[ia] = s; }
@@ -269,7 +286,8 @@ public:
     // ---- atom and bond editing
     int make_atom(std::string name, double xi, double yi, double zi);
     // Makes nothing and returns natom unchanged when name matches no element
-    // (other than a TKF lone pair "LP").
+    // (other than a TKF lone pair "LP"). An atom made with a TKF type carries
+    // that type's formal charge (tkf_type_charge); others none.
     int make_typed_atom(int itype, int inpfield, double xi, double yi, double zi,
                         const std::string& name);
     void make_bond(int ia, int ib, int ibo);
@@ -294,7 +312,13 @@ public:
     int count_heavy_attach(int ia) const;
     int count_bond_order(int ia) const;
     void set_atomtype(int ia, int tkf, int mm3, int mmff, int opls, int oplsua);
+    // The atom takes the element and TKF type; its formal charge becomes the
+    // charge of that type (tkf_type_charge).
     void set_atomdata(int ia, int itype, int number, double wt, const std::string& name);
+    // The formal charge an atom made with this TKF type carries: +1 for the
+    // charged carbon and nitrogen types (30, 41), -1 for the oxide oxygen and
+    // the carbanion (42, 48), else 0.
+    static int tkf_type_charge(int t);
     bool bump_check();
     // Pairs of atoms closer than 0.5 Å in the sum of the per-axis differences,
     // in order of the first atom and then the second; at most `stopAfter`
@@ -423,9 +447,9 @@ public:
         std::vector<double> x, y, z, atomwt, energy, charge, radius;
         std::vector<std::array<int, MAXNEIGHBOURS>> iat, bo;
         std::vector<int> atomnum, flags, type, tkf_type, mm3_type, mmff_type, opls_type,
-            oplsua_type, tclass, molecule;
+            oplsua_type, tclass, molecule, formal, resseq;
         std::vector<bool> use;
-        std::vector<std::string> atom_symbol;
+        std::vector<std::string> atom_symbol, resname;
         std::vector<PAIR> user_charge;
         std::vector<PAIR> coord;
     };

@@ -33,6 +33,9 @@ Atom::Snapshot Atom::take_snapshot() const
     s.oplsua_type = part(oplsua_type);
     s.tclass = part(tclass);
     s.molecule = part(molecule);
+    s.formal = part(formal);
+    s.resname = part(resname);
+    s.resseq = part(resseq);
     s.use = part(use);
     s.atom_symbol = part(atom_symbol);
     s.user_charge = user_charge;
@@ -87,6 +90,9 @@ bool Atom::put_snapshot(const Snapshot& s, const std::vector<int>& kept)
     put(oplsua_type, s.oplsua_type);
     put(tclass, s.tclass);
     put(molecule, s.molecule);
+    put(formal, s.formal);
+    put(resname, s.resname);
+    put(resseq, s.resseq);
     for (std::size_t i = 0; i < n; ++i)
         use[i] = s.use[i];
     put(atom_symbol, s.atom_symbol);
@@ -148,6 +154,9 @@ void slot_arrays(AtomStoreData& a, AtomStoreData& b, F f)
     f(a.oplsua_type, b.oplsua_type);
     f(a.tclass, b.tclass);
     f(a.molecule, b.molecule);
+    f(a.formal, b.formal);
+    f(a.resname, b.resname);
+    f(a.resseq, b.resseq);
     f(a.atomwt, b.atomwt);
     f(a.energy, b.energy);
     f(a.charge, b.charge);

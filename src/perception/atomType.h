@@ -14,7 +14,8 @@
 //   the other four; get_charge_type turns a charge read from a file into a
 //   TKF and an MMFF94 type.
 //
-// Atoms carrying the fixed-type flag 0x100 keep their types.
+// Atoms carrying the fixed-type flag 0x100 keep their types. An atom's own
+// formal charge decides where bonds cannot (charged_start_types).
 
 #include <array>
 #include <string>
@@ -112,6 +113,9 @@ private:
     // read bond orders or charges that a file may write either way; only
     // MMFF94 types change.
     void mmff_published_rules();
+    // Atoms whose formal charge their bonds do not show (a charged carbon, a
+    // nitrogen anion) start from the charged TKF type of that charge.
+    void charged_start_types();
     // One pass of full typing over every atom, then the MMFF94 rules.
     void full_type_pass();
 

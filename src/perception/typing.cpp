@@ -58,8 +58,29 @@ bool AtomTyper::has_terminal_oxygen(int ia, bool nolp) const
 
 // ---------------------------------------------------------------- driver
 
+void AtomTyper::charged_start_types()
+{
+    // Bonds alone cannot tell a carbocation, a carbanion or an amide anion
+    // from a radical: the atom's own formal charge decides. Every other
+    // charged atom is told by its bonds.
+    const int n = atom->get_natom();
+    for (int i = 0; i < n; ++i) {
+        const int q = atom->get_formal_charge(i);
+        const int Z = atom->get_atomnum(i);
+        if (q == 0 || (atom->get_flags(i) & atomflag::FIXED_TYPE) || !(Z == 6 || (Z == 7 && q < 0)))
+            continue;
+        int tkf = 0, mmff = 0;
+        if (!get_charge_type(Z == 6 ? "C" : "N", q, tkf, mmff) || atom->get_tkf_type(i) == tkf)
+            continue;
+        int mm3 = 0, m = 0, opls = 0, ua = 0;
+        tkf_to_other(tkf, mm3, m, opls, ua);
+        atom->set_atomtype(i, tkf, mm3, mmff, opls, ua);
+    }
+}
+
 void AtomTyper::type()
 {
+    charged_start_types();
     atom->rings->find_small_rings();
     atom->aromatic->find_aromaticity();
 

@@ -126,10 +126,11 @@ TEST(Sdf, ChargeCodesAndStandardChargeLines)
 {
     Hub h;
     h.atom->increment_molecule();
-    const double charges[] = {1.0, -2.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 0.0};
+    const int charges[] = {1, -2, 1, 1, 1, 1, 1, 1, 1, 0};
     for (int i = 0; i < 10; ++i) {
         h.atom->make_atom("N", 2.0 * i, 0, 0);
-        h.atom->set_charge(i, charges[i]);
+        h.atom->set_formal_charge(i, charges[i]);
+        h.atom->set_charge(i, -1.5);  // a partial charge makes no formal charge
     }
     h.atom->make_typed_atom(29, 1, 0, 3, 0, "C");  // a carbon radical
     const std::string f = h.out("charged.sdf");
@@ -147,6 +148,8 @@ TEST(Sdf, ChargeCodesAndStandardChargeLines)
     ASSERT_TRUE(h.hub->read_sdf(f, 1));
     ASSERT_EQ(h.atom->get_natom(), 11);
     EXPECT_EQ(h.atom->get_tkf_type(10), 29) << "the radical is a carbon radical again";
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(h.atom->get_formal_charge(i), charges[i]) << i;
     EXPECT_EQ(h.atom->get_mmff_type(10), 108);
 }
 
@@ -228,19 +231,41 @@ TEST(Sdf, AppendedRecordsAndLargeFilesAreCounted)
     EXPECT_EQ(h.atom->get_struct_title(), "methane 9998");
 }
 
-TEST(Sdf, TooManyAtomsForV2000AreRefusedAndTheOldFileStays)
+TEST(Sdf, MoreThan999AtomsAreWrittenAsV3000AndReadBack)
 {
-    RecordingPrompt p;
     Hub h;
     h.atom->increment_molecule();
     for (int i = 0; i < 1000; ++i)
         h.atom->make_atom("Ar", 4.0 * (i % 10), 4.0 * ((i / 10) % 10), 4.0 * (i / 100));
-    const std::string f = h.out("big.sdf");
-    Hub::spit(f, "good\n");
-    EXPECT_FALSE(h.hub->write_sdf(f));
-    EXPECT_EQ(Hub::slurp(f), "good\n");
-    ASSERT_EQ(p.asked.size(), 1u);
-    EXPECT_NE(p.asked[0].text.indexOf("999"), -1);
+    h.atom->make_atom("Na", -4.0, 0, 0);
+    h.atom->make_atom("Cl", -8.0, 0, 0);
+    h.atom->set_formal_charge(1000, 1);
+    h.atom->set_formal_charge(1001, -1);
+    for (int i = 0; i + 1 < 1000; i += 2)
+        h.atom->make_bond(i, i + 1, 1 + (i / 2) % 2);
+    h.atom->make_typed_atom(29, 1, -12.0, 0, 0, "C");  // a carbon radical
+    const std::string f = h.out("big.sdf"), g = h.out("again.sdf");
+    ASSERT_TRUE(h.hub->write_sdf(f));
+    const std::string text = Hub::slurp(f);
+    EXPECT_NE(text.find(" V3000\nM  V30 BEGIN CTAB\nM  V30 COUNTS 1003 500 0 0 0\n"), std::string::npos);
+    EXPECT_NE(text.find("M  V30 1001 Na -4.0000 0.0000 0.0000 0 CHG=1\n"), std::string::npos);
+    EXPECT_NE(text.find("M  V30 1003 C -12.0000 0.0000 0.0000 0 RAD=2\n"), std::string::npos);
+    EXPECT_NE(text.find("M  V30 2 2 3 4\n"), std::string::npos);
+    EXPECT_NE(text.find("M  V30 END CTAB\nM  END\n"), std::string::npos);
+    h.clear();
+    ASSERT_TRUE(h.hub->read_sdf(f, 1));
+    ASSERT_EQ(h.atom->get_natom(), 1003);
+    EXPECT_EQ(h.count_bonds(), 500);
+    EXPECT_EQ(h.count_bonds(2), 250);
+    EXPECT_EQ(h.atom->get_formal_charge(1000), 1);
+    EXPECT_EQ(h.atom->get_formal_charge(1001), -1);
+    EXPECT_EQ(h.atom->get_tkf_type(1002), 29);
+    // Written again (the reader centred the structure): the same table.
+    ASSERT_TRUE(h.hub->write_sdf(g));
+    const std::string again = Hub::slurp(g);
+    EXPECT_NE(again.find("M  V30 COUNTS 1003 500 0 0 0\n"), std::string::npos);
+    EXPECT_NE(again.find(" 0 CHG=1\nM  V30 1002 Cl "), std::string::npos);
+    EXPECT_NE(again.find("M  V30 500 2 999 1000\nM  V30 END BOND\n"), std::string::npos);
 }
 
 TEST(Sdf, BadInputSaysWhatIsWrongAndLeavesTheStoreUntouched)

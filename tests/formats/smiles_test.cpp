@@ -713,6 +713,7 @@ TEST(SmilesWriter, TheLineDoesNotDependOnTheAtomOrderOfTheStore)
                 p.atom->make_atom(h.atom->get_atom_symbol(i), h.atom->get_x(i), h.atom->get_y(i),
                                   h.atom->get_z(i));
                 p.atom->set_charge(k, h.atom->get_charge(i));
+                p.atom->set_formal_charge(k, h.atom->get_formal_charge(i));
             }
             for (int k = 0; k < n; ++k) {
                 const int i = perm[k];

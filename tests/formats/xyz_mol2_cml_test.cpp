@@ -1,6 +1,9 @@
 // XYZ, Mol2 and CML: real files of other programs, layouts, round trips,
 // multi-structure files and bad input.
 #include "formats/hub_fixture.h"
+#include "formats/programs.h"
+
+#include <sstream>
 
 namespace {
 
@@ -152,6 +155,60 @@ TEST(Mol2, LayoutRoundTripAndLonePairs)
     h.atom->set_charge(0, -0.8);
     ASSERT_TRUE(h.hub->write_mol2(b));
     EXPECT_EQ(Hub::slurp(b), text);
+}
+
+// RDKit and Open Babel read the Mol2 file written of a protein with the
+// store's atoms and bonds, Open Babel with its residues (RDKit keeps none);
+// no atom is of the unknown type "X".
+TEST(Mol2, ProteinsReadByRdkitAndOpenBabelWithTheirResidues)
+{
+    const QString py = QStringLiteral("/usr/bin/python3");
+    if (!have_program(py) || !have_program(QStringLiteral("obabel")))
+        GTEST_SKIP() << "RDKit's python or Open Babel is missing";
+    const QString script = QString::fromStdString(std::string(ZIN_TEST_DATA) + "/../formats/mol2_check.py");
+    for (const char* pdb : {"1CRN.pdb", "2FVD.pdb"}) {
+        SCOPED_TRACE(pdb);
+        RecordingPrompt p;
+        Hub h;
+        ASSERT_TRUE(h.read(Hub::data(pdb), ftype::PDB));
+        const std::string f = h.out("protein.mol2");
+        ASSERT_TRUE(h.write(f, ftype::MOL2));
+        const std::string text = Hub::slurp(f);
+        EXPECT_EQ(text.find(" X  "), std::string::npos);
+        std::vector<int> atoms;
+        for (int i = 0; i < h.atom->get_natom(); ++i)
+            if (h.atom->get_atomnum(i) != 0 && h.atom->get_atomnum(i) != 104)
+                atoms.push_back(i);
+        int bonds = 0;
+        for (int i : atoms)
+            for (int s = 0; s < MAXNEIGHBOURS; ++s)
+                bonds += h.atom->get_iat(i, s) > i && h.atom->get_bo(i, s) != 9 ? 1 : 0;
+        for (const char* reader : {"rdkit", "obabel"}) {
+            SCOPED_TRACE(reader);
+            const ProgramRun r = run_program(py, {script, reader, QString::fromStdString(f)});
+            ASSERT_TRUE(r.ok) << r.err.toStdString();
+            std::istringstream in(r.out.toStdString());
+            size_t n = 0;
+            int nb = 0;
+            in >> n >> nb;
+            ASSERT_EQ(n, atoms.size());
+            EXPECT_EQ(nb, bonds);
+            int wrong = 0;
+            for (int i : atoms) {
+                std::string el, res;
+                int num = 0;
+                in >> el >> res >> num;
+                // RDKit keeps no residues of Mol2 files.
+                const bool rdkit = std::string(reader) == "rdkit";
+                wrong += el != get_element_name(h.atom->get_atomnum(i)) ||
+                                 (!rdkit && (res != h.atom->get_residue_name(i) ||
+                                             num != h.atom->get_residue_number(i)))
+                             ? 1
+                             : 0;
+            }
+            EXPECT_EQ(wrong, 0);
+        }
+    }
 }
 
 TEST(Mol2, BadInput)

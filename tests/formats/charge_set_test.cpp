@@ -1,0 +1,273 @@
+// Formal charges as the store keeps them. A reference set made with RDKit
+// (tools/refset/make_charge_set.py: drugs, zwitterions, N-oxides, nitro
+// groups, sulfonates, phosphates, metal salts, quaternary ammonium ions) is
+// read as SDF; every atom keeps the charge of the file through typing and
+// minimisation under each force field and through SDF, Mol2, SMILES, CML and
+// native files read back. Partial charges never become formal charges, old
+// native files still read, and structures too large for V2000 go out as
+// V3000 and come back.
+#include "formats/hub_fixture.h"
+
+#include "compute/compute.h"
+#include "params/startup.h"
+#include "perception/atomType.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+const std::string kSet = "charge_set.sdf";
+
+// The formal charge of every atom of every record of an SDF file, read here
+// from its "M  CHG" lines, independent of the reader under test.
+std::vector<std::vector<int>> file_charges(const std::string& path)
+{
+    std::ifstream in(path);
+    std::vector<std::vector<int>> out;
+    std::string line;
+    int lineInRecord = 0;
+    std::vector<int> q;
+    while (std::getline(in, line)) {
+        ++lineInRecord;
+        if (lineInRecord == 4)
+            q.assign(static_cast<size_t>(std::stoi(line.substr(0, 3))), 0);
+        if (line.rfind("M  CHG", 0) == 0) {
+            std::istringstream s(line.substr(6));
+            int n = 0, a = 0, c = 0;
+            s >> n;
+            for (int k = 0; k < n && (s >> a >> c); ++k)
+                q[static_cast<size_t>(a - 1)] = c;
+        }
+        if (line == "$$$$") {
+            out.push_back(q);
+            lineInRecord = 0;
+        }
+    }
+    return out;
+}
+
+// Each element's charged atoms as (atomic number, charge), sorted: what must
+// agree when the atom order is not kept (SMILES).
+std::vector<std::pair<int, int>> charged(const Atom& atom)
+{
+    std::vector<std::pair<int, int>> out;
+    for (int i = 0; i < atom.get_natom(); ++i)
+        if (atom.get_formal_charge(i) != 0)
+            out.emplace_back(atom.get_atomnum(i), atom.get_formal_charge(i));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The formal charges of the store's atoms in order, lone pairs left out.
+std::vector<int> store_charges(const Atom& atom)
+{
+    std::vector<int> q;
+    for (int i = 0; i < atom.get_natom(); ++i)
+        if (atom.get_atomnum(i) != 104)
+            q.push_back(atom.get_formal_charge(i));
+    return q;
+}
+
+// A hub with the five shipped parameter files and the calculation driver.
+struct FieldHub : Hub {
+    RecordingPrompt prompts;
+    FieldHub()
+    {
+        load_startup_parameters(ff.get(), params.get(), ".");
+        hub->set_zntOutname(out("zinta.out"));
+        hub->set_zntBakname(out("zinta.bak"));
+    }
+    void use_field(int id)
+    {
+        ff->set_field_type(id);
+        params->get_parameters(id);
+        ff->set_field(id);
+        atom->typer->set_atomtypes();
+        compute.check_lone_pairs(id);
+    }
+};
+
+}  // namespace
+
+TEST(ChargeSet, EveryFormatReadsBackEachAtomsFormalCharge)
+{
+    const std::string file = Hub::data(kSet);
+    const auto want = file_charges(file);
+    ASSERT_GE(want.size(), 400u);
+    FieldHub h;
+    struct Format {
+        const char* name;
+        int type;
+        bool sameOrder;  // the reader keeps the written atom order
+    };
+    const Format formats[] = {{"sdf", ftype::SDF, true},     {"mol2", ftype::MOL2, true},
+                              {"cml", ftype::CML, true},     {"znt", ftype::ZNT, true},
+                              {"smi", ftype::SMILES, false}};
+    int checked = 0;
+    for (size_t k = 0; k < want.size(); ++k) {
+        SCOPED_TRACE("record " + std::to_string(k + 1));
+        h.clear();
+        ASSERT_TRUE(h.read(file, ftype::SDF, static_cast<int>(k) + 1));
+        ASSERT_EQ(store_charges(*h.atom), want[k]) << h.atom->get_struct_title();
+        const auto before = charged(*h.atom);
+        const Atom::Saved read = h.atom->save_store();
+        for (const Format& f : formats) {
+            // SMILES goes through the 3D builder: every fifth record is enough.
+            if (!f.sameOrder && k % 5 != 0)
+                continue;
+            h.atom->restore_store(read);
+            const std::string path = h.out(std::string("m.") + f.name);
+            ASSERT_TRUE(h.write(path, f.type)) << f.name;
+            h.clear();
+            ASSERT_TRUE(h.read(path, f.type)) << f.name << ": " << h.atom->get_struct_title();
+            if (f.sameOrder)
+                EXPECT_EQ(store_charges(*h.atom), want[k]) << f.name;
+            else
+                EXPECT_EQ(charged(*h.atom), before) << f.name;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 4 * 400);
+}
+
+TEST(ChargeSet, TypingAndMinimisationUnderEachFieldKeepTheCharges)
+{
+    const std::string file = Hub::data(kSet);
+    const auto want = file_charges(file);
+    FieldHub h;
+    const int fields[] = {ffid::TKF, ffid::MM3, ffid::MMFF94, ffid::OPLSAA, ffid::OPLSUA};
+    // A spread of the set, charged molecules and salts among them.
+    for (size_t k = 0; k < want.size(); k += 23) {
+        for (int field : fields) {
+            SCOPED_TRACE("record " + std::to_string(k + 1) + " field " + std::to_string(field));
+            h.clear();
+            ASSERT_TRUE(h.read(file, ftype::SDF, static_cast<int>(k) + 1));
+            h.use_field(field);
+            h.compute.do_minimize();
+            EXPECT_EQ(store_charges(*h.atom), want[k]) << h.atom->get_struct_title();
+            const std::string path = h.out("min.sdf");
+            ASSERT_TRUE(h.write(path, ftype::SDF));
+            const auto got = file_charges(path);
+            ASSERT_EQ(got.size(), 1u);
+            // Lone pairs of MM3 and TKF are not written; the rest in order.
+            EXPECT_EQ(got[0], want[k]) << h.atom->get_struct_title();
+        }
+    }
+}
+
+TEST(ChargeSet, PartialChargesAndTypesDoNotMakeFormalCharges)
+{
+    Hub h;
+    h.atom->increment_molecule();
+    // A nitro group drawn N(=O)=O and an N-oxide drawn N=O, with the partial
+    // charges of a calculation: nothing is charged.
+    h.atom->make_atom("C", 0, 0, 0);
+    h.atom->make_atom("N", 1.5, 0, 0);
+    h.atom->make_atom("O", 2.1, 1.0, 0);
+    h.atom->make_atom("O", 2.1, -1.0, 0);
+    h.atom->make_bond(0, 1, 1);
+    h.atom->make_bond(1, 2, 2);
+    h.atom->make_bond(1, 3, 2);
+    h.atom->set_charge(1, 1.2);
+    h.atom->set_charge(2, -1.0);
+    h.atom->set_charge(3, -1.0);
+    for (int type : {ftype::SDF, ftype::MOL2, ftype::CML}) {
+        const std::string f = h.out("n.x");
+        ASSERT_TRUE(h.write(f, type));
+        const std::string text = Hub::slurp(f);
+        EXPECT_EQ(text.find("CHG"), std::string::npos) << type << text;
+        EXPECT_EQ(text.find("formalCharge"), std::string::npos) << type << text;
+        EXPECT_EQ(text.find("charge -1"), std::string::npos) << type << text;
+    }
+    // An atom's own charge goes out as it is, whatever its type says.
+    h.atom->set_formal_charge(3, -1);
+    h.atom->set_formal_charge(1, 1);
+    h.atom->delete_bond(1, 3);
+    h.atom->make_bond(1, 3, 1);
+    const std::string f = h.out("n.sdf");
+    ASSERT_TRUE(h.hub->write_sdf(f));
+    EXPECT_NE(Hub::slurp(f).find("M  CHG  2   2   1   4  -1\n"), std::string::npos) << Hub::slurp(f);
+}
+
+TEST(ChargeSet, NativeFilesKeepChargesAndOldFilesDeriveThemOnce)
+{
+    FieldHub h;
+    ASSERT_TRUE(h.read(Hub::data("rdkit_molecules.sdf"), ftype::SDF, 9));  // glycine zwitterion
+    const auto want = store_charges(*h.atom);
+    ASSERT_EQ(std::count(want.begin(), want.end(), 0), static_cast<long>(want.size()) - 2);
+    const std::string f = h.out("g.znt");
+    ASSERT_TRUE(h.write(f, ftype::ZNT));
+    const std::string text = Hub::slurp(f);
+    EXPECT_NE(text.find("\nFC 1 1 5 -1\n"), std::string::npos) << text;
+    h.clear();
+    ASSERT_TRUE(h.read(f, ftype::ZNT)) << text << (h.prompts.asked.empty() ? "" : h.prompts.asked.back().text.toStdString());
+    EXPECT_EQ(store_charges(*h.atom), want);
+
+    // Without the FC line (a file of an older version) the charged TKF types
+    // give the charges; a neutral file says so with an empty FC line.
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<int> charges;
+    };
+    const std::string atoms = "ATOMTYPES 1\nAT 1 41 0 0 0 B 2 1\nAT 2 42 1.5 0 0 B 1 1\n";
+    const Case cases[] = {{"old", "{ZNT old\n" + atoms + "}\n", {1, -1}},
+                          {"neutral", "{ZNT new\n" + atoms + "FC\n}\n", {0, 0}},
+                          {"given", "{ZNT new\n" + atoms + "FC 2 -1\n}\n", {0, -1}}};
+    for (const Case& c : cases) {
+        h.clear();
+        const std::string p = h.out("c.znt");
+        Hub::spit(p, c.text);
+        ASSERT_TRUE(h.read(p, ftype::ZNT)) << c.name;
+        EXPECT_EQ(store_charges(*h.atom), c.charges) << c.name;
+    }
+}
+
+TEST(ChargeSet, ReadersTakeChargesFromEveryFormatThatHasThem)
+{
+    struct Case {
+        const char* name;
+        int type;
+        const char* file;
+        std::vector<int> charges;
+    };
+    const char* v3000 =
+        "charged\n\n\n  0  0  0     0  0            999 V3000\nM  V30 BEGIN CTAB\n"
+        "M  V30 COUNTS 3 2 0 0 0\nM  V30 BEGIN ATOM\nM  V30 1 C 0 0 0 0\n"
+        "M  V30 2 N 1.5 0 0 0 CHG=1\nM  V30 3 O 3 0 -\nM  V30 0 0 CHG=-1\nM  V30 END ATOM\n"
+        "M  V30 BEGIN BOND\nM  V30 1 1 1 2\nM  V30 2 1 2 3\nM  V30 END BOND\nM  V30 END CTAB\n"
+        "M  END\n$$$$\n";
+    const Case cases[] = {
+        {"sdf V3000 with a continuation line", ftype::SDF, v3000, {0, 1, -1}},
+        {"cml formalCharge", ftype::CML,
+         "<?xml version=\"1.0\"?>\n<molecule><atomArray>"
+         "<atom id=\"a1\" elementType=\"N\" formalCharge=\"+1\" x3=\"0\" y3=\"0\" z3=\"0\"/>"
+         "<atom id=\"a2\" elementType=\"O\" formalCharge=\"-1\" x3=\"1.4\" y3=\"0\" z3=\"0\"/>"
+         "</atomArray><bondArray><bond atomRefs2=\"a1 a2\" order=\"1\"/></bondArray></molecule>\n",
+         {1, -1}},
+        {"mol2 UNITY charges and N.4", ftype::MOL2,
+         "@<TRIPOS>MOLECULE\nm\n2 1\nSMALL\nNO_CHARGES\n\n@<TRIPOS>ATOM\n"
+         "1 N 0 0 0 N.4 1 LYS7 0\n2 O 1.4 0 0 O.3 1 LYS7 0\n@<TRIPOS>BOND\n1 1 2 1\n"
+         "@<TRIPOS>UNITY_ATOM_ATTR\n2 1\ncharge -1\n",
+         {1, -1}},
+        {"pdb columns 79-80", ftype::PDB,
+         "HETATM    1  N   NH4 A   1       0.000   0.000   0.000  1.00  0.00           N1+\n"
+         "HETATM    2 CL   CL  A   2       4.000   0.000   0.000  1.00  0.00          CL1-\n"
+         "END\n",
+         {1, -1}},
+    };
+    for (const Case& c : cases) {
+        Hub h;
+        RecordingPrompt p;
+        const std::string f = h.out("c.txt");
+        Hub::spit(f, c.file);
+        ASSERT_TRUE(h.read(f, c.type)) << c.name;
+        std::vector<int> heavy;
+        for (int i = 0; i < h.atom->get_natom(); ++i)
+            if (h.atom->get_atomnum(i) != 1)
+                heavy.push_back(h.atom->get_formal_charge(i));
+        EXPECT_EQ(heavy, c.charges) << c.name;
+    }
+}
