@@ -8,6 +8,7 @@
 #include <Eigen/Core>
 #include <Eigen/Geometry>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -141,6 +142,33 @@ bool NucBuilder::align_strands(int nresid, const std::vector<std::vector<int>>& 
         return watson1(v, g);
     });
     rigid_xyz();
+
+    // The fit may leave pairs apart: a base-pair hydrogen bond whose hydrogen
+    // ends further than kPairedHBond from its acceptor is reported, and the
+    // duplex is not called paired.
+    constexpr double kPairedHBond = 2.7;
+    int open = 0, bonds = 0;
+    double worst = 0.0;
+    for (int i = 0; i < nfixdis; ++i) {
+        if (fixdis[static_cast<size_t>(i)] > 2.0)
+            continue;  // phosphorus-phosphorus
+        ++bonds;
+        const double r = atom->distjm(ifxstr[static_cast<size_t>(i)].first,
+                                      ifxstr[static_cast<size_t>(i)].second);
+        worst = std::max(worst, r);
+        open += r > kPairedHBond;
+    }
+    if (open > 0) {
+        if (why)
+            *why = QStringLiteral("The strands could not be paired: %1 of the %2 base-pair "
+                                  "hydrogen bonds end longer than %3 Å (the longest %4 Å). "
+                                  "The duplex is left as fitted.")
+                       .arg(open)
+                       .arg(bonds)
+                       .arg(kPairedHBond, 0, 'f', 1)
+                       .arg(worst, 0, 'f', 2);
+        return false;
+    }
     return true;
 }
 

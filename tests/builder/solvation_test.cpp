@@ -693,3 +693,57 @@ TEST_F(Solvation, ALargeBoxKeepsEveryMoleculeApartAndWhole)
     std::string which;
     EXPECT_TRUE(typed_for_all_fields(at(), &which)) << which;
 }
+
+TEST_F(Solvation, LargeBoxesHoldTheSolventsAtTheirLiquidDensity)
+{
+    // Liquid densities at 298 K (g/cm3, CRC Handbook).
+    struct Case {
+        const char* name;
+        int count;
+        double density;
+    } const cases[] = {
+        {"water", 500, 0.997}, {"water", 1000, 0.997}, {"methanol", 300, 0.787},
+        {"chloroform", 216, 1.479}, {"toluene", 100, 0.862},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " x" + std::to_string(c.count));
+        BuildFixture f;
+        Atom& a = *f.atom;
+        const int pos = solvent_position(c.name);
+        ASSERT_GE(pos, 0);
+        ASSERT_TRUE(
+            solvation::build_mixture(a, f.params.get(), kFile, {{false, pos, c.count}}, nullptr).ok);
+        a.molecule_reset();
+        a.find_all_molecules();
+        ASSERT_EQ(a.get_nmolecule(), c.count);
+        // Molecule centres and masses.
+        std::map<int, Eigen::Vector3d> centre;
+        std::map<int, int> atoms;
+        double mass = 0.0;
+        for (int i = 0; i < a.get_natom(); ++i) {
+            centre.emplace(a.get_molecule(i), Eigen::Vector3d::Zero()).first->second +=
+                a.get_coord(i);
+            ++atoms[a.get_molecule(i)];
+            mass += a.get_atomwt(i);
+        }
+        Eigen::Vector3d lo = Eigen::Vector3d::Constant(1e30), hi = -lo;
+        for (auto& [m, p] : centre) {
+            p /= atoms[m];
+            lo = lo.cwiseMin(p);
+            hi = hi.cwiseMax(p);
+        }
+        // Each molecule stands for a cube of the volume one molecule of the
+        // liquid fills: the box is the span of the centres plus one such edge.
+        const double perMolecule = mass / c.count / (c.density * 0.602214076);
+        const Eigen::Vector3d span = (hi - lo).array() + std::cbrt(perMolecule);
+        const double density = mass / (span.prod() * 0.602214076);
+        EXPECT_NEAR(density / c.density, 1.0, 0.05) << density << " g/cm3";
+        double heavy = 1e30;
+        for (int i = 0; i < a.get_natom(); ++i)
+            for (int j = i + 1; j < a.get_natom(); ++j)
+                if (a.get_molecule(i) != a.get_molecule(j) && a.get_atomnum(i) > 1 &&
+                    a.get_atomnum(j) > 1)
+                    heavy = std::min(heavy, dist(a, i, j));
+        EXPECT_GE(heavy, 2.5);
+    }
+}
