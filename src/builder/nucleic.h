@@ -75,6 +75,12 @@ public:
     // the fit, and the new coordinates in the store.
     bool align_strands(int nresid, const std::vector<std::vector<int>>& res_list, int nucAngle,
                        QString* why);
+    // The base-pair hydrogen bonds (restraints shorter than 2 Å) of the
+    // strands as they stand: how many, how many end longer than
+    // kPairedHBond, and the longest.
+    static constexpr double kPairedHBond = 2.7;
+    void hbond_check(int* open, int* bonds, double* worst) const;
+    bool hbonds_open() const;
     void xyz_rigid();
     void orient_rigid();
     void rigid_xyz();
