@@ -135,8 +135,17 @@ void rigid_fit(const std::vector<Eigen::Vector3d>& own, const std::vector<Eigen:
 // Moves whole units apart until no two atoms of different units are closer
 // than `dmin`: each close pair of units steps apart along the line of their
 // centres; when that does not settle, the centres spread out a little.
-void push_apart(std::vector<Eigen::Vector3d>& p, const std::vector<Unit>& units, double dmin)
+void push_apart(std::vector<Eigen::Vector3d>& p, const std::vector<Unit>& units, double dmin,
+                const std::vector<char>* hydrogen = nullptr)
 {
+    // With `hydrogen` given, a pair with a hydrogen in it needs only
+    // kMinHydrogenContact: what is compared is the distance less the pair's
+    // own limit, against 0.
+    auto slack = [&](int a, int b, double r) {
+        if (hydrogen && ((*hydrogen)[static_cast<size_t>(a)] || (*hydrogen)[static_cast<size_t>(b)]))
+            return r - kMinHydrogenContact;
+        return r - dmin;
+    };
     const size_t nu = units.size();
     if (nu < 2)
         return;
@@ -166,14 +175,14 @@ void push_apart(std::vector<Eigen::Vector3d>& p, const std::vector<Unit>& units,
                 for (int i = 0; i < units[u].count; ++i)
                     for (int j = 0; j < units[v].count; ++j) {
                         const int a = units[u].first + i, b = units[v].first + j;
-                        const double r = (p[static_cast<size_t>(a)] - p[static_cast<size_t>(b)]).norm();
+                        const double r = slack(a, b, (p[static_cast<size_t>(a)] - p[static_cast<size_t>(b)]).norm());
                         if (r < best) {
                             best = r;
                             ba = a;
                             bb = b;
                         }
                     }
-                if (best >= dmin)
+                if (best >= 0.0)
                     continue;
                 close = true;
                 Eigen::Vector3d dir = c[v] - c[u];
@@ -182,7 +191,7 @@ void push_apart(std::vector<Eigen::Vector3d>& p, const std::vector<Unit>& units,
                 if (dir.norm() < 1e-6)
                     dir = Eigen::Vector3d(1.0, 0.37, 0.21);
                 dir.normalize();
-                const double step = 0.5 * (dmin - best) + 0.05;
+                const double step = 0.5 * (-best) + 0.05;
                 // The bigger body moves less.
                 const double wu = double(units[v].count) / (units[u].count + units[v].count);
                 move(u, -dir * (2.0 * step * wu));
@@ -207,21 +216,22 @@ constexpr double kAvogadroPerA3 = 0.602214076;
 
 double draw() { return std::rand() / 2147483647.0; }
 
-// Cells of a grid hashed by their integer coordinates, for the neighbours
-// of a point.
+// Atoms of the units placed so far, hashed by grid cell, for the clearance
+// of a new atom: its distance to the nearest of them less the pair's limit
+// (kMinContact, kMinHydrogenContact when either is a hydrogen).
 struct NearGrid {
     double cell;
-    std::map<std::tuple<int, int, int>, std::vector<Eigen::Vector3d>> cells;
+    std::map<std::tuple<int, int, int>, std::vector<std::pair<Eigen::Vector3d, bool>>> cells;
     std::tuple<int, int, int> key(const Eigen::Vector3d& v) const
     {
         return {int(std::floor(v.x() / cell)), int(std::floor(v.y() / cell)),
                 int(std::floor(v.z() / cell))};
     }
-    void add(const Eigen::Vector3d& v) { cells[key(v)].push_back(v); }
-    // The distance from v to the nearest point added, capped at `cell`.
-    double nearest(const Eigen::Vector3d& v) const
+    void add(const Eigen::Vector3d& v, bool h) { cells[key(v)].push_back({v, h}); }
+    // Capped at `cell` less kMinContact.
+    double clearance(const Eigen::Vector3d& v, bool h) const
     {
-        double best = cell;
+        double best = cell - kMinContact;
         const auto [i, j, k] = key(v);
         for (int a = -1; a <= 1; ++a)
             for (int b = -1; b <= 1; ++b)
@@ -229,8 +239,9 @@ struct NearGrid {
                     const auto it = cells.find({i + a, j + b, k + c});
                     if (it == cells.end())
                         continue;
-                    for (const Eigen::Vector3d& w : it->second)
-                        best = std::min(best, (v - w).norm());
+                    for (const auto& [w, wh] : it->second)
+                        best = std::min(best, (v - w).norm() -
+                                                  (h || wh ? kMinHydrogenContact : kMinContact));
                 }
         return best;
     }
@@ -239,9 +250,10 @@ struct NearGrid {
 // Packs the units into a box of the given volume (Å^3): the largest unit at
 // the box centre, the others at the sites of a grid of near-cubic cells
 // filling the box (sites taken at random, those on the largest unit left
-// out), each turned by the first of up to 60 random turns that keeps its
-// atoms kMinContact from those placed before it, or by the best of them.
-void grid_units(std::vector<Eigen::Vector3d>& p, const std::vector<Unit>& units, double volume)
+// out), each turned by the first of up to 400 random turns that keeps its
+// atoms clear of those placed before it, or by the best of them.
+void grid_units(std::vector<Eigen::Vector3d>& p, const std::vector<Unit>& units,
+                const std::vector<char>& hydrogen, double volume)
 {
     const size_t nu = units.size();
     if (nu == 0)
@@ -269,13 +281,14 @@ void grid_units(std::vector<Eigen::Vector3d>& p, const std::vector<Unit>& units,
 
     const double edge = std::cbrt(volume);
     const Eigen::Vector3d centre = Eigen::Vector3d::Constant(0.5 * edge);
-    NearGrid placed{kMinContact, {}};
+    NearGrid placed{2.0 * kMinContact, {}};
+    auto isH = [&](int i) { return hydrogen[static_cast<size_t>(i)] != 0; };
     std::vector<Eigen::Vector3d> sites;
     const size_t nsite = centred ? nu - 1 : nu;
     if (centred) {
         turn_onto(units[big], Eigen::Matrix3d::Identity(), centre);
         for (int k = 0; k < units[big].count; ++k)
-            placed.add(p[static_cast<size_t>(units[big].first + k)]);
+            placed.add(p[static_cast<size_t>(units[big].first + k)], isH(units[big].first + k));
     }
     // Cells: k^3 near the number of sites the box holds once the centred
     // unit's share is counted, the box volume split evenly among them.
@@ -295,7 +308,7 @@ void grid_units(std::vector<Eigen::Vector3d>& p, const std::vector<Unit>& units,
             for (int c = 0; c < k; ++c) {
                 const Eigen::Vector3d at((a + 0.5) * cellEdge, (b + 0.5) * cellEdge,
                                          (c + 0.5) * cellEdge);
-                if (centred && placed.nearest(at) < 0.5 * cellEdge)
+                if (centred && placed.clearance(at, false) + kMinContact < 0.5 * cellEdge)
                     continue;
                 sites.push_back(at);
             }
@@ -313,14 +326,15 @@ void grid_units(std::vector<Eigen::Vector3d>& p, const std::vector<Unit>& units,
         const std::vector<Eigen::Vector3d> own(p.begin() + unit.first,
                                                p.begin() + unit.first + unit.count);
         Eigen::Matrix3d best = Eigen::Matrix3d::Identity();
-        double bestGap = -1.0;
-        for (int attempt = 0; attempt < 60 && bestGap < kMinContact; ++attempt) {
+        double bestGap = -1e30;
+        for (int attempt = 0; attempt < 400 && bestGap < 0.0; ++attempt) {
             const Eigen::Matrix3d rot = random_turn();
             std::copy(own.begin(), own.end(), p.begin() + unit.first);
             turn_onto(unit, rot, at);
-            double gap = kMinContact;
+            double gap = 0.0;
             for (int i = 0; i < unit.count && gap > bestGap; ++i)
-                gap = std::min(gap, placed.nearest(p[static_cast<size_t>(unit.first + i)]));
+                gap = std::min(gap, placed.clearance(p[static_cast<size_t>(unit.first + i)],
+                                                     isH(unit.first + i)));
             if (gap > bestGap) {
                 bestGap = gap;
                 best = rot;
@@ -329,7 +343,7 @@ void grid_units(std::vector<Eigen::Vector3d>& p, const std::vector<Unit>& units,
         std::copy(own.begin(), own.end(), p.begin() + unit.first);
         turn_onto(unit, best, at);
         for (int i = 0; i < unit.count; ++i)
-            placed.add(p[static_cast<size_t>(unit.first + i)]);
+            placed.add(p[static_cast<size_t>(unit.first + i)], isH(unit.first + i));
     }
 }
 
@@ -346,8 +360,11 @@ void embed_units(Atom& atom, Parameters* params, const std::vector<Unit>& units,
     for (int i = 0; i < n; ++i)
         own[static_cast<size_t>(i)] = atom.get_coord(i);
     if (n > kEmbedLimit) {
-        grid_units(own, units, volume);
-        push_apart(own, units, kMinContact);
+        std::vector<char> hydrogen(static_cast<size_t>(n), 0);
+        for (int i = 0; i < n; ++i)
+            hydrogen[static_cast<size_t>(i)] = atom.get_atomnum(i) == 1;
+        grid_units(own, units, hydrogen, volume);
+        push_apart(own, units, kMinContact, &hydrogen);
         for (int i = 0; i < n; ++i) {
             atom.set_x(i, own[static_cast<size_t>(i)].x());
             atom.set_y(i, own[static_cast<size_t>(i)].y());

@@ -26,6 +26,10 @@ namespace solvation {
 constexpr int kMaxComponents = 10;
 // The closest approach of atoms of two molecules of an embedded box (Å).
 constexpr double kMinContact = 2.5;
+// In a box of more than kEmbedLimit atoms, packed at liquid density, a pair
+// of molecules' atoms with a hydrogen in it may come as close as this (Å):
+// hydrogen bonds of the liquid end near 1.8 Å.
+constexpr double kMinHydrogenContact = 1.5;
 // The largest store packed by the embedding; larger boxes are packed on a
 // grid at the solvents' liquid densities, each molecule at a random turn
 // (the embedding's work grows with the cube of the atom count).
