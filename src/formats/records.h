@@ -26,7 +26,8 @@ struct Numbering {
 bool is_lone_pair(const Atom& atom, int i);
 // The formal charge a writer gives an atom: its partial charge when that is
 // at least one electron (toward zero), else the charge of its charged TKF
-// type (41 and 30 positive; 42, 48 and a singly bonded 66 negative).
+// type (41, 30 and 46 positive; 42, 48 and a singly bonded 66 negative), or
+// +1 for a nitrogen of MMFF94 type 34 (four-bonded).
 int formal_charge(const Atom& atom, int i);
 Numbering number_atoms(const Atom& atom, bool keepLonePairs);
 
