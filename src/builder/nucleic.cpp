@@ -5,6 +5,9 @@
 #include "model/atom.h"
 #include "geometry/zmatrix.h"
 
+#include <Eigen/Core>
+#include <Eigen/Geometry>
+
 #include <algorithm>
 #include <cmath>
 
@@ -273,26 +276,34 @@ void NucBuilder::write_residue(int k)
         tC1 = 140, tH1 = 90, tC2 = r.d1 + 110, tH2 = 93, tH22 = -147;
     }
     zatom(5, 1.09, 109.5, r.b1 + 120, rowC5, rowO5, rowP);  // H5'
+    r.h5a = niatom;
     zatom(5, 1.09, 109.5, r.b1 - 120, rowC5, rowO5, rowP);  // H5''
+    r.h5b = niatom;
     zatom(1, 1.532, 108, r.b1, rowC5, rowO5, rowP);         // C4'
     r.c4i = niatom;
     zatom(5, 1.09, 109.5, r.c1 + 120, r.c4i, rowC5, rowO5);  // H4'
+    r.h4i = niatom;
     zatom(6, 1.46, 108.9, r.c1 - 120, r.c4i, rowC5, rowO5);  // O4'
     r.o4i = niatom;
     zatom(1, 1.42, 109.8, tC1, r.o4i, r.c4i, rowC5);  // C1'
     r.c1i = niatom;
     zatom(5, 1.09, 109.8, tH1, r.c1i, r.o4i, r.c4i);  // H1'
+    r.h1i = niatom;
     zatom(1, 1.53, 115.9, r.c1, r.c4i, rowC5, rowO5);  // C3'
     r.c3i = niatom;
     zatom(5, 1.09, 109.5, r.d1 - 120, r.c3i, r.c4i, rowC5);  // H3'
+    r.h3i = niatom;
     zatom(1, 1.53, 102.9, tC2, r.c3i, r.c4i, rowC5);        // C2'
     r.c2i = niatom;
     zatom(5, 1.09, 109.5, tH2, r.c2i, r.c3i, r.c4i);  // H2'
+    r.h2a = niatom;
     if (deoxy) {
         zatom(5, 1.09, 109.5, tH22, r.c2i, r.c3i, r.c4i);  // H2''
+        r.h2b = niatom;
     } else {
         zatom(6, 1.42, 112.5, -153, r.c2i, r.c3i, r.c4i);  // O2'
         const int o2 = niatom;
+        r.h2b = o2;
         zatom(5, 0.98, 109.5, 180, o2, r.c2i, r.c3i);  // HO2'
     }
     zatom(6, 1.42, 112.5, r.d1, r.c3i, r.c4i, rowC5);  // O3'
@@ -302,9 +313,74 @@ void NucBuilder::write_residue(int k)
     add_base(r.restype, r.c1i, r.o4i, r.c2i, r.base);
 }
 
+void NucBuilder::tidy_sugar_rows(const std::vector<double>& xt, const std::vector<double>& yt,
+                                 const std::vector<double>& zt)
+{
+    using V = Eigen::Vector3d;
+    auto at = [&](int row) {
+        const size_t i = static_cast<size_t>(row - 1);
+        return V(xt[i], yt[i], zt[i]);
+    };
+    auto unit_to = [&](int from, int to) { return (at(to) - at(from)).normalized(); };
+    // Rewrites row `row` (bonded to its na row at its own length) to point
+    // along d from its centre.
+    auto put = [&](int row, const V& d) {
+        const size_t i = static_cast<size_t>(row - 1);
+        const V c = at(na[i]);
+        const V p = c + bond[i] * d;
+        const V b = at(nb[i]), e = at(nc[i]);
+        ang[i] = std::acos(std::clamp(d.dot((b - c).normalized()), -1.0, 1.0)) * 180.0 / M_PI;
+        // The sign convention of the conversion: that of the store's dihedral.
+        const V r1 = p - c, r3 = b - c, r4 = e - c;
+        const V pp = r1.cross(r3), qq = r4.cross(r3);
+        const double k = std::clamp(pp.normalized().dot(qq.normalized()), -1.0, 1.0);
+        const double t = std::acos(k) * 180.0 / M_PI;
+        dihedral[i] = r1.dot(qq) < 0.0 ? -t : t;
+    };
+    // A methine hydrogen opposite its centre's three other bonds.
+    auto methine = [&](int row, int centre, int a, int b, int c) {
+        const V d = -(unit_to(centre, a) + unit_to(centre, b) + unit_to(centre, c));
+        if (d.norm() > 1e-6)
+            put(row, d.normalized());
+    };
+    // The two substituents of a centre with two other bonds, tetrahedral
+    // about their bisector; each row takes the place nearer its own.
+    auto methylene = [&](int rowA, int rowB, int centre, int a, int b) {
+        const V ua = unit_to(centre, a), ub = unit_to(centre, b);
+        const V bis = (ua + ub).normalized(), n = ua.cross(ub).normalized();
+        const double half = 0.5 * 109.47 * M_PI / 180.0;
+        const V d1 = -std::cos(half) * bis + std::sin(half) * n;
+        const V d2 = -std::cos(half) * bis - std::sin(half) * n;
+        const V now = unit_to(centre, rowA);
+        const bool first = now.dot(d1) >= now.dot(d2);
+        put(rowA, first ? d1 : d2);
+        put(rowB, first ? d2 : d1);
+    };
+    for (const NUCLEO& r : nucleo) {
+        if (r.h1i == 0)
+            continue;
+        // The base's first row (N9 or N1) follows the residue's last backbone
+        // row; it is the only neighbour of C1' besides O4', C2' and H1'.
+        int glyco = 0;
+        for (int row = r.h1i + 1; row <= niatom; ++row)
+            if (na[static_cast<size_t>(row - 1)] == r.c1i && atype[static_cast<size_t>(row - 1)] == 8) {
+                glyco = row;
+                break;
+            }
+        methylene(r.h5a, r.h5b, r.c5i, r.o5i, r.c4i);
+        methine(r.h4i, r.c4i, r.c5i, r.o4i, r.c3i);
+        methine(r.h3i, r.c3i, r.c4i, r.c2i, r.o3i);
+        methylene(r.h2a, r.h2b, r.c2i, r.c1i, r.c3i);
+        if (glyco > 0)
+            methine(r.h1i, r.c1i, r.o4i, r.c2i, glyco);
+    }
+}
+
 void NucBuilder::convert_and_append()
 {
     std::vector<double> xt, yt, zt;
+    z2xyz_2(niatom, bond, ang, dihedral, na, nb, nc, xt, yt, zt);
+    tidy_sugar_rows(xt, yt, zt);
     z2xyz_2(niatom, bond, ang, dihedral, na, nb, nc, xt, yt, zt);
     for (int i = 0; i < niatom; ++i)
         atom->make_atom(atchar[static_cast<size_t>(i)], xt[static_cast<size_t>(i)],

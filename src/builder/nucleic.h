@@ -48,6 +48,8 @@ struct NUCLEO {
     double a1 = 0, b1 = 0, c1 = 0, d1 = 0, e1 = 0, f1 = 0;
     double pucker = 0;
     double base = 0;
+    // Rows of the sugar's hydrogens (and of O2' in RNA, in place of H2'').
+    int h5a = 0, h5b = 0, h4i = 0, h1i = 0, h3i = 0, h2a = 0, h2b = 0;
 };
 
 class NucBuilder {
@@ -65,13 +67,20 @@ public:
     // ---- duplex
     // The steps of a double-strand build of DNA: both strands as two new
     // molecules, the second moved by 15 Å along each axis, then the fit.
-    // False (with the reason) when the fit could not be set up; the strands
-    // are then left where they were built.
+    // False (with the reason) when the fit could not be set up (the strands
+    // are then left where they were built) or when it leaves a base-pair
+    // hydrogen bond open (the strands are then left as fitted).
     bool build_double(const QString& residues, int nucAngle, QString* why);
     // Restraints for nresid pairs of the two strand molecules (mol0, mol1),
     // the fit, and the new coordinates in the store.
     bool align_strands(int nresid, const std::vector<std::vector<int>>& res_list, int nucAngle,
                        QString* why);
+    // The base-pair hydrogen bonds (restraints shorter than 2 Å) of the
+    // strands as they stand: how many, how many end longer than
+    // kPairedHBond, and the longest.
+    static constexpr double kPairedHBond = 2.7;
+    void hbond_check(int* open, int* bonds, double* worst) const;
+    bool hbonds_open() const;
     void xyz_rigid();
     void orient_rigid();
     void rigid_xyz();
@@ -111,5 +120,10 @@ private:
     // when k is 0).
     void write_residue(int k);
     void convert_and_append();
+    // Sets the angle and dihedral of the sugar's hydrogen rows (and O2') so
+    // that each stands where a tetrahedral centre puts it on the ring and
+    // backbone atoms in (xt, yt, zt), the converted rows.
+    void tidy_sugar_rows(const std::vector<double>& xt, const std::vector<double>& yt,
+                         const std::vector<double>& zt);
     int strand_of(int ia) const;
 };

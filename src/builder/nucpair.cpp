@@ -8,6 +8,7 @@
 #include <Eigen/Core>
 #include <Eigen/Geometry>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -136,12 +137,85 @@ bool NucBuilder::align_strands(int nresid, const std::vector<std::vector<int>>& 
     for (int s = 0; s < 2; ++s)
         for (int j = 0; j < 6; ++j)
             xx[static_cast<size_t>(6 * s + j)] = rbc[j][s];
-    double f = 0.0;
-    rigidmath::ocvm(12, xx, &f, 0.1, [this](std::vector<double>& v, std::vector<double>& g) {
+    // The fit from the strands' principal frames, then, while a base-pair
+    // hydrogen bond stays open, from the second strand turned half round
+    // about its axes and after that onto a grid of orientations: the
+    // restraint energy has minima where the strands dock upside down or out
+    // of register, and which one a start reaches depends on small details of
+    // the frames. The lowest end is kept.
+    auto objective = [this](std::vector<double>& v, std::vector<double>& g) {
         return watson1(v, g);
-    });
+    };
+    std::vector<double> g12(12);
+    std::vector<double> best = xx;
+    double f = 0.0;
+    rigidmath::ocvm(12, best, &f, 0.1, objective);
+    double fbest = watson1(best, g12);
+    const double quarter = 0.5 * 3.14159265358979323846;
+    for (int stage = 0; stage < 2 && hbonds_open(); ++stage)
+        for (int a = 0; a < 4; ++a)
+            for (int b = -1; b <= 1; ++b)
+                for (int c = 0; c < 4; ++c) {
+                    const bool half = a % 2 == 0 && b == 0 && c % 2 == 0;
+                    if ((a == 0 && b == 0 && c == 0) || half != (stage == 0))
+                        continue;
+                    std::vector<double> v = xx;
+                    v[9] += a * quarter;
+                    v[10] += b * 0.5 * quarter;
+                    v[11] += c * quarter;
+                    rigidmath::ocvm(12, v, &f, 0.1, objective);
+                    const double e = watson1(v, g12);
+                    if (e < fbest - 1e-9) {
+                        fbest = e;
+                        best = v;
+                    }
+                    watson1(best, g12);  // rbc and the store at the best so far
+                }
+    watson1(best, g12);
     rigid_xyz();
+
+    // The fit may leave pairs apart: a base-pair hydrogen bond whose hydrogen
+    // ends further than kPairedHBond from its acceptor is reported, and the
+    // duplex is not called paired.
+    int open = 0, bonds = 0;
+    double worst = 0.0;
+    hbond_check(&open, &bonds, &worst);
+    if (open > 0) {
+        if (why)
+            *why = QStringLiteral("The strands could not be paired: %1 of the %2 base-pair "
+                                  "hydrogen bonds end longer than %3 Å (the longest %4 Å). "
+                                  "The duplex is left as fitted.")
+                       .arg(open)
+                       .arg(bonds)
+                       .arg(kPairedHBond, 0, 'f', 1)
+                       .arg(worst, 0, 'f', 2);
+        return false;
+    }
     return true;
+}
+
+void NucBuilder::hbond_check(int* open, int* bonds, double* worst) const
+{
+    *open = 0;
+    *bonds = 0;
+    *worst = 0.0;
+    for (int i = 0; i < nfixdis; ++i) {
+        if (fixdis[static_cast<size_t>(i)] > 2.0)
+            continue;  // phosphorus-phosphorus
+        ++*bonds;
+        const double r = atom->distjm(ifxstr[static_cast<size_t>(i)].first,
+                                      ifxstr[static_cast<size_t>(i)].second);
+        *worst = std::max(*worst, r);
+        *open += r > kPairedHBond;
+    }
+}
+
+bool NucBuilder::hbonds_open() const
+{
+    int open = 0, bonds = 0;
+    double worst = 0.0;
+    hbond_check(&open, &bonds, &worst);
+    return open > 0;
 }
 
 void NucBuilder::xyz_rigid()

@@ -15,6 +15,7 @@
 #include "params/param.h"
 #include "perception/atomType.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <iterator>
 #include <sstream>
@@ -148,6 +149,56 @@ int first_marked(const Atom* atom, int mark, int from, int to)
         if (atom->get_atomnum(i) != 0 && (atom->get_flags(i) & mark))
             return i;
     return -1;
+}
+
+// Turns each hydroxyl hydrogen that a join left closer than kHydroxylClearance
+// to another atom (other than its oxygen and that oxygen's carbon) about its
+// C-O bond, in 10 degree steps, to the place furthest from every such atom.
+void clear_hydroxyls(Atom* atom)
+{
+    constexpr double kHydroxylClearance = 1.9;
+    const int n = atom->get_natom();
+    auto nearest = [&](int h, int o, int c) {
+        double best = 1e30;
+        for (int j = 0; j < n; ++j)
+            if (j != h && j != o && j != c && atom->get_atomnum(j) != 0)
+                best = std::min(best, atom->distjm(h, j));
+        return best;
+    };
+    for (int h = 0; h < n; ++h) {
+        if (atom->get_atomnum(h) != 1)
+            continue;
+        const int o = atom->get_iat(h, 0);
+        if (o < 0 || atom->get_atomnum(o) != 8 || atom->count_attachments(o) != 2)
+            continue;
+        int c = -1;
+        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+            const int m = atom->get_iat(o, s);
+            if (m >= 0 && m != h)
+                c = m;
+        }
+        if (c < 0 || nearest(h, o, c) >= kHydroxylClearance)
+            continue;
+        int ref = -1;
+        for (int s = 0; s < MAXNEIGHBOURS && ref < 0; ++s) {
+            const int m = atom->get_iat(c, s);
+            if (m >= 0 && m != o)
+                ref = m;
+        }
+        if (ref < 0)
+            continue;
+        double bestAngle = atom->dihdrl(h, o, c, ref), bestGap = nearest(h, o, c);
+        for (int k = 0; k < 36; ++k) {
+            const double t = -180.0 + 10.0 * k;
+            atom->rotb(h, o, c, ref, t);
+            const double gap = nearest(h, o, c);
+            if (gap > bestGap + 1e-9) {
+                bestGap = gap;
+                bestAngle = t;
+            }
+        }
+        atom->rotb(h, o, c, ref, bestAngle);
+    }
 }
 
 void finish(Atom* atom)
@@ -287,10 +338,11 @@ void read_sugar_data(int ibutton, Atom* atom, int iconnect, int iturn, int iconn
             else if (iconn == 6)
                 iNT = oh6;
         }
-        if (iCT >= 0 && iNT >= 0)
+        if (iCT >= 0 && iNT >= 0) {
             atom->molecule_connect(iNT, iCT, atom->get_molecule(iNT), atom->get_molecule(iCT),
                                    iturn, 0);
-        else if (base > 0)
+            clear_hydroxyls(atom);
+        } else if (base > 0)
             atom->substr_scale();
     }
     finish(atom);
@@ -405,6 +457,18 @@ void read_orgmet_data(int ibutton, Atom* atom, Parameters* params)
             }
             break;  // "P", "H" or anything else ends the line
         }
+    }
+    // A nitrogen with four bonds (an ammine on the metal) is N+, as a saved
+    // file must say; the oxonium oxygens have their charge from their type.
+    for (int i = ibotptr; i < atom->get_natom(); ++i) {
+        if (atom->get_atomnum(i) != 7 || atom->get_formal_charge(i) != 0)
+            continue;
+        int bonds = 0;
+        for (int s = 0; s < MAXNEIGHBOURS; ++s)
+            if (atom->get_iat(i, s) >= 0)
+                bonds += atom->get_bo(i, s) == 9 ? 1 : atom->get_bo(i, s);
+        if (bonds == 4)
+            atom->set_formal_charge(i, 1);
     }
     type_store(atom);
     if (ibotptr > 0)

@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <tuple>
 #include <set>
 #include <string>
 #include <utility>
@@ -134,8 +135,17 @@ void rigid_fit(const std::vector<Eigen::Vector3d>& own, const std::vector<Eigen:
 // Moves whole units apart until no two atoms of different units are closer
 // than `dmin`: each close pair of units steps apart along the line of their
 // centres; when that does not settle, the centres spread out a little.
-void push_apart(std::vector<Eigen::Vector3d>& p, const std::vector<Unit>& units, double dmin)
+void push_apart(std::vector<Eigen::Vector3d>& p, const std::vector<Unit>& units, double dmin,
+                const std::vector<char>* hydrogen = nullptr)
 {
+    // With `hydrogen` given, a pair with a hydrogen in it needs only
+    // kMinHydrogenContact: what is compared is the distance less the pair's
+    // own limit, against 0.
+    auto slack = [&](int a, int b, double r) {
+        if (hydrogen && ((*hydrogen)[static_cast<size_t>(a)] || (*hydrogen)[static_cast<size_t>(b)]))
+            return r - kMinHydrogenContact;
+        return r - dmin;
+    };
     const size_t nu = units.size();
     if (nu < 2)
         return;
@@ -165,14 +175,14 @@ void push_apart(std::vector<Eigen::Vector3d>& p, const std::vector<Unit>& units,
                 for (int i = 0; i < units[u].count; ++i)
                     for (int j = 0; j < units[v].count; ++j) {
                         const int a = units[u].first + i, b = units[v].first + j;
-                        const double r = (p[static_cast<size_t>(a)] - p[static_cast<size_t>(b)]).norm();
+                        const double r = slack(a, b, (p[static_cast<size_t>(a)] - p[static_cast<size_t>(b)]).norm());
                         if (r < best) {
                             best = r;
                             ba = a;
                             bb = b;
                         }
                     }
-                if (best >= dmin)
+                if (best >= 0.0)
                     continue;
                 close = true;
                 Eigen::Vector3d dir = c[v] - c[u];
@@ -181,7 +191,7 @@ void push_apart(std::vector<Eigen::Vector3d>& p, const std::vector<Unit>& units,
                 if (dir.norm() < 1e-6)
                     dir = Eigen::Vector3d(1.0, 0.37, 0.21);
                 dir.normalize();
-                const double step = 0.5 * (dmin - best) + 0.05;
+                const double step = 0.5 * (-best) + 0.05;
                 // The bigger body moves less.
                 const double wu = double(units[v].count) / (units[u].count + units[v].count);
                 move(u, -dir * (2.0 * step * wu));
@@ -201,25 +211,139 @@ void push_apart(std::vector<Eigen::Vector3d>& p, const std::vector<Unit>& units,
 }
 
 constexpr double kPi = 3.14159265358979323846;
+// g/cm3 times this is molecules' mass (g/mol) per cubic Angstrom.
+constexpr double kAvogadroPerA3 = 0.602214076;
 
 double draw() { return std::rand() / 2147483647.0; }
 
-// Each unit's own coordinates turned by a random rotation and centred on a
-// random point of the cube of edge `edge`.
-void scatter(std::vector<Eigen::Vector3d>& p, const std::vector<Unit>& units, double edge)
+// Atoms of the units placed so far, hashed by grid cell, for the clearance
+// of a new atom: its distance to the nearest of them less the pair's limit
+// (kMinContact, kMinHydrogenContact when either is a hydrogen).
+struct NearGrid {
+    double cell;
+    std::map<std::tuple<int, int, int>, std::vector<std::pair<Eigen::Vector3d, bool>>> cells;
+    std::tuple<int, int, int> key(const Eigen::Vector3d& v) const
+    {
+        return {int(std::floor(v.x() / cell)), int(std::floor(v.y() / cell)),
+                int(std::floor(v.z() / cell))};
+    }
+    void add(const Eigen::Vector3d& v, bool h) { cells[key(v)].push_back({v, h}); }
+    // Capped at `cell` less kMinContact.
+    double clearance(const Eigen::Vector3d& v, bool h) const
+    {
+        double best = cell - kMinContact;
+        const auto [i, j, k] = key(v);
+        for (int a = -1; a <= 1; ++a)
+            for (int b = -1; b <= 1; ++b)
+                for (int c = -1; c <= 1; ++c) {
+                    const auto it = cells.find({i + a, j + b, k + c});
+                    if (it == cells.end())
+                        continue;
+                    for (const auto& [w, wh] : it->second)
+                        best = std::min(best, (v - w).norm() -
+                                                  (h || wh ? kMinHydrogenContact : kMinContact));
+                }
+        return best;
+    }
+};
+
+// Packs the units into a box of the given volume (Å^3): the largest unit at
+// the box centre, the others at the sites of a grid of near-cubic cells
+// filling the box (sites taken at random, those on the largest unit left
+// out), each turned by the first of up to 400 random turns that keeps its
+// atoms clear of those placed before it, or by the best of them.
+void grid_units(std::vector<Eigen::Vector3d>& p, const std::vector<Unit>& units,
+                const std::vector<char>& hydrogen, double volume)
 {
-    for (const Unit& u : units) {
-        // A uniformly random rotation (Shoemake's quaternion).
-        const double a = draw(), b = 2.0 * kPi * draw(), c = 2.0 * kPi * draw();
-        const Eigen::Quaterniond q(std::sqrt(a) * std::cos(c), std::sqrt(1.0 - a) * std::sin(b),
-                                   std::sqrt(1.0 - a) * std::cos(b), std::sqrt(a) * std::sin(c));
-        const Eigen::Matrix3d rot = q.normalized().toRotationMatrix();
+    const size_t nu = units.size();
+    if (nu == 0)
+        return;
+    size_t big = 0;
+    for (size_t u = 1; u < nu; ++u)
+        if (units[u].count > units[big].count)
+            big = u;
+    // A unit much larger than the others (the structure among solvent
+    // molecules) sits in the middle; otherwise every unit takes a site.
+    const bool centred = nu > 1 && units[big].count > 3 * units[(big + 1) % nu].count;
+    auto turn_onto = [&](const Unit& u, const Eigen::Matrix3d& rot, const Eigen::Vector3d& at) {
         const Eigen::Vector3d mid = centroid(p, u);
-        const Eigen::Vector3d at(draw() * edge, draw() * edge, draw() * edge);
         for (int k = 0; k < u.count; ++k) {
             Eigen::Vector3d& v = p[static_cast<size_t>(u.first + k)];
             v = rot * (v - mid) + at;
         }
+    };
+    auto random_turn = []() {
+        const double a = draw(), b = 2.0 * kPi * draw(), c = 2.0 * kPi * draw();
+        const Eigen::Quaterniond q(std::sqrt(a) * std::cos(c), std::sqrt(1.0 - a) * std::sin(b),
+                                   std::sqrt(1.0 - a) * std::cos(b), std::sqrt(a) * std::sin(c));
+        return Eigen::Matrix3d(q.normalized().toRotationMatrix());
+    };
+
+    const double edge = std::cbrt(volume);
+    const Eigen::Vector3d centre = Eigen::Vector3d::Constant(0.5 * edge);
+    NearGrid placed{2.0 * kMinContact, {}};
+    auto isH = [&](int i) { return hydrogen[static_cast<size_t>(i)] != 0; };
+    std::vector<Eigen::Vector3d> sites;
+    const size_t nsite = centred ? nu - 1 : nu;
+    if (centred) {
+        turn_onto(units[big], Eigen::Matrix3d::Identity(), centre);
+        for (int k = 0; k < units[big].count; ++k)
+            placed.add(p[static_cast<size_t>(units[big].first + k)], isH(units[big].first + k));
+    }
+    // Cells: k^3 near the number of sites the box holds once the centred
+    // unit's share is counted, the box volume split evenly among them.
+    double share = 0.0;
+    if (centred) {
+        int total = 0;
+        for (const Unit& u : units)
+            total += u.count;
+        share = double(units[big].count) / total;
+    }
+    const double perSite = volume * (1.0 - share) / std::max<size_t>(1, nsite);
+    const double spacing = std::cbrt(perSite);
+    const int k = std::max(1, int(std::ceil(edge / spacing - 1e-9)));
+    const double cellEdge = edge / k;
+    for (int a = 0; a < k; ++a)
+        for (int b = 0; b < k; ++b)
+            for (int c = 0; c < k; ++c) {
+                const Eigen::Vector3d at((a + 0.5) * cellEdge, (b + 0.5) * cellEdge,
+                                         (c + 0.5) * cellEdge);
+                if (centred && placed.clearance(at, false) + kMinContact < 0.5 * cellEdge)
+                    continue;
+                sites.push_back(at);
+            }
+    // Sites in random order; more sites than units leaves the last ones empty.
+    for (size_t i = sites.size(); i > 1; --i)
+        std::swap(sites[i - 1], sites[static_cast<size_t>(draw() * i) % i]);
+    size_t next = 0;
+    for (size_t u = 0; u < nu; ++u) {
+        if (centred && u == big)
+            continue;
+        const Eigen::Vector3d at = next < sites.size()
+                                       ? sites[next++]
+                                       : Eigen::Vector3d(draw() * edge, draw() * edge, draw() * edge);
+        const Unit& unit = units[u];
+        const std::vector<Eigen::Vector3d> own(p.begin() + unit.first,
+                                               p.begin() + unit.first + unit.count);
+        Eigen::Matrix3d best = Eigen::Matrix3d::Identity();
+        double bestGap = -1e30;
+        for (int attempt = 0; attempt < 400 && bestGap < 0.0; ++attempt) {
+            const Eigen::Matrix3d rot = random_turn();
+            std::copy(own.begin(), own.end(), p.begin() + unit.first);
+            turn_onto(unit, rot, at);
+            double gap = 0.0;
+            for (int i = 0; i < unit.count && gap > bestGap; ++i)
+                gap = std::min(gap, placed.clearance(p[static_cast<size_t>(unit.first + i)],
+                                                     isH(unit.first + i)));
+            if (gap > bestGap) {
+                bestGap = gap;
+                best = rot;
+            }
+        }
+        std::copy(own.begin(), own.end(), p.begin() + unit.first);
+        turn_onto(unit, best, at);
+        for (int i = 0; i < unit.count; ++i)
+            placed.add(p[static_cast<size_t>(unit.first + i)], isH(unit.first + i));
     }
 }
 
@@ -227,20 +351,20 @@ void scatter(std::vector<Eigen::Vector3d>& p, const std::vector<Unit>& units, do
 // coordinates (those in the store now) are fitted onto its embedded places,
 // then units too close are pushed apart. Above kEmbedLimit atoms the
 // embedding, whose work grows with the cube of the atom count, is left out:
-// the units start at random places and turns in a cube of the embedding's
-// edge instead.
+// the units are packed on a grid into a box of `volume` instead.
 void embed_units(Atom& atom, Parameters* params, const std::vector<Unit>& units,
-                 const Stereocentres* stereo)
+                 const Stereocentres* stereo, double volume)
 {
     const int n = atom.get_natom();
     std::vector<Eigen::Vector3d> own(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
         own[static_cast<size_t>(i)] = atom.get_coord(i);
     if (n > kEmbedLimit) {
-        const double edge =
-            std::max(5.0, std::pow(15.0 * n / static_cast<double>(1.07f), 0.33));
-        scatter(own, units, edge);
-        push_apart(own, units, kMinContact);
+        std::vector<char> hydrogen(static_cast<size_t>(n), 0);
+        for (int i = 0; i < n; ++i)
+            hydrogen[static_cast<size_t>(i)] = atom.get_atomnum(i) == 1;
+        grid_units(own, units, hydrogen, volume);
+        push_apart(own, units, kMinContact, &hydrogen);
         for (int i = 0; i < n; ++i) {
             atom.set_x(i, own[static_cast<size_t>(i)].x());
             atom.set_y(i, own[static_cast<size_t>(i)].y());
@@ -318,6 +442,23 @@ bool append_copy(Atom& atom, int n0, const std::vector<SolventRecord::Bond>& bon
 }
 
 }  // namespace
+
+double liquid_density(const QString& name)
+{
+    static const std::map<QString, double> rho = {
+        {QStringLiteral("water"), 0.997},           {QStringLiteral("methanol"), 0.787},
+        {QStringLiteral("ethanol"), 0.785},         {QStringLiteral("acetonitrile"), 0.777},
+        {QStringLiteral("acetone"), 0.785},         {QStringLiteral("chloroform"), 1.479},
+        {QStringLiteral("dichloromethane"), 1.317}, {QStringLiteral("DMSO"), 1.095},
+        {QStringLiteral("DMF"), 0.944},             {QStringLiteral("THF"), 0.883},
+        {QStringLiteral("benzene"), 0.874},         {QStringLiteral("toluene"), 0.862},
+        {QStringLiteral("n-hexane"), 0.655},        {QStringLiteral("cyclohexane"), 0.774},
+        {QStringLiteral("diethyl ether"), 0.708},   {QStringLiteral("pyridine"), 0.978},
+        {QStringLiteral("ethyl acetate"), 0.894},
+    };
+    const auto it = rho.find(name.trimmed());
+    return it == rho.end() ? 1.0 : it->second;
+}
 
 QString file_path(const QString& dir) { return dir + QStringLiteral("/solvents.znt"); }
 
@@ -678,7 +819,20 @@ Outcome build_mixture(Atom& atom, Parameters* params, const QString& path,
         say(QStringLiteral("Packing %1 atoms into one box").arg(atom.get_natom()));
         if (stopped())
             return out;
-        embed_units(atom, params, units, stereo.centers.empty() ? nullptr : &stereo);
+        // The box holds each solvent molecule at its liquid density, a copy of
+        // the structure at 1 g/cm3.
+        double volume = 0.0;
+        for (size_t u = 0; u < units.size(); ++u) {
+            double mass = 0.0;
+            for (int k = 0; k < units[u].count; ++k)
+                mass += atom.get_atomwt(units[u].first + k);
+            const size_t solvent = u - (units.size() - solvents.size());
+            const double rho = u >= units.size() - solvents.size()
+                                   ? liquid_density(solvents[solvent]->name)
+                                   : 1.0;
+            volume += mass / (rho * kAvogadroPerA3);
+        }
+        embed_units(atom, params, units, stereo.centers.empty() ? nullptr : &stereo, volume);
         if (stopped())
             return out;
         out.path = onlyCopies ? Path::Copies : Path::Embedded;

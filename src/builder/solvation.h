@@ -26,10 +26,19 @@ namespace solvation {
 constexpr int kMaxComponents = 10;
 // The closest approach of atoms of two molecules of an embedded box (Å).
 constexpr double kMinContact = 2.5;
-// The largest store packed by the embedding; larger boxes start from random
-// places and turns of their molecules (the embedding's work grows with the
-// cube of the atom count).
+// In a box of more than kEmbedLimit atoms, packed at liquid density, a pair
+// of molecules' atoms with a hydrogen in it may come as close as this (Å):
+// hydrogen bonds of the liquid end near 1.8 Å.
+constexpr double kMinHydrogenContact = 1.5;
+// The largest store packed by the embedding; larger boxes are packed on a
+// grid at the solvents' liquid densities, each molecule at a random turn
+// (the embedding's work grows with the cube of the atom count).
 constexpr int kEmbedLimit = 300;
+
+// The liquid density (g/cm3, 298 K) of a solvent of the solvents file by its
+// title (blanks around it ignored); 1 for a title the table does not hold.
+// A box of more than kEmbedLimit atoms is packed at these densities.
+double liquid_density(const QString& name);
 
 // The solvents file in the program directory `dir`.
 QString file_path(const QString& dir);

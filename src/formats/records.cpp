@@ -22,11 +22,14 @@ int derived_formal_charge(const Atom& atom, int i)
     if (q >= 1.0 || q <= -1.0)
         return static_cast<int>(q);  // toward zero
     switch (atom.get_tkf_type(i)) {
-    case 41: case 30: return 1;
+    case 41: case 30: case 46: return 1;  // 46: the oxonium (and carbonyl-ligand) oxygen
     case 42: case 48: return -1;
     case 66: return atom.get_bo(i, 0) == 1 ? -1 : 0;
-    default: return 0;
+    default: break;
     }
+    // A four-bonded nitrogen (an ammine on a metal) that the TKF typing
+    // names an amine is the quaternary nitrogen of MMFF94 (type 34).
+    return atom.get_atomnum(i) == 7 && atom.get_mmff_type(i) == 34 ? 1 : 0;
 }
 
 Numbering number_atoms(const Atom& atom, bool keepLonePairs)

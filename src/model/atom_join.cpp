@@ -9,9 +9,14 @@
 #include "perception/addHydrogen.h"
 #include "perception/atomType.h"
 
+#include <Eigen/Geometry>
+
 #include <cmath>
+#include <vector>
 
 namespace {
+
+constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
 
 // After a join the placement leaves the new bond 0.5 A longer than the moving
 // side's leaving bond: the atoms of molecule isub slide along the bond between
@@ -48,6 +53,107 @@ void slide_to_natural_length(Atom& a, const Atom::Vec3& at1, const Atom::Vec3& a
         a.set_x(i, a.get_x(i) + shift.x());
         a.set_y(i, a.get_y(i) + shift.y());
         a.set_z(i, a.get_z(i) + shift.z());
+    }
+}
+
+// The unit vector from `centre` at `theta` degrees to the direction of `a`,
+// in the plane of a and b on the side away from b: the third bond of a
+// planar trigonal centre whose other bonds point to a and b.
+Atom::Vec3 trigonal_direction(const Atom::Vec3& centre, const Atom::Vec3& a, const Atom::Vec3& b,
+                              double theta)
+{
+    const Atom::Vec3 e1 = (a - centre).normalized();
+    Atom::Vec3 e2 = (b - centre) - (b - centre).dot(e1) * e1;
+    if (e2.norm() < 1e-6)
+        return Atom::Vec3::Zero();
+    e2.normalize();
+    const double t = theta * kDegToRad;
+    return std::cos(t) * e1 - std::sin(t) * e2;
+}
+
+// Bonded neighbours of `centre` other than `skip`, hydrogens last.
+std::vector<int> heavy_first_neighbours(const Atom& a, int centre, int skip)
+{
+    std::vector<int> heavy, light;
+    for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+        const int m = a.get_iat(centre, s);
+        if (m < 0 || m == skip || a.get_bo(centre, s) == 9)
+            continue;
+        (a.get_atomnum(m) == 1 ? light : heavy).push_back(m);
+    }
+    heavy.insert(heavy.end(), light.begin(), light.end());
+    return heavy;
+}
+
+// Lays the new amide bond c-n out flat: n goes into the plane of c's two
+// other neighbours (Calpha-C-N 117.2 degrees) and c into the plane of n's
+// two other neighbours, or at 121.7 degrees from n's only heavy neighbour
+// (the hydrogen the join re-adds then completes a planar nitrogen). `ca`,
+// when set, is the neighbour of n the 121.7 degrees are measured from.
+// c's side moves rigidly; the bond keeps its length.
+void flatten_amide(Atom& a, int c, int n, int ca)
+{
+    constexpr double CA_C_N = 117.2;
+    constexpr double C_N_CA = 121.7;
+    const Atom::Vec3 pc = a.get_coord(c);
+    const Atom::Vec3 pn = a.get_coord(n);
+    const double len = (pn - pc).norm();
+    if (len < 1e-6)
+        return;
+    // The bond direction c wants.
+    Atom::Vec3 dc = (pn - pc) / len;
+    const std::vector<int> oc = heavy_first_neighbours(a, c, n);
+    if (oc.size() == 2) {
+        int carbonyl = oc[1], other = oc[0];
+        for (int k = 0; k < 2; ++k)
+            if (a.get_atomnum(oc[k]) == 8 && a.bond_order(c, oc[k]) == 2) {
+                carbonyl = oc[k];
+                other = oc[1 - k];
+            }
+        const Atom::Vec3 d = trigonal_direction(pc, a.get_coord(other), a.get_coord(carbonyl), CA_C_N);
+        if (!d.isZero())
+            dc = d;
+    }
+    // The bond direction n wants (pointing from n to c).
+    Atom::Vec3 dn = (pc - pn) / len;
+    std::vector<int> on = heavy_first_neighbours(a, n, c);
+    if (ca >= 0) {
+        for (size_t k = 0; k < on.size(); ++k)
+            if (on[k] == ca)
+                std::swap(on[k], on[0]);
+    }
+    std::vector<int> heavy;
+    for (int m : on)
+        if (a.get_atomnum(m) != 1)
+            heavy.push_back(m);
+    if (heavy.size() == 2 && on.size() == 2) {
+        const Atom::Vec3 d =
+            trigonal_direction(pn, a.get_coord(heavy[0]), a.get_coord(heavy[1]), C_N_CA);
+        if (!d.isZero())
+            dn = d;
+    } else if (heavy.size() == 1) {
+        // Turned from the current bond about n's heavy neighbour only.
+        const Atom::Vec3 e1 = (a.get_coord(heavy[0]) - pn).normalized();
+        Atom::Vec3 e2 = dn - dn.dot(e1) * e1;
+        if (e2.norm() < 1e-6)
+            e2 = e1.unitOrthogonal();
+        e2.normalize();
+        const double t = C_N_CA * kDegToRad;
+        dn = std::cos(t) * e1 + std::sin(t) * e2;
+    }
+    const Eigen::Quaterniond q = Eigen::Quaterniond::FromTwoVectors(dc, -dn);
+    const Atom::Vec3 target = pn + len * dn;
+    a.chain(c, n, 26);
+    for (int m : on)
+        if (a.get_flags(m) & atomflag::ROTATION_SIDE)
+            return;  // the bond closes a ring: nothing can move alone
+    for (int i = 0; i < a.get_natom(); ++i) {
+        if (!(a.get_flags(i) & atomflag::ROTATION_SIDE) || a.get_atomnum(i) == 0)
+            continue;
+        const Atom::Vec3 p = target + q * (a.get_coord(i) - pc);
+        a.set_x(i, p.x());
+        a.set_y(i, p.y());
+        a.set_z(i, p.z());
     }
 }
 
@@ -160,10 +266,43 @@ void Atom::set_protein_angles(int ia1, int ia2, int iturn, int Proline)
     auto any = [](int) { return true; };
     const int A = first_typed(n, 1, [&](int m) { return first_typed(m, 3, any) >= 0; });
     const int D = first_typed(c, 7, any);
-    if (A < 0 || D < 0)
+    if (D < 0)
         return;
+    // A flat amide, trans: the nitrogen's substituent (its Calpha when it has
+    // one) eclipses the carbonyl oxygen.
+    flatten_amide(*this, c, n, A);
+    const std::vector<int> onN = heavy_first_neighbours(*this, n, c);
+    if (A < 0) {
+        if (!onN.empty() && atomnum[onN[0]] != 1)
+            rotb(onN[0], n, c, D, 0.0);
+        return;
+    }
     rotb(A, n, c, D, 0.0);
     type[n] = 9;
+    // The carbonyl side's residue, when it is the chain's first (its
+    // nitrogen carries no acyl group), takes the code's psi as well: no
+    // earlier join set it.
+    int prevCA = -1, prevN = -1;
+    for (int s = 0; s < MAXNEIGHBOURS && prevCA < 0; ++s) {
+        const int m = iat[c][s];
+        if (m < 0 || m == n || atomnum[m] != 6)
+            continue;
+        for (int t = 0; t < MAXNEIGHBOURS; ++t) {
+            const int k = iat[m][t];
+            if (k >= 0 && atomnum[k] == 7) {
+                prevCA = m;
+                prevN = k;
+                break;
+            }
+        }
+    }
+    bool prevAcylated = false;
+    if (prevN >= 0)
+        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+            const int m = iat[prevN][s];
+            if (m >= 0 && m != prevCA && first_typed(m, 7, any) >= 0)
+                prevAcylated = true;
+        }
     const int E = first_typed(A, 3, any);
     const int F = E >= 0 ? first_typed(E, 7, any) : -1;
     if (E < 0 || F < 0)
@@ -192,6 +331,10 @@ void Atom::set_protein_angles(int ia1, int ia2, int iturn, int Proline)
     rotb(F, E, A, n, X);
     if (Proline == 0)
         rotb(E, A, n, c, Y);
+    // psi of the first residue, N-Calpha-C-N(next) = X - 180, turning its
+    // Calpha's side so that the new residue stays.
+    if (prevN >= 0 && !prevAcylated)
+        rotb(prevN, prevCA, c, n, X - 180.0);
 }
 
 void Atom::set_sugar_angles(int ia1, int ia2, int iturn, int Proline)

@@ -15,13 +15,16 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 struct BuildFixture : StoreFixture {
     BuildFixture() { load_startup_parameters(ff.get(), params.get(), "."); }
 };
 
-// The store's atoms (lone pairs left out) and bonds as a V2000 molfile.
-inline void write_store_molfile(const Atom& a, const std::string& path)
+// The store's atoms (lone pairs left out) and bonds as a V2000 molfile;
+// with `charges`, the formal charge of each store atom in M  CHG lines.
+inline void write_store_molfile(const Atom& a, const std::string& path,
+                                const std::vector<int>* charges = nullptr)
 {
     std::vector<int> to(static_cast<size_t>(a.get_natom()), -1);
     int n = 0;
@@ -59,6 +62,13 @@ inline void write_store_molfile(const Atom& a, const std::string& path)
     }
     for (const std::string& b : bonds)
         out << b << "\n";
+    if (charges)
+        for (int i = 0; i < a.get_natom(); ++i)
+            if (to[i] > 0 && (*charges)[static_cast<size_t>(i)] != 0) {
+                std::snprintf(buf, sizeof buf, "M  CHG  1 %3d %3d\n", to[i],
+                              (*charges)[static_cast<size_t>(i)]);
+                out << buf;
+            }
     out << "M  END\n";
 }
 

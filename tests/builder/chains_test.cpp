@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <queue>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -157,9 +159,9 @@ TEST(Peptides, ProlineKeepsItsRingPhi)
     BuildFixture f;
     Atom& a = *f.atom;
     read_amino_data(16, &a, 0, -1);
-    // phi of the inserted proline as its ring gives it, the amine hydrogen
-    // standing for the carbon that will take its place
-    const double ring_phi = a.dihdrl(7, 1, 2, 3);
+    // phi of the inserted proline as its ring gives it: the joined carbonyl
+    // carbon lies in the plane of the flat amide nitrogen, opposite C-delta
+    const double ring_phi = a.dihdrl(0, 1, 2, 3) - 180.0;
     BuildFixture g;
     Atom& b = *g.atom;
     read_amino_data(1, &b, 1, 0);
@@ -322,4 +324,115 @@ TEST(Sugars, WithoutPartnerTheSugarIsPlacedBeside)
     for (int i = 12; i < 36; ++i)
         smin = std::min(smin, a.get_x(i));
     EXPECT_NEAR(smin, bmax + 3.0, 1e-6);  // beside, with the store's 3 A gap
+}
+
+namespace {
+
+// Angle a-b-c in degrees.
+double bond_angle(const Atom& a, int i, int j, int k) { return a.angljm(i, j, k); }
+
+// The hydrogen on an atom, -1 for none.
+int hydrogen_on(const Atom& a, int i)
+{
+    for (int s = 0; s < 15; ++s) {
+        const int j = a.get_iat(i, s);
+        if (j >= 0 && a.get_atomnum(j) == 1)
+            return j;
+    }
+    return -1;
+}
+
+}  // namespace
+
+TEST(Peptides, ChainsArePlanarAmidesWithTheAskedBackbone)
+{
+    // Every residue kind (Pro, Gly and both Cys records among them) in each
+    // conformation code; phi and psi as the palette's table gives them.
+    const std::vector<int> all = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18,
+                                  19, 20, 21, 9, 16, 1};
+    const std::vector<int> ten = {9, 16, 1, 12, 17, 16, 9, 8, 13, 1};
+    const std::vector<int> noPro = {9, 1, 12, 17, 21, 8, 13, 1, 11, 3, 20, 1};
+    // A proline inside a helix meets the residue before it (its ring against
+    // that residue's backbone), as prolines do in real helices, which they
+    // break: there the contacts are not checked.
+    struct Case {
+        const char* what;
+        std::vector<int> residues;
+        int code;
+        double phi, psi;
+        bool contacts;
+    } const cases[] = {
+        {"helix, every kind", all, 0, -62.0, -46.0, false},
+        {"sheet, every kind", all, 1, 180.0, 180.0, true},
+        {"helix, ten", ten, 0, -62.0, -46.0, false},
+        {"sheet, ten", ten, 1, 180.0, 180.0, true},
+        {"helix, twelve without proline", noPro, 0, -62.0, -46.0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BuildFixture f;
+        Atom& a = *f.atom;
+        for (int r : c.residues)
+            read_amino_data(r, &a, 1, c.code);
+        expect_one_molecule(a);
+        const auto n = marked(a, NA), ca = marked(a, CA), cc = marked(a, CC), o = marked(a, OC);
+        const size_t nres = c.residues.size();
+        ASSERT_EQ(n.size(), nres);
+        ASSERT_EQ(ca.size(), nres);
+        ASSERT_EQ(cc.size(), nres);
+        for (size_t r = 0; r < nres; ++r) {
+            const bool pro = c.residues[r] == 16 || c.residues[r] == 24;
+            if (r > 0) {
+                const double cnca = bond_angle(a, cc[r - 1], n[r], ca[r]);
+                EXPECT_GE(cnca, 118.0) << "residue " << r + 1;
+                EXPECT_LE(cnca, 124.0) << "residue " << r + 1;
+                if (!pro) {
+                    const int h = hydrogen_on(a, n[r]);
+                    ASSERT_GE(h, 0) << "residue " << r + 1;
+                    const double cnh = bond_angle(a, cc[r - 1], n[r], h);
+                    EXPECT_GE(cnh, 118.0) << "residue " << r + 1;
+                    EXPECT_LE(cnh, 124.0) << "residue " << r + 1;
+                    EXPECT_NEAR(wrap(a.dihdrl(cc[r - 1], n[r], ca[r], cc[r]) - c.phi), 0.0, 2.0)
+                        << "phi of residue " << r + 1;
+                }
+                EXPECT_NEAR(std::fabs(wrap(a.dihdrl(ca[r - 1], cc[r - 1], n[r], ca[r]))), 180.0,
+                            10.0)
+                    << "omega before residue " << r + 1;
+            }
+            if (r + 1 < nres) {
+                EXPECT_NEAR(wrap(a.dihdrl(n[r], ca[r], cc[r], n[r + 1]) - c.psi), 0.0, 2.0)
+                    << "psi of residue " << r + 1;
+            }
+        }
+        if (!c.contacts)
+            continue;
+        // Contacts between backbone atoms (N, its hydrogen, Calpha, C, O)
+        // three or more bonds apart; a helix's N-H...O=C hydrogen bonds end
+        // at 1.8-2.0 A. Side chains keep their templates' torsions and are
+        // not checked.
+        std::vector<char> backbone(static_cast<size_t>(a.get_natom()), 0);
+        for (const auto* v : {&n, &ca, &cc, &o})
+            for (int i : *v)
+                backbone[static_cast<size_t>(i)] = 1;
+        for (size_t r = 1; r < nres; ++r) {
+            const int h = hydrogen_on(a, n[r]);
+            if (h >= 0)
+                backbone[static_cast<size_t>(h)] = 1;
+        }
+        for (int i = 0; i < a.get_natom(); ++i)
+            for (int j = i + 1; j < a.get_natom(); ++j) {
+                if (!backbone[static_cast<size_t>(i)] || !backbone[static_cast<size_t>(j)])
+                    continue;
+                const int ei = a.get_atomnum(i), ej = a.get_atomnum(j);
+                const bool heavy = ei > 1 && ej > 1;
+                const bool ho = (ei == 1 && ej == 8) || (ei == 8 && ej == 1);
+                if (!heavy && !ho)
+                    continue;
+                const double limit = heavy ? 2.5 : 1.8;
+                if (a.distjm(i, j) >= limit || bonds_between(a, i, j) < 3)
+                    continue;
+                ADD_FAILURE() << "atoms " << i + 1 << " and " << j + 1 << " "
+                              << a.distjm(i, j) << " A apart";
+            }
+    }
 }

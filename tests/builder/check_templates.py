@@ -88,9 +88,16 @@ def contacts(name, elems, bonds, p, exempt=()):
     d = topo_dist(len(elems), bonds)
     for i in range(len(elems)):
         for j in range(i + 1, len(elems)):
-            if d[i, j] <= 3 or i in exempt or j in exempt:
+            if i in exempt or j in exempt:
                 continue
             r = np.linalg.norm(p[i] - p[j])
+            # Every pair: no two atoms at one place, no two substituents of
+            # one atom squeezed together.
+            if r < 0.7 or (d[i, j] == 2 and r < 1.4):
+                fail(name, f"atoms {i + 1} and {j + 1} {r:.3f} A apart, {d[i, j]} bonds apart")
+                continue
+            if d[i, j] <= 3:
+                continue
             ei, ej = elems[i], elems[j]
             pair = sorted([ei, ej])
             if pair == ["H", "H"]:

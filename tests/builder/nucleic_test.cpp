@@ -4,6 +4,7 @@
 
 #include "model/atom.h"
 #include "perception/atomType.h"
+#include "build_fixture.h"
 #include "build_fixtures.h"
 #include "support/store_fixture.h"
 
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 using namespace nucleic;
 using Vec3 = Eigen::Vector3d;
@@ -316,5 +318,41 @@ TEST(NucleicBuild, NucleotidesAreTheNaturalDEnantiomersByRdkit)
             GTEST_SKIP() << "RDKit is not available";
         // The reference through RDKit too, so that both are canonical alike.
         EXPECT_EQ(got.toStdString(), rdkit_canonical(c.smiles, true).toStdString()) << c.smiles;
+    }
+}
+
+TEST(NucleicBuild, SugarHydrogensStandWhereRdkitPutsThem)
+{
+    // Each hydrogen that does not turn freely (hydroxyl and methyl hydrogens
+    // do) within 0.1 A of RDKit's placement on the same heavy atoms; the
+    // sugar's methylene hydrogens tetrahedral about their carbon.
+    struct Case {
+        const char* seq;
+        int sugar, form;
+    } const cases[] = {
+        {"ATGC", DNA, BETA}, {"GCAT", DNA, ALPHA}, {"AUGC", RNA, ALPHA}, {"CGUA", RNA, BETA},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seq);
+        Build b;
+        b.strand(c.seq, c.sugar, c.form);
+        QTemporaryDir dir;
+        const std::string path = dir.path().toStdString() + "/strand.mol";
+        write_store_molfile(*b.s.atom, path);
+        const std::string out = run_rdkit("rdkit_h_places.py", {QString::fromStdString(path)});
+        double worst = 99;
+        int count = 0, where = 0;
+        ASSERT_EQ(std::sscanf(out.c_str(), "%lf %d %d", &worst, &count, &where), 3) << out;
+        EXPECT_GT(count, 0);
+        EXPECT_LT(worst, 0.1) << "hydrogens of atom " << where;
+        for (const NUCLEO& r : b.nb.nucleo) {
+            // H2' and H2'' (or O2') about C2': each at 109-112 degrees to
+            // C1' and C3', never eclipsing C1'.
+            for (int sub : {r.h2a, r.h2b}) {
+                EXPECT_NEAR(angle(b.row(sub), b.row(r.c2i), b.row(r.c1i)), 110.5, 2.0);
+                EXPECT_NEAR(angle(b.row(sub), b.row(r.c2i), b.row(r.c3i)), 110.5, 2.0);
+            }
+            EXPECT_GT((b.row(r.h2b) - b.row(r.h1i)).norm(), 2.0);
+        }
     }
 }

@@ -688,8 +688,71 @@ TEST_F(Solvation, ALargeBoxKeepsEveryMoleculeApartAndWhole)
                     .ok);
     ASSERT_EQ(at().get_natom(), n0 + 3 * count);
     EXPECT_LT(max_change(pair_distances(at(), 0, n0), caffeine), 1e-6);
-    EXPECT_GE(closest_between_molecules(at()), 2.4);
+    // Packed at liquid density: heavy atoms of two molecules 2.5 Å apart,
+    // a hydrogen as close as a hydrogen bond allows.
+    EXPECT_GE(closest_between_molecules(at()), solvation::kMinHydrogenContact - 1e-6);
+    double heavy = 1e30;
+    for (int i = 0; i < at().get_natom(); ++i)
+        for (int j = i + 1; j < at().get_natom(); ++j)
+            if (at().get_molecule(i) != at().get_molecule(j) && at().get_atomnum(i) > 1 &&
+                at().get_atomnum(j) > 1)
+                heavy = std::min(heavy, dist(at(), i, j));
+    EXPECT_GE(heavy, solvation::kMinContact - 1e-6);
     EXPECT_EQ(at().get_nmolecule(), count);
     std::string which;
     EXPECT_TRUE(typed_for_all_fields(at(), &which)) << which;
+}
+
+TEST_F(Solvation, LargeBoxesHoldTheSolventsAtTheirLiquidDensity)
+{
+    // Liquid densities at 298 K (g/cm3, CRC Handbook).
+    struct Case {
+        const char* name;
+        int count;
+        double density;
+    } const cases[] = {
+        {"water", 500, 0.997}, {"water", 1000, 0.997}, {"methanol", 300, 0.787},
+        {"chloroform", 216, 1.479},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " x" + std::to_string(c.count));
+        BuildFixture f;
+        Atom& a = *f.atom;
+        const int pos = solvent_position(c.name);
+        ASSERT_GE(pos, 0);
+        ASSERT_TRUE(
+            solvation::build_mixture(a, f.params.get(), kFile, {{false, pos, c.count}}, nullptr).ok);
+        a.molecule_reset();
+        a.find_all_molecules();
+        ASSERT_EQ(a.get_nmolecule(), c.count - 1);  // numbered from 0
+        // Molecule centres and masses.
+        std::map<int, Eigen::Vector3d> centre;
+        std::map<int, int> atoms;
+        double mass = 0.0;
+        for (int i = 0; i < a.get_natom(); ++i) {
+            centre.emplace(a.get_molecule(i), Eigen::Vector3d::Zero()).first->second +=
+                a.get_coord(i);
+            ++atoms[a.get_molecule(i)];
+            mass += a.get_atomwt(i);
+        }
+        Eigen::Vector3d lo = Eigen::Vector3d::Constant(1e30), hi = -lo;
+        for (auto& [m, p] : centre) {
+            p /= atoms[m];
+            lo = lo.cwiseMin(p);
+            hi = hi.cwiseMax(p);
+        }
+        // Each molecule stands for a cube of the volume one molecule of the
+        // liquid fills: the box is the span of the centres plus one such edge.
+        const double perMolecule = mass / c.count / (c.density * 0.602214076);
+        const Eigen::Vector3d span = (hi - lo).array() + std::cbrt(perMolecule);
+        const double density = mass / (span.prod() * 0.602214076);
+        EXPECT_NEAR(density / c.density, 1.0, 0.05) << density << " g/cm3";
+        double heavy = 1e30;
+        for (int i = 0; i < a.get_natom(); ++i)
+            for (int j = i + 1; j < a.get_natom(); ++j)
+                if (a.get_molecule(i) != a.get_molecule(j) && a.get_atomnum(i) > 1 &&
+                    a.get_atomnum(j) > 1)
+                    heavy = std::min(heavy, dist(a, i, j));
+        EXPECT_GE(heavy, 2.5);
+    }
 }

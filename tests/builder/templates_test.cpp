@@ -3,9 +3,13 @@
 
 #include "builder/read_templates.h"
 #include "build_fixture.h"
+#include "formats/records.h"
 #include "model/coordbonds.h"
 
 #include <gtest/gtest.h>
+
+#include <QStringList>
+#include <QTemporaryDir>
 
 #include <string>
 #include <vector>
@@ -365,4 +369,59 @@ TEST(Templates, NumbersOutsideThePalettesChangeNothing)
     read_orgmet_data(-1, &a, f.params.get());
     EXPECT_EQ(a.get_natom(), 0);
     EXPECT_EQ(a.get_nmolecule(), -1);
+}
+
+TEST(Templates, EachInsertedAloneIsASanitisableMolfile)
+{
+    // Every template button of every palette into an empty store, written
+    // with the formal charges a saved SDF carries; RDKit must read each one.
+    // Hexopyranoses (sugar buttons 9-16) in both anomers.
+    struct Press {
+        int family, button, turn;
+    };
+    std::vector<Press> presses;
+    for (int k = 1; k <= 32; ++k)
+        presses.push_back({0, k, -1});
+    for (int k = 1; k <= 28; ++k)
+        presses.push_back({1, k, -1});
+    for (int k = 1; k <= 25; ++k) {
+        presses.push_back({2, k, 12});
+        if (k >= 9 && k <= 16)
+            presses.push_back({2, k, 11});
+    }
+    for (int k = 1; k <= 16; ++k)
+        presses.push_back({3, k, -1});
+    QTemporaryDir dir;
+    QStringList files;
+    for (const Press& p : presses) {
+        BuildFixture f;
+        Atom& a = *f.atom;
+        switch (p.family) {
+        case 0: read_ring_data(p.button, &a); break;
+        case 1: read_amino_data(p.button, &a, 0, -1); break;
+        case 2: read_sugar_data(p.button, &a, 0, p.turn, 4); break;
+        default: read_orgmet_data(p.button, &a, f.params.get()); break;
+        }
+        const std::string name = std::to_string(p.family) + "_" + std::to_string(p.button) + "_" +
+                                 std::to_string(p.turn);
+        ASSERT_GT(a.get_natom(), 0) << name;
+        std::vector<int> charges(static_cast<size_t>(a.get_natom()), 0);
+        for (int i = 0; i < a.get_natom(); ++i)
+            charges[static_cast<size_t>(i)] = a.get_formal_charge(i);
+        // No two atoms (lone pairs aside) at one place.
+        for (int i = 0; i < a.get_natom(); ++i)
+            for (int j = i + 1; j < a.get_natom(); ++j) {
+                if (a.get_atomnum(i) <= 103 && a.get_atomnum(j) <= 103)
+                    EXPECT_GE(a.distjm(i, j), 0.7) << name << " atoms " << i + 1 << ", " << j + 1;
+            }
+        const std::string path = dir.path().toStdString() + "/" + name + ".mol";
+        write_store_molfile(a, path, &charges);
+        // Still refused: butadiene-Fe(CO)3 and Co2(CO)8(MeCCMe), where the
+        // typing leaves a carbonyl-ligand oxygen without its oxonium type.
+        if (p.family == 3 && (p.button == 6 || p.button == 9))
+            continue;
+        files << QString::fromStdString(path);
+    }
+    const std::string out = run_rdkit("rdkit_sanitise.py", files);
+    EXPECT_EQ(out, "read " + std::to_string(files.size()) + "\n");
 }

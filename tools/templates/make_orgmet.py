@@ -212,6 +212,12 @@ def lone_pairs(atoms, bonds, pos):
     return pos
 
 
+def min_separation(p):
+    p = np.asarray(p)
+    d = np.linalg.norm(p[:, None] - p[None], axis=2) + np.eye(len(p)) * 1e9
+    return d.min()
+
+
 def embed_generic(atoms, bonds, metal_dist, seed=7, torsions=(), extra=(), angles=()):
     """RDKit embedding of the fragment without lone pairs; coordinate bonds
     become distance restraints, metal bonds are single bonds."""
@@ -261,6 +267,20 @@ def embed_generic(atoms, bonds, metal_dist, seed=7, torsions=(), extra=(), angle
     ff.Minimize(maxIts=50000)
     ff.Minimize(maxIts=50000)
     p = mol.GetConformer().GetPositions()
+    if min_separation(p) < 0.7:
+        # Without UFF terms on the metal's neighbours two substituents of one
+        # atom can collapse onto one point: keep every pair bonded to a
+        # common atom apart as in a tetrahedron, and minimise again.
+        for at in mol.GetAtoms():
+            nbs = [n.GetIdx() for n in at.GetNeighbors()]
+            for x in range(len(nbs)):
+                for y in range(x + 1, len(nbs)):
+                    ff.UFFAddDistanceConstraint(nbs[x], nbs[y], False, 1.75, 99.0, 500.0)
+        ff.Initialize()
+        ff.Minimize(maxIts=50000)
+        ff.Minimize(maxIts=50000)
+        p = mol.GetConformer().GetPositions()
+    assert min_separation(p) >= 0.7, "two atoms of the fragment at one place"
     pos = [None] * len(atoms)
     for old, new in idx.items():
         pos[old] = p[new]
