@@ -103,6 +103,23 @@ std::string first_word(const std::string& line, int* number)
 // Appends the atoms and bonds of an MDL record to the store, atom k of the
 // record becoming store atom base + k - 1; returns the first line after the
 // bond block.
+// The formal charge the bonds of the new atoms [from, end) imply where the
+// table gives none: a nitrogen with four bonds is N+, as a saved file has to
+// say.
+void charge_by_valence(Atom* atom, int from)
+{
+    for (int i = from; i < atom->get_natom(); ++i) {
+        if (atom->get_atomnum(i) != 7 || atom->get_formal_charge(i) != 0)
+            continue;
+        int bonds = 0;
+        for (int s = 0; s < MAXNEIGHBOURS; ++s)
+            if (atom->get_iat(i, s) >= 0)
+                bonds += atom->get_bo(i, s) == 9 ? 1 : atom->get_bo(i, s);
+        if (bonds == 4)
+            atom->set_formal_charge(i, 1);
+    }
+}
+
 int append_mdl(Atom* atom, const Record& r, int base)
 {
     if (r.count < 4)
@@ -123,6 +140,7 @@ int append_mdl(Atom* atom, const Record& r, int base)
         atom->make_bond(base + column_int(b, 0, 3) - 1, base + column_int(b, 3, 3) - 1,
                         column_int(b, 6, 3));
     }
+    charge_by_valence(atom, base);
     return line;
 }
 
@@ -458,18 +476,9 @@ void read_orgmet_data(int ibutton, Atom* atom, Parameters* params)
             break;  // "P", "H" or anything else ends the line
         }
     }
-    // A nitrogen with four bonds (an ammine on the metal) is N+, as a saved
-    // file must say; the oxonium oxygens have their charge from their type.
-    for (int i = ibotptr; i < atom->get_natom(); ++i) {
-        if (atom->get_atomnum(i) != 7 || atom->get_formal_charge(i) != 0)
-            continue;
-        int bonds = 0;
-        for (int s = 0; s < MAXNEIGHBOURS; ++s)
-            if (atom->get_iat(i, s) >= 0)
-                bonds += atom->get_bo(i, s) == 9 ? 1 : atom->get_bo(i, s);
-        if (bonds == 4)
-            atom->set_formal_charge(i, 1);
-    }
+    // An ammine on the metal is N+; the oxonium oxygens have their charge
+    // from their type.
+    charge_by_valence(atom, ibotptr);
     type_store(atom);
     if (ibotptr > 0)
         atom->substr_scale();

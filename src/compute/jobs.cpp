@@ -63,6 +63,9 @@ void Compute::do_minimize()
 {
     forget_foreign_hof();
     write_backup();
+    // The refreshes between the regular reports start a quarter of a second
+    // into the run: a short minimisation reports as it always did.
+    lastReport = std::chrono::steady_clock::now();
     prologue();
     if (setup_calculation()) {
         set_stopJob(0);

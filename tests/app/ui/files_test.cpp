@@ -217,10 +217,10 @@ TEST_F(FilesTest, SmilesLinesOpenAsStructuresAndSaveAndAppendAsLines)
     w.find_action("&Open...")->trigger();
     ASSERT_FALSE(prompts.lists.empty());
     EXPECT_EQ(prompts.lists.back(), (QStringList{"ethanol", "phenol", "acetic acid"}));
-    ASSERT_EQ(atom().get_natom(), 7);
+    ASSERT_EQ(atom().get_natom(), 13) << "phenol with its hydrogens";
     EXPECT_EQ(atom().get_struct_title(), "phenol");
     // Typed for the current field and with 3D coordinates.
-    for (int i = 0; i < 7; ++i)
+    for (int i = 0; i < 13; ++i)
         EXPECT_GT(atom().get_type(i), 0) << i;
     double spread = 0;
     for (int i = 1; i < 7; ++i)

@@ -142,21 +142,19 @@ TEST_F(FirstHour, TheFileNameDecidesTheFormatOfOpenAndSave)
     open(appData("caffeine.sdf"), dialog.filters.front());
     EXPECT_EQ(atom().get_natom(), 24);
 
-    // Saving x.sdf under the native filter asks, and SDF (the name's format)
-    // is written when chosen.
+    // Saving x.sdf under the native filter writes SDF, the format of the
+    // name, without a question; y.pdb likewise writes PDB.
     const QString out = tmp.filePath("x.sdf");
     prompts.files.push_back(chosen(out, kZnt));
-    prompts.items.push_back(1);  // the format of the name
+    size_t before = prompts.asked.size();
     w.find_action("&Save")->trigger();
     ASSERT_TRUE(QFile::exists(out));
     EXPECT_TRUE(contents(out).contains("V2000"));
-    EXPECT_TRUE(prompts.asked.back().text.contains("x.sdf")) << prompts.asked.back().text.toStdString();
-    // Cancelled, nothing is written.
-    const QString none = tmp.filePath("y.pdb");
-    prompts.files.push_back(chosen(none, kZnt));
-    prompts.items.push_back(-1);
+    EXPECT_EQ(prompts.asked.size(), before + 1);  // the save dialog only
+    const QString other = tmp.filePath("y.pdb");
+    prompts.files.push_back(chosen(other, kZnt));
     w.find_action("&Save")->trigger();
-    EXPECT_FALSE(QFile::exists(none));
+    EXPECT_TRUE(contents(other).startsWith("HEADER"));
     // A name that agrees with the filter is not questioned.
     const size_t asked = prompts.asked.size();
     const QString pdb = tmp.filePath("z.pdb");

@@ -346,9 +346,14 @@ TEST_F(AppTest, StyleCommandsKeepTheStylesExclusive)
 
 TEST_F(AppTest, SettingsSurviveARestart)
 {
+    int width = 0, height = 0;
     {
         MainWindow& w = start();
         w.setGeometry(40, 50, 1100, 900);
+        // The window is never narrower than its widest tool page allows.
+        width = w.width();
+        height = w.height();
+        EXPECT_GE(width, 1100);
         w.find_action("Draw BallStick")->trigger();
         w.get_glwidget()->set_drawRibbon(true);
         w.get_glwidget()->restore_background(QColor(10, 20, 30));
@@ -357,8 +362,8 @@ TEST_F(AppTest, SettingsSurviveARestart)
     }
     MainWindow& w = start();
     // (the offscreen platform may add a few pixels of frame)
-    EXPECT_NEAR(w.width(), 1100, 10);
-    EXPECT_NEAR(w.height(), 900, 10);
+    EXPECT_NEAR(w.width(), width, 10);
+    EXPECT_NEAR(w.height(), height, 10);
     EXPECT_TRUE(w.get_glwidget()->get_bsStyle());
     EXPECT_TRUE(w.find_action("Draw BallStick")->isChecked());
     EXPECT_FALSE(w.find_action("Draw Stick")->isChecked());
