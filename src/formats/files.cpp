@@ -317,9 +317,17 @@ bool Finfo::readfile(int n)
     const std::string path = textfile::spath(full_read_name);
     ReadTransaction transaction(*this, path, leaves);
     atom->increment_molecule();
+    const unsigned long said = prompt::said();
     const bool ok = transaction.finish(read_by_type(read_type, path, n));
-    if (!ok)
+    if (!ok) {
+        // Every failed read says so, even where the reader itself did not.
+        if (prompt::said() == said)
+            prompt::warning(QStringLiteral("Read Error"),
+                            QStringLiteral("%1 could not be read: the reader found nothing "
+                                           "it could take in it.")
+                                .arg(QString::fromStdString(path)));
         return false;
+    }
     // Nothing new: the structures on screen stay exactly as they were.
     if (atom->get_natom() == before)
         return ok;

@@ -5,6 +5,7 @@
 namespace prompt {
 namespace {
 Handler* g_handler = nullptr;
+unsigned long g_said = 0;  // messages and questions given so far
 
 void tell(const char* kind, const QString& title, const QString& text)
 {
@@ -24,8 +25,11 @@ int rejectButton(int buttons)
     return NoButton;
 }
 
+unsigned long said() { return g_said; }
+
 int message(Icon icon, const QString& title, const QString& text, int buttons, int defaultButton)
 {
+    ++g_said;
     if (g_handler)
         return g_handler->message(icon, title, text, buttons, defaultButton);
     tell("message", title, text);
@@ -34,6 +38,7 @@ int message(Icon icon, const QString& title, const QString& text, int buttons, i
 
 int question(const QString& title, const QString& text, int buttons, int defaultButton)
 {
+    ++g_said;
     if (g_handler)
         return g_handler->question(title, text, buttons, defaultButton);
     tell("question", title, text);

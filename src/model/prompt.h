@@ -57,6 +57,10 @@ void install(Handler* h);
 Handler* installed();
 
 // The button Escape would give among `buttons`.
+// How many messages and questions have been given so far (a caller tells
+// whether a step it ran said anything).
+unsigned long said();
+
 int rejectButton(int buttons);
 
 int message(Icon icon, const QString& title, const QString& text, int buttons = Ok,
