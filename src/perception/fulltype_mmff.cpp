@@ -24,11 +24,15 @@ void AtomTyper::mmff_published_rules()
     auto terminal = [&](int k, int element) { return k >= 0 && z(k) == element && att(k) == 1; };
     auto count_terminal = [&](int j, int element) {
         int c = 0;
+        if (j < 0)
+            return c;
         for (int s = 0; s < att(j); ++s)
             c += terminal(nb(j, s), element) ? 1 : 0;
         return c;
     };
     auto multiple = [&](int ia) {
+        if (ia < 0)  // an empty slot
+            return false;
         for (int s = 0; s < att(ia); ++s)
             if (bo(ia, s) >= 2 && bo(ia, s) != 9)
                 return true;
@@ -76,6 +80,8 @@ void AtomTyper::mmff_published_rules()
                 bool other_conjugated = false;
                 for (int s = 0; s < na; ++s) {
                     const int j = nb(i, s);
+                    if (j < 0)
+                        continue;
                     bool imine = false;
                     if (z(j) == 7 && !aromatic(j))
                         for (int t = 0; t < att(j); ++t)
