@@ -9,6 +9,8 @@
 #
 #   scripts/fuzz.sh                     every target, 20 s each
 #   FUZZ_SECONDS=1800 scripts/fuzz.sh   a long run by hand
+#   FUZZ_JOBS=13 ...                    that many targets at once (default:
+#                                       the cores, at most 4)
 #   scripts/fuzz.sh pdb cml             only these targets
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,6 +19,7 @@ SECONDS_EACH=${FUZZ_SECONDS:-20}
 TIMEOUT=${FUZZ_TIMEOUT:-10}
 JOBS=$(nproc 2>/dev/null || echo 2)
 [ "$JOBS" -gt 4 ] && JOBS=4
+JOBS=${FUZZ_JOBS:-$JOBS}
 OUT=build-fuzz
 
 cmake -S . -B "$OUT" -DZIN_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
