@@ -18,12 +18,15 @@ out give the error estimate.
 
     /usr/bin/python3 tools/ses_grid.py FILE.pdb|FILE.mol [--probe 1.4] [--spacings 0.2 0.15 0.1]
 
+For proteins the same count runs in C++: build tools/sesgrid/sesgrid.cpp
+(c++ -O2 -std=c++17 -o sesgrid sesgrid.cpp) and pass it as --sesgrid PATH.
+
 The radii are the program's van der Waals radii (src/model/elements_data.cpp);
 atoms are read as the tests read them (PDB element columns; MOL atom block),
 coordinates rounded to 0.001 A.
 """
 import argparse
-import itertools
+import subprocess
 import sys
 
 import numpy as np
@@ -172,15 +175,36 @@ def main():
     ap.add_argument("--probe", type=float, default=1.4)
     ap.add_argument("--spacings", type=float, nargs="+", default=[0.2, 0.15, 0.1])
     ap.add_argument("--offsets", type=int, default=3)
+    ap.add_argument("--sesgrid", help="count with this build of tools/sesgrid/sesgrid.cpp")
+    ap.add_argument("--dump", action="store_true",
+                    help="write the sites as 'x y z radius' lines for tools/sesgrid and stop")
     args = ap.parse_args()
     radii = program_radii()
     z, xyz = read_sites(args.path)
+    if args.dump:
+        for k, p in zip(z, xyz):
+            print("%.3f %.3f %.3f %.9f" % (p[0], p[1], p[2], radii[k]))
+        return
     mol = Molecule(xyz, np.array([radii[k] for k in z]), args.probe)
     rng = np.random.default_rng(7)
     offsets = rng.uniform(0.0, 1.0, size=(args.offsets, 3))
+    counted = {}
+    if args.sesgrid:
+        sites = "".join("%.3f %.3f %.3f %.9f\n" % (p[0], p[1], p[2], radii[k]) for k, p in zip(z, xyz))
+        for n, o in enumerate(offsets):
+            out = subprocess.run([args.sesgrid, str(args.probe)] + ["%.6f" % x for x in o] +
+                                 [str(h) for h in args.spacings], input=sites, text=True,
+                                 capture_output=True, check=True).stdout
+            for line in out.split("\n"):
+                if line.strip():
+                    h, v = map(float, line.split())
+                    counted[(round(h, 6), n)] = v
     hs, means, spreads = [], [], []
     for h in args.spacings:
-        vs = [count(mol, h, o) for o in offsets]
+        if args.sesgrid:
+            vs = [counted[(round(h, 6), n)] for n in range(len(offsets))]
+        else:
+            vs = [count(mol, h, o) for o in offsets]
         hs.append(h)
         means.append(np.mean(vs))
         spreads.append(np.std(vs) / np.sqrt(len(vs)))
