@@ -16,7 +16,6 @@
 
 #include <cmath>
 #include <fstream>
-#include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -174,9 +173,10 @@ TEST_F(ConnollyMolecules, MolecularVolumesLieBetweenTheOtherTwo)
     EXPECT_GT(checked, 0);
 }
 
-// Molecular volumes against a grid count of the space no accessible probe
-// sphere reaches (tests/data/analysis/ses_volumes.txt, tools/ses_grid.py),
-// where probe spheres reach into each other's reentrant faces.
+// Molecular volumes within 0.2 % of a grid count of the space no accessible
+// probe sphere reaches (tests/data/analysis/ses_volumes.txt, tools/ses_grid.py):
+// drugs, proteins, and three atoms round a hole through which the probe
+// spheres on either side reach into each other.
 TEST(ConnollyExcluded, MolecularVolumesMatchTheGridCount)
 {
     std::istringstream in(read_text(kData + "ses_volumes.txt"));
@@ -198,7 +198,6 @@ TEST(ConnollyExcluded, MolecularVolumesMatchTheGridCount)
                 : load_molecule(file.substr(file.find('/') + 1, file.size() - file.find('/') - 5)));
         const Result ms = surface(sites, 3, 1.4);
         ASSERT_TRUE(ms.complete);
-        std::cout << name << " " << ms.volume << " grid " << volume << " " << ms.volume / volume - 1.0 << "\n";
         EXPECT_LT(rel(ms.volume, volume), 2e-3) << ms.volume << " vs " << volume << " +- " << error;
     }
     EXPECT_GT(rows, 0);
