@@ -185,7 +185,7 @@ def main():
         for k, p in zip(z, xyz):
             print("%.3f %.3f %.3f %.9f" % (p[0], p[1], p[2], radii[k]))
         return
-    mol = Molecule(xyz, np.array([radii[k] for k in z]), args.probe)
+    mol = None if args.sesgrid else Molecule(xyz, np.array([radii[k] for k in z]), args.probe)
     rng = np.random.default_rng(7)
     offsets = rng.uniform(0.0, 1.0, size=(args.offsets, 3))
     counted = {}
