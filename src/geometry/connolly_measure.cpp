@@ -100,8 +100,12 @@ void Connolly::vam(double* volume, double* area)
     double alenst = 0.0, vlenst = 0.0;
     if (pr > 0.0 && !broken && !overlaps(enfs, &alenst, &vlenst))
         fail();
+    // Where two probe spheres overlap, the reentrant faces measured whole run
+    // on into the other probe: the area inside it comes off, and the faces,
+    // cut back to where the spheres meet, enclose the lens of the two probe
+    // spheres as well, which the cones of the whole faces left out.
     *area = totap + totas + totan - totasp - alenst;
-    *volume = totvp + totvs + totvn + hedron - totvsp - vlenst;
+    *volume = totvp + totvs + totvn + hedron - totvsp + vlenst;
 }
 
 void Connolly::measpm(int ifn, double* prism) const
@@ -354,6 +358,34 @@ bool Connolly::overlaps(const std::vector<int>& enfs, double* alenst, double* vl
                triple(x2, g2, fnvect[f2][k2].data()) >= 0.0;
     };
 
+    // Whether the circle where the plane of edge k1 cuts the probe sphere of
+    // face f1 meets the plane of edge k2 of face f2 at a point on both arcs.
+    auto edges_cross = [&](int f1, int k1, int f2, int k2) {
+        int cinsp = 0, cintp = 0;
+        double x1[3], x2[3];
+        cirpln(fncen[f1].data(), pr, fnvect[f1][k1].data(), fncen[f2].data(),
+               fnvect[f2][k2].data(), &cinsp, &cintp, x1, x2);
+        return cintp && (on_arc(x1, f1, k1, f2, k2) || on_arc(x2, f1, k1, f2, k2));
+    };
+
+    // Where the circle of the probe spheres' intersection stands against the
+    // three edge planes of face f: inside all of them, crossing any.
+    auto lens_against = [&](int f, const double* ppm, double rm, const double* upp, bool* all,
+                            bool* any, bool* cross) {
+        *all = true;
+        *any = false;
+        for (int ke = 0; ke < 3; ++ke) {
+            int cinsp = 0, cintp = 0;
+            double xa[3], xb[3];
+            cirpln(ppm, rm, upp, fncen[f].data(), fnvect[f][ke].data(), &cinsp, &cintp, xa, xb);
+            cross[ke] = cintp != 0;
+            if (!cinsp)
+                *all = false;
+            if (cintp)
+                *any = true;
+        }
+    };
+
     // Pairs of faces whose probe spheres overlap, each pair once.
     std::vector<int> partners;
     for (int ifn = 0; ifn < nfn; ++ifn) {
@@ -381,19 +413,12 @@ bool Connolly::overlaps(const std::vector<int>& enfs, double* alenst, double* vl
             const double rm = std::sqrt(std::max(0.0, pr2 - 0.25 * dpp * dpp));
             const double rho = std::asin(clamp1(dpp / (2.0 * pr)));
 
-            bool alli = true, anyi = false, spindl = false;
+            bool alli = true, anyi = false, spindl = false, crossi[3];
             int ispind[3] = {-1, -1, -1}, ispnd2[3] = {-1, -1, -1};
             double thetaq[3] = {0, 0, 0}, sigmaq[3] = {0, 0, 0}, tau[3] = {0, 0, 0};
-            double xp1[3][3], xp2[3][3];
+            lens_against(ifn, ppm, rm, upp, &alli, &anyi, crossi);
             for (int ke = 0; ke < 3; ++ke) {
-                int cinsp = 0, cintp = 0;
-                cirpln(ppm, rm, upp, fncen[ifn].data(), fnvect[ifn][ke].data(), &cinsp, &cintp,
-                       xp1[ke], xp2[ke]);
-                if (!cinsp)
-                    alli = false;
-                if (cintp)
-                    anyi = true;
-                if (!cintp)
+                if (!crossi[ke])
                     continue;
                 const int it = fnt[ifn][ke];
                 if (tr[it] > pr)
@@ -427,17 +452,8 @@ bool Connolly::overlaps(const std::vector<int>& enfs, double* alenst, double* vl
                 vnorm(cr3, uq);
                 tau[ke] = pi - std::acos(clamp1(cdot(uc, uq)));
             }
-            bool allj = true, anyj = false;
-            for (int ke = 0; ke < 3; ++ke) {
-                int cinsp = 0, cintp = 0;
-                double q1[3], q2[3];
-                cirpln(ppm, rm, upp, fncen[jfn].data(), fnvect[jfn][ke].data(), &cinsp, &cintp,
-                       q1, q2);
-                if (!cinsp)
-                    allj = false;
-                if (cintp)
-                    anyj = true;
-            }
+            bool allj = true, anyj = false, crossj[3];
+            lens_against(jfn, ppm, rm, upp, &allj, &anyj, crossj);
             const bool case1 = alli && allj && !anyi && !anyj;
             const bool case2 = anyi && anyj && spindl;
             if (!case1 && !case2)
@@ -448,22 +464,12 @@ bool Connolly::overlaps(const std::vector<int>& enfs, double* alenst, double* vl
 
             for (int ke = 0; ke < 3; ++ke)
                 for (int ke2 = 0; ke2 < 3; ++ke2) {
-                    if (ispind[ke] >= 0 && ispind[ke] != ispnd2[ke2]) {
-                        int cinsp = 0, cintp = 0;
-                        double x1[3], x2[3];
-                        cirpln(fncen[ifn].data(), pr, fnvect[ifn][ke].data(), fncen[jfn].data(),
-                               fnvect[jfn][ke2].data(), &cinsp, &cintp, x1, x2);
-                        if (cintp && (on_arc(x1, ifn, ke, jfn, ke2) || on_arc(x2, ifn, ke, jfn, ke2)))
-                            badav[ifn] = 1;
-                    }
-                    if (ispnd2[ke2] >= 0 && ispind[ke] != ispnd2[ke2]) {
-                        int cinsp = 0, cintp = 0;
-                        double x1[3], x2[3];
-                        cirpln(fncen[jfn].data(), pr, fnvect[jfn][ke2].data(), fncen[ifn].data(),
-                               fnvect[ifn][ke].data(), &cinsp, &cintp, x1, x2);
-                        if (cintp && (on_arc(x1, ifn, ke, jfn, ke2) || on_arc(x2, ifn, ke, jfn, ke2)))
-                            badav[jfn] = 1;
-                    }
+                    if (ispind[ke] == ispnd2[ke2])
+                        continue;
+                    if (ispind[ke] >= 0 && edges_cross(ifn, ke, jfn, ke2))
+                        badav[ifn] = 1;
+                    if (ispnd2[ke2] >= 0 && edges_cross(jfn, ke2, ifn, ke))
+                        badav[jfn] = 1;
                 }
 
             double sumlam = 0.0, sumsig = 0.0, sumsc = 0.0;

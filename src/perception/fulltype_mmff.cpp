@@ -38,6 +38,13 @@ void AtomTyper::mmff_published_rules()
                 return true;
         return false;
     };
+    auto sulfonyl_like = [&](int j) {
+        if (j < 0)
+            return false;
+        if (z(j) == 16)
+            return count_terminal(j, 8) + count_terminal(j, 16) >= 2;
+        return z(j) == 15 && count_terminal(j, 8) >= 2;
+    };
     auto set = [&](int ia, int t) {
         if (!fixed_type(atom, ia))
             atom->set_mmff_type(ia, t);
@@ -107,14 +114,32 @@ void AtomTyper::mmff_published_rules()
                         set(i, 8);
                 }
             }
+            // Sulfilimine nitrogen (on a three-connected sulfur without
+            // terminal oxygens, written S=N or S+ N-): 62, or 43 when it also
+            // carries a sulfonyl group.
+            if (na == 2 && !aromatic(i)) {
+                bool sulfilimine = false, sulfonyl = false;
+                for (int s = 0; s < na; ++s) {
+                    const int j = nb(i, s);
+                    if (j < 0 || z(j) != 16)
+                        continue;
+                    if (att(j) == 3 && count_terminal(j, 8) == 0 && count_terminal(j, 16) == 0)
+                        sulfilimine = true;
+                    else if (sulfonyl_like(j))
+                        sulfonyl = true;
+                }
+                if (sulfilimine)
+                    set(i, sulfonyl ? 43 : 62);
+            }
             const int m = atom->get_mmff_type(i);
             if (na == 3 && !aromatic(i) && !multiple(i) && (m == 8 || m == 10 || m == 40)) {
                 for (int s = 0; s < na; ++s) {
                     const int j = nb(i, s);
-                    // Sulfonamide and phosphonamide nitrogen: the S or P
-                    // carries two or more terminal oxygens or sulfurs.
-                    if ((z(j) == 16 || z(j) == 15) &&
-                        count_terminal(j, 8) + count_terminal(j, 16) >= 2)
+                    // Sulfonamide and phosphonamide nitrogen: the S carries
+                    // two or more terminal oxygens or sulfurs, the P two or
+                    // more terminal oxygens (a thiophosphoramide with one
+                    // oxygen keeps its amine nitrogen).
+                    if (sulfonyl_like(j))
                         set(i, 43);
                     // Nitrogen on a cyano carbon (43) or on an alkyne
                     // carbon (an ynamine, 40).
@@ -135,18 +160,42 @@ void AtomTyper::mmff_published_rules()
                 // The oxygen of a sulfoxide (one terminal oxygen on a
                 // three-connected sulfur) is O=S, 7; an oxygen on an N-oxide
                 // or nitro nitrogen is 32.
-                if (z(j) == 16 && att(j) == 3 && count_terminal(j, 8) == 1 &&
-                    count_terminal(j, 16) == 0)
+                // So is the oxygen of a sulfine C=S=O, written S=O or S+ O-.
+                bool sulfine = false;
+                if (z(j) == 16 && att(j) == 2 && count_terminal(j, 8) == 1)
+                    for (int s = 0; s < att(j); ++s)
+                        if (z(nb(j, s)) == 6 && bo(j, s) == 2)
+                            sulfine = true;
+                if ((z(j) == 16 && att(j) == 3 && count_terminal(j, 8) == 1 &&
+                     count_terminal(j, 16) == 0) || sulfine)
                     set(i, 7);
+                else if (z(j) == 7 && att(j) == 3 && !aromatic(j) && !multiple(j) &&
+                         count_terminal(j, 8) == 1 && bo(i, 0) == 1)
+                    set(i, 35);  // an oxide on a neutral nitrogen (hydroxamate anion)
                 else if (z(j) == 7 && att(j) >= 3)
                     set(i, 32);
             }
             break;
-        case 16:
+        case 16: {
             // A terminal sulfur by a single bond is a thiolate sulfur.
             if (na == 1 && bo(i, 0) == 1 && z(nb(i, 0)) != 1)
                 set(i, 72);
+            // A double bond to a carbon besides its terminal oxygens: a
+            // sulfine C=S=O (74) or a sulfene C=SO2 (18, thiourea
+            // S,S-dioxide); without it, two terminal oxygens on three
+            // neighbours are a sulfinate sulfur (73), however the S-O bonds
+            // are written.
+            const int no = count_terminal(i, 8);
+            bool to_carbon = false;
+            for (int s = 0; s < na; ++s)
+                if (nb(i, s) >= 0 && z(nb(i, s)) == 6 && bo(i, s) == 2)
+                    to_carbon = true;
+            if (na == 2 && no == 1 && to_carbon)
+                set(i, 74);
+            else if (na == 3 && no == 2)
+                set(i, to_carbon ? 18 : 73);
             break;
+        }
         default:
             break;
         }
@@ -189,13 +238,13 @@ void AtomTyper::mmff_published_rules()
         }
     }
     // Hydrogens on nitrogen follow the nitrogen's type: on an amine
-    // nitrogen (8) 23, on a sulfonamide or cyanamide nitrogen (43) or an
+    // nitrogen (8) or a sulfilimine nitrogen (62) 23, on a sulfonamide or cyanamide nitrogen (43) or an
     // enamine-like nitrogen (40) 28.
     for (int i = 0; i < n; ++i) {
         if (z(i) != 1 || att(i) != 1 || z(nb(i, 0)) != 7)
             continue;
         const int m = atom->get_mmff_type(nb(i, 0));
-        if (m == 8)
+        if (m == 8 || m == 62)
             set(i, 23);
         else if (m == 43 || m == 40)
             set(i, 28);

@@ -173,6 +173,36 @@ TEST_F(ConnollyMolecules, MolecularVolumesLieBetweenTheOtherTwo)
     EXPECT_GT(checked, 0);
 }
 
+// Molecular volumes within 0.2 % of a grid count of the space no accessible
+// probe sphere reaches (tests/data/analysis/ses_volumes.txt, tools/ses_grid.py):
+// drugs, proteins, and three atoms round a hole through which the probe
+// spheres on either side reach into each other.
+TEST(ConnollyExcluded, MolecularVolumesMatchTheGridCount)
+{
+    std::istringstream in(read_text(kData + "ses_volumes.txt"));
+    std::string line;
+    int rows = 0;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream ls(line);
+        std::string name, file, spacings;
+        double volume = 0.0, error = 0.0;
+        ls >> name >> file >> spacings >> volume >> error;
+        SCOPED_TRACE(name);
+        ++rows;
+        const std::string path = std::string(ZIN_TEST_DATA) + "/" + file;
+        const std::vector<Site> sites = rounded(
+            file.size() > 4 && file.substr(file.size() - 4) == ".pdb"
+                ? load_pdb(path)
+                : load_molecule(file.substr(file.find('/') + 1, file.size() - file.find('/') - 5)));
+        const Result ms = surface(sites, 3, 1.4);
+        ASSERT_TRUE(ms.complete);
+        EXPECT_LT(rel(ms.volume, volume), 2e-3) << ms.volume << " vs " << volume << " +- " << error;
+    }
+    EXPECT_GT(rows, 0);
+}
+
 TEST_F(ConnollyMolecules, TurningMovingOrRenumberingChangesNothing)
 {
     for (const auto& [name, g] : grid) {
