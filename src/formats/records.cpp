@@ -268,7 +268,7 @@ bool more_record_starts(int type, std::istream& in, int upto, std::vector<Start>
     // Structure k starts at `at`: noted unless it is the one the scan began at.
     auto add = [&](int k, long long at) {
         if (k > starts.back().record)
-            starts.push_back({k, at, lines});
+            starts.push_back({at, k, lines});
         return k >= upto;
     };
     switch (type) {

@@ -101,9 +101,10 @@ private:
 // (1-based): the byte offset of the place its reader reaches once it has
 // passed over the structures before it, and the number of lines before that
 // place (for its messages).
+// (Sixteen bytes: an index of a million structures takes 16 MB.)
 struct Start {
-    int record = 1;
     long long offset = 0;
+    int record = 1;
     int line = 0;
 };
 // The starts of the structures of a file of the given type, in order, found
