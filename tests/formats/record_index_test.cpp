@@ -285,7 +285,7 @@ TEST(RecordStarts, NotedAPartAtATimeAsInOneScan)
                             "\n$$$$\nfour\nM  END\n$$$$\nfive\nM  END\n";
     const std::string znt = "{ZNT a\nx\n}\n{ZNT b\ny\n}\n\n{ZNT c\n}\n{ZNT d\n";
     const std::string mol2 = "# header\n@<TRIPOS>MOLECULE\na\n@<TRIPOS>ATOM\n"
-                             "@<TRIPOS>MOLECULE\nb\n@<TRIPOS>MOLECULE\nc\n";
+                             "@<TRIPOS>MOLECULE\nb\n@<TRIPOS>MOLECULE\nc\n@<TRIPOS>MOLECULE\nd\n";
     for (const Text& t : {Text{ftype::XYZ, xyz}, Text{ftype::SDF, sdf}, Text{ftype::ZNT, znt},
                           Text{ftype::MOL2, mol2}}) {
         SCOPED_TRACE(t.type);
