@@ -37,11 +37,15 @@
 #include "params/startup.h"
 #include "view/ui/glwidget.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QDockWidget>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -106,6 +110,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
 
     extPath = std::make_unique<extPaths>();
     readSettings();
+    removeInterruptedSaves();
     outputWindow->show_field(ffield->get_type());
     set_active_tool(2);
     setWindowTitle(QString::fromStdString(atom->get_struct_title()));
@@ -150,6 +155,28 @@ void MainWindow::openLogFiles()
                                 .arg(why),
                             prompt::Yes);
     finfo->set_zntBakname(runtimefiles::backupName().toStdString());
+}
+
+void MainWindow::removeInterruptedSaves()
+{
+    // A save cut short by a kill or a power cut leaves its temporary file
+    // beside the file it was saving: those of the folders of the recent
+    // files and of the working folder go.
+    QStringList folders{QDir::currentPath()};
+    for (int i = 0; i < std::min(finfo->get_num_recent_files(), 5); ++i) {
+        QString name, path;
+        int type = 0;
+        finfo->get_recent_file(i, name, path, type);
+        if (!path.isEmpty())
+            folders << QFileInfo(path).absolutePath();
+    }
+    QStringList extensions;
+    for (int type = 1; type < ftype::UNKNOWN; ++type) {
+        const QString ext = Finfo::set_extension(QString(), type);
+        if (!ext.isEmpty() && !extensions.contains(ext))
+            extensions << ext;
+    }
+    runtimefiles::removeInterruptedSaves(folders, extensions);
 }
 
 void MainWindow::offerCrashedBackup()

@@ -343,6 +343,8 @@ private:
     // Asks whether to open the backup a crashed session left (kept by
     // openLogFiles), once, after start-up.
     void offerCrashedBackup();
+    // Removes the temporary files that saves cut short left (once, at start).
+    void removeInterruptedSaves();
     // Reads a native backup file into the store beside what is kept.
     void load_backup(const std::string& path);
     void readSettings();

@@ -136,8 +136,12 @@ public:
     bool use_private_runtime_files();
 
     // ---- structure numbers and the append switch
-    int get_numstr() const { return number_structures; }
-    void set_numstr(int n) { number_structures = n; }
+    int get_numstr();
+    void set_numstr(int n)
+    {
+        number_structures = n;
+        count_known = true;
+    }
     int get_currentstr() const { return current_structure; }
     void set_currentstr(int n) { current_structure = n; }
     int get_selectedstr() const { return selected_structure; }
@@ -197,22 +201,27 @@ public:
     }
 
     // ---- multi-structure files
-    // Counting the structures of the read file also notes where each one
-    // starts (records::record_starts), so that reading structure n costs the
-    // same for every n. A reader opens its input with open_record instead of
-    // open_input: the stream is placed at the start of structure at.record,
-    // the last noted one not after n (structure 1 and the beginning of the
-    // file when none is noted, as for n beyond the count), with at.line lines
-    // before it; the reader passes over the remaining n - at.record
-    // structures by its own rule, exactly as it would from the beginning.
-    // The starts are noted on the first call for a file not yet counted, and
-    // noted again whenever the file's size or modification time differs from
-    // when they were noted (the count of the read file is then renewed too).
+    // A reader opens its input with open_record instead of open_input: the
+    // stream is placed at the start of structure at.record, the last noted
+    // one not after n (structure 1 and the beginning of the file when none
+    // is noted, as for n beyond the count), with at.line lines before it;
+    // the reader passes over the remaining n - at.record structures by its
+    // own rule, exactly as it would from the beginning. The starts are
+    // noted as far as the structures asked for reach (records::
+    // more_record_starts), once: reading structure 1 of a long file reads
+    // nothing after it, and every later read goes straight to its place.
+    // They are noted anew whenever the file's size or modification time
+    // differs from when they were noted (the count of the read file is then
+    // taken again too).
     std::unique_ptr<std::istream> open_record(const std::string& path, int type, int n,
                                               records::Start& at);
     // The offsets of the lines of that file that belong to every structure
-    // though they stand outside all of them (records::record_starts).
+    // though they stand outside all of them (records::more_record_starts).
     const std::vector<long long>& record_loose_lines() const { return record_index.loose; }
+    // Counting the structures of the read file: check_numstr starts a new
+    // count, which is taken from the file when it is first asked for
+    // (get_numstr), so that a caller that reads only structure 1 never
+    // passes over the file.
     void check_numstr();
     void list_strnames(QStringList& names);
     int SelectStr();
@@ -347,6 +356,7 @@ private:
     std::vector<FileKind> kinds;
 
     int number_structures = 0;
+    bool count_known = true;  // number_structures holds the count of the read file
     int current_structure = 0;
     int selected_structure = -1;
     bool append = false;
@@ -377,15 +387,15 @@ private:
         }
     };
     static bool stamp_of(const std::string& path, FileStamp& stamp);
-    // Notes the starts from `in` (the whole file, whose state was `stamp`);
-    // without a stream the index is emptied.
-    void note_record_starts(const std::string& path, int type, std::istream* in,
-                            const FileStamp& stamp);
+    // Notes the starts of the file's structures (the index of that file)
+    // on to that of structure `upto`, or to the end of the file.
+    void note_record_starts(const std::string& path, int type, int upto);
     struct RecordIndex {
         std::string path;
         int type = 0;
         FileStamp stamp;
-        std::vector<records::Start> starts;
+        std::vector<records::Start> starts;  // found so far, in order
+        bool complete = false;  // every start is noted
         std::vector<long long> loose;
     } record_index;
 

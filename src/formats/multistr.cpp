@@ -246,19 +246,22 @@ std::vector<std::string> structure_names(Finfo& hub, int type, std::istream& in,
 void Finfo::check_numstr()
 {
     number_structures = 0;
-    const std::string path = tf::spath(full_read_name);
-    FileStamp stamp;
-    const bool stamped = stamp_of(path, stamp);
-    auto in = tf::open(path, false, nullptr);
+    count_known = false;
+}
+
+int Finfo::get_numstr()
+{
+    if (count_known)
+        return number_structures;
+    count_known = true;
+    number_structures = 0;
+    auto in = tf::open(tf::spath(full_read_name), false, nullptr);
     if (!in)
-        return;
+        return 0;
     int count = 0;
     structure_names(*this, read_type, *in, atom, true, count);
     number_structures = count > 0 ? count : 0;
-    // Where each structure starts, for the readers (open_record).
-    in->clear();
-    in->seekg(0);
-    note_record_starts(path, read_type, stamped && number_structures >= 2 ? in.get() : nullptr, stamp);
+    return number_structures;
 }
 
 void Finfo::list_strnames(QStringList& names)
@@ -278,7 +281,7 @@ int Finfo::SelectStr()
     QStringList names;
     list_strnames(names);
     // Every counted structure can be chosen, also where a format names fewer.
-    for (int k = static_cast<int>(names.size()); k < number_structures; ++k)
+    for (int k = static_cast<int>(names.size()); k < get_numstr(); ++k)
         names << QStringLiteral("Struct_%1").arg(k);
     selected_structure = 0;
     const int row = prompt::chooseItem(QStringLiteral("Select Structure"),
@@ -312,7 +315,7 @@ bool Finfo::get_readfile_name(int mode)
     if (mode == 0)
         return true;
     int n = 1;
-    if (number_structures >= 2) {
+    if (get_numstr() >= 2) {
         n = SelectStr();
         if (n <= 0)
             return false;

@@ -1,12 +1,17 @@
-// Where the structures of a multi-structure file start: noted once per file
-// (and again when the file changes on disk), so that a reader goes straight
-// to the structure asked for instead of reading every one before it.
+// Where the structures of a multi-structure file start: noted as far as the
+// structures asked for reach (and anew when the file changes on disk), so
+// that a reader goes straight to the structure asked for instead of reading
+// every one before it, and a file of a million structures opens as fast as
+// a file of one.
 #include "formats/files.h"
 
 #include "formats/records.h"
 #include "formats/textfile.h"
 
 #include <sys/stat.h>
+
+#include <algorithm>
+#include <limits>
 
 bool Finfo::stamp_of(const std::string& path, FileStamp& stamp)
 {
@@ -20,16 +25,25 @@ bool Finfo::stamp_of(const std::string& path, FileStamp& stamp)
     return true;
 }
 
-void Finfo::note_record_starts(const std::string& path, int type, std::istream* in,
-                               const FileStamp& stamp)
+void Finfo::note_record_starts(const std::string& path, int type, int upto)
 {
-    record_index = RecordIndex{};
-    if (!in)
+    RecordIndex& ix = record_index;
+    if (ix.complete || (!ix.starts.empty() && ix.starts.back().record >= upto))
         return;
-    record_index.starts = records::record_starts(type, *in, &record_index.loose);
-    record_index.path = path;
-    record_index.type = type;
-    record_index.stamp = stamp;
+    // A PDB file's loose lines may stand anywhere: it is scanned whole once.
+    if (type == ftype::PDB) {
+        ix.starts.clear();
+        ix.loose.clear();
+        upto = std::numeric_limits<int>::max();
+    }
+    if (ix.starts.empty())
+        ix.starts.push_back(records::Start{});
+    auto in = textfile::open_at(path, ix.starts.back().offset, false, nullptr);
+    if (!in) {
+        ix.complete = true;
+        return;
+    }
+    ix.complete = records::more_record_starts(type, *in, upto, ix.starts, &ix.loose);
 }
 
 std::unique_ptr<std::istream> Finfo::open_record(const std::string& path, int type, int n,
@@ -40,26 +54,27 @@ std::unique_ptr<std::istream> Finfo::open_record(const std::string& path, int ty
     if (n >= 2 && !is_runtime_file(path) && stamp_of(path, now)) {
         const bool same = record_index.path == path && record_index.type == type;
         if (!same || !(record_index.stamp == now)) {
-            // A file counted before and changed since: the count shown for it
-            // is renewed together with the starts.
-            if (same && type == read_type && path == textfile::spath(full_read_name)) {
-                check_numstr();
-            } else {
-                auto whole = textfile::open(path, false, nullptr);
-                note_record_starts(path, type, whole.get(), now);
-            }
+            // A file counted before and changed since: its count is taken
+            // again when it is next asked for.
+            if (same && type == read_type && path == textfile::spath(full_read_name))
+                count_known = false;
+            record_index = RecordIndex{};
+            record_index.path = path;
+            record_index.type = type;
+            record_index.stamp = now;
         }
-        const records::Start* best = nullptr;
-        for (const records::Start& s : record_index.starts) {
-            if (s.record > n)
-                break;
-            best = &s;
-        }
-        if (best && best->record >= 2 && record_index.path == path) {
-            auto in = textfile::open_at(path, best->offset, false, nullptr);
-            FileStamp after;
-            if (in && stamp_of(path, after) && after == record_index.stamp) {
-                at = *best;
+        note_record_starts(path, type, n);
+        const auto& starts = record_index.starts;
+        // The last start noted not after n.
+        const auto after = std::upper_bound(
+            starts.begin(), starts.end(), n,
+            [](int k, const records::Start& s) { return k < s.record; });
+        if (after != starts.begin() && std::prev(after)->record >= 2) {
+            const records::Start best = *std::prev(after);
+            auto in = textfile::open_at(path, best.offset, false, nullptr);
+            FileStamp later;
+            if (in && stamp_of(path, later) && later == record_index.stamp) {
+                at = best;
                 return in;
             }
         }

@@ -256,66 +256,82 @@ std::vector<PdbBlock> pdb_blocks(std::istream& in)
 
 namespace records {
 
-std::vector<Start> record_starts(int type, std::istream& in, std::vector<long long>* loose)
+bool more_record_starts(int type, std::istream& in, int upto, std::vector<Start>& starts,
+                        std::vector<long long>* loose)
 {
-    std::vector<Start> out{Start{}};
+    if (starts.empty())
+        starts.push_back(Start{});
+    const Start from = starts.back();
     std::string line;
-    int lines = 0;
+    int lines = from.line;
     auto here = [&]() { return static_cast<long long>(in.tellg()); };
-    auto add = [&](long long at) { out.push_back({static_cast<int>(out.size()) + 1, at, lines}); };
+    // Structure k starts at `at`: noted unless it is the one the scan began at.
+    auto add = [&](int k, long long at) {
+        if (k > starts.back().record)
+            starts.push_back({at, k, lines});
+        return k >= upto;
+    };
     switch (type) {
     case ftype::ZNT:  // the reader looks for the n-th title line
     case ftype::MOL2: {
-        int titles = 0;
+        // Structure k (from 2) starts at the k-th title line; the scan begins
+        // at the beginning or at a title line.
+        int titles = from.record - 1;
         for (long long at = here(); at >= 0 && Finfo::my_getline(in, line); at = here()) {
             const bool title = type == ftype::ZNT
                 ? textfile::first_word(line) == "{ZNT"
                 : line.find("@<TRIPOS>MOLECULE") != std::string::npos;
-            if (title && ++titles >= 2)
-                add(at);
+            if (title && ++titles >= 2 && add(titles, at))
+                return false;
             ++lines;
         }
-        break;
+        return true;
     }
-    case ftype::SDF:  // the reader passes over n - 1 "$$$$" lines
+    case ftype::SDF: {  // the reader passes over n - 1 "$$$$" lines
+        int k = from.record;
         while (Finfo::my_getline(in, line)) {
             ++lines;
             if (textfile::first_word(line) == "$$$$") {
                 const long long at = here();
                 if (at < 0)
-                    break;
-                add(at);
+                    return true;
+                if (add(++k, at))
+                    return false;
             }
         }
-        break;
+        return true;
+    }
     case ftype::XYZ: {  // the reader passes over n - 1 records by the counting rule
-        long long after = 0;  // the end of the last record passed over
-        bool first = true;
+        // Structure k (from 2) starts where structure k - 1 ended; the scan
+        // begins at the beginning or at such an end.
+        long long after = from.offset;  // the end of the last record passed over
+        int k = from.record - 1;
         while (Finfo::my_getline(in, line)) {
             if (textfile::blank(line))
                 continue;
             int n = 0;
             if (!leading_count(line, n))
-                break;
-            if (!first)
-                add(after);
-            first = false;
+                return true;
+            if (++k >= 2 && add(k, after))
+                return false;
             Finfo::my_getline(in, line);
             for (int i = 0; i < n && Finfo::my_getline(in, line); ++i) {
             }
             after = here();
             if (after < 0)
-                break;
+                return true;
         }
-        break;
+        return true;
     }
     case ftype::PDB: {  // a block starts at its first atom record; blocks end as pdb_blocks says
+        // The connection records of every model may stand anywhere: the
+        // scan runs from the beginning to the end of the file.
         bool atoms = false;
         int blocks = 0;
         for (long long at = here(); at >= 0 && Finfo::my_getline(in, line); at = here()) {
             if (pdb_is_atom(line)) {
                 if (!atoms && ++blocks >= 2)
-                    add(at);
+                    add(blocks, at);
                 atoms = true;
             } else if (pdb_is_boundary(line)) {
                 atoms = false;
@@ -324,12 +340,11 @@ std::vector<Start> record_starts(int type, std::istream& in, std::vector<long lo
             }
             ++lines;
         }
-        break;
+        return true;
     }
     default:
-        break;
+        return true;
     }
-    return out;
 }
 
 }  // namespace records

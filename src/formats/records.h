@@ -101,21 +101,28 @@ private:
 // (1-based): the byte offset of the place its reader reaches once it has
 // passed over the structures before it, and the number of lines before that
 // place (for its messages).
+// (Sixteen bytes: an index of a million structures takes 16 MB.)
 struct Start {
-    int record = 1;
     long long offset = 0;
+    int record = 1;
     int line = 0;
 };
 // The starts of the structures of a file of the given type, in order, found
 // by the rule by which the type's reader passes over structures (which can
 // differ from the rule that counts them: a reader may land on an empty
-// record). Structure 1 starts at the beginning. Types without a rule give
-// nothing; their readers start at the beginning. A reader added for a new
-// multi-structure type gives its rule here and opens its input with
-// Finfo::open_record. `loose` receives the offsets of lines that belong to
-// every structure though they stand outside all of them (PDB: connection
-// records between or after the models).
-std::vector<Start> record_starts(int type, std::istream& in, std::vector<long long>* loose = nullptr);
+// record), a part at a time as they are needed. Structure 1 starts at the
+// beginning. `starts` holds the starts found so far (structure 1 when
+// empty) and `in` stands at the offset of the last of them; the scan goes on
+// from there and adds the starts after it up to that of structure `upto`.
+// True when it reached the end of the input (every start is then in
+// `starts`). Types without a rule give nothing more; their readers start at
+// the beginning. A reader added for a new multi-structure type gives its
+// rule here and opens its input with Finfo::open_record. `loose` receives
+// the offsets of lines that belong to every structure though they stand
+// outside all of them (PDB: connection records between or after the
+// models); a PDB file is therefore always scanned whole, from the beginning.
+bool more_record_starts(int type, std::istream& in, int upto, std::vector<Start>& starts,
+                        std::vector<long long>* loose = nullptr);
 
 }  // namespace records
 

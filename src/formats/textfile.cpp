@@ -227,18 +227,31 @@ private:
 
 }  // namespace
 
+namespace {
+
+// Opens the file for reading: with noFollow never through a symbolic link,
+// else only when it is a plain file.
+bool open_for_reading(QFile& f, const QString& qp, bool noFollow)
+{
+    if (qp.isEmpty())
+        return false;
+    if (noFollow)
+        return runtimefiles::openNoFollow(f, qp, QIODevice::ReadOnly);
+    f.setFileName(qp);
+    return QFileInfo(qp).isFile() && f.open(QIODevice::ReadOnly);
+}
+
+// A UTF-8 byte-order mark is no part of the text: a file at its beginning
+// is moved past one. Offsets in the stream stay those of the file.
+bool skip_bom(QFile& f) { return f.pos() != 0 || f.peek(3) != QByteArray(kBom) || f.seek(3); }
+
+}  // namespace
+
 std::unique_ptr<std::istream> open(const std::string& path, bool noFollow, QString* why)
 {
     const QString qp = qpath(path);
     auto f = std::make_unique<QFile>();
-    bool ok;
-    if (noFollow) {
-        ok = !qp.isEmpty() && runtimefiles::openNoFollow(*f, qp, QIODevice::ReadOnly);
-    } else {
-        f->setFileName(qp);
-        ok = !qp.isEmpty() && QFileInfo(qp).isFile() && f->open(QIODevice::ReadOnly);
-    }
-    if (!ok) {
+    if (!open_for_reading(*f, qp, noFollow)) {
         if (why)
             *why = qp.isEmpty() ? QStringLiteral("no file name")
                                 : (f->errorString().isEmpty() || noFollow
@@ -246,10 +259,8 @@ std::unique_ptr<std::istream> open(const std::string& path, bool noFollow, QStri
                                        : f->errorString());
         return nullptr;
     }
-    // The file is read a block at a time as the reader goes, never held
-    // whole. A UTF-8 byte-order mark is no part of the text; offsets in the
-    // stream stay those of the file.
-    if (f->peek(3) == QByteArray(kBom) && !f->seek(3)) {
+    // The file is read a block at a time as the reader goes, never held whole.
+    if (!skip_bom(*f)) {
         if (why)
             *why = f->errorString();
         return nullptr;
@@ -262,14 +273,7 @@ std::unique_ptr<std::istream> open_at(const std::string& path, long long offset,
 {
     const QString qp = qpath(path);
     auto f = std::make_unique<QFile>();
-    bool ok;
-    if (noFollow) {
-        ok = !qp.isEmpty() && runtimefiles::openNoFollow(*f, qp, QIODevice::ReadOnly);
-    } else {
-        f->setFileName(qp);
-        ok = !qp.isEmpty() && QFileInfo(qp).isFile() && f->open(QIODevice::ReadOnly);
-    }
-    if (!ok) {
+    if (!open_for_reading(*f, qp, noFollow)) {
         if (why)
             *why = qp.isEmpty() ? QStringLiteral("no file name") : QStringLiteral("cannot open the file");
         return nullptr;
@@ -279,7 +283,7 @@ std::unique_ptr<std::istream> open_at(const std::string& path, long long offset,
             *why = QStringLiteral("the file is shorter than it was");
         return nullptr;
     }
-    if (offset == 0 && f->peek(3) == QByteArray(kBom) && !f->seek(3)) {
+    if (!skip_bom(*f)) {
         if (why)
             *why = QStringLiteral("cannot open the file");
         return nullptr;

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QLockFile>
+#include <QRegularExpression>
 
 #include <map>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -125,6 +127,112 @@ QString keepCrashedBackup(QString* why)
     if (why)
         *why = QStringLiteral("cannot keep %1: too many kept backups").arg(bak);
     return QString();
+}
+
+namespace {
+
+// Whether `suffix` is the six letters a save's temporary name ends in.
+bool save_letters(const QString& suffix)
+{
+    if (suffix.size() != 6)
+        return false;
+    for (const QChar c : suffix)
+        if (!((c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+              (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))))
+            return false;
+    return true;
+}
+
+// A plain file of this user (never followed), not changed for minAge
+// seconds (any age when minAge is negative).
+bool own_plain_file(const QString& path, qint64 minAge)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != getuid())
+        return false;
+    return minAge < 0 || QDateTime::currentSecsSinceEpoch() - static_cast<qint64>(st.st_mtime) >= minAge;
+}
+
+// The target a temporary name stands for: <name> of "<name>.XXXXXX", with
+// the leading dot of the private folder's names taken off when `hidden`.
+QString save_target(const QString& file, bool hidden)
+{
+    if (hidden != file.startsWith(QLatin1Char('.')))
+        return QString();
+    const int dot = file.size() - 7;
+    if (dot <= (hidden ? 1 : 0) || file[dot] != QLatin1Char('.') || !save_letters(file.mid(dot + 1)))
+        return QString();
+    return file.mid(hidden ? 1 : 0, dot - (hidden ? 1 : 0));
+}
+
+// Whether no running copy other than this one holds the lock of `stem`.
+bool stem_free(const QString& dir, const QString& stem)
+{
+    if (stem == claimedStem(dir))
+        return true;
+    // A copy that found no free lock names its files by its process.
+    if (stem.startsWith(QStringLiteral("zinta-p")))
+        return ::kill(static_cast<pid_t>(stem.mid(7).toLongLong()), 0) != 0 && errno == ESRCH;
+    QLockFile lock(dir + QLatin1Char('/') + stem + QStringLiteral(".lock"));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0))
+        return false;
+    lock.unlock();
+    return true;
+}
+
+}  // namespace
+
+QStringList removeInterruptedSaves(const QStringList& folders, const QStringList& extensions,
+                                   qint64 minAgeSeconds)
+{
+    QStringList removed;
+    auto remove = [&](const QString& path) {
+        if (::unlink(QFile::encodeName(path).constData()) == 0)
+            removed << path;
+    };
+    // The private folder: the log and backup of copies that no longer run.
+    const QString priv = privateDir();
+    if (!priv.isEmpty()) {
+        const QRegularExpression runtimeName(
+            QStringLiteral("^(zinta(?:-[0-9]+|-p[0-9]+)?)\\.(?:out|bak)$"));
+        const QStringList names = QDir(priv).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        for (const QString& file : names) {
+            const QRegularExpressionMatch m = runtimeName.match(save_target(file, true));
+            if (m.hasMatch() && stem_free(priv, m.captured(1)) && own_plain_file(priv + QLatin1Char('/') + file, -1))
+                remove(priv + QLatin1Char('/') + file);
+        }
+    }
+    // The folders of saved files.
+    QStringList seen;
+    for (const QString& folder : folders) {
+        if (folder.isEmpty())
+            continue;
+        const QString dir = QDir(folder).absolutePath();
+        if (seen.contains(dir) || dir == priv)
+            continue;
+        seen << dir;
+        struct stat st {};
+        if (::lstat(QFile::encodeName(dir).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+            continue;
+        const QStringList names = QDir(dir).entryList(QDir::Files | QDir::System);
+        for (const QString& file : names) {
+            const QString target = save_target(file, false);
+            bool saved = false;
+            for (const QString& ext : extensions)
+                saved = saved || (!ext.isEmpty() && target.size() > ext.size() &&
+                                  target.endsWith(ext, Qt::CaseInsensitive));
+            // Beside the user's own files a name of six letters of one case
+            // ("notes.sdf.backup") is taken for the user's: the letters of a
+            // temporary are random and nearly always of both cases.
+            const QString letters = file.right(6);
+            saved = saved && letters != letters.toLower() && letters != letters.toUpper();
+            if (saved && own_plain_file(dir + QLatin1Char('/') + file, minAgeSeconds))
+                remove(dir + QLatin1Char('/') + file);
+        }
+    }
+    return removed;
 }
 
 bool openNoFollow(QFile& file, const QString& path, QIODevice::OpenMode mode)

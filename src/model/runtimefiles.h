@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 namespace runtimefiles {
 
@@ -27,6 +28,22 @@ QString backupName();
 // that it is not overwritten. Gives the new path, or an empty string when
 // there was nothing to keep (or it could not be moved: *why says so).
 QString keepCrashedBackup(QString* why = nullptr);
+
+// A save writes a temporary file beside its target and renames it over the
+// target; a copy killed between the two (or a power cut) leaves the
+// temporary behind. Called once at start: removes such temporaries that no
+// running copy can still be writing, and gives their paths.
+//  - In the private folder, those of the log and backup (.<name>.XXXXXX
+//    beside <name>) of this copy and of copies that no longer run (their
+//    lock is free).
+//  - In each of `folders`, the temporaries of saved files: <name>.XXXXXX
+//    (six random letters of both cases, as the saves make them) beside a
+//    name that ends in one of `extensions` (".sdf", ...), not changed for
+//    `minAgeSeconds`, so that a save another copy is making is left alone.
+// Only plain files of this user are removed, never a link or a folder, and
+// nothing outside those folders.
+QStringList removeInterruptedSaves(const QStringList& folders, const QStringList& extensions,
+                                   qint64 minAgeSeconds = 3600);
 
 // Opens a file of the private folder without following a symbolic link;
 // `mode` is WriteOnly (truncating), Append or ReadOnly.

@@ -89,6 +89,7 @@ const Case kCases[] = {
     {"fchk_atomic_number_beyond_int_ubsan_float_cast.fchk", ftype::GAUSS_FCHK, Outcome::ReadWarned, 2},
     {"aux_atom_count_given_again_heap_overflow.aux", ftype::MOPAC_AUX, Outcome::Refused, 0},
     {"aux_not_an_aux_file_fails_without_message.aux", ftype::MOPAC_AUX, Outcome::Refused, 0},
+    {"tinker_unlisted_bond_empty_slot_mmff_read_before_store.txyz", ftype::TINKER, Outcome::ReadClean, 8},
     {"turbomole_coord_not_a_coord_file_fails_without_message.coord", ftype::TURBOMOLE, Outcome::Refused, 0},
     {"turbomole_vib_not_a_vib_file_fails_without_message.test", ftype::TURBOMOLE_VIB, Outcome::Refused, 0},
     {"vib_not_a_vibration_report_fails_without_message.vib", ftype::VIBRATION, Outcome::Refused, 0},

@@ -268,3 +268,51 @@ TEST_F(RecordIndex, PdbModelTakesTheConnectionsAfterTheLastModel)
 }
 
 }  // namespace
+
+namespace {
+
+// The starts noted a few at a time, each scan going on from the last start
+// noted, are those of one scan over the whole file.
+TEST(RecordStarts, NotedAPartAtATimeAsInOneScan)
+{
+    struct Text {
+        int type;
+        std::string text;
+    };
+    const std::string xyz = "2\nfirst\nH 0 0 0\nH 0 0 0.74\n\n3\r\nsecond\r\nO 0 0 0\r\nH 0 0 1\r\n"
+                            "H 1 0 0\r\n1\nthird\nHe 0 0 0\n1\nfourth\nNe 0 0 0\n";
+    const std::string sdf = "one\n\n\n  0  0\nM  END\n$$$$\ntwo\r\n\r\n\r\nM  END\r\n$$$$\r\n"
+                            "\n$$$$\nfour\nM  END\n$$$$\nfive\nM  END\n";
+    const std::string znt = "{ZNT a\nx\n}\n{ZNT b\ny\n}\n\n{ZNT c\n}\n{ZNT d\n";
+    const std::string mol2 = "# header\n@<TRIPOS>MOLECULE\na\n@<TRIPOS>ATOM\n"
+                             "@<TRIPOS>MOLECULE\nb\n@<TRIPOS>MOLECULE\nc\n@<TRIPOS>MOLECULE\nd\n";
+    for (const Text& t : {Text{ftype::XYZ, xyz}, Text{ftype::SDF, sdf}, Text{ftype::ZNT, znt},
+                          Text{ftype::MOL2, mol2}}) {
+        SCOPED_TRACE(t.type);
+        std::vector<records::Start> whole;
+        std::istringstream all(t.text);
+        ASSERT_TRUE(records::more_record_starts(t.type, all, 1 << 30, whole));
+        ASSERT_GE(whole.size(), 4u);
+        for (int step : {1, 2, 3}) {
+            SCOPED_TRACE(step);
+            std::vector<records::Start> parts;
+            bool ended = false;
+            for (int upto = 1 + step; !ended; upto += step) {
+                ASSERT_LT(upto, 100);
+                std::istringstream in(t.text);
+                in.seekg(parts.empty() ? 0 : parts.back().offset);
+                ended = records::more_record_starts(t.type, in, upto, parts);
+                if (!ended)
+                    EXPECT_EQ(parts.back().record, upto);
+            }
+            ASSERT_EQ(parts.size(), whole.size());
+            for (std::size_t k = 0; k < whole.size(); ++k) {
+                EXPECT_EQ(parts[k].record, whole[k].record);
+                EXPECT_EQ(parts[k].offset, whole[k].offset);
+                EXPECT_EQ(parts[k].line, whole[k].line);
+            }
+        }
+    }
+}
+
+}  // namespace

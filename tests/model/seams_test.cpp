@@ -5,11 +5,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include <sys/stat.h>
+#include <utime.h>
 #include <unistd.h>
 
 TEST(Prompt, WithoutHandlerAnswersRejectOrDefault)
@@ -141,4 +145,78 @@ TEST_F(RuntimeFiles, NeverFollowsALinkToTheLogFile)
     QFile v(victim);
     ASSERT_TRUE(v.open(QIODevice::ReadOnly));
     EXPECT_EQ(v.readAll(), QByteArray("precious"));
+}
+
+// Temporaries of saves killed before their rename are removed at the next
+// start; files that only look alike, links, folders and a save another copy
+// is still making are left.
+TEST_F(RuntimeFiles, RemovesTheTemporariesOfInterruptedSaves)
+{
+    const QString priv = runtimefiles::privateDir();
+    ASSERT_FALSE(priv.isEmpty());
+    const QString work = tmp.path() + "/work";
+    ASSERT_TRUE(QDir().mkpath(work));
+    // Another running copy holds the names zinta-3.
+    QLockFile other(priv + "/zinta-3.lock");
+    ASSERT_TRUE(other.tryLock(0));
+
+    auto put = [](const QString& path, bool old) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+        f.write("part of a structure\n");
+        f.close();
+        if (old) {
+            const time_t then = time(nullptr) - 2 * 3600;
+            const struct utimbuf times {then, then};
+            ASSERT_EQ(::utime(QFile::encodeName(path).constData(), &times), 0);
+        }
+    };
+    put(work + "/mol.sdf", true);
+    put(work + "/target.sdf", true);
+    struct Case {
+        QString path;
+        bool old;
+        bool removed;
+    };
+    const Case cases[] = {
+        {priv + "/.zinta.bak.QwErTy", false, true},    // this copy's backup
+        {priv + "/.zinta-2.out.AbCdEf", false, true},  // a copy that no longer runs
+        {priv + "/.zinta-3.bak.AbCdEf", true, false},  // a copy still running
+        {priv + "/.notes.txt.AbCdEf", true, false},    // not a name of the program
+        {priv + "/zinta.bak.AbCdEf", true, false},     // no leading dot
+        {work + "/mol.sdf.HUCjEF", true, true},        // an interrupted save
+        {work + "/mol.MOL2.LNXcmq", true, true},       // any saved extension, either case
+        {work + "/mol.sdf.iKFjDW", false, false},      // a save under way
+        {work + "/mol.sdf.backup", true, false},       // the user's own copy
+        {work + "/mol.sdf.BACKUP", true, false},
+        {work + "/mol.sdf.Ab1dEf", true, false},       // not six letters
+        {work + "/mol.sdf.AbCdE", true, false},
+        {work + "/notes.txt.AbCdEf", true, false},     // not a saved format
+        {work + "/.sdf.AbCdEf", true, false},          // no name before the extension
+    };
+    for (const Case& c : cases)
+        put(c.path, c.old);
+    // Never a link (nor what it points to) or a folder.
+    ASSERT_EQ(::symlink(QFile::encodeName(work + "/target.sdf").constData(),
+                        QFile::encodeName(work + "/link.sdf.XyZabc").constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(work + "/target.sdf").constData(),
+                        QFile::encodeName(priv + "/.zinta.out.XyZabc").constData()), 0);
+    ASSERT_TRUE(QDir().mkpath(work + "/dir.sdf.XyZabc"));
+
+    const QStringList removed = runtimefiles::removeInterruptedSaves(
+        {work, work + "/", tmp.path() + "/missing"}, {".sdf", ".mol2", ".znt"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        EXPECT_EQ(removed.contains(c.path), c.removed);
+        EXPECT_EQ(QFileInfo::exists(c.path), !c.removed);
+    }
+    EXPECT_EQ(removed.size(), 4)
+        << removed.join(' ').toStdString();
+    EXPECT_TRUE(QFileInfo(work + "/link.sdf.XyZabc").isSymLink());
+    EXPECT_TRUE(QFileInfo(priv + "/.zinta.out.XyZabc").isSymLink());
+    EXPECT_TRUE(QFileInfo(work + "/dir.sdf.XyZabc").isDir());
+    EXPECT_TRUE(QFileInfo::exists(work + "/target.sdf"));
+    EXPECT_TRUE(QFileInfo::exists(work + "/mol.sdf"));
+    // The lock of the copy that no longer ran is not left taken.
+    EXPECT_FALSE(QFileInfo::exists(priv + "/zinta-2.lock"));
 }
