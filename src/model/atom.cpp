@@ -196,6 +196,7 @@ int Atom::allocate_molecule(int capacity)
     capacity = std::max(capacity, natom);
     MAXATOM = capacity;
     const auto c = static_cast<size_t>(capacity);
+    const int held = static_cast<int>(std::min(atomnum.size(), c));
     atom_symbol.resize(c);
     atomnum.resize(c);
     molecule.resize(c);
@@ -218,9 +219,13 @@ int Atom::allocate_molecule(int capacity)
     energy.resize(c);
     charge.resize(c);
     radius.resize(c);
-    iat.resize(c);
+    Slots none;
+    none.fill(-1);
+    iat.resize(c, none);
     bo.resize(c);
-    for (int i = natom; i < capacity; ++i)
+    // New slots are empty and out of use as made (zero, no neighbours); of
+    // the old ones those past the atoms are emptied.
+    for (int i = natom; i < held; ++i)
         empty_slot(i, false);
     // Out of use: not as init leaves them.
     written_end = capacity;
