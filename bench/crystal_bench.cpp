@@ -4,7 +4,8 @@
 // perception and the typing, timed again on the built store; the expansion
 // is the rest (best of several runs).
 //
-//   ./bin/crystal_bench [runs]
+//   ./bin/crystal_bench [runs [--large]]   (--large: also 31 x 31 x 31 NaCl,
+//   238,328 atoms, and 20 x 20 x 20 calcite, 240,000 atoms)
 #include "crystal/symops.h"
 #include "crystal/unitCell.h"
 #include "model/atom.h"
@@ -15,16 +16,20 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace {
 
-double seconds(const std::function<void()>& f)
+double seconds(const std::function<void()>& f, double* cpu = nullptr)
 {
     const auto t0 = std::chrono::steady_clock::now();
+    const std::clock_t c0 = std::clock();
     f();
+    if (cpu)
+        *cpu = double(std::clock() - c0) / CLOCKS_PER_SEC;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
@@ -54,7 +59,7 @@ struct Crystal {
 
 void run(const Crystal& x, int runs)
 {
-    double setup = 1e9, build = 1e9, bonds = 1e9, typing = 1e9;
+    double setup = 1e9, build = 1e9, buildCpu = 1e9, bonds = 1e9, typing = 1e9;
     int natom = 0;
     for (int r = 0; r < runs; ++r) {
         StoreFixture s;
@@ -74,16 +79,18 @@ void run(const Crystal& x, int runs)
             s.atom->increment_molecule();
             cell.make_unit_cell(s.atom.get());
         }));
+        double cpu = 0.0;
         build = std::min(build, seconds([&] {
             cell.buildSuperCell(s.atom.get(), x.repeat, x.repeat, x.repeat);
-        }));
+        }, &cpu));
+        buildCpu = std::min(buildCpu, cpu);
         natom = s.atom->get_natom();
         bonds = std::min(bonds, seconds([&] { s.atom->mopaco(0, s.atom->get_natom()); }));
         typing = std::min(typing, seconds([&] { s.atom->typer->type(); }));
     }
-    std::printf("%-8s %d x %d x %d: %d atoms; set-up %.3f s, build %.3f s (bond perception "
-                "%.3f s, typing %.3f s, expansion and the rest %.3f s)\n",
-                x.name, x.repeat, x.repeat, x.repeat, natom, setup, build, bonds, typing,
+    std::printf("%-8s %d x %d x %d: %d atoms; set-up %.3f s, build %.3f s, CPU %.3f s (bond "
+                "perception %.3f s, typing %.3f s, expansion and the rest %.3f s)\n",
+                x.name, x.repeat, x.repeat, x.repeat, natom, setup, build, buildCpu, bonds, typing,
                 build - bonds - typing);
 }
 
@@ -92,11 +99,20 @@ void run(const Crystal& x, int runs)
 int main(int argc, char** argv)
 {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const bool large = argc > 2 && std::string(argv[2]) == "--large";
     run({"NaCl", 5.6402, 5.6402, 5.6402, 90, 90, 90, "-F 4 2 3",
          {{"Na", 0, 0, 0, 1.0}, {"Cl", 0.5, 0.5, 0.5, 1.0}}, 20},
         runs);
     run({"calcite", 4.9896, 4.9896, 17.0610, 90, 90, 120, "-R 3 2\"c",
          {{"Ca", 0, 0, 0, 1.0}, {"C", 0, 0, 0.25, 1.0}, {"O", 0.2578, 0, 0.25, 1.0}}, 10},
         runs);
+    if (large) {
+        run({"NaCl", 5.6402, 5.6402, 5.6402, 90, 90, 90, "-F 4 2 3",
+             {{"Na", 0, 0, 0, 1.0}, {"Cl", 0.5, 0.5, 0.5, 1.0}}, 31},
+            runs);
+        run({"calcite", 4.9896, 4.9896, 17.0610, 90, 90, 120, "-R 3 2\"c",
+             {{"Ca", 0, 0, 0, 1.0}, {"C", 0, 0, 0.25, 1.0}, {"O", 0.2578, 0, 0.25, 1.0}}, 20},
+            runs);
+    }
     return 0;
 }

@@ -3,9 +3,11 @@
 (tests/data/crystal) into the same supercells, and Open Babel perceives the
 bonds of the result (read as XYZ, written as SDF). Run with the Debian
 python3 (python3-gemmi) from the repository's top folder:
-    /usr/bin/python3 bench/crystal_reference.py"""
-import os, subprocess, tempfile, time
+    /usr/bin/python3 bench/crystal_reference.py [--numpy]
+(--numpy: only the expansion by gemmi's sites tiled with numpy)"""
+import os, subprocess, sys, tempfile, time
 import gemmi
+import numpy as np
 
 def supercell(path, n):
     st = gemmi.read_small_structure(path)
@@ -19,6 +21,28 @@ def supercell(path, n):
                     p = st.cell.orthogonalize(gemmi.Fractional(s.fract.x + i, s.fract.y + j, s.fract.z + k))
                     atoms.append((s.element.name, p.x, p.y, p.z))
     return atoms, time.perf_counter() - t0
+
+def supercell_numpy(path, n):
+    """gemmi's unit-cell sites, tiled and orthogonalised with numpy: the
+    fastest expansion in Python (best of three; wall and CPU time)."""
+    st = gemmi.read_small_structure(path)
+    best = (1e9, 1e9)
+    for _ in range(3):
+        t0, c0 = time.perf_counter(), time.process_time()
+        sites = st.get_all_unit_cell_sites()
+        frac = np.array([[s.fract.x, s.fract.y, s.fract.z] for s in sites])
+        shifts = np.stack(np.meshgrid(np.arange(n), np.arange(n), np.arange(n), indexing='ij'),
+                          -1).reshape(-1, 3)
+        xyz = (shifts[:, None, :] + frac[None, :, :]).reshape(-1, 3) @ np.array(st.cell.orth.mat.tolist()).T
+        best = (min(best[0], time.perf_counter() - t0), min(best[1], time.process_time() - c0))
+    return len(xyz), best
+
+for name, n in (('nacl', 20), ('calcite', 10), ('nacl', 31), ('calcite', 20)):
+    count, (wall, cpu) = supercell_numpy('tests/data/crystal/%s.cif' % name, n)
+    print('%-8s %d x %d x %d: %d atoms; gemmi sites + numpy tiling %.4f s wall, %.4f s CPU'
+          % (name, n, n, n, count, wall, cpu), flush=True)
+if '--numpy' in sys.argv:
+    sys.exit(0)
 
 for name, n in (('nacl', 20), ('calcite', 10)):
     atoms, t = supercell('tests/data/crystal/%s.cif' % name, n)

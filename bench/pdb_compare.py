@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Reads large PDB files with the program (read_pdb_bench), gemmi and RDKit,
-interleaved, and prints the best of the rounds for each.
+interleaved, and prints the best of the rounds for each: wall time and CPU
+time (on a loaded machine the wall time is mostly waiting for a core).
 
     /usr/bin/python3 bench/pdb_compare.py build/bin/read_pdb_bench [copies ...]
 
@@ -20,25 +21,26 @@ import time
 
 def ours(bench, copies, path):
     out = subprocess.run([bench, str(copies), path], capture_output=True, text=True).stdout
-    whole = float(re.search(r"read \w+(?: \w+)* in ([0-9.]+) s", out).group(1))
+    m = re.search(r"read \w+(?: \w+)* in ([0-9.]+) s \(CPU ([0-9.]+) s\)", out)
     reader = float(re.search(r"reader and bond perception ([0-9.]+) s", out).group(1))
-    return whole, reader, out.splitlines()[0]
+    return (float(m.group(1)), float(m.group(2))), reader, out.splitlines()[0]
 
 
 def peer(kind, path):
     code = {
         "gemmi": (
-            "import gemmi,time;t=time.perf_counter();s=gemmi.read_structure(%r);"
+            "import gemmi,time;t=time.perf_counter();c=time.process_time();s=gemmi.read_structure(%r);"
             "ns=gemmi.NeighborSearch(s[0],s.cell,5).populate();"
             "cs=gemmi.ContactSearch(2.0);cs.ignore=gemmi.ContactSearch.Ignore.Nothing;"
-            "r=cs.find_contacts(ns);print(time.perf_counter()-t, len(r))" % path),
+            "r=cs.find_contacts(ns);print(time.perf_counter()-t, time.process_time()-c, len(r))" % path),
         "rdkit": (
-            "from rdkit import Chem;import time;t=time.perf_counter();"
+            "from rdkit import Chem;import time;t=time.perf_counter();c=time.process_time();"
             "m=Chem.MolFromPDBFile(%r,sanitize=False,proximityBonding=True);"
-            "print(time.perf_counter()-t, m.GetNumBonds())" % path),
+            "print(time.perf_counter()-t, time.process_time()-c, m.GetNumBonds())" % path),
     }[kind]
     out = subprocess.run(["/usr/bin/python3", "-c", code], capture_output=True, text=True)
-    return float(out.stdout.split()[0])
+    w, c = out.stdout.split()[:2]
+    return float(w), float(c)
 
 
 def main():
@@ -48,18 +50,23 @@ def main():
     with tempfile.TemporaryDirectory() as tmp:
         for copies in sizes:
             path = os.path.join(tmp, "large_%d.pdb" % copies)
-            best = {"ours": 1e9, "reader": 1e9, "gemmi": 1e9, "rdkit": 1e9}
+            none = (1e9, 1e9)
+            best = {"ours": none, "gemmi": none, "rdkit": none}
+            reader_best = 1e9
             line = ""
+            # Best wall and best CPU time of the rounds, each on its own.
+            low = lambda a, b: (min(a[0], b[0]), min(a[1], b[1]))
             for _ in range(rounds):
                 whole, reader, line = ours(bench, copies, path)
-                best["ours"] = min(best["ours"], whole)
-                best["reader"] = min(best["reader"], reader)
-                best["gemmi"] = min(best["gemmi"], peer("gemmi", path))
+                best["ours"] = low(best["ours"], whole)
+                reader_best = min(reader_best, reader)
+                best["gemmi"] = low(best["gemmi"], peer("gemmi", path))
                 if copies * 2501 <= 100000:
-                    best["rdkit"] = min(best["rdkit"], peer("rdkit", path))
-            rd = "%.2f" % best["rdkit"] if best["rdkit"] < 1e9 else "-"
-            print("%s | whole read %.2f s | reader and bonds %.2f s | gemmi %.2f s | RDKit %s s"
-                  % (line, best["ours"], best["reader"], best["gemmi"], rd), flush=True)
+                    best["rdkit"] = low(best["rdkit"], peer("rdkit", path))
+            show = lambda t: "%.2f wall, %.2f CPU" % t if t[0] < 1e9 else "-"
+            print("%s | whole read %s s | reader and bonds %.2f s | gemmi %s s | RDKit %s s"
+                  % (line.split("|")[0], show(best["ours"]), reader_best, show(best["gemmi"]),
+                     show(best["rdkit"])), flush=True)
 
 
 if __name__ == "__main__":

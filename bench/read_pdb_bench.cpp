@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -67,12 +68,17 @@ int main(int argc, char** argv)
     Finfo hub(&atom, &ff, &params, &fixed, nullptr, nullptr, nullptr, nullptr);
     hub.set_read_file("large.pdb", QString::fromStdString(path), 4);
 
+    // CPU time beside the wall time: on a loaded machine the wall time is
+    // mostly waiting for a core.
     const auto t0 = std::chrono::steady_clock::now();
+    const std::clock_t c0 = std::clock();
     const bool ok = hub.readfile(1);
+    const std::clock_t c1 = std::clock();
     const auto t1 = std::chrono::steady_clock::now();
     const double seconds = std::chrono::duration<double>(t1 - t0).count();
-    std::printf("read_pdb_bench: %d atoms, %d bonds, read %s in %.2f s\n", atom.get_natom(),
-                atom.get_nbond(), ok ? "whole" : "with problems", seconds);
+    std::printf("read_pdb_bench: %d atoms, %d bonds, read %s in %.2f s (CPU %.2f s)\n",
+                atom.get_natom(), atom.get_nbond(), ok ? "whole" : "with problems", seconds,
+                double(c1 - c0) / CLOCKS_PER_SEC);
 
     // Where the time goes: the reader alone (with its bond perception) and
     // the close-contact check, each on a fresh store.

@@ -27,39 +27,57 @@ bool same_fractional(double x1, double y1, double z1, double x2, double y2, doub
            std::fabs(cell_delta(z1, z2)) < tol;
 }
 
-// The atoms made so far, bucketed by 0.01 Å boxes, for the closeness test.
+// The atoms made so far, bucketed by boxes as wide as the closeness tolerance
+// (0.01 Å), for the closeness test:
+// each box holds the first of its points, each point the next of its box.
 class CloseGrid {
 public:
-    static constexpr double kTol = 0.01;
+    explicit CloseGrid(size_t expected, double within = 0.01) : tol(within)
+    {
+        first.reserve(expected);
+        points.reserve(expected);
+    }
     bool near(double x, double y, double z) const
     {
         const long ix = box(x), iy = box(y), iz = box(z);
         for (long dx = -1; dx <= 1; ++dx)
             for (long dy = -1; dy <= 1; ++dy)
                 for (long dz = -1; dz <= 1; ++dz) {
-                    const auto it = cells.find(key(ix + dx, iy + dy, iz + dz));
-                    if (it == cells.end())
+                    const auto it = first.find(key(ix + dx, iy + dy, iz + dz));
+                    if (it == first.end())
                         continue;
-                    for (const Point& p : it->second)
-                        if (std::fabs(p.x - x) < kTol && std::fabs(p.y - y) < kTol &&
-                            std::fabs(p.z - z) < kTol)
+                    for (int k = it->second; k >= 0; k = points[k].next) {
+                        const Point& p = points[k];
+                        if (std::fabs(p.x - x) < tol && std::fabs(p.y - y) < tol &&
+                            std::fabs(p.z - z) < tol)
                             return true;
+                    }
                 }
         return false;
     }
-    void add(double x, double y, double z) { cells[key(box(x), box(y), box(z))].push_back({x, y, z}); }
+    void add(double x, double y, double z)
+    {
+        const int k = static_cast<int>(points.size());
+        auto [it, made] = first.emplace(key(box(x), box(y), box(z)), k);
+        points.push_back({x, y, z, made ? -1 : it->second});
+        if (!made)
+            it->second = k;
+    }
 
 private:
     struct Point {
         double x, y, z;
+        int next;
     };
-    static long box(double v) { return static_cast<long>(std::floor(v / kTol)); }
+    long box(double v) const { return static_cast<long>(std::floor(v / tol)); }
     static std::uint64_t key(long i, long j, long k)
     {
         auto part = [](long v) { return static_cast<std::uint64_t>(v + (1L << 20)) & 0x1FFFFF; };
         return (part(i) << 42) | (part(j) << 21) | part(k);
     }
-    std::unordered_map<std::uint64_t, std::vector<Point>> cells;
+    double tol;
+    std::unordered_map<std::uint64_t, int> first;
+    std::vector<Point> points;
 };
 
 double draw()
@@ -250,6 +268,9 @@ bool UnitCell::buildSuperCell(Atom* atom, int aRepeat, int bRepeat, int cRepeat)
 
     atom->init();
     atom->increment_molecule();
+    // Room for every atom at once, instead of growing the store as they come.
+    if (count + 10 > atom->get_maxatom())
+        atom->allocate_molecule(static_cast<int>(count) + 10);
 
     auto shift_of = [this](int i, int j, int k, float s[3]) {
         for (int r = 0; r < 3; ++r)
@@ -264,10 +285,35 @@ bool UnitCell::buildSuperCell(Atom* atom, int aRepeat, int bRepeat, int cRepeat)
     }
 
     if (ordered) {
-        CloseGrid grid;
+        // Whether some atom of the cell lies within twice the closeness
+        // tolerance of another or of an image of one in a neighbouring cell;
+        // only then can a tiled atom fall on one already made.
+        bool touching = false;
+        {
+            CloseGrid cellGrid(base.size(), 0.02);
+            for (const Eigen::Vector3d& p : base) {
+                touching = touching || cellGrid.near(p.x(), p.y(), p.z());
+                cellGrid.add(p.x(), p.y(), p.z());
+            }
+            for (int i = -1; i <= 1 && !touching; ++i)
+                for (int j = -1; j <= 1 && !touching; ++j)
+                    for (int k = -1; k <= 1 && !touching; ++k) {
+                        if (i == 0 && j == 0 && k == 0)
+                            continue;
+                        float s[3];
+                        shift_of(i, j, k, s);
+                        for (const Eigen::Vector3d& p : base)
+                            if (cellGrid.near(p.x() + s[0], p.y() + s[1], p.z() + s[2])) {
+                                touching = true;
+                                break;
+                            }
+                    }
+        }
+        CloseGrid grid(touching ? static_cast<size_t>(count) : 0);
         for (size_t n = 0; n < cellAtom.size(); ++n) {
             place(atom, cellAtom[n].atomChar, base[n].x(), base[n].y(), base[n].z());
-            grid.add(base[n].x(), base[n].y(), base[n].z());
+            if (touching)
+                grid.add(base[n].x(), base[n].y(), base[n].z());
         }
         if (shifted)
             for (int i = 0; i < aRepeat; ++i)
@@ -280,10 +326,12 @@ bool UnitCell::buildSuperCell(Atom* atom, int aRepeat, int bRepeat, int cRepeat)
                         for (size_t n = 0; n < cellAtom.size(); ++n) {
                             const double x = base[n].x() + s[0], y = base[n].y() + s[1],
                                          z = base[n].z() + s[2];
-                            if (grid.near(x, y, z))
-                                continue;
+                            if (touching) {
+                                if (grid.near(x, y, z))
+                                    continue;
+                                grid.add(x, y, z);
+                            }
                             place(atom, cellAtom[n].atomChar, x, y, z);
-                            grid.add(x, y, z);
                         }
                     }
     } else {

@@ -122,6 +122,51 @@ bool ends_with_line_end(const std::string& path)
     return c == '\n' || c == '\r';
 }
 
+// About how many atom records the structure starting at `offset` holds: the
+// ATOM and HETATM lines up to the first MODEL, ENDMDL or END line after some
+// of them. Only a size to make room for, so the scan is a raw one.
+int count_atom_records(const std::string& path, long long offset)
+{
+    auto in = tf::open_at(path, offset, false, nullptr);
+    if (!in)
+        return 0;
+    constexpr size_t kBlock = 1 << 20;
+    std::vector<char> block(kBlock + 8);
+    char head[6];
+    int have = 0;  // characters of the line's start seen so far (up to 6)
+    long long atoms = 0;
+    bool done = false;
+    auto line_start = [&](const char* h, int n) {
+        auto is = [&](const char* w, int len) { return n >= len && std::equal(w, w + len, h); };
+        if (is("ATOM", 4) || is("HETATM", 6))
+            ++atoms;
+        else if (atoms > 0 && (is("MODEL", 5) || is("ENDMDL", 6) || is("END", 3)))
+            done = true;
+    };
+    while (!done && *in) {
+        in->read(block.data(), kBlock);
+        const std::streamsize got = in->gcount();
+        for (std::streamsize k = 0; k < got && !done; ++k) {
+            const char c = block[static_cast<size_t>(k)];
+            if (c == '\n' || c == '\r') {
+                if (have > 0 && have <= 6)
+                    line_start(head, have);
+                have = 0;
+                continue;
+            }
+            if (have < 6)
+                head[have++] = c;
+            else if (have == 6) {
+                line_start(head, have);
+                have = 7;  // this line is counted; wait for its end
+            }
+        }
+    }
+    if (!done && have > 0 && have <= 6)
+        line_start(head, have);
+    return static_cast<int>(std::min<long long>(atoms, 100000000));
+}
+
 std::string name_field(const std::string& sym)
 {
     const std::string u = upper(sym);
@@ -386,11 +431,16 @@ bool Finfo::read_pdb_body(const std::string& path, int isel)
     }
     records::Problems problems;
     atom->initialize_chain();
+    const int expected = count_atom_records(path, at.offset);
+    // Room for them at once, instead of growing the store as they come.
+    if (static_cast<long long>(atom->get_natom()) + expected + 10 > atom->get_maxatom())
+        atom->allocate_molecule(atom->get_natom() + expected + 10);
 
     // Where each new atom stands in its residue, for the bond orders; and of
     // atoms given at alternate locations the one kept (by chain, residue
     // number, insertion code and atom name) with its occupancy.
     std::vector<pdborders::AtomInfo> info;
+    info.reserve(static_cast<size_t>(expected));
     using SiteKey = std::tuple<char, int, char, std::string>;
     std::map<SiteKey, std::pair<int, double>> sites;
     int dropped = 0;

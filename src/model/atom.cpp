@@ -2,6 +2,7 @@
 // bond editing, element colours.
 #include "model/atom.h"
 
+#include "model/cellgrid.h"
 #include "model/coordbonds.h"
 #include "model/elements.h"
 #include "model/prompt.h"
@@ -17,6 +18,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <limits>
 #include <unordered_map>
 
 namespace {
@@ -189,7 +191,12 @@ void Atom::empty_slots(int from, int to, bool inUse)
 
 int Atom::allocate_molecule(int capacity)
 {
+    // A capacity above the store's is room made at once (a reader that knows
+    // how many atoms follow); it never drops atoms held.
+    capacity = std::max(capacity, natom);
+    MAXATOM = capacity;
     const auto c = static_cast<size_t>(capacity);
+    const int held = static_cast<int>(std::min(atomnum.size(), c));
     atom_symbol.resize(c);
     atomnum.resize(c);
     molecule.resize(c);
@@ -212,9 +219,13 @@ int Atom::allocate_molecule(int capacity)
     energy.resize(c);
     charge.resize(c);
     radius.resize(c);
-    iat.resize(c);
+    Slots none;
+    none.fill(-1);
+    iat.resize(c, none);
     bo.resize(c);
-    for (int i = natom; i < capacity; ++i)
+    // New slots are empty and out of use as made (zero, no neighbours); of
+    // the old ones those past the atoms are emptied.
+    for (int i = natom; i < held; ++i)
         empty_slot(i, false);
     // Out of use: not as init leaves them.
     written_end = capacity;
@@ -618,11 +629,11 @@ int Atom::tkf_type_charge(int t)
 std::vector<PAIR> Atom::close_pairs(int stopAfter) const
 {
     // Pairs closer than 0.5 in the sum of absolute differences are closer than
-    // 0.5 on every axis, so only atoms of neighbouring 0.5 Å cells need to be
-    // compared. The pairs are still visited in order of i and then j.
+    // 0.5 on every axis, so only atoms of neighbouring cells at least 0.5 Å
+    // wide need to be compared; cells of 1 Å (or 2) keep the grid's table
+    // dense for most structures. The pairs are still visited in order of i
+    // and then j.
     constexpr double limit = 0.5;
-    auto cellOf = [](double v) { return grid_cell(v, limit); };
-    auto keyOf = [](long long cx, long long cy, long long cz) { return grid_key(cx, cy, cz); };
     std::vector<PAIR> pairs;
     if (natom <= 256) {
         // Few atoms: every pair, at less cost than the grid.
@@ -643,35 +654,31 @@ std::vector<PAIR> Atom::close_pairs(int stopAfter) const
         }
         return pairs;
     }
-    std::unordered_map<unsigned long long, std::vector<int>> grid;
-    grid.reserve(static_cast<size_t>(natom));
     // Holes left by deletions are no atoms.
+    std::vector<int> members;
+    std::vector<CellGrid::Point> points;
+    members.reserve(static_cast<size_t>(natom));
+    points.reserve(static_cast<size_t>(natom));
     for (int i = 0; i < natom; ++i)
-        if (atomnum[i] != 0)
-            grid[keyOf(cellOf(x[i]), cellOf(y[i]), cellOf(z[i]))].push_back(i);
-
+        if (atomnum[i] != 0) {
+            members.push_back(i);
+            points.push_back({x[i], y[i], z[i]});
+        }
+    const CellGrid grid(points, 1.0);
     std::vector<int> partners;
-    for (int i = 0; i < natom; ++i) {
-        if (atomnum[i] == 0)
-            continue;
+    for (size_t k = 0; k < points.size(); ++k) {
+        const int i = members[k];
         partners.clear();
-        const long long cx = cellOf(x[i]), cy = cellOf(y[i]), cz = cellOf(z[i]);
-        for (long long dx = -1; dx <= 1; ++dx)
-            for (long long dy = -1; dy <= 1; ++dy)
-                for (long long dz = -1; dz <= 1; ++dz) {
-                    const auto it = grid.find(keyOf(cx + dx, cy + dy, cz + dz));
-                    if (it == grid.end())
-                        continue;
-                    for (int j : it->second)
-                        if (j > i)
-                            partners.push_back(j);
-                }
-        std::sort(partners.begin(), partners.end());
-        partners.erase(std::unique(partners.begin(), partners.end()), partners.end());
-        for (int j : partners) {
+        grid.around(points[k], [&](int m) {
+            if (m <= static_cast<int>(k))
+                return;
+            const int j = members[m];
             const double d = std::fabs(x[i] - x[j]) + std::fabs(y[i] - y[j]) + std::fabs(z[i] - z[j]);
-            if (d >= limit)
-                continue;
+            if (!(d >= limit))  // as the sweep over all pairs: undefined distances count
+                partners.push_back(j);
+        });
+        std::sort(partners.begin(), partners.end());
+        for (int j : partners) {
             pairs.push_back({i, j});
             if (stopAfter > 0 && static_cast<int>(pairs.size()) >= stopAfter)
                 return pairs;

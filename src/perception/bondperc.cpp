@@ -6,6 +6,7 @@
 #include "perception/rings.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
@@ -20,17 +21,25 @@ bool is_cnops(int z)
     return z == 6 || z == 7 || z == 8 || z == 15 || z == 16;
 }
 
-// The neighbours of ia by ordinary bonds (not coordinate bonds), ascending.
-std::vector<int> bonded_ascending(const Atom& a, int ia)
+// The neighbours of ia by ordinary bonds (not coordinate bonds), ascending;
+// a fixed array, as this runs once for every atom.
+struct Bonded {
+    std::array<int, MAXNEIGHBOURS> atoms;
+    int count = 0;
+    const int* begin() const { return atoms.data(); }
+    const int* end() const { return atoms.data() + count; }
+};
+
+Bonded bonded_ascending(const Atom& a, int ia)
 {
-    std::vector<int> v;
+    Bonded v;
     for (int s = 0; s < MAXNEIGHBOURS; ++s) {
         const int n = a.get_iat(ia, s);
         if (n >= 0 && a.get_bo(ia, s) != 9)
-            v.push_back(n);
+            v.atoms[v.count++] = n;
     }
-    std::sort(v.begin(), v.end());
-    v.erase(std::unique(v.begin(), v.end()), v.end());
+    std::sort(v.atoms.begin(), v.atoms.begin() + v.count);
+    v.count = static_cast<int>(std::unique(v.atoms.begin(), v.atoms.begin() + v.count) - v.atoms.begin());
     return v;
 }
 

@@ -1,55 +1,46 @@
 #pragma once
-// The pairs of atoms of a range that may lie within a cut-off distance, found
+// The pairs of atoms of a range that lie within a cut-off distance, found
 // through a grid of cells as wide as the cut-off instead of over all pairs.
 
 #include "model/atom.h"
+#include "model/cellgrid.h"
 
 #include <algorithm>
-#include <cmath>
-#include <unordered_map>
 #include <vector>
 
 namespace perception {
 
 // Visits every pair i < j of atoms in [istart, ifinish) that could lie within
 // bonding distance, i ascending and then j ascending, as a sweep over all pairs
-// would; the pairs left out are those whose distance exceeds `cutoff`.
+// would; the pairs left out are those whose distance exceeds `cutoff` (and
+// those with an undefined distance).
 template <typename F>
 void for_near_pairs(const Atom& a, int istart, int ifinish, double cutoff, F&& visit)
 {
-    const double cell = std::max(cutoff, 0.5);
-    auto key = [](long long cx, long long cy, long long cz) { return grid_key(cx, cy, cz); };
-    auto cell_of = [&](int i, long long& cx, long long& cy, long long& cz) {
-        cx = grid_cell(a.get_x(i), cell);
-        cy = grid_cell(a.get_y(i), cell);
-        cz = grid_cell(a.get_z(i), cell);
-    };
-    std::unordered_map<unsigned long long, std::vector<int>> grid;
-    grid.reserve(static_cast<size_t>(ifinish - istart));
-    for (int i = istart; i < ifinish; ++i) {
-        long long cx, cy, cz;
-        cell_of(i, cx, cy, cz);
-        grid[key(cx, cy, cz)].push_back(i);  // ascending within each cell
-    }
-    std::vector<int> cand;
-    for (int i = istart; i < ifinish; ++i) {
-        long long cx, cy, cz;
-        cell_of(i, cx, cy, cz);
-        cand.clear();
-        for (long long dx = -1; dx <= 1; ++dx)
-            for (long long dy = -1; dy <= 1; ++dy)
-                for (long long dz = -1; dz <= 1; ++dz) {
-                    auto it = grid.find(key(cx + dx, cy + dy, cz + dz));
-                    if (it == grid.end())
-                        continue;
-                    const auto& v = it->second;
-                    for (auto p = std::upper_bound(v.begin(), v.end(), i); p != v.end(); ++p)
-                        cand.push_back(*p);
-                }
-        std::sort(cand.begin(), cand.end());
-        cand.erase(std::unique(cand.begin(), cand.end()), cand.end());
-        for (int j : cand)
-            visit(i, j);
+    if (istart >= ifinish)
+        return;
+    std::vector<CellGrid::Point> points;
+    points.reserve(static_cast<size_t>(ifinish - istart));
+    for (int i = istart; i < ifinish; ++i)
+        points.push_back({a.get_x(i), a.get_y(i), a.get_z(i)});
+    const CellGrid grid(points, std::max(cutoff, 0.5));
+    // A little over the cut-off, so that rounding never drops a pair at it.
+    const double reach = cutoff * (1.0 + 1e-9) + 1e-9;
+    const double reach2 = reach * reach;
+    std::vector<int> near;
+    for (int k = 0; k < static_cast<int>(points.size()); ++k) {
+        const CellGrid::Point& p = points[k];
+        near.clear();
+        grid.around(p, [&](int m) {
+            if (m <= k)
+                return;
+            const double dx = points[m].x - p.x, dy = points[m].y - p.y, dz = points[m].z - p.z;
+            if (dx * dx + dy * dy + dz * dz <= reach2)
+                near.push_back(m);
+        });
+        std::sort(near.begin(), near.end());
+        for (int m : near)
+            visit(istart + k, istart + m);
     }
 }
 

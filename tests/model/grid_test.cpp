@@ -2,13 +2,17 @@
 // search stays defined and finds exactly the pairs that are close.
 
 #include "model/atom.h"
+#include "model/cellgrid.h"
 #include "model/zinta.h"
 #include "support/store_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
+#include <vector>
 
 TEST(GridCells, FarAndNonFiniteCoordinatesShareTheOutermostCells)
 {
@@ -46,4 +50,74 @@ TEST(GridCells, CloseContactsOfFarAtomsAreFound)
             EXPECT_EQ(pairs[0].ib, 1);
         }
     }
+}
+
+// Every point within the cell width of a place is among those the grid gives
+// for it, each once, whether the grid's table is dense (a compact cloud),
+// widened (a sparser one) or of the occupied cells only (clusters far apart).
+TEST(GridCells, TheCellsAroundAPointHoldEveryPointWithinTheWidth)
+{
+    struct Case {
+        const char* layout;
+        int n;
+        double spread, gap;
+    };
+    for (const Case c : {Case{"compact", 600, 12.0, 0.0}, Case{"sparse", 400, 80.0, 0.0},
+                         Case{"clusters", 300, 5.0, 1.0e6}}) {
+        std::mt19937 rng(7);
+        std::uniform_real_distribution<double> u(0.0, c.spread);
+        std::vector<CellGrid::Point> pts;
+        for (int k = 0; k < c.n; ++k) {
+            const double shift = (k % 2) * c.gap;
+            pts.push_back({u(rng) + shift, u(rng) - shift, u(rng)});
+        }
+        const double width = 1.5;
+        const CellGrid grid(pts, width);
+        for (int i = 0; i < c.n; ++i) {
+            std::vector<int> given;
+            grid.around(pts[i], [&](int k) { given.push_back(k); });
+            std::sort(given.begin(), given.end());
+            EXPECT_TRUE(std::adjacent_find(given.begin(), given.end()) == given.end()) << c.layout;
+            for (int j = 0; j < c.n; ++j) {
+                const double dx = pts[i].x - pts[j].x, dy = pts[i].y - pts[j].y,
+                             dz = pts[i].z - pts[j].z;
+                if (dx * dx + dy * dy + dz * dz <= width * width) {
+                    ASSERT_TRUE(std::binary_search(given.begin(), given.end(), j))
+                        << c.layout << ": point " << j << " missed around " << i;
+                }
+            }
+        }
+    }
+}
+
+// The close pairs of a cloud larger than the all-pairs sweep handles, in the
+// sweep's order, with holes left out.
+TEST(GridCells, ClosePairsOfALargeCloudComeInTheSweepsOrder)
+{
+    StoreFixture s;
+    s.atom->increment_molecule();
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> u(0.0, 9.0);
+    for (int k = 0; k < 1500; ++k)
+        s.atom->make_atom("C", u(rng), u(rng), u(rng));
+    s.atom->set_atomnum(17, 0);  // a hole
+    Atom& a = *s.atom;
+    std::vector<std::pair<int, int>> sweep;
+    for (int i = 0; i < a.get_natom(); ++i)
+        for (int j = i + 1; j < a.get_natom(); ++j)
+            if (a.get_atomnum(i) && a.get_atomnum(j) &&
+                std::fabs(a.get_x(i) - a.get_x(j)) + std::fabs(a.get_y(i) - a.get_y(j)) +
+                        std::fabs(a.get_z(i) - a.get_z(j)) <
+                    0.5)
+                sweep.push_back({i, j});
+    const auto pairs = a.close_pairs();
+    ASSERT_EQ(pairs.size(), sweep.size());
+    ASSERT_GT(sweep.size(), 10u);
+    for (size_t k = 0; k < sweep.size(); ++k) {
+        EXPECT_EQ(pairs[k].ia, sweep[k].first);
+        EXPECT_EQ(pairs[k].ib, sweep[k].second);
+    }
+    const auto first = a.close_pairs(3);
+    ASSERT_EQ(first.size(), 3u);
+    EXPECT_EQ(first[2].ib, sweep[2].second);
 }

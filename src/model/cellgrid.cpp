@@ -1,0 +1,120 @@
+#include "model/cellgrid.h"
+
+#include "model/zinta.h"
+
+#include <algorithm>
+
+namespace {
+
+std::uint64_t mix(long long x, long long y, long long z)
+{
+    std::uint64_t h = grid_key(x, y, z);
+    h ^= h >> 31;
+    h *= 0x9E3779B97F4A7C15ULL;
+    return h ^ (h >> 29);
+}
+
+}  // namespace
+
+long long CellGrid::cell(double v) const
+{
+    return grid_cell(v, width);
+}
+
+CellGrid::CellGrid(const std::vector<Point>& points, double w) : width(w > 0.0 ? w : 1.0)
+{
+    const int n = static_cast<int>(points.size());
+    std::vector<long long> cx(points.size()), cy(points.size()), cz(points.size());
+    long long hi[3] = {0, 0, 0};
+    auto bucket = [&]() {
+        for (int k = 0; k < n; ++k) {
+            cx[k] = cell(points[k].x);
+            cy[k] = cell(points[k].y);
+            cz[k] = cell(points[k].z);
+            const long long c[3] = {cx[k], cy[k], cz[k]};
+            for (int a = 0; a < 3; ++a) {
+                if (k == 0 || c[a] < lo[a])
+                    lo[a] = c[a];
+                if (k == 0 || c[a] > hi[a])
+                    hi[a] = c[a];
+            }
+        }
+    };
+    bucket();
+    // A dense table of at most sixteen cells a point (and a small floor),
+    // whose neighbouring cells lie near each other in memory; when the box
+    // is too empty for that at the width asked, cells up to twice as wide
+    // are taken if they fit, else a table of the occupied cells only.
+    auto box_cells = [&](double scale) {
+        double cells = 1.0;
+        for (int a = 0; a < 3; ++a)
+            cells *= (static_cast<double>(hi[a] - lo[a]) + 1.0) / scale + 1.0;
+        return cells;
+    };
+    const double limit = 16.0 * n + 65536.0;
+    dense = box_cells(1.0) <= limit;
+    if (!dense && box_cells(2.0) <= limit) {
+        width *= 2.0;
+        dense = true;
+        bucket();
+    }
+
+    std::vector<int> cellOf(points.size());
+    int ncell = 0;
+    if (dense) {
+        for (int a = 0; a < 3; ++a)
+            dim[a] = n > 0 ? hi[a] - lo[a] + 1 : 0;
+        ncell = static_cast<int>(dim[0] * dim[1] * dim[2]);
+        for (int k = 0; k < n; ++k)
+            cellOf[k] = static_cast<int>(((cx[k] - lo[0]) * dim[1] + (cy[k] - lo[1])) * dim[2] +
+                                         (cz[k] - lo[2]));
+    } else {
+        std::uint64_t size = 16;
+        while (size < 2ULL * static_cast<std::uint64_t>(n))
+            size <<= 1;
+        mask = size - 1;
+        keys.resize(size);
+        cellOfSlot.assign(size, -1);
+        for (int k = 0; k < n; ++k) {
+            const int s = slot_of(cx[k], cy[k], cz[k]);
+            if (cellOfSlot[s] < 0) {
+                keys[s] = {cx[k], cy[k], cz[k]};
+                cellOfSlot[s] = ncell++;
+            }
+            cellOf[k] = cellOfSlot[s];
+        }
+    }
+    // Counting sort by cell; points keep their order within a cell.
+    start.assign(static_cast<size_t>(ncell) + 1, 0);
+    for (int k = 0; k < n; ++k)
+        ++start[cellOf[k] + 1];
+    for (int c = 0; c < ncell; ++c)
+        start[c + 1] += start[c];
+    order.resize(points.size());
+    std::vector<int> fill(start.begin(), start.end() - 1);
+    for (int k = 0; k < n; ++k)
+        order[fill[cellOf[k]]++] = k;
+}
+
+int CellGrid::slot_of(long long x, long long y, long long z) const
+{
+    std::uint64_t s = mix(x, y, z) & mask;
+    while (cellOfSlot[s] >= 0 && (keys[s].x != x || keys[s].y != y || keys[s].z != z))
+        s = (s + 1) & mask;
+    return static_cast<int>(s);
+}
+
+int CellGrid::find(long long x, long long y, long long z) const
+{
+    if (dense) {
+        x -= lo[0];
+        y -= lo[1];
+        z -= lo[2];
+        if (x < 0 || y < 0 || z < 0 || x >= dim[0] || y >= dim[1] || z >= dim[2])
+            return -1;
+        return static_cast<int>((x * dim[1] + y) * dim[2] + z);
+    }
+    if (order.empty())
+        return -1;
+    return cellOfSlot[slot_of(x, y, z)];
+}

@@ -1,0 +1,55 @@
+#pragma once
+// Points bucketed into cubic cells of one width, so that the points within
+// that width of a place are found among those of the 27 cells around it
+// instead of among all points. The buckets are one array sorted by cell
+// (points of a cell in ascending order), with a dense table of cell starts
+// over the bounding box when that box has not many more cells than points,
+// else an open-addressing table of the occupied cells.
+
+#include <cstdint>
+#include <vector>
+
+class CellGrid {
+public:
+    struct Point {
+        double x, y, z;
+    };
+
+    CellGrid(const std::vector<Point>& points, double width);
+
+    // Calls visit(k) for every point k of the 27 cells around p; the points
+    // of each cell come in ascending order, the cells in a fixed order.
+    template <typename F>
+    void around(const Point& p, F&& visit) const
+    {
+        const long long cx = cell(p.x), cy = cell(p.y), cz = cell(p.z);
+        for (long long dx = -1; dx <= 1; ++dx)
+            for (long long dy = -1; dy <= 1; ++dy)
+                for (long long dz = -1; dz <= 1; ++dz) {
+                    const int c = find(cx + dx, cy + dy, cz + dz);
+                    if (c < 0)
+                        continue;
+                    for (int s = start[c], e = start[c + 1]; s < e; ++s)
+                        visit(order[s]);
+                }
+    }
+
+private:
+    long long cell(double v) const;
+    int find(long long cx, long long cy, long long cz) const;
+    int slot_of(long long cx, long long cy, long long cz) const;
+
+    double width = 1.0;
+    bool dense = true;
+    long long lo[3] = {0, 0, 0};
+    long long dim[3] = {0, 0, 0};
+    // Sparse cells: the table's keys and each slot's cell number (-1 empty).
+    struct Key {
+        long long x, y, z;
+    };
+    std::vector<Key> keys;
+    std::vector<int> cellOfSlot;
+    std::uint64_t mask = 0;
+    std::vector<int> start;  // cell c holds order[start[c]] .. order[start[c + 1] - 1]
+    std::vector<int> order;
+};
