@@ -1,6 +1,8 @@
 // Atom-additive octanol/water logP: every atom falls into at most one class by
 // its element, hybridisation and neighbours; logP is the sum of the class
-// coefficients plus a hydrophobic-carbon term and two 1,3-halogen terms.
+// coefficients plus a hydrophobic-carbon term (carbons of only carbon and
+// hydrogen neighbours and no nitrogen or oxygen within three bonds) and two
+// 1,3-halogen terms.
 
 #include "model/atom.h"
 #include "model/pimarks.h"
@@ -15,7 +17,8 @@ namespace {
 
 constexpr int kClasses = 100;
 
-// Coefficients by class; slots that no rule assigns stay 0.
+// Coefficients by class; slots that no rule assigns stay 0. Class 57 is the
+// aromatic (pyridine-type) nitrogen.
 const std::array<double, kClasses>& coefficients()
 {
     static const std::array<double, kClasses> d = [] {
@@ -32,10 +35,10 @@ const std::array<double, kClasses>& coefficients()
             {41, 0.397},  {42, 0.068},  {43, 0.327},  {44, -2.057}, {45, 0.218},
             {46, -0.582}, {47, -0.449}, {48, -0.774}, {49, 0.04},   {50, -0.381},
             {51, 0.443},  {52, -0.117}, {53, -2.052}, {54, -1.716}, {55, 0.321},
-            {56, -0.921}, {57, -0.493}, {58, 0.119},  {59, 1.192},  {61, 0.587},  {63, -0.791},
-            {64, -0.212}, {65, 0.016},  {66, 0.752},  {67, 1.071},  {68, 0.964},
-            {69, -1.817}, {70, -1.214}, {71, -0.778}, {72, 0.493},  {73, 1.01},
-            {74, 1.187},  {75, 1.489},  {76, -0.802}, {77, -0.256},
+            {56, -0.921}, {57, -0.493}, {58, 0.119},  {59, 1.192},  {61, 0.587},
+            {63, -0.791}, {64, -0.212}, {65, 0.016},  {66, 0.752},  {67, 1.071},
+            {68, 0.964},  {69, -1.817}, {70, -1.214}, {71, -0.778}, {72, 0.493},
+            {73, 1.01},   {74, 1.187},  {75, 1.489},  {76, -0.802}, {77, -0.256},
         };
         for (const auto& [k, v] : rows)
             c[k] = v;
@@ -161,8 +164,8 @@ int carbonClass(const Atom& a, const PiAtoms& pi, int i)
     const Neighbours n = neighbours(a, pi, i);
     const int nh = n.h, nc = n.c, nx = n.hetero;
     // An sp3 carbon counts as next to a pi system when a neighbour is a pi
-    // atom or any sp2 or sp carbon (a carbonyl or nitrile
-    // carbon as much as an aromatic one), marked or not.
+    // atom or any sp2 or sp carbon (a carbonyl or nitrile carbon as much as
+    // an aromatic one), marked or not.
     const int npi = n.pi + n.unsaturated;
     switch (a.get_hybrid(i)) {
     case 1:
