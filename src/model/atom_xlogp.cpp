@@ -1,12 +1,15 @@
 // Atom-additive octanol/water logP: every atom falls into at most one class by
 // its element, hybridisation and neighbours; logP is the sum of the class
-// coefficients plus a hydrophobic-carbon term and two 1,3-halogen terms.
+// coefficients plus a hydrophobic-carbon term (carbons of only carbon and
+// hydrogen neighbours and no nitrogen or oxygen within three bonds) and two
+// 1,3-halogen terms.
 
 #include "model/atom.h"
 #include "model/pimarks.h"
 #include "params/atom_k.h"
 #include "params/param.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -14,7 +17,8 @@ namespace {
 
 constexpr int kClasses = 100;
 
-// Coefficients by class; slots that no rule assigns stay 0.
+// Coefficients by class; slots that no rule assigns stay 0. Class 57 is the
+// aromatic (pyridine-type) nitrogen.
 const std::array<double, kClasses>& coefficients()
 {
     static const std::array<double, kClasses> d = [] {
@@ -31,10 +35,10 @@ const std::array<double, kClasses>& coefficients()
             {41, 0.397},  {42, 0.068},  {43, 0.327},  {44, -2.057}, {45, 0.218},
             {46, -0.582}, {47, -0.449}, {48, -0.774}, {49, 0.04},   {50, -0.381},
             {51, 0.443},  {52, -0.117}, {53, -2.052}, {54, -1.716}, {55, 0.321},
-            {56, -0.921}, {58, 0.119},  {59, 1.192},  {61, 0.587},  {63, -0.791},
-            {64, -0.212}, {65, 0.016},  {66, 0.752},  {67, 1.071},  {68, 0.964},
-            {69, -1.817}, {70, -1.214}, {71, -0.778}, {72, 0.493},  {73, 1.01},
-            {74, 1.187},  {75, 1.489},  {76, -0.802}, {77, -0.256},
+            {56, -0.921}, {57, -0.493}, {58, 0.119},  {59, 1.192},  {61, 0.587},
+            {63, -0.791}, {64, -0.212}, {65, 0.016},  {66, 0.752},  {67, 1.071},
+            {68, 0.964},  {69, -1.817}, {70, -1.214}, {71, -0.778}, {72, 0.493},
+            {73, 1.01},   {74, 1.187},  {75, 1.489},  {76, -0.802}, {77, -0.256},
         };
         for (const auto& [k, v] : rows)
             c[k] = v;
@@ -68,24 +72,101 @@ bool inSmallRing(const Atom& a, int i)
             (atomflag::RING3 | atomflag::RING4 | atomflag::RING5 | atomflag::RING6)) != 0;
 }
 
+// The neighbours of one atom over its first `slots` neighbour slots.
+struct Neighbours {
+    int h = 0;       // hydrogens
+    int c = 0;       // carbons
+    int heavy = 0;   // atoms heavier than carbon (lone pairs included)
+    int hetero = 0;  // N, O, P, S and the halogen types, as the carbon rules count them
+    int pi = 0;      // pi atoms of any element
+    int piC = 0;     // pi carbons
+    int piX = 0;     // pi atoms heavier than carbon
+    int o = 0;       // oxygens
+    int doubles = 0; // slots bound with order 2
+    int unsaturated = 0; // sp2 or sp carbons that are no pi atoms
+};
+
+Neighbours neighbours(const Atom& a, const PiAtoms& pi, int i, int slots = MAXNEIGHBOURS)
+{
+    Neighbours n;
+    for (int s = 0; s < slots; ++s) {
+        const int j = a.get_iat(i, s);
+        if (j < 0)
+            continue;
+        const int z = a.get_atomnum(j);
+        const int t = a.get_tkf_type(j);
+        const bool p = isPi(pi, j);
+        n.h += z == 1;
+        n.c += z == 6;
+        n.heavy += z > 6;
+        n.hetero += z == 7 || z == 8 || z == 15 || z == 16 || (t >= 11 && t <= 14);
+        n.pi += p;
+        n.piC += p && z == 6;
+        n.piX += p && z > 6;
+        n.o += z == 8;
+        n.doubles += a.get_bo(i, s) == 2;
+        n.unsaturated += !p && z == 6 && a.get_hybrid(j) != 1;
+    }
+    return n;
+}
+
+// The neighbour bound with order 2 in the first of the first four slots
+// that has one (and whose element passes `accept`), or -1.
+template <typename Accept>
+int doublePartner(const Atom& a, int i, Accept accept)
+{
+    for (int s = 0; s < 4; ++s) {
+        const int j = a.get_iat(i, s);
+        if (j >= 0 && a.get_bo(i, s) == 2 && accept(a.get_atomnum(j)))
+            return j;
+    }
+    return -1;
+}
+
+// Whether atom i closes a ring of five or six atoms that are each a pi atom
+// or a nitrogen, oxygen or sulfur (the ring of an aromatic or heteroaromatic
+// system: benzene, pyridine, pyrrole, furan, thiophene). Found from the bonds
+// alone, so that it holds whichever ring search last ran.
+bool inAromaticRing(const Atom& a, const PiAtoms& pi, int i)
+{
+    auto member = [&](int j) {
+        const int z = a.get_atomnum(j);
+        return isPi(pi, j) || z == 7 || z == 8 || z == 16;
+    };
+    if (!member(i))
+        return false;
+    std::array<int, 6> path{};
+    path[0] = i;
+    // Depth-first walk over ring members; a ring closes back onto i after
+    // four or five steps.
+    auto walk = [&](auto&& self, int depth) -> bool {
+        const int at = path[depth];
+        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+            const int j = a.get_iat(at, s);
+            if (j < 0 || a.get_atomnum(j) == 1 || !member(j))
+                continue;
+            if (j == i && depth >= 4)
+                return true;
+            if (depth == 5 || std::find(path.begin(), path.begin() + depth + 1, j) !=
+                                  path.begin() + depth + 1)
+                continue;
+            path[depth + 1] = j;
+            if (self(self, depth + 1))
+                return true;
+        }
+        return false;
+    };
+    return walk(walk, 0);
+}
+
 int carbonClass(const Atom& a, const PiAtoms& pi, int i)
 {
-    int nh = 0, nc = 0, nx = 0, npi = 0;
-    for (int s = 0; s < MAXNEIGHBOURS; ++s) {
-        const int n = a.get_iat(i, s);
-        if (n < 0)
-            continue;
-        const int z = a.get_atomnum(n);
-        const int t = a.get_tkf_type(n);
-        if (z == 1)
-            ++nh;
-        if (z == 6)
-            ++nc;
-        if (z == 7 || z == 8 || z == 15 || z == 16 || (t >= 11 && t <= 14))
-            ++nx;
-        if (isPi(pi, n))
-            ++npi;
-    }
+    const Neighbours n = neighbours(a, pi, i);
+    const int nh = n.h, nc = n.c, nx = n.hetero;
+    // An sp3 carbon counts as next to a pi system when a neighbour is a pi
+    // atom or any sp2 or sp carbon (a carbonyl or nitrile carbon as much as
+    // an aromatic one), marked or not.
+    const int npi = n.pi + n.unsaturated;
     switch (a.get_hybrid(i)) {
     case 1:
         if (nh == 3 && nc == 1 && npi == 0) return 1;
@@ -107,46 +188,31 @@ int carbonClass(const Atom& a, const PiAtoms& pi, int i)
         if (nh == 0 && nc == 0 && nx == 4) return 17;
         return -1;
     case 2: {
-        int partner = -1;
-        for (int s = 0; s < 4 && partner < 0; ++s)
-            if (a.get_iat(i, s) >= 0 && a.get_bo(i, s) == 2)
-                partner = a.get_iat(i, s);
+        const int partner = doublePartner(a, i, [](int) { return true; });
         if (partner < 0)
             return -1;
         if (nh == 2 && nc == 1)
             return 18;
-        if (isPi(pi, i)) {
-            int h = 0, c = 0, x = 0, pic = 0, pix = 0;
-            for (int s = 0; s < 3; ++s) {
-                const int n = a.get_iat(i, s);
-                if (n < 0)
-                    continue;
-                const int z = a.get_atomnum(n);
-                if (z == 1)
-                    ++h;
-                if (z == 6) {
-                    ++c;
-                    if (isPi(pi, n))
-                        ++pic;
-                }
-                if (z > 6) {
-                    ++x;
-                    if (isPi(pi, n))
-                        ++pix;
-                }
-            }
-            const int pi = pic + pix;
+        const int pz = a.get_atomnum(partner);
+        // The aromatic carbons. A carbonyl or thiocarbonyl carbon stays a
+        // carbonyl carbon, and a conjugated chain or a ring that is not
+        // aromatic keeps the classes of the double bond, whatever the pi
+        // marks.
+        if (isPi(pi, i) && pz != 8 && pz != 16 && inAromaticRing(a, pi, i)) {
+            const Neighbours r = neighbours(a, pi, i, 3);
+            const int h = r.h, c = r.c, x = r.heavy, pic = r.piC, pix = r.piX;
+            const int p = pic + pix;
             if (h == 1 && c == 2) return 26;
             if (h == 1 && c == 1 && x == 1) return 27;
             if (h == 1 && x == 2) return 28;
-            if (c == 3 && pi == 2) return 29;
+            if (c == 3 && p == 2) return 29;
             if (c == 2 && x == 1 && pix == 1) return 31;
             if (c == 1 && x == 2 && pix == 1 && pic == 1) return 32;
             if (c == 1 && x == 2 && pix == 2) return 33;
-            if (pi == 3) return 34;
+            if (p == 3) return 34;
             return -1;
         }
-        if (a.get_atomnum(partner) == 6) {
+        if (pz == 6) {
             if (nh == 1 && nc == 2) return 19;
             if (nh == 1 && nx == 1) return 20;
             if (nh == 0 && nc == 3) return 22;
@@ -160,8 +226,8 @@ int carbonClass(const Atom& a, const PiAtoms& pi, int i)
     }
     case 3:
         for (int s = 0; s < 4; ++s) {
-            const int n = a.get_iat(i, s);
-            if (n >= 0 && a.get_bo(i, s) == 3 && a.get_atomnum(n) == 7)
+            const int j = a.get_iat(i, s);
+            if (j >= 0 && a.get_bo(i, s) == 3 && a.get_atomnum(j) == 7)
                 return 77;
         }
         if (nh == 1) return 35;
@@ -174,21 +240,8 @@ int carbonClass(const Atom& a, const PiAtoms& pi, int i)
 
 int oxygenClass(const Atom& a, const PiAtoms& pi, int i)
 {
-    int nh = 0, nc = 0, nx = 0, npi = 0;
-    for (int s = 0; s < 4; ++s) {
-        const int n = a.get_iat(i, s);
-        if (n < 0)
-            continue;
-        const int z = a.get_atomnum(n);
-        if (z == 1)
-            ++nh;
-        if (z == 6)
-            ++nc;
-        if (z > 6)
-            ++nx;
-        if (z >= 6 && isPi(pi, n))
-            ++npi;
-    }
+    const Neighbours n = neighbours(a, pi, i, 4);
+    const int nh = n.h, nc = n.c, nx = n.heavy, npi = n.piC + n.piX;
     const int t = a.get_tkf_type(i);
     if (t == 6) {
         if (nh == 1 && nc == 1 && npi == 0) return 38;
@@ -222,21 +275,8 @@ bool isCarbonyl(const Atom& a, int c)
 
 int nitrogenClass(const Atom& a, const PiAtoms& pi, int i)
 {
-    int nh = 0, nc = 0, nx = 0, npi = 0;
-    for (int s = 0; s < MAXNEIGHBOURS; ++s) {
-        const int n = a.get_iat(i, s);
-        if (n < 0)
-            continue;
-        const int z = a.get_atomnum(n);
-        if (z == 1)
-            ++nh;
-        if (z == 6)
-            ++nc;
-        if (z > 6)
-            ++nx;
-        if (isPi(pi, n))
-            ++npi;
-    }
+    const Neighbours n = neighbours(a, pi, i);
+    const int nh = n.h, nc = n.c, nx = n.heavy, npi = n.pi;
     const int t = a.get_tkf_type(i);
     if (t == 8) {
         if (nh == 2 && nc == 1 && npi == 0) return 46;
@@ -248,24 +288,29 @@ int nitrogenClass(const Atom& a, const PiAtoms& pi, int i)
         if (nh == 0 && nx >= 1) return 52;
         return -1;
     }
-    if (t != 9)
+    // The pyridine-type nitrogen: two-connected in an aromatic ring.
+    if (t == 37 && inAromaticRing(a, pi, i))
+        return 57;
+    if (t != 9 && t != 37)
         return -1;
-    for (int s = 0; s < 4; ++s) {
-        const int n = a.get_iat(i, s);
-        if (n < 0 || a.get_bo(i, s) != 2 || a.get_atomnum(n) < 6)
-            continue;
-        if (a.get_atomnum(n) == 6)
+    const int partner = doublePartner(a, i, [](int z) { return z >= 6; });
+    if (partner >= 0) {
+        if (a.get_atomnum(partner) == 6)
             return nx == 0 ? 53 : 54;
         return nc == 1 ? 55 : 56;
     }
+    if (t != 9)
+        return -1;
     for (int s = 0; s < 4; ++s) {
-        const int n = a.get_iat(i, s);
-        if (n < 0 || a.get_atomnum(n) != 6 || !isCarbonyl(a, n))
+        const int j = a.get_iat(i, s);
+        if (j < 0 || a.get_atomnum(j) != 6 || !isCarbonyl(a, j))
             continue;
         if (nh == 2 && nc == 1) return 63;
         if (nh == 1) return 64;
         return 65;
     }
+    // The amino group of an aniline (NH2 on a pi system).
+    if (nh == 2 && nc == 1 && npi >= 1) return 47;
     if (nh == 1 && nc == 2) return 58;
     if (nh == 1 && nx >= 1) return 59;
     if (nc == 3) return 61;
@@ -274,22 +319,11 @@ int nitrogenClass(const Atom& a, const PiAtoms& pi, int i)
 
 int sulfurClass(const Atom& a, const PiAtoms& pi, int i)
 {
-    int nh = 0, nox = 0, ndouble = 0;
-    for (int s = 0; s < MAXNEIGHBOURS; ++s) {
-        const int n = a.get_iat(i, s);
-        if (n < 0)
-            continue;
-        if (a.get_atomnum(n) == 1)
-            ++nh;
-        if (a.get_atomnum(n) == 8)
-            ++nox;
-        if (a.get_bo(i, s) == 2)
-            ++ndouble;
-    }
-    if (nox == 2) return 71;
-    if (nox == 1) return 70;
-    if (ndouble == 1) return 69;
-    if (nh == 1) return 66;
+    const Neighbours n = neighbours(a, pi, i);
+    if (n.o == 2) return 71;
+    if (n.o == 1) return 70;
+    if (n.doubles == 1) return 69;
+    if (n.h == 1) return 66;
     if (inSmallRing(a, i)) {
         const int n0 = a.get_iat(i, 0), n1 = a.get_iat(i, 1);
         if (n0 >= 0 && n1 >= 0 && isPi(pi, n0) && isPi(pi, n1))
@@ -297,6 +331,41 @@ int sulfurClass(const Atom& a, const PiAtoms& pi, int i)
         return -1;
     }
     return 67;
+}
+
+// The carbons of only carbon and hydrogen neighbours.
+bool hydrophobicClass(int k)
+{
+    switch (k) {
+    case 1: case 2: case 4: case 5: case 8: case 9: case 12: case 13: case 18: case 19: case 22:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether a nitrogen or oxygen lies within three bonds of atom i: such a
+// carbon is no hydrophobic carbon (the methyls of ethanol, acetone and
+// triethylamine).
+bool nearNitrogenOrOxygen(const Atom& a, int i)
+{
+    std::vector<int> shell{i}, seen{i};
+    for (int depth = 0; depth < 3; ++depth) {
+        std::vector<int> next;
+        for (int at : shell)
+            for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+                const int j = a.get_iat(at, s);
+                if (j < 0 || std::find(seen.begin(), seen.end(), j) != seen.end())
+                    continue;
+                const int z = a.get_atomnum(j);
+                if (z == 7 || z == 8)
+                    return true;
+                seen.push_back(j);
+                next.push_back(j);
+            }
+        shell.swap(next);
+    }
+    return false;
 }
 
 int atomClass(const Atom& a, const PiAtoms& pi, int i)
@@ -335,19 +404,19 @@ double Atom::xlogp() const
 {
     std::array<int, kClasses> atype{};
     const PiAtoms pi = pi_atoms(*this);
+    int nhydrophobic = 0;
     for (int i = 0; i < natom; ++i) {
         const int k = atomClass(*this, pi, i);
-        if (k >= 0)
-            ++atype[k];
+        if (k < 0)
+            continue;
+        ++atype[k];
+        if (hydrophobicClass(k) && !nearNitrogenOrOxygen(*this, i))
+            ++nhydrophobic;
     }
     const auto& datype = coefficients();
     double total = 0.0;
     for (int k = 0; k < kClasses; ++k)
         total += datype[k] * atype[k];
-
-    int nhydrophobic = 0;
-    for (int k : {1, 2, 4, 5, 8, 9, 12, 13, 18, 19, 22})
-        nhydrophobic += atype[k];
 
     int n13FX = 0, n13XX = 0;
     for (int i = 0; i < natom; ++i) {

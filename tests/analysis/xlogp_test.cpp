@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -122,7 +123,8 @@ TEST(Xlogp, FluoromethaneHasNoCorrection)
 
 TEST(Xlogp, EthanolTheSameWithOrWithoutLonePairs)
 {
-    const double expected = 0.484 - 0.344 - 0.399 + 6 * 0.046 + hydrophobic(1);
+    // The methyl is two bonds from the oxygen: no hydrophobic carbon.
+    const double expected = 0.484 - 0.344 - 0.399 + 6 * 0.046;
     for (bool lonePairs : {false, true}) {
         StoreFixture s;
         std::vector<A> atoms = {{"C", 1}, {"C", 1}, {"O", 6}};
@@ -149,15 +151,18 @@ TEST(Xlogp, AcetoneCarbonylAndAcetonitrile)
               {{0, 1, 1}, {1, 2, 1}, {1, 3, 2}});
         hydrogens(*s.atom, 0, 3);
         hydrogens(*s.atom, 2, 3);
-        // methyls class 1 (no pi neighbour), carbonyl carbon class 24, oxygen class 44
-        EXPECT_NEAR(s.atom->xlogp(), 2 * 0.484 + 1.637 - 2.057 + 6 * 0.046 + hydrophobic(2), 1e-12);
+        // methyls class 2 (next to the sp2 carbonyl carbon, and two bonds
+        // from the oxygen: not hydrophobic), carbonyl carbon class 24,
+        // oxygen class 44
+        EXPECT_NEAR(s.atom->xlogp(), 2 * 0.168 + 1.637 - 2.057 + 6 * 0.046, 1e-12);
     }
     {
         StoreFixture s;  // acetonitrile: nitrile carbon class 77
         build(*s.atom, {{"C", 1}, {"C", 4}, {"N", 10}}, {{0, 1, 1}, {1, 2, 3}});
         hydrogens(*s.atom, 0, 3);
-        // the methyl's only heavy neighbour is a carbon: class 1
-        EXPECT_NEAR(s.atom->xlogp(), 0.484 - 0.256 + 3 * 0.046 + hydrophobic(1), 1e-12);
+        // the methyl sits on the sp carbon (class 2), two bonds from the
+        // nitrogen (not hydrophobic)
+        EXPECT_NEAR(s.atom->xlogp(), 0.168 - 0.256 + 3 * 0.046, 1e-12);
     }
 }
 
@@ -182,6 +187,57 @@ TEST(Xlogp, Sp2CarbonWithoutDoubleBondAddsNothing)
     build(*s.atom, {{"C", 2}}, {});
     hydrogens(*s.atom, 0, 3);
     EXPECT_NEAR(s.atom->xlogp(), 3 * 0.046, 1e-12);
+}
+
+// The aromatic classes go to the atoms of aromatic rings alone: a conjugated
+// carbonyl carbon keeps its carbonyl class, the ring nitrogen of pyridine
+// takes the aromatic-nitrogen class, with or without pi marks.
+TEST(Xlogp, AromaticClassesOnlyInAromaticRings)
+{
+    struct Case {
+        const char* name;
+        std::vector<A> atoms;
+        std::vector<B> bonds;
+        std::vector<int> hydrogens;  // per atom
+        double expected;
+    };
+    const std::vector<B> ring = {{0, 1, 2}, {1, 2, 1}, {2, 3, 2}, {3, 4, 1}, {4, 5, 2}, {5, 0, 1}};
+    std::vector<B> aldehyde = ring;
+    aldehyde.push_back({0, 6, 1});
+    aldehyde.push_back({6, 7, 2});
+    const std::vector<Case> cases = {
+        // three class 26 carbons, two class 27 beside the nitrogen, class 57
+        {"pyridine",
+         {{"N", 37}, {"C", 2}, {"C", 2}, {"C", 2}, {"C", 2}, {"C", 2}},
+         ring,
+         {0, 1, 1, 1, 1, 1},
+         3 * 0.281 + 2 * 0.142 - 0.493 + 5 * 0.046},
+        // ring: class 34 (three pi neighbours, the CHO carbon among them) and
+        // five class 26; CHO carbon class 21, oxygen 44
+        {"benzaldehyde",
+         {{"C", 2}, {"C", 2}, {"C", 2}, {"C", 2}, {"C", 2}, {"C", 2}, {"C", 3}, {"O", 7}},
+         aldehyde,
+         {0, 1, 1, 1, 1, 1, 1, 0},
+         0.316 + 5 * 0.281 + 1.726 - 2.057 + 6 * 0.046},
+        // butadiene: two class 18 and two class 19 carbons, all hydrophobic
+        {"butadiene",
+         {{"C", 2}, {"C", 2}, {"C", 2}, {"C", 2}},
+         {{0, 1, 2}, {1, 2, 1}, {2, 3, 2}},
+         {2, 1, 1, 2},
+         2 * 0.395 + 2 * 0.236 + 6 * 0.046 + hydrophobic(4)},
+    };
+    for (const Case& c : cases)
+        for (bool pi : {false, true}) {
+            StoreFixture s;
+            load_startup_parameters(s.ff.get(), s.params.get(), ".");
+            std::vector<A> atoms = c.atoms;
+            for (A& a : atoms)
+                a.pi = pi;
+            build(*s.atom, atoms, c.bonds);
+            for (std::size_t k = 0; k < c.hydrogens.size(); ++k)
+                hydrogens(*s.atom, static_cast<int>(k), c.hydrogens[k]);
+            EXPECT_NEAR(s.atom->xlogp(), c.expected, 1e-6) << c.name << " pi marks " << pi;
+        }
 }
 
 TEST(Xlogp, HybridisationFromTkfType)
@@ -270,11 +326,15 @@ TEST(Xlogp, ReferenceSetFollowsExperimentWhateverTheMarks)
         const double err = got[0] - want;
         sum2 += err * err;
         worst = std::max(worst, std::fabs(err));
-        table += mol.title + " " + std::to_string(got[0]) + " " + std::to_string(want) + "\n";
+        char line[128];
+        std::snprintf(line, sizeof line, "  %-20s %7.2f %7.2f %+6.2f\n", mol.title.c_str(), got[0],
+                      want, err);
+        table += line;
     }
-    // The figures of the present classes (pyridine-type nitrogen has none,
-    // carbonyl compounds are off by up to 1.9): rms 0.72.
+    // The figures of the present classes: rms 0.31, largest pyrimidine +0.88.
     const double rms = std::sqrt(sum2 / set.size());
-    EXPECT_LE(rms, 0.75) << table;
-    EXPECT_LE(worst, 1.9) << table;
+    std::printf("molecule, calculated, measured, difference\n%sRMS %.3f, largest %.2f\n",
+                table.c_str(), rms, worst);
+    EXPECT_LE(rms, 0.4) << table;
+    EXPECT_LE(worst, 1.0) << table;
 }

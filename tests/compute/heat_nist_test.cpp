@@ -106,12 +106,13 @@ std::map<std::string, Result> minimise_all(int field)
 TEST(HeatOfFormationNist, CheckMoleculesAreWithinTheLimitsUnderTkfAndMm3)
 {
     const auto exp = experiments();
-    ASSERT_GE(exp.size(), 60u);
+    ASSERT_GE(exp.size(), 80u);
     for (int field : {1, 3}) {
         SCOPED_TRACE(field);
         const auto calc = minimise_all(field);
         std::map<std::string, double> sum2;
         std::map<std::string, int> n;
+        int conjugated = 0;  // aromatic or conjugated check molecules
         std::printf("%s: molecule, set, experiment, calculated, difference (kcal/mol)\n",
                     field == 1 ? "TKF" : "MM3");
         for (const auto& [name, m] : exp) {
@@ -129,19 +130,29 @@ TEST(HeatOfFormationNist, CheckMoleculesAreWithinTheLimitsUnderTkfAndMm3)
             }
             if (m.set != "check")
                 continue;
-            EXPECT_LE(std::fabs(d), 2.5);
+            // The fused, linked and longer pi systems are held to 3 kcal/mol.
+            EXPECT_LE(std::fabs(d), m.cls == "pi" ? 3.0 : 2.5);
             sum2[m.cls] += d * d;
             ++n[m.cls];
+            if (m.cls == "pi" || m.smiles.find('c') != std::string::npos)
+                ++conjugated;
         }
         ASSERT_GE(n["hc"] + n["ox"], 20);
         ASSERT_GE(n["hc"], 10);
         ASSERT_GE(n["ox"], 10);
+        ASSERT_GE(n["pi"], 8);
+        ASSERT_GE(conjugated, 10);
         const double rmsHc = std::sqrt(sum2["hc"] / n["hc"]);
         const double rmsOx = std::sqrt(sum2["ox"] / n["ox"]);
-        std::printf("RMS: hydrocarbons %.2f (%d), oxygen compounds %.2f (%d)\n", rmsHc, n["hc"],
-                    rmsOx, n["ox"]);
+        const double rmsPi = std::sqrt(sum2["pi"] / n["pi"]);
+        const int all = n["hc"] + n["ox"] + n["pi"];
+        const double rmsAll = std::sqrt((sum2["hc"] + sum2["ox"] + sum2["pi"]) / all);
+        std::printf("RMS: hydrocarbons %.2f (%d), oxygen compounds %.2f (%d), pi systems %.2f "
+                    "(%d), all %.2f (%d)\n",
+                    rmsHc, n["hc"], rmsOx, n["ox"], rmsPi, n["pi"], rmsAll, all);
         EXPECT_LE(rmsHc, 0.7);
         EXPECT_LE(rmsOx, 1.2);
+        EXPECT_LE(rmsAll, 1.0);
     }
 }
 

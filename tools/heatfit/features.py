@@ -88,6 +88,7 @@ def common(ring_o, ring4, ring3, extra_bonds):
         ("EVPI", 2, [[0, 1, 2, 2]], "PI C-R", "pi carbon with two pi and one alkyl neighbour"),
         ("EVPI", 2, [[0, 2, 5, 5]], "PI CH2", "terminal pi methylene"),
         ("EVPI", 2, [[0, 1, 2, 5]], "PI CH-R", "pi carbon with one pi, one alkyl and one H neighbour"),
+        ("EVPI", 2, [[0, 2, 2, 2]], "PI C", "pi carbon with three pi neighbours"),
     ]
     return f + extra_bonds
 

@@ -76,6 +76,13 @@ def candidate_dir(field, feats, tmp):
     path = os.path.join(tmp, name)
     kept = [l for l in open(path, encoding="utf-8").read().splitlines()
             if l.split()[:1] not in (["BDHF"], ["BDPI"], ["EVHF"], ["EVPI"])]
+    # The reader stops at the closing "end" line (and the comment before
+    # it): the feature rows go in front of them.
+    tail = []
+    if kept and kept[-1].strip() == "end":
+        tail = [kept.pop()]
+        while kept and kept[-1].startswith("#"):
+            tail.insert(0, kept.pop())
     for k, f in enumerate(feats):
         for kw, centre, types in rows_of(f):
             label = f"f{k}"
@@ -83,7 +90,7 @@ def candidate_dir(field, feats, tmp):
                 kept.append(heat.bond_line(kw, types[0], types[1], label, 0.0, 0.0))
             else:
                 kept.append(heat.centre_line(kw, centre, types or [0, 0, 0, 0], label, 0.0, 0.0))
-    open(path, "w", encoding="utf-8").write("\n".join(kept) + "\n")
+    open(path, "w", encoding="utf-8").write("\n".join(kept + tail) + "\n")
 
 
 def dump(field, hofdump, tmp):
@@ -151,7 +158,7 @@ def main():
         calc = r["se"] + r["ee"] + PFC + sum(column(r, ks) * v for ks, v in zip(keys, x))
         res[n] = calc - mols[n]["exp"]
     for which in ("train", "check", "none"):
-        for cls in ("hc", "ox"):
+        for cls in ("hc", "ox", "pi"):
             names = [n for n in mols if mols[n]["set"] == which and mols[n]["class"] == cls]
             if not names:
                 continue
