@@ -172,7 +172,7 @@ const FieldRun kFields[] = {
     {ffid::TKF, "TKF", {"f1p", "f1"}},
     {ffid::MM3, "MM3", {"f3p", "f3"}},
     {ffid::OPLSAA, "OPLSAA", {"f9"}},
-    {ffid::OPLSUA, "OPLSUA", {"f8own", "f8", "f8ownp"}},
+    {ffid::OPLSUA, "OPLSUA", {"f8", "f8own", "f8ownp"}},
 };
 
 // A term that differs from Tinker by a rule of the program: the stated
@@ -434,6 +434,39 @@ TEST(TinkerAgreement, TkfLonePairsStartAtTheirRowsLength)
         }
         EXPECT_GT(lone_pairs, 0);
         s.compute->end_calculation();
+    }
+}
+
+// Molecules beyond the breakdowns above (make_extra.py): a term against the
+// figure Tinker gives it with the published set on the same structure and
+// types, and the molecule's charges against its formal charge.
+TEST(TinkerAgreement, OplsFurtherMolecules)
+{
+    struct Case {
+        const char* molecule;
+        int field;
+        const char* term;
+        double tinker;  // kcal/mol
+    };
+    const Case cases[] = {
+        // Impropers of the amide C and N: three cyclic orders at V/3 each.
+        {"acetamide", ffid::OPLSAA, "imptor", 0.3920},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.molecule) + " " + c.term);
+        const Result r = single_point(c.molecule, c.field, TinkerRuns{});
+        EXPECT_NEAR(r.terms.at(c.term), c.tinker, 0.01);
+    }
+    // Neutral molecules whose environment charges do not sum to zero by
+    // themselves (dimethyl sulfoxide -0.545 e, propyne +0.56 e) sum to their
+    // formal charge, not to the nearest whole charge.
+    for (const char* name : {"acetamide", "propyne", "dimethylsulfoxide"}) {
+        SCOPED_TRACE(name);
+        const Result r = single_point(name, ffid::OPLSAA, TinkerRuns{});
+        double total = 0.0;
+        for (double q : r.charges)
+            total += q;
+        EXPECT_NEAR(total, 0.0, 1e-9);
     }
 }
 
