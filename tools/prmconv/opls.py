@@ -251,19 +251,15 @@ class RankedConverter(Converter):
         """One row per centre and set of outer types, in the source's order.
         The rows name the source's atoms exactly (an improper at an sp3
         centre keeps its chirality, at a trigonal one its plane), so a
-        program type stands in them only for the listed types of its own
-        kind: the same united atom (CH3, CH2, CH, C, N, ...) with the same
-        number of ligands. A CH3 does not stand for a CH, and isobutane's
-        CH takes no row of valine's beta carbon."""
-        def kind(s):
-            a = self.src.atom[s]
-            return a["symbol"], a["valence"]
-        own = {t: [s for s in self.candidates[t] if s > 0 and kind(s) == kind(self.candidates[t][0])]
-               for t in self.types if t < 300}
+        program type stands in them only for the source type it is (the
+        first of its list), not for the further types whose rows fill its
+        bonds, angles and torsions: a CH3 is not taken for a CH, and
+        isobutane's CH finds no row of valine's beta carbon."""
         m = {}
-        for t in sorted(own):
-            for pos, s in enumerate(own[t]):
-                m.setdefault(s, []).append((t, pos))
+        for t in sorted(t for t in self.types if t < 300):
+            s = self.candidates[t][0]
+            if s > 0:
+                m.setdefault(s, []).append((t, 0))
         self.ranked("imptors", [m] * 4, lambda k: (tuple(sorted((k[0], k[1], k[3]))), k[2]),
                     lambda f, c: (tuple(t for t, _ in c), classic.tinker_torsion(f[4:])))
         rows = self.table("imptors")
