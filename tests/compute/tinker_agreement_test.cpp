@@ -206,8 +206,9 @@ const char* const kLonePairRows =
 
 const char* const kPrintedRows =
     "OPLS-UA: the rows of Tinker's key for this run were copied from the program's printed "
-    "tables, which gave no phases then (every V2 taken at 180 degrees; diethyl ether's "
-    "C-C-O-C row, the published 10-61-62-63, has it at 0) and lengths to three decimals "
+    "tables, which gave no phases then (V2 taken at 180 degrees, V1 and V3 at 0: diethyl "
+    "ether's C-C-O-C row, the published 10-61-62-63, has V2 at 0, the dipeptide's N-CA-C-O "
+    "row V3 at 180) and lengths to three decimals "
     "(the TIP3P O-H 0.957 for 0.9572)";
 
 const std::vector<Known> kKnown = {
