@@ -49,7 +49,7 @@ void Angles::eimptors3()
     terms::LogAppend log(logname);
     if (log.ok())
         log << "\nImproper Torsion Terms\n"
-            << "        At1      At2      At3      At4       Types          Angle     V1      V2        V3         Etor\n";
+            << "        At1      At2      At3      At4       Types          Angle     V1  ph      V2  ph      V3  ph      Etor\n";
     for (int k = 0; k < get_nimptors(); ++k) {
         const int at[4] = IMPROPER_ATOMS(k);
         if (!any_active(atom, at))
@@ -69,8 +69,9 @@ void Angles::eimptors3()
                 << " - " << terms::atom_field(atom, at[2]) << " - "
                 << terms::atom_field(atom, at[3]) << " : "
                 << terms::num8(terms::RADIAN * std::acos(terms::clamp1(c)))
-                << terms::num8(vimp1[k]) << terms::num8(vimp2[k]) << terms::num8(vimp3[k])
-                << " = " << terms::num8(e) << "\n";
+                << terms::amplitude_phase(vimp1[k], phimp1[k])
+                << terms::amplitude_phase(vimp2[k], phimp2[k])
+                << terms::amplitude_phase(vimp3[k], phimp3[k]) << " = " << terms::num8(e) << "\n";
     }
 }
 

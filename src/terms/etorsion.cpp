@@ -148,7 +148,7 @@ void Torsions::etorsion3()
     terms::LogAppend log(logname);
     if (log.ok())
         log << "\nTorsion Terms\n"
-            << "        At1      At2      At3         At4             Types          Angle     V1      V2        V3         Etor\n";
+            << "        At1      At2      At3         At4             Types          Angle     V1  ph      V2  ph      V3  ph      Etor\n";
     for (std::size_t n = 0; n < i14.size(); ++n) {
         const int at[4] = {i14[n].ia, i14[n].ib, i14[n].ic, i14[n].id};
         if (!any_active(atom, at))
@@ -164,8 +164,9 @@ void Torsions::etorsion3()
         terms::add_atom_energy(atom, at, 4, e);
         if (log.ok())
             log << "Tor: " << atoms_field(atom, at) << types_field(atom, at) << " : "
-                << terms::num8(atom->dihdrl(at[0], at[1], at[2], at[3])) << terms::num8(v1[n])
-                << terms::num8(v2[n]) << terms::num8(v3[n]) << " = " << terms::num8(e) << "\n";
+                << terms::num8(atom->dihdrl(at[0], at[1], at[2], at[3]))
+                << terms::amplitude_phase(v1[n], ph1[n]) << terms::amplitude_phase(v2[n], ph2[n])
+                << terms::amplitude_phase(v3[n], ph3[n]) << " = " << terms::num8(e) << "\n";
     }
     for (const TorRestraint& r : restraints(fixed)) {
         if (!any_active(atom, r.at))

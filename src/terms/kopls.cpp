@@ -126,21 +126,26 @@ namespace {
 
 // Environment charges come from the molecules that define each environment;
 // a molecule whose atoms take them from several can miss its formal charge
-// by a few hundredths. Its total is brought to the nearest whole charge, the
-// difference shared equally by its atoms.
+// (the sum of its atoms' formal charges). The difference is shared equally
+// by its atoms.
 void keep_formal_charges(Atom& atom, int natom)
 {
-    std::map<int, std::pair<double, int>> total;  // molecule -> (sum, atoms)
+    struct Total {
+        double sum = 0.0;
+        int formal = 0, atoms = 0;
+    };
+    std::map<int, Total> total;  // by molecule
     for (int i = 0; i < natom; ++i) {
-        auto& m = total[atom.get_molecule(i)];
-        m.first += atom.get_charge(i);
-        ++m.second;
+        Total& m = total[atom.get_molecule(i)];
+        m.sum += atom.get_charge(i);
+        m.formal += atom.get_formal_charge(i);
+        ++m.atoms;
     }
     for (int i = 0; i < natom; ++i) {
-        const auto& m = total[atom.get_molecule(i)];
-        const double excess = m.first - std::round(m.first);
+        const Total& m = total[atom.get_molecule(i)];
+        const double excess = m.sum - m.formal;
         if (excess != 0.0)
-            atom.set_charge(i, atom.get_charge(i) - excess / m.second);
+            atom.set_charge(i, atom.get_charge(i) - excess / m.atoms);
     }
 }
 

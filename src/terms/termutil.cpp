@@ -18,6 +18,13 @@ std::string num8(double v)
     return buf;
 }
 
+std::string amplitude_phase(double v, int sign)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%8.3f%4d", v, sign < 0 ? 180 : 0);
+    return buf;
+}
+
 LogAppend::LogAppend(const std::string& name)
 {
     if (!name.empty())

@@ -25,6 +25,9 @@ constexpr double RADIAN = 57.29577951308;
 std::string atom_field(const Atom* atom, int i);
 // "%8.3f".
 std::string num8(double v);
+// A Fourier amplitude with its phase: "%8.3f%4d", the phase 0 or 180 degrees
+// by the sign the rows store with the periodicity (negative: 180).
+std::string amplitude_phase(double v, int sign);
 
 // The log file opened for appending; ok() is false when it cannot be opened.
 class LogAppend {

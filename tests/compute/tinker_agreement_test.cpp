@@ -172,7 +172,7 @@ const FieldRun kFields[] = {
     {ffid::TKF, "TKF", {"f1p", "f1"}},
     {ffid::MM3, "MM3", {"f3p", "f3"}},
     {ffid::OPLSAA, "OPLSAA", {"f9"}},
-    {ffid::OPLSUA, "OPLSUA", {"f8own", "f8", "f8ownp"}},
+    {ffid::OPLSUA, "OPLSUA", {"f8", "f8own", "f8ownp"}},
 };
 
 // A term that differs from Tinker by a rule of the program: the stated
@@ -202,25 +202,26 @@ const char* const kCyclobutane =
     "TKF: the program types cyclobutane's carbons 56 (MM2's four-ring rows, with the ring "
     "correction of the exocyclic angles); Tinker's structure carries the plain sp3 type 1";
 const char* const kLonePairRows =
-    "TKF: the lone-pair bonds and angles MM2 lacks take the borrowed 6-20 and 8-20 rows and "
-    "the default angles (Tinker: no term); Tinker's structure has the lone pairs at the "
-    "program's former placement, the covalent radius plus 0.01 A, not at the rows' 0.6 A";
-const char* const kWholeCharge =
-    "OPLS-AA: the molecule's charges brought to its formal charge (0.020 e off before; "
-    "Tinker's key has the former charges)";
-const char* const kOwnpDefaults =
-    "OPLS-UA: Tinker's run gave the rows the shipped file lacked then the program's former "
-    "defaults (k 0.2 at the coordination angle, estimated bonds); the file now has the "
-    "published OPLS-UA or OPLS-AA rows";
+    "TKF: the lone-pair angles MM2 lacks take the default angles (Tinker: no term)";
+
+const char* const kPrintedRows =
+    "OPLS-UA: the rows of Tinker's key for this run were copied from the program's printed "
+    "tables, which gave no phases then (V2 taken at 180 degrees, V1 and V3 at 0: diethyl "
+    "ether's C-C-O-C row, the published 10-61-62-63, has V2 at 0, the dipeptide's N-CA-C-O "
+    "row V3 at 180) and lengths to three decimals "
+    "(the TIP3P O-H 0.957 for 0.9572)";
 
 const std::vector<Known> kKnown = {
-    {"aceticacid", ffid::TKF, "bond", 2.8089, kLonePairRows},
-    {"aceticacid", ffid::TKF, "charge", 14.9424, kBondDipoles},
-    {"aceticacid", ffid::TKF, "dipole", -1.5159, kBondDipoles},
+    {"aceticacid", ffid::TKF, "charge", 15.3718, kBondDipoles},
+    {"aceticacid", ffid::TKF, "dipole", -1.5070, kBondDipoles},
     {"aceticacid", ffid::TKF, "strbnd", -0.0230, kLonePairStrBnd},
-    {"aceticacid", ffid::TKF, "vdw", 3.0414, kVdwPairs},
-    {"acetone", ffid::TKF, "bond", 2.8089, kLonePairRows},
-    {"acetonitrile", ffid::TKF, "bond", 4.2220, kLonePairRows},
+    {"aceticacid", ffid::TKF, "vdw", 3.0425, kVdwPairs},
+    {"aladipeptide", ffid::TKF, "charge", -9.6594, kBondDipoles},
+    {"aladipeptide", ffid::TKF, "dipole", 14.5856, kBondDipoles},
+    {"aladipeptide", ffid::TKF, "vdw", 0.9081, kVdwPairs},
+    {"nmethylacetamide", ffid::TKF, "charge", -14.6405, kBondDipoles},
+    {"nmethylacetamide", ffid::TKF, "dipole", 7.7264, kBondDipoles},
+    {"nmethylacetamide", ffid::TKF, "vdw", 0.4437, kVdwPairs},
     {"benzene", ffid::TKF, "bond", -12.2784, kAromaticRow},
     {"cyclobutane", ffid::TKF, "angle", -5.7897, kCyclobutane},
     {"cyclobutane", ffid::TKF, "strbnd", -0.0506, kCyclobutane},
@@ -228,24 +229,21 @@ const std::vector<Known> kKnown = {
     {"cyclobutane", ffid::TKF, "vdw", 0.4472, kCyclobutane},
     {"diethylether", ffid::TKF, "strbnd", -0.0571, kLonePairStrBnd},
     {"dimethylsulfide", ffid::TKF, "angle", 0.5818, kLonePairRows},
-    {"dimethylsulfide", ffid::TKF, "bond", 62.7601, kLonePairRows},
     {"ethanol", ffid::TKF, "strbnd", -0.0421, kLonePairStrBnd},
-    {"methylacetate", ffid::TKF, "bond", 2.8089, kLonePairRows},
-    {"methylacetate", ffid::TKF, "charge", 18.7871, kBondDipoles},
-    {"methylacetate", ffid::TKF, "dipole", -2.5840, kBondDipoles},
+    {"methylacetate", ffid::TKF, "charge", 19.1756, kBondDipoles},
+    {"methylacetate", ffid::TKF, "dipole", -2.5309, kBondDipoles},
     {"methylacetate", ffid::TKF, "strbnd", -0.0546, kLonePairStrBnd},
     {"phenol", ffid::TKF, "bond", -12.0048, kAromaticRow},
     {"phenol", ffid::TKF, "strbnd", 0.1199, kAromaticRow},
     {"phenol", ffid::TKF, "vdw", 1.5020, kVdwPairs},
-    {"propanal", ffid::TKF, "bond", 2.8089, kLonePairRows},
     {"toluene", ffid::TKF, "bond", -12.9709, kAromaticRow},
     {"toluene", ffid::TKF, "strbnd", 0.0437, kAromaticRow},
     {"trans2butene", ffid::TKF, "charge", 0.1005, kBondDipoles},
     {"trans2butene", ffid::TKF, "dipole", -0.0774, kBondDipoles},
     {"trimethylamine", ffid::TKF, "strbnd", 0.0121, kLonePairStrBnd},
-    {"waterdimer", ffid::TKF, "charge", -6.8337, kBondDipoles},
-    {"waterdimer", ffid::TKF, "dipole", 5.5026, kBondDipoles},
-    {"waterdimer", ffid::TKF, "vdw", -4.2524, kVdwPairs},
+    {"waterdimer", ffid::TKF, "charge", -6.2151, kBondDipoles},
+    {"waterdimer", ffid::TKF, "dipole", 5.4843, kBondDipoles},
+    {"waterdimer", ffid::TKF, "vdw", -3.1152, kVdwPairs},
     {"aceticacid", ffid::MM3, "bond", -0.2475, kElectroneg},
     {"aceticacid", ffid::MM3, "strbnd", -0.0264, kElectroneg},
     {"aceticacid", ffid::MM3, "strtor", 0.0540, kElectronegStrTor},
@@ -254,6 +252,11 @@ const std::vector<Known> kKnown = {
     {"acetone", ffid::MM3, "strtor", 0.0774, kElectronegStrTor},
     {"acetonitrile", ffid::MM3, "bond", 0.0488, kElectroneg},
     {"acetonitrile", ffid::MM3, "strbnd", -0.0063, kElectroneg},
+    {"aladipeptide", ffid::MM3, "bond", -0.5442, kElectroneg},
+    {"aladipeptide", ffid::MM3, "strtor", 0.1407, kElectronegStrTor},
+    {"nmethylacetamide", ffid::MM3, "bond", -0.2056, kElectroneg},
+    {"nmethylacetamide", ffid::MM3, "strbnd", 0.0058, kElectroneg},
+    {"nmethylacetamide", ffid::MM3, "strtor", 0.0514, kElectronegStrTor},
     {"chloroethane", ffid::MM3, "bond", 0.1512, kElectroneg},
     {"chloroethane", ffid::MM3, "strbnd", -0.0085, kElectroneg},
     {"diethylether", ffid::MM3, "bond", 0.0888, kElectroneg},
@@ -269,19 +272,9 @@ const std::vector<Known> kKnown = {
     {"propene", ffid::MM3, "strtor", -0.0543, kStrTor},
     {"toluene", ffid::MM3, "strtor", 0.0074, kStrTor},
     {"trans2butene", ffid::MM3, "strtor", -0.0930, kStrTor},
-    {"ethylamine", ffid::OPLSAA, "charge", -0.5599, kWholeCharge},
-    {"aceticacid", ffid::OPLSUA, "angle", 0.4137, kOwnpDefaults},
-    {"acetone", ffid::OPLSUA, "angle", 0.0106, kOwnpDefaults},
-    {"bromoethane", ffid::OPLSUA, "angle", -0.2992, kOwnpDefaults},
-    {"bromoethane", ffid::OPLSUA, "bond", -0.0776, kOwnpDefaults},
-    {"chloroethane", ffid::OPLSUA, "angle", -0.2833, kOwnpDefaults},
-    {"chloroethane", ffid::OPLSUA, "bond", -0.0947, kOwnpDefaults},
-    {"fluoroethane", ffid::OPLSUA, "angle", -0.3013, kOwnpDefaults},
-    {"fluoroethane", ffid::OPLSUA, "bond", -0.0696, kOwnpDefaults},
-    {"methylacetate", ffid::OPLSUA, "angle", 0.8039, kOwnpDefaults},
-    {"phenol", ffid::OPLSUA, "angle", -0.7049, kOwnpDefaults},
-    {"toluene", ffid::OPLSUA, "angle", -1.0496, kOwnpDefaults},
-    {"trans2butene", ffid::OPLSUA, "angle", 0.2901, kOwnpDefaults},
+    {"aladipeptide", ffid::OPLSUA, "torsion", -0.0154, kPrintedRows},
+    {"diethylether", ffid::OPLSUA, "torsion", 0.0122, kPrintedRows},
+    {"waterdimer", ffid::OPLSUA, "bond", -0.0164, kPrintedRows},
 };
 
 // Molecules Tinker could not evaluate under a field with the types the
@@ -293,16 +286,9 @@ struct NoReference {
 };
 
 const std::vector<NoReference> kNoReference = {
-    {"aladipeptide", ffid::TKF, "amide N-H typed 23 in Tinker's structure: MM2 lacks 9-23"},
-    {"nmethylacetamide", ffid::TKF, "amide N-H typed 23 in Tinker's structure: MM2 lacks 9-23"},
-    {"aladipeptide", ffid::MM3, "amide N-H typed 23 in Tinker's structure: MM3 lacks 9-23"},
-    {"nmethylacetamide", ffid::MM3, "amide N-H typed 23 in Tinker's structure: MM3 lacks 9-23"},
     {"cyclopropane", ffid::TKF, "MM2 has no angle row for 22-22-22 in Tinker's look-up"},
     {"ethanethiol", ffid::TKF, "MM2 has no 15-21 bond row"},
-    {"acetonitrile", ffid::OPLSAA, "the nitrile nitrogen was untyped in Tinker's structure"},
-    {"cyclopropane", ffid::OPLSAA, "the ring carbons were untyped in Tinker's structure"},
     {"acetonitrile", ffid::OPLSUA, "the sp carbon and nitrogen were untyped"},
-    {"waterdimer", ffid::OPLSUA, "the water oxygens were untyped"},
 };
 
 // Atoms whose charges differ from those of Tinker's key, and why.
@@ -312,9 +298,7 @@ struct OtherCharges {
     const char* why;
 };
 
-const std::vector<OtherCharges> kOtherCharges = {
-    {"ethylamine", ffid::OPLSAA, kWholeCharge},
-};
+const std::vector<OtherCharges> kOtherCharges = {};
 
 // Molecules whose program types differ from those of Tinker's structure.
 const std::vector<OtherCharges> kOtherTypes = {
@@ -375,8 +359,10 @@ TEST(TinkerAgreement, EveryTermWithinAHundredthOfTinker)
                 std::cout << "\n";
                 continue;
             }
-            // The own runs and the TKF and MM3 runs carry the program's types.
-            if (run != "f9" && run != "f8" && !listed(kOtherTypes, name, f.field)) {
+            // The TKF and MM3 runs carry the program's types; the OPLS runs
+            // the first Tinker type listed for each.
+            if (f.field != ffid::OPLSAA && f.field != ffid::OPLSUA &&
+                !listed(kOtherTypes, name, f.field)) {
                 EXPECT_EQ(runs.types.at(run), r.types);
             }
             if (runs.charges.count(run) && !listed(kOtherCharges, name, f.field)) {
@@ -434,6 +420,39 @@ TEST(TinkerAgreement, TkfLonePairsStartAtTheirRowsLength)
         }
         EXPECT_GT(lone_pairs, 0);
         s.compute->end_calculation();
+    }
+}
+
+// Molecules beyond the breakdowns above (make_extra.py): a term against the
+// figure Tinker gives it with the published set on the same structure and
+// types, and the molecule's charges against its formal charge.
+TEST(TinkerAgreement, OplsFurtherMolecules)
+{
+    struct Case {
+        const char* molecule;
+        int field;
+        const char* term;
+        double tinker;  // kcal/mol
+    };
+    const Case cases[] = {
+        // Impropers of the amide C and N: three cyclic orders at V/3 each.
+        {"acetamide", ffid::OPLSAA, "imptor", 0.3920},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.molecule) + " " + c.term);
+        const Result r = single_point(c.molecule, c.field, TinkerRuns{});
+        EXPECT_NEAR(r.terms.at(c.term), c.tinker, 0.01);
+    }
+    // Neutral molecules whose environment charges do not sum to zero by
+    // themselves (dimethyl sulfoxide -0.545 e, propyne +0.56 e) sum to their
+    // formal charge, not to the nearest whole charge.
+    for (const char* name : {"acetamide", "propyne", "dimethylsulfoxide"}) {
+        SCOPED_TRACE(name);
+        const Result r = single_point(name, ffid::OPLSAA, TinkerRuns{});
+        double total = 0.0;
+        for (double q : r.charges)
+            total += q;
+        EXPECT_NEAR(total, 0.0, 1e-9);
     }
 }
 

@@ -19,6 +19,7 @@
 #include "support/recording_prompt.h"
 
 #include <cmath>
+#include <set>
 
 namespace {
 
@@ -438,17 +439,28 @@ TEST(TorsionAssignment, AlleneOverrideAndNoStretchTorsion)
 }
 
 // Each trigonal centre is visited once, though the angle list holds it once
-// per angle.
-TEST(ImproperAssignment, OneRecordPerCentreAndRow)
+// per angle: under OPLS-AA its row gives the three cyclic orders of the outer
+// atoms, each at a third of the row's amplitude.
+TEST(ImproperAssignment, ThreeOrdersPerCentreAndRow)
 {
     BondedFixture f;
     f.add(testmol::load_mol("acetone"));
     f.generic_parameters(ffid::OPLSAA);
     ASSERT_TRUE(f.setup(ffid::OPLSAA));
-    int at_carbonyl = 0;
+    std::set<int> first_outer;
+    double amplitude = 0.0;
     for (int k = 0; k < f.angles->get_nimptors(); ++k)
-        at_carbonyl += f.angles->get_iiprop(k).ia == 1;
-    EXPECT_EQ(at_carbonyl, 1);
+        if (f.angles->get_iiprop(k).ia == 1) {
+            first_outer.insert(f.angles->get_iiprop(k).ib);
+            amplitude += f.angles->get_vimp2(k);
+        }
+    EXPECT_EQ(first_outer.size(), 3u);
+    const Crossterm_k& rows = *f.params->crossterm_k;
+    ASSERT_GT(rows.get_nimptor(), 0);
+    bool row_found = false;
+    for (int j = 0; j < rows.get_nimptor() && !row_found; ++j)
+        row_found = std::fabs(rows.get_v2(j) - amplitude) < 1e-12;
+    EXPECT_TRUE(row_found) << "the three thirds add up to a row's amplitude " << amplitude;
 }
 
 TEST(DipoleAssignment, DirectionFromTheLowerType)

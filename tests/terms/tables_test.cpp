@@ -203,9 +203,9 @@ TEST(Tables, StretchTorsionTable)
 }
 
 // A pyramidal carbon with its oxygen in slot 0 and two hydrogens, one row
-// H H C O: three records, the second with the hydrogens swapped, at 90, 135
-// and 90 degrees; V2 with phase 180 gives torsunit * V2 * (1 - cos 2 phi).
-TEST(Tables, ImproperTorsionTableHasOneRecordPerCentre)
+// H H C O: the three cyclic orders of the outer atoms, each at V2/3, at 135,
+// 90 and 90 degrees; V2 with phase 180 gives torsunit * V2 * (1 - cos 2 phi).
+TEST(Tables, ImproperTorsionTableHasThreeRecordsPerCentre)
 {
     BondedFixture f;
     f.add_typed({{{"C", 0, 0, 0}, {"O", 0, -1, 1}, {"H", 1, 0, 0}, {"H", 0, 1, 0}},
@@ -219,7 +219,7 @@ TEST(Tables, ImproperTorsionTableHasOneRecordPerCentre)
     f.clear_log();
     f.angles->eimptors3();
     EXPECT_EQ(f.log(), golden("imptor_terms.txt"));
-    EXPECT_NEAR(f.deriv->eimptors, 0.5 * 2.0 * 2.0, 1e-9);
+    EXPECT_NEAR(f.deriv->eimptors, 0.5 * 2.0 / 3.0 * (1.0 + 2.0 + 2.0), 1e-9);
 }
 
 // A table routine whose log file cannot be opened still adds its energy; only

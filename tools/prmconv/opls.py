@@ -248,8 +248,19 @@ class RankedConverter(Converter):
         self.count("torsion rows open at both ends", 0)
 
     def impropers(self):
-        # One row per centre and set of outer types, in the source's order.
-        self.ranked("imptors", [self.m] * 4, lambda k: (tuple(sorted((k[0], k[1], k[3]))), k[2]),
+        """One row per centre and set of outer types, in the source's order.
+        The rows name the source's atoms exactly (an improper at an sp3
+        centre keeps its chirality, at a trigonal one its plane), so a
+        program type stands in them only for the source type it is (the
+        first of its list), not for the further types whose rows fill its
+        bonds, angles and torsions: a CH3 is not taken for a CH, and
+        isobutane's CH finds no row of valine's beta carbon."""
+        m = {}
+        for t in sorted(t for t in self.types if t < 300):
+            s = self.candidates[t][0]
+            if s > 0:
+                m.setdefault(s, []).append((t, 0))
+        self.ranked("imptors", [m] * 4, lambda k: (tuple(sorted((k[0], k[1], k[3]))), k[2]),
                     lambda f, c: (tuple(t for t, _ in c), classic.tinker_torsion(f[4:])))
         rows = self.table("imptors")
         rows.rows = {v[0]: v[1] for v in rows.rows.values()}
