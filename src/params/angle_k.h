@@ -6,6 +6,7 @@
 // atoms. Keys are nine-character parameter keys (params/keys.h), compared as
 // exact text and never reordered.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,11 @@ public:
     Angle_k() = default;
 
     // Empties every live sub-table; snapshots stay.
-    void clear() { edit() = ang_def{}; }
+    void clear() { live_.clear(); }
+    // Room in the live sub-tables for n[k] more rows of sub-table k, in the
+    // order of ang_def (angle, angle3, angle4, angle5, angledel, angledel1,
+    // angledel2, angledel31, angledel32, angledel41, angledel42, piangle).
+    void reserve(const std::size_t (&n)[12]);
     // Changes whenever the live rows do (indexes kept beside them).
     unsigned long stamp() const { return live_.stamp(); }
     void save_parameters(int id);
@@ -38,16 +43,18 @@ public:
     // Every field keeps angle .. angle5; MMFF94 alone the seven MMFF94
     // sub-tables; TKF and MM3 the pi angles. A restore empties every live
     // sub-table first.
-    void copy_to_tkf() { save_into(tkf_ang_def, false, true); live_.forget(); }
-    void copy_to_mm3() { save_into(mm3_ang_def, false, true); live_.forget(); }
-    void copy_to_mmff() { save_into(mmff_ang_def, true, false); live_.forget(); }
-    void copy_to_oplsaa() { save_into(oplsaa_ang_def, false, false); live_.forget(); }
-    void copy_to_oplsua() { save_into(oplsua_ang_def, false, false); live_.forget(); }
-    void copy_from_tkf() { live_.restore(tkf_ang_def); }
-    void copy_from_mm3() { live_.restore(mm3_ang_def); }
-    void copy_from_mmff() { live_.restore(mmff_ang_def); }
-    void copy_from_oplsaa() { live_.restore(oplsaa_ang_def); }
-    void copy_from_oplsua() { live_.restore(oplsua_ang_def); }
+    // The live rows move into the snapshot, and the live rows are then the
+    // snapshot's own, shared rather than copied (the first edit copies).
+    void copy_to_tkf() { save_into(tkf_ang_def, false, true); }
+    void copy_to_mm3() { save_into(mm3_ang_def, false, true); }
+    void copy_to_mmff() { save_into(mmff_ang_def, true, false); }
+    void copy_to_oplsaa() { save_into(oplsaa_ang_def, false, false); }
+    void copy_to_oplsua() { save_into(oplsua_ang_def, false, false); }
+    void copy_from_tkf() { live_.share(tkf_ang_def); }
+    void copy_from_mm3() { live_.share(mm3_ang_def); }
+    void copy_from_mmff() { live_.share(mmff_ang_def); }
+    void copy_from_oplsaa() { live_.share(oplsaa_ang_def); }
+    void copy_from_oplsua() { live_.share(oplsua_ang_def); }
 
     void make_angle_constant(const std::string& k, double con, double a1, double a2, double a3)
     {
@@ -219,10 +226,14 @@ private:
     static bool has(const std::vector<AngleRow>& rows, const std::string& k);
     static void update(std::vector<AngleRow>& rows, const std::string& k, double con, double a1,
                        double a2, double a3);
-    void save_into(ang_def& d, bool mmff_types, bool pi) const;
+    void save_into(std::shared_ptr<const ang_def>& d, bool mmff_types, bool pi);
 
     partable::Live<ang_def> live_;
     const ang_def& live() const { return live_.get(); }
     ang_def& edit() { return live_.edit(); }
-    ang_def tkf_ang_def, mm3_ang_def, mmff_ang_def, oplsaa_ang_def, oplsua_ang_def;
+    std::shared_ptr<const ang_def> tkf_ang_def = std::make_shared<const ang_def>(),
+                                   mm3_ang_def = std::make_shared<const ang_def>(),
+                                   mmff_ang_def = std::make_shared<const ang_def>(),
+                                   oplsaa_ang_def = std::make_shared<const ang_def>(),
+                                   oplsua_ang_def = std::make_shared<const ang_def>();
 };

@@ -53,11 +53,11 @@ public:
     unsigned long stamp() const { return live_.stamp(); }
     void save_parameters(int id);
     void get_parameters(int id);
-    void copy_to_tkf() { tkf_cross_def = live(); live_.forget(); }
-    void copy_to_mm3() { mm3_cross_def = live(); live_.forget(); }
-    void copy_to_mmff() { mmff_cross_def = live(); live_.forget(); }
-    void copy_to_oplsaa() { oplsaa_cross_def = live(); live_.forget(); }
-    void copy_to_oplsua() { oplsua_cross_def = live(); live_.forget(); }
+    void copy_to_tkf() { tkf_cross_def = live(); live_.saved_as(tkf_cross_def); }
+    void copy_to_mm3() { mm3_cross_def = live(); live_.saved_as(mm3_cross_def); }
+    void copy_to_mmff() { mmff_cross_def = live(); live_.saved_as(mmff_cross_def); }
+    void copy_to_oplsaa() { oplsaa_cross_def = live(); live_.saved_as(oplsaa_cross_def); }
+    void copy_to_oplsua() { oplsua_cross_def = live(); live_.saved_as(oplsua_cross_def); }
     void copy_from_tkf() { live_.restore(tkf_cross_def); }
     void copy_from_mm3() { live_.restore(mm3_cross_def); }
     void copy_from_mmff() { live_.restore(mmff_cross_def); }

@@ -120,37 +120,30 @@ private:
 
     void build() const
     {
-        packed.clear();
         other.clear();
-        packed.reserve(static_cast<std::size_t>(rows > 0 ? rows : 0));
+        // An open-addressing table at most two thirds full however many rows
+        // share a key; the rows go in in their order, so the first of each
+        // key stays.
+        const std::size_t n = static_cast<std::size_t>(rows > 0 ? rows : 0);
+        std::size_t size = 16;
+        while (size < n + n / 2)
+            size *= 2;
+        cells.assign(size, Entry{kNoKey, -1});
+        mask = size - 1;
         for (int j = 0; j < rows; ++j) {
             const std::string k = key_of(j);
             const int tag = tag_of ? tag_of(j) : 0;
             std::uint64_t c;
-            if (pack_key_text(k, c) && tagged(c, tag))
-                packed.emplace_back(c, j);
-            else
+            if (pack_key_text(k, c) && tagged(c, tag)) {
+                std::size_t h = slot_of(c);
+                while (cells[h].first != kNoKey && cells[h].first != c)
+                    h = (h + 1) & mask;
+                if (cells[h].first == kNoKey)
+                    cells[h] = Entry{c, j};
+            } else {
                 other.emplace(tag_of ? k + '#' + std::to_string(tag) : k, j);  // the first row stays
+            }
         }
-        // By key, then row: the first row of each key leads its run.
-        std::sort(packed.begin(), packed.end());
-        packed.erase(std::unique(packed.begin(), packed.end(),
-                                 [](const Entry& x, const Entry& y) { return x.first == y.first; }),
-                     packed.end());
-        // Then an open-addressing table of those first rows, at most half full.
-        std::size_t size = 16;
-        while (size < 2 * packed.size())
-            size *= 2;
-        cells.assign(size, Entry{kNoKey, -1});
-        mask = size - 1;
-        for (const Entry& e : packed) {
-            std::size_t h = slot_of(e.first);
-            while (cells[h].first != kNoKey)
-                h = (h + 1) & mask;
-            cells[h] = e;
-        }
-        packed.clear();
-        packed.shrink_to_fit();
         built = true;
     }
 
@@ -171,7 +164,6 @@ private:
         }
     }
 
-    mutable std::vector<Entry> packed;                  // while building: every packed key
     mutable std::vector<Entry> cells;                   // first row of each packed key
     mutable std::size_t mask = 0;
     mutable std::unordered_map<std::string, int> other;  // first row of each other text

@@ -4,6 +4,9 @@
 
 #include <vector>
 
+#include <QString>
+
+#include "model/prompt.h"
 #include "params/added_par.h"
 #include "params/angle_k.h"
 #include "params/atom_k.h"
@@ -72,8 +75,45 @@ void Parameters::save_parameters(int id)
     eheat_k->save_parameters(id);
 }
 
+void Parameters::defer_field(int id, const std::string& path, const std::string& name)
+{
+    deferred.push_back({id, path, name});
+}
+
+void Parameters::read_field(int id, const std::string& path, const std::string& name)
+{
+    bool usable = true;
+    if (readfile(path) == 0) {
+        prompt::information("ReadPRM", QString("Unable to read %1!").arg(QString::fromStdString(name)));
+        usable = false;
+    } else {
+        std::string why = unusable_reason();
+        if (why.empty() && !line_end)
+            why = "the file ends inside a line, so it was cut short";
+        if (!why.empty()) {
+            prompt::warning("ReadPRM", QString("%1 cannot serve its force field (%2); the "
+                                               "field is not offered.")
+                                           .arg(QString::fromStdString(name),
+                                                QString::fromStdString(why)));
+            zero_data();
+            usable = false;
+        }
+    }
+    set_field_usable(id, usable);
+    save_parameters(id);
+}
+
 void Parameters::get_parameters(int id)
 {
+    const auto it = std::find_if(deferred.begin(), deferred.end(),
+                                 [id](const Deferred& d) { return d.id == id; });
+    if (it != deferred.end()) {
+        const Deferred d = *it;
+        deferred.erase(it);
+        if (field_k)
+            field_k->get_field_units(id);
+        read_field(id, d.path, d.name);
+    }
     if (field_k)
         field_k->get_field_units(id);
     atom_k->get_parameters(id);

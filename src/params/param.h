@@ -73,9 +73,34 @@ public:
     // settings untouched).
     void zero_data();
     // Settings snapshot, then every table's snapshot, of field id (1, 3, 7, 8,
-    // 9; any other id does nothing).
+    // 9; any other id does nothing). A field whose file start-up only looked
+    // over (defer_field) has its file read whole on the first get_parameters.
     void save_parameters(int id);
     void get_parameters(int id);
+
+    // Reads a parameter file whole into the live tables and saves them as
+    // field id; a file that cannot be read is told in a "ReadPRM"
+    // information box, one that cannot serve its field (unusable_reason, or
+    // a last line without its line end) in a "ReadPRM" warning, and either
+    // leaves the field's tables empty and marks it not usable.
+    void read_field(int id, const std::string& path, const std::string& name);
+
+    // What a look over a parameter file tells without reading its rows: the
+    // rows of each kind unusable_reason counts (lines by their keyword),
+    // whether the end line stands and the file's last byte ends a line. The
+    // header lines go into the settings, the atom-type and pi-atom lines into
+    // the live atom table, as a whole read would put them.
+    struct Survey {
+        bool opened = false;
+        int atoms = 0, bonds = 0, angles = 0, torsions = 0, vdws = 0;
+        bool ended = false, line_end = false;
+    };
+    Survey survey_datafile(const std::string& filename);
+    static std::string unusable_reason(const Survey& s);
+    // The file of field id is read by read_field when the field is first
+    // made current; its settings snapshot must already hold the settings the
+    // file is to be read over.
+    void defer_field(int id, const std::string& path, const std::string& name);
 
     // Folds `icount` (amplitude, signed periodicity) pairs so that slot k holds
     // the term of periodicity k+1 with phase +1 or -1; a periodicity no pair
@@ -102,8 +127,14 @@ public:
     void set_eps_solv(double v) { eps_solv = v; }
 
 private:
+    struct Deferred {
+        int id;
+        std::string path, name;
+    };
+    std::vector<Deferred> deferred;
     std::vector<int> unusable_fields;
     bool ended = false;
+    bool line_end = false;  // the last byte of the file read last ends a line
     double eps_in = 1.0;
     double eps_solv = 78.3;
 };

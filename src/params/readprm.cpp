@@ -224,6 +224,16 @@ std::string PrmReader::read(const std::string& line)
         return std::string();
     const std::string& kw = f[0];
 
+    // The angle rows first: most lines of the largest files are one.
+    if (auto a = angles.find(kw); a != angles.end()) {
+        if (!f.need(6))
+            return f.error();
+        f.types(1, 3);
+        const double con = f.r(4), a1 = f.r(5), a2 = f.opt_r(6), a3 = f.opt_r(7);
+        if (f.error().empty())
+            (p.angle_k->*(a->second))(f.key(1, 3), con, a1, a2, a3);
+        return f.error();
+    }
     if (kw == "forcefield")
         return forcefield(f);
     if (auto h = numeric_headers.find(kw); h != numeric_headers.end()) {
@@ -439,15 +449,6 @@ std::string PrmReader::table(const std::string& kw, Fields& f)
             (p.bond_k->*(d->second))(f.key(1, 2), m);
         return done();
     }
-    if (auto a = angles.find(kw); a != angles.end()) {
-        if (!f.need(6))
-            return done();
-        f.types(1, 3);
-        const double con = f.r(4), a1 = f.r(5), a2 = f.opt_r(6), a3 = f.opt_r(7);
-        if (f.error().empty())
-            (p.angle_k->*(a->second))(f.key(1, 3), con, a1, a2, a3);
-        return done();
-    }
     if (auto t = torsions.find(kw); t != torsions.end()) {
         double v[3];
         int s[3];
@@ -621,60 +622,197 @@ std::string PrmReader::table(const std::string& kw, Fields& f)
 
 }  // namespace
 
-bool Parameters::read_datafile(const std::string& filename)
+namespace {
+
+// The whole file in one read; false when it cannot be opened.
+bool slurp(const std::string& filename, std::string& text)
 {
     std::error_code ec;
     if (std::filesystem::is_directory(filename, ec))
         return false;
-    std::ifstream in(filename, std::ios::binary);
+    std::ifstream in(filename, std::ios::binary | std::ios::ate);
     if (!in)
         return false;
-    // The whole file in one read, then its lines straight from it.
-    std::string text;
-    {
-        std::vector<char> block(1 << 16);
-        while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0)
-            text.append(block.data(), static_cast<std::size_t>(in.gcount()));
+    const std::streamoff size = in.tellg();
+    in.seekg(0);
+    text.clear();
+    if (size > 0) {
+        text.resize(static_cast<std::size_t>(size));
+        in.read(&text[0], static_cast<std::streamsize>(size));
+        text.resize(static_cast<std::size_t>(in.gcount()));
     }
-    PrmReader reader(*this);
-    parread::LineReport report("ReadPRM", filename);
+    return true;
+}
+
+constexpr const char* kBlank = " \t\r\n\v\f";
+
+bool blank(char c) { return std::strchr(kBlank, c) != nullptr && c != '\0'; }
+
+// Calls f(line, lineno) for every line of the text: lines end at LF, CR LF
+// or CR alone. `line` is a scratch string reused from line to line.
+template <class F>
+void for_each_line(const std::string& text, F&& f)
+{
     std::string line;
     std::size_t at = 0;
-    // Lines end at LF, CR LF or CR alone.
-    auto next_line = [&text, &at](std::string& l) {
-        if (at >= text.size())
-            return false;
+    for (int lineno = 1; at < text.size(); ++lineno) {
         const std::size_t end = text.find_first_of("\r\n", at);
         const std::size_t stop = end == std::string::npos ? text.size() : end;
-        l.assign(text, at, stop - at);
+        line.assign(text, at, stop - at);
         at = stop;
         if (at < text.size()) {
             if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n')
                 ++at;
             ++at;
         }
-        return true;
-    };
+        f(line, lineno);
+    }
+}
+
+// Whether the line is the end line.
+bool is_end_line(const std::string& line, std::size_t b)
+{
+    return b != std::string::npos && line.compare(b, 3, "end") == 0 &&
+           (b + 3 == line.size() || blank(line[b + 3]));
+}
+
+// The first white-space field of the line from b.
+std::string first_field(const std::string& line, std::size_t b)
+{
+    std::size_t e = b;
+    while (e < line.size() && !blank(line[e]))
+        ++e;
+    return line.substr(b, e - b);
+}
+
+// The sub-table of ang_def (Angle_k::reserve) a keyword fills; -1 for none.
+int angle_table(const std::string& kw)
+{
+    static const char* const names[12] = {"angle",      "angle3",     "angle4",     "angle5",
+                                          "angledel",   "angledel1",  "angledel2",  "angle3del1",
+                                          "angle3del2", "angle4del1", "angle4del2", "piangle"};
+    if (kw.empty() || (kw[0] != 'a' && kw[0] != 'p'))
+        return -1;
+    for (int k = 0; k < 12; ++k)
+        if (kw == names[k])
+            return k;
+    return -1;
+}
+
+bool one_of(const std::string& kw, std::initializer_list<const char*> names)
+{
+    for (const char* n : names)
+        if (kw == n)
+            return true;
+    return false;
+}
+
+bool header_keyword(const std::string& kw)
+{
+    return one_of(kw, {"forcefield", "bondunit", "bond-cubic", "bond-quartic", "angleunit",
+                       "angle-cubic", "angle-quartic", "angle-pentic", "angle-sextic",
+                       "str-bndunit", "ang-angunit", "str-torunit", "torsionunit", "a-expterm",
+                       "b-expterm", "c-expterm", "vdw-14-scale", "dielectric", "chg-14-scale",
+                       "chg-13-scale", "pos-12-scale", "pos-13-scale", "vdwtype", "radiustype",
+                       "radiussize", "radiusrule", "epsilonrule"});
+}
+
+}  // namespace
+
+std::string Parameters::unusable_reason(const Survey& s)
+{
+    if (s.atoms == 0)
+        return "no atom types";
+    if (s.bonds == 0)
+        return "no bond parameters";
+    if (s.angles == 0)
+        return "no angle parameters";
+    if (s.torsions == 0)
+        return "no torsion parameters";
+    if (s.vdws == 0)
+        return "no van der Waals parameters";
+    if (!s.ended)
+        return "the file has no end line, so it was cut short";
+    return std::string();
+}
+
+Parameters::Survey Parameters::survey_datafile(const std::string& filename)
+{
+    Survey out;
+    std::string text;
+    if (!slurp(filename, text))
+        return out;
+    out.opened = true;
+    out.line_end = !text.empty() && (text.back() == '\n' || text.back() == '\r');
+    PrmReader reader(*this);
+    for_each_line(text, [&](const std::string& line, int) {
+        if (out.ended)
+            return;
+        const auto b = line.find_first_not_of(kBlank);
+        if (b == std::string::npos)
+            return;
+        if (is_end_line(line, b)) {
+            out.ended = true;
+            return;
+        }
+        const std::string kw = first_field(line, b);
+        if (kw == "atom") {
+            ++out.atoms;
+            reader.read(line);
+        } else if (kw == "piatom" || header_keyword(kw)) {
+            reader.read(line);
+        } else if (one_of(kw, {"bond", "bond3", "bond4", "bond5"})) {
+            ++out.bonds;
+        } else if (one_of(kw, {"angle", "angle3", "angle4", "angle5"})) {
+            ++out.angles;
+        } else if (one_of(kw, {"torsion", "torsion4", "torsion5"})) {
+            ++out.torsions;
+        } else if (one_of(kw, {"vdw", "vdwmmff"})) {
+            ++out.vdws;
+        }
+    });
+    return out;
+}
+
+bool Parameters::read_datafile(const std::string& filename)
+{
+    std::string text;
+    if (!slurp(filename, text))
+        return false;
+    // Room for the angle rows, much the largest tables, before they come.
+    {
+        std::size_t rows[12] = {};
+        for_each_line(text, [&](const std::string& line, int) {
+            const auto b = line.find_first_not_of(kBlank);
+            if (b != std::string::npos && line[b] == 'a') {
+                const int k = angle_table(first_field(line, b));
+                if (k >= 0)
+                    ++rows[k];
+            }
+        });
+        angle_k->reserve(rows);
+    }
+    line_end = !text.empty() && (text.back() == '\n' || text.back() == '\r');
+    PrmReader reader(*this);
+    parread::LineReport report("ReadPRM", filename);
     ended = false;
-    for (int lineno = 1; next_line(line); ++lineno) {
+    for_each_line(text, [&](const std::string& line, int lineno) {
         // The end line closes the file; whatever stands after it is told and
         // not read, so that rows added there never pass unnoticed.
-        static const char* const kBlank = " \t\r\n\v\f";
         const auto b = line.find_first_not_of(kBlank);
         if (ended) {
             if (b != std::string::npos && line[b] != '#')
                 report.add(lineno, "stands after the end line and is not read");
-            continue;
+            return;
         }
-        if (b != std::string::npos && line.compare(b, 3, "end") == 0 &&
-            (b + 3 == line.size() || std::strchr(kBlank, line[b + 3]))) {
+        if (is_end_line(line, b)) {
             ended = true;
-            continue;
+            return;
         }
         const std::string why = reader.read(line);
         if (!why.empty())
             report.add(lineno, why);
-    }
+    });
     report.flush();
     return true;
 }

@@ -2,26 +2,10 @@
 
 #include <QString>
 
-#include <fstream>
-
 #include "model/prompt.h"
+#include "params/atom_k.h"
 #include "params/field.h"
 #include "params/param.h"
-
-namespace {
-
-// Whether the file's last byte ends a line (an empty file does not).
-bool ends_with_line_end(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in || in.tellg() <= 0)
-        return false;
-    in.seekg(-1, std::ios::end);
-    const int c = in.get();
-    return c == '\n' || c == '\r';
-}
-
-}  // namespace
 
 void load_startup_parameters(ForceField* ff, Parameters* p, const std::string& dir)
 {
@@ -35,24 +19,37 @@ void load_startup_parameters(ForceField* ff, Parameters* p, const std::string& d
     };
     for (const File& f : files) {
         const std::string path = dir.empty() ? std::string(f.name) : dir + "/" + f.name;
+        if (f.id == ffid::MMFF94) {
+            p->read_field(f.id, path, f.name);
+            continue;
+        }
+        // The other files are looked over now (what typing and the field
+        // menu need: their atom types, settings and whether they can serve)
+        // and read whole when their field is first made current.
+        p->atom_k->clear();
+        const Parameters::Survey s = p->survey_datafile(path);
         bool usable = true;
-        if (p->readfile(path) == 0) {
+        if (!s.opened) {
             prompt::information("ReadPRM", QString("Unable to read %1!").arg(f.name));
             usable = false;
         } else {
-            std::string why = p->unusable_reason();
-            if (why.empty() && !ends_with_line_end(path))
+            std::string why = Parameters::unusable_reason(s);
+            if (why.empty() && !s.line_end)
                 why = "the file ends inside a line, so it was cut short";
             if (!why.empty()) {
                 prompt::warning("ReadPRM", QString("%1 cannot serve its force field (%2); the "
                                                    "field is not offered.")
                                                .arg(f.name, QString::fromStdString(why)));
-                p->zero_data();
+                p->atom_k->clear();
                 usable = false;
             }
         }
         p->set_field_usable(f.id, usable);
-        p->save_parameters(f.id);
+        if (p->field_k)
+            p->field_k->save_field_units(f.id);
+        p->atom_k->save_parameters(f.id);
+        if (usable)
+            p->defer_field(f.id, path, f.name);
     }
     // MMFF94 is current, unless its file could not serve; then the first
     // field that can.

@@ -6,9 +6,12 @@
 class ForceField;
 class Parameters;
 
-// Reads tkfconst.prm, mm3.prm, mmff94.prm, oplsaa.prm and oplsua.prm from
-// `dir` in this order, each into the live tables and then into the snapshot of
-// its field (1, 3, 7, 9, 8); a file that cannot be read is reported in a
+// Takes tkfconst.prm, mm3.prm, mmff94.prm, oplsaa.prm and oplsua.prm from
+// `dir` in this order for the fields 1, 3, 7, 9, 8: mmff94.prm is read whole
+// into its snapshot; the others are looked over (their settings and atom
+// types saved, whether they can serve checked) and read whole when their
+// field is first made current, so every field ends as if each file had been
+// read in turn. A file that cannot be read is reported in a
 // "ReadPRM" information box and leaves its snapshot empty. A file read but
 // unable to serve its field (no atom types, bonds, angles, torsions or van
 // der Waals rows, or cut short inside a line) is reported in a "ReadPRM"

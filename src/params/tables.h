@@ -5,6 +5,7 @@
 // they were added and duplicate keys are allowed (the first row wins).
 
 #include <atomic>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -28,39 +29,68 @@ template <class D>
 class Live {
 public:
     Live() : state(next_stamp()) {}
-    Live(const Live& o) : d(o.d), state(next_stamp()) {}
+    Live(const Live& o) : d(o.d), shared(o.shared), state(next_stamp()) {}
     Live& operator=(const Live& o)
     {
         d = o.d;
+        shared = o.shared;
         from = nullptr;
         state = next_stamp();
         return *this;
     }
 
-    const D& get() const { return d; }
+    const D& get() const { return shared ? *shared : d; }
     D& edit()
     {
+        if (shared) {
+            d = *shared;
+            shared.reset();
+        }
         from = nullptr;
         state = next_stamp();
         return d;
+    }
+    // No rows.
+    void clear()
+    {
+        shared.reset();
+        d = D{};
+        from = nullptr;
+        state = next_stamp();
     }
     // The rows become a copy of `snapshot`.
     void restore(const D& snapshot)
     {
         if (from == &snapshot)
             return;
+        shared.reset();
         d = snapshot;
         from = &snapshot;
         state = next_stamp();
     }
+    // The rows become those of `snapshot`, held with it instead of copied;
+    // the first edit after copies them.
+    void share(std::shared_ptr<const D> snapshot)
+    {
+        if (from == snapshot.get())
+            return;
+        d = D{};
+        from = snapshot.get();
+        shared = std::move(snapshot);
+        state = next_stamp();
+    }
     // A snapshot was written: the next restore copies again.
     void forget() { from = nullptr; }
+    // The rows were just copied whole into `snapshot`: restoring it copies
+    // nothing.
+    void saved_as(const D& snapshot) { from = &snapshot; }
     unsigned long stamp() const { return state; }
 
 private:
     static unsigned long next_stamp() { return next_table_stamp(); }
     D d;
-    const D* from = nullptr;
+    std::shared_ptr<const D> shared;
+    const void* from = nullptr;
     unsigned long state;
 };
 

@@ -32,11 +32,11 @@ public:
     unsigned long stamp() const { return live_.stamp(); }
     void save_parameters(int id);
     void get_parameters(int id);
-    void copy_to_tkf() { tkf_tor_def = live(); live_.forget(); }
-    void copy_to_mm3() { mm3_tor_def = live(); live_.forget(); }
-    void copy_to_mmff() { mmff_tor_def = live(); live_.forget(); }
-    void copy_to_oplsaa() { oplsaa_tor_def = live(); live_.forget(); }
-    void copy_to_oplsua() { oplsua_tor_def = live(); live_.forget(); }
+    void copy_to_tkf() { tkf_tor_def = live(); live_.saved_as(tkf_tor_def); }
+    void copy_to_mm3() { mm3_tor_def = live(); live_.saved_as(mm3_tor_def); }
+    void copy_to_mmff() { mmff_tor_def = live(); live_.saved_as(mmff_tor_def); }
+    void copy_to_oplsaa() { oplsaa_tor_def = live(); live_.saved_as(oplsaa_tor_def); }
+    void copy_to_oplsua() { oplsua_tor_def = live(); live_.saved_as(oplsua_tor_def); }
     void copy_from_tkf() { live_.restore(tkf_tor_def); }
     void copy_from_mm3() { live_.restore(mm3_tor_def); }
     void copy_from_mmff() { live_.restore(mmff_tor_def); }

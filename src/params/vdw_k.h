@@ -41,11 +41,11 @@ public:
     unsigned long stamp() const { return live_.stamp(); }
     void save_parameters(int id);
     void get_parameters(int id);
-    void copy_to_tkf() { tkf_vdw_def = live(); live_.forget(); }
-    void copy_to_mm3() { mm3_vdw_def = live(); live_.forget(); }
+    void copy_to_tkf() { tkf_vdw_def = live(); live_.saved_as(tkf_vdw_def); }
+    void copy_to_mm3() { mm3_vdw_def = live(); live_.saved_as(mm3_vdw_def); }
     void copy_to_mmff();
-    void copy_to_oplsaa() { oplsaa_vdw_def = live(); live_.forget(); }
-    void copy_to_oplsua() { oplsua_vdw_def = live(); live_.forget(); }
+    void copy_to_oplsaa() { oplsaa_vdw_def = live(); live_.saved_as(oplsaa_vdw_def); }
+    void copy_to_oplsua() { oplsua_vdw_def = live(); live_.saved_as(oplsua_vdw_def); }
     void copy_from_tkf() { live_.restore(tkf_vdw_def); }
     void copy_from_mm3() { live_.restore(mm3_vdw_def); }
     void copy_from_mmff() { live_.restore(mmff_vdw_def); }

@@ -11,10 +11,12 @@
 #include "terms/derivs.h"
 #include "terms/nonbond.h"
 #include "terms/qqkernel.h"
+#include "terms/rowparts.h"
 
 #include <cmath>
 #include <fstream>
 #include <iomanip>
+#include <vector>
 
 namespace {
 constexpr double kCC = 332.0716;     // kcal A / (mol e^2) of this term
@@ -115,56 +117,96 @@ void Nonbond::bufcharge_scan(bool gradient, std::ostream* out)
             }
             qq_part_first[natom] = static_cast<int>(qq_part.size());
         }
-        for (int ii = 0; ii + 1 < nq; ++ii) {
-            const int i = idx[ii];
-            const double fi = kCC * rdielc * qq[ii];
-            qqkernel::RowSums row;
-            qqkernel::row(gradient, qx.data(), qy.data(), qz.data(), qq.data(), ii + 1, nq,
-                          qx[ii], qy[ii], qz[ii], fi, cut2, gxs.data(), gys.data(), gzs.data(),
-                          eacc.data(), row);
-            for (int p = qq_part_first[i]; p < qq_part_first[i + 1]; ++p) {
-                const int k = qq_part[p];
-                const int jj = qpos[k];
-                if (jj <= ii)
-                    continue;
-                const double w = qq_part14[p] ? scale14 - 1.0 : -1.0;
-                if (w == 0.0)
-                    continue;
-                const double dx = qx[ii] - qx[jj], dy = qy[ii] - qy[jj], dz = qz[ii] - qz[jj];
-                const double r2 = dx * dx + dy * dy + dz * dz;
-                if (!(r2 < cut2))
-                    continue;
-                double g;
-                const double e = qqkernel::pair_qq(r2, fi * qq[jj], &g);
-                row.e += w * e;
+        // Rows i0 .. i1-1 into one set of sums.
+        struct Part {
+            double* gx;
+            double* gy;
+            double* gz;
+            double* eacc;
+            double e = 0.0, vx = 0.0, vy = 0.0, vz = 0.0;
+        };
+        auto rows = [&](int i0, int i1, Part& o) {
+            for (int ii = i0; ii < i1; ++ii) {
+                const int i = idx[ii];
+                const double fi = kCC * rdielc * qq[ii];
+                qqkernel::RowSums row;
+                qqkernel::row(gradient, qx.data(), qy.data(), qz.data(), qq.data(), ii + 1, nq,
+                              qx[ii], qy[ii], qz[ii], fi, cut2, o.gx, o.gy, o.gz, o.eacc, row);
+                for (int p = qq_part_first[i]; p < qq_part_first[i + 1]; ++p) {
+                    const int jj = qpos[qq_part[p]];
+                    if (jj <= ii)
+                        continue;
+                    const double w = qq_part14[p] ? scale14 - 1.0 : -1.0;
+                    if (w == 0.0)
+                        continue;
+                    const double dx = qx[ii] - qx[jj], dy = qy[ii] - qy[jj],
+                                 dz = qz[ii] - qz[jj];
+                    const double r2 = dx * dx + dy * dy + dz * dz;
+                    if (!(r2 < cut2))
+                        continue;
+                    double g;
+                    const double e = qqkernel::pair_qq(r2, fi * qq[jj], &g);
+                    rowkernel::add_weighted_pair(gradient, jj, dx, dy, dz, w, e, g, o.gx, o.gy,
+                                                 o.gz, o.eacc, row);
+                }
+                o.e += row.e;
                 if (gradient) {
-                    const double ax = w * (g * dx), ay = w * (g * dy), az = w * (g * dz);
-                    row.gx += ax;
-                    row.gy += ay;
-                    row.gz += az;
-                    gxs[jj] -= ax;
-                    gys[jj] -= ay;
-                    gzs[jj] -= az;
-                    row.vx += dx * ax;
-                    row.vy += dy * ay;
-                    row.vz += dz * az;
+                    o.gx[ii] += row.gx;
+                    o.gy[ii] += row.gy;
+                    o.gz[ii] += row.gz;
+                    o.vx += row.vx;
+                    o.vy += row.vy;
+                    o.vz += row.vz;
                 } else {
-                    eacc[jj] += w * e;
+                    // The row atom's share: its whole row (the kernel and the
+                    // corrections gave the partners theirs).
+                    o.eacc[ii] += row.e;
                 }
             }
-            sum += row.e;
-            if (gradient) {
-                gxs[ii] += row.gx;
-                gys[ii] += row.gy;
-                gzs[ii] += row.gz;
-                vx += row.vx;
-                vy += row.vy;
-                vz += row.vz;
-            } else {
-                // The row atom's share: its whole row (the kernel and the
-                // corrections gave the partners theirs).
-                eacc[ii] += row.e;
+        };
+        auto add_part = [&](const Part& o) {
+            sum += o.e;
+            vx += o.vx;
+            vy += o.vy;
+            vz += o.vz;
+        };
+        const int parts = threads == 1 ? 1 : rowparts::parts_for(nq);
+        if (parts <= 1) {
+            Part o{gxs.data(), gys.data(), gzs.data(), eacc.data()};
+            rows(0, nq - 1, o);
+            add_part(o);
+        } else {
+            // A fixed partition of the rows, each part with sums of its own,
+            // added up in the order of the parts: the same bits however many
+            // threads share the parts.
+            const auto n = static_cast<std::size_t>(nq);
+            rowparts::PartArrays store(parts, gradient ? 3 : 1, n);
+            std::vector<Part> part(static_cast<std::size_t>(parts));
+            for (int c = 0; c < parts; ++c) {
+                Part& o = part[static_cast<std::size_t>(c)];
+                if (gradient) {
+                    o.gx = store.get(c, 0);
+                    o.gy = store.get(c, 1);
+                    o.gz = store.get(c, 2);
+                    o.eacc = nullptr;
+                } else {
+                    o.gx = o.gy = o.gz = nullptr;
+                    o.eacc = store.get(c, 0);
+                }
             }
+            rowparts::scan(
+                nq, parts, threads,
+                [&](int c, int i0, int i1) { rows(i0, i1, part[static_cast<std::size_t>(c)]); },
+                [&](int c) {
+                    add_part(part[static_cast<std::size_t>(c)]);
+                    if (gradient) {
+                        store.add_into(c, 0, gxs.data());
+                        store.add_into(c, 1, gys.data());
+                        store.add_into(c, 2, gzs.data());
+                    } else {
+                        store.add_into(c, 0, eacc.data());
+                    }
+                });
         }
     } else {
         for (int ii = 0; ii + 1 < nq; ++ii) {

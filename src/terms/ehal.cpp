@@ -318,58 +318,47 @@ void Nonbond::hal_scan(HalMode mode, std::ostream* out)
             // A fixed partition of the rows, each part with sums of its own,
             // added up in the order of the parts: the same bits however many
             // threads share the parts.
-            const std::vector<int> bounds = rowparts::bounds(natom, parts);
             const int arrays = grad ? 8 : 3;  // six gradients or one energy, two weights
-            std::vector<double> store(static_cast<std::size_t>(parts) * arrays * n, 0.0);
+            rowparts::PartArrays store(parts, arrays, n);
             std::vector<Part> part(static_cast<std::size_t>(parts));
             for (int c = 0; c < parts; ++c) {
-                double* b = store.data() + static_cast<std::size_t>(c) * arrays * n;
                 Part& o = part[static_cast<std::size_t>(c)];
-                auto next = [&b, n]() {
-                    double* p = b;
-                    b += n;
-                    return p;
-                };
+                int k = 0;
                 if (grad) {
-                    o.gx = next();
-                    o.gy = next();
-                    o.gz = next();
-                    o.gx14 = next();
-                    o.gy14 = next();
-                    o.gz14 = next();
+                    o.gx = store.get(c, k++);
+                    o.gy = store.get(c, k++);
+                    o.gz = store.get(c, k++);
+                    o.gx14 = store.get(c, k++);
+                    o.gy14 = store.get(c, k++);
+                    o.gz14 = store.get(c, k++);
                     o.eacc = nullptr;
                 } else {
                     o.gx = o.gy = o.gz = o.gx14 = o.gy14 = o.gz14 = nullptr;
-                    o.eacc = next();
+                    o.eacc = store.get(c, k++);
                 }
-                o.w = next();
+                o.w = store.get(c, k++);
                 std::fill(o.w, o.w + n, 1.0);
-                o.wrow = next();
+                o.wrow = store.get(c, k++);
             }
-            rowparts::run(parts, threads, [&](int c) {
-                rows(bounds[static_cast<std::size_t>(c)], bounds[static_cast<std::size_t>(c) + 1],
-                     part[static_cast<std::size_t>(c)]);
-            });
-            for (const Part& o : part) {
-                sums[0] += o.e;
-                sums[1] += o.e14;
-                vx += o.vx;
-                vy += o.vy;
-                vz += o.vz;
-                if (grad) {
-                    for (std::size_t i = 0; i < n; ++i) {
-                        gxs[i] += o.gx[i];
-                        gys[i] += o.gy[i];
-                        gzs[i] += o.gz[i];
-                        gx14[i] += o.gx14[i];
-                        gy14[i] += o.gy14[i];
-                        gz14[i] += o.gz14[i];
+            rowparts::scan(
+                natom, parts, threads,
+                [&](int c, int i0, int i1) { rows(i0, i1, part[static_cast<std::size_t>(c)]); },
+                [&](int c) {
+                    const Part& o = part[static_cast<std::size_t>(c)];
+                    sums[0] += o.e;
+                    sums[1] += o.e14;
+                    vx += o.vx;
+                    vy += o.vy;
+                    vz += o.vz;
+                    if (grad) {
+                        double* into[6] = {gxs.data(),  gys.data(),  gzs.data(),
+                                           gx14.data(), gy14.data(), gz14.data()};
+                        for (int k = 0; k < 6; ++k)
+                            store.add_into(c, k, into[k]);
+                    } else {
+                        store.add_into(c, 0, eacc.data());
                     }
-                } else {
-                    for (std::size_t i = 0; i < n; ++i)
-                        eacc[i] += o.eacc[i];
-                }
-            }
+                });
         }
     } else {
         pass(vdwlist.first, vdwlist.j, 1.0, gxs.data(), gys.data(), gzs.data(), sums[0]);

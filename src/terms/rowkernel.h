@@ -42,6 +42,30 @@ inline void add_pair(bool gradient, int j, double dx, double dy, double dz, doub
     }
 }
 
+// A correction of a pair the row already holds at full weight: the pair
+// counted w times more (w = -1 takes it out). The weight multiplies the
+// pair's own products, so w = -1 cancels add_pair's terms exactly.
+inline void add_weighted_pair(bool gradient, int j, double dx, double dy, double dz, double w,
+                              double e, double g, double* gx, double* gy, double* gz,
+                              double* eacc, RowSums& out)
+{
+    out.e += w * e;
+    if (gradient) {
+        const double ax = w * (g * dx), ay = w * (g * dy), az = w * (g * dz);
+        out.gx += ax;
+        out.gy += ay;
+        out.gz += az;
+        gx[j] -= ax;
+        gy[j] -= ay;
+        gz[j] -= az;
+        out.vx += dx * ax;
+        out.vy += dy * ay;
+        out.vz += dz * az;
+    } else {
+        eacc[j] += w * e;
+    }
+}
+
 #ifdef ZIN_ROW_AVX2
 // The row's sums lane by lane while four partners are taken at a time; the
 // caller starts every one at zero.

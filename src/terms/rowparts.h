@@ -56,4 +56,49 @@ inline void run(int parts, int threads, const std::function<void(int)>& job)
         th.join();
 }
 
+// Scratch of the parts of one scan: for each part `arrays` arrays of n
+// doubles, all zero at the start.
+class PartArrays {
+public:
+    PartArrays(int parts, int arrays, std::size_t n)
+        : n_(n), arrays_(arrays),
+          store_(static_cast<std::size_t>(parts) * static_cast<std::size_t>(arrays) * n, 0.0)
+    {
+    }
+    double* get(int part, int k)
+    {
+        return store_.data() +
+               (static_cast<std::size_t>(part) * static_cast<std::size_t>(arrays_) +
+                static_cast<std::size_t>(k)) *
+                   n_;
+    }
+    // Adds array k of part c to `into`.
+    void add_into(int part, int k, double* into)
+    {
+        const double* a = get(part, k);
+        for (std::size_t i = 0; i < n_; ++i)
+            into[i] += a[i];
+    }
+
+private:
+    std::size_t n_;
+    int arrays_;
+    std::vector<double> store_;
+};
+
+// The one loop of every split scan over the rows 0 .. n-2 of n atoms: the
+// rows cut into `parts` (parts_for), part c given to job(c, first row, end
+// row) on up to `threads` threads, then merge(c) for every part in the order
+// of the parts on the calling thread.
+template <class Job, class Merge>
+void scan(int n, int parts, int threads, Job&& job, Merge&& merge)
+{
+    const std::vector<int> b = bounds(n, parts);
+    run(parts, threads, [&](int c) {
+        job(c, b[static_cast<std::size_t>(c)], b[static_cast<std::size_t>(c) + 1]);
+    });
+    for (int c = 0; c < parts; ++c)
+        merge(c);
+}
+
 }  // namespace rowparts

@@ -1,6 +1,8 @@
 #include "support/nonbond_fixture.h"
 
 #include "model/atom.h"
+#include "perception/atomType.h"
+#include "support/testmol.h"
 
 #include <algorithm>
 #include <cmath>
@@ -76,4 +78,23 @@ double NonbondFixture::hessian_error(const std::function<void()>& grad,
         }
     }
     return worst;
+}
+
+void NonbondFixture::load_nma_grid(int side)
+{
+    const testmol::Mol m = testmol::load_mol("n_methylacetamide");
+    for (int a = 0; a < side; ++a)
+        for (int b = 0; b < side; ++b)
+            for (int c = 0; c < side; ++c) {
+                testmol::Mol copy = m;
+                for (auto& at : copy.atoms) {
+                    at.x += 4.5 * a;
+                    at.y += 4.5 * b;
+                    at.z += 4.5 * c;
+                }
+                testmol::add_to_store(*atom, copy);
+            }
+    atom->typer->type();
+    for (int i = 0; i < atom->get_natom(); ++i)
+        atom->set_type(i, atom->get_mmff_type(i));
 }

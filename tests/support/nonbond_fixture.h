@@ -27,6 +27,9 @@ struct NonbondFixture : StoreFixture {
     NonbondFixture() { finfo.set_zntOutname(dir.filePath("zinta.out").toStdString()); }
 
     void add_mmff_vdw_rows() { testparams::add_mmff_vdw_rows(*params->vdw_k); }
+    // side^3 copies of N-methylacetamide on a grid 4.5 A apart (12 atoms
+    // each), typed for MMFF94 and carrying their MMFF94 types.
+    void load_nma_grid(int side);
 
     // A new term object on the store as it stands (field switches of id).
     void make(int field)

@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -256,6 +258,64 @@ TEST(NonbondBufcharge, FixedAtomsTakeTheScalarPathToTheSameSums)
     for (int i = 0; i < s.atom->get_natom(); ++i)
         for (int c = 0; c < 3; ++c)
             EXPECT_NEAR(fast.second[i][c], slow.second[i][c], 1e-10);
+}
+
+}  // namespace
+
+namespace {
+
+// Above 4,096 charged atoms the scan over every pair is split into parts of
+// a fixed partition: any thread count gives the same bits, and one pass on
+// one thread the same sums within rounding.
+TEST(NonbondBufcharge, ThreadsGiveTheSameBitsAndTheOnePassSumsWithinRounding)
+{
+    NonbondFixture s;
+    s.load_nma_grid(8);
+    s.make(7);
+    s.ff->chgscale = 0.75;
+    // Every thirteenth atom uncharged: it takes no part.
+    for (int i = 0; i < s.atom->get_natom(); ++i)
+        s.atom->set_charge(i, 0.04 * ((i * 5) % 13) - 0.24);
+    struct Result {
+        double e = 0.0;
+        std::vector<double> g, per_atom;
+    };
+    auto run = [&](int threads) {
+        Result r;
+        s.nb->threads = threads;
+        s.deriv->zero_energies();
+        s.deriv->zero_gradient();
+        s.nb->ebufcharge1();
+        r.e = s.deriv->eu;
+        for (int i = 0; i < s.atom->get_natom(); ++i)
+            for (int k = 0; k < 3; ++k)
+                r.g.push_back(s.deriv->deqq[i][k]);
+        for (int i = 0; i < s.atom->get_natom(); ++i)
+            s.atom->set_energy(i, 0.0);
+        s.deriv->zero_energies();
+        s.nb->ebufcharge();
+        EXPECT_EQ(s.deriv->eu, r.e) << threads;
+        for (int i = 0; i < s.atom->get_natom(); ++i)
+            r.per_atom.push_back(s.atom->get_energy(i));
+        return r;
+    };
+    const Result one = run(1);
+    const Result many = run(0);
+    for (int threads : {2, 3, 16}) {
+        const Result r = run(threads);
+        EXPECT_EQ(r.e, many.e) << threads;
+        EXPECT_EQ(r.g, many.g) << threads;
+        EXPECT_EQ(r.per_atom, many.per_atom) << threads;
+    }
+    EXPECT_NEAR(many.e, one.e, 1e-9 * std::fabs(one.e));
+    double gmax = 0.0, dmax = 0.0;
+    for (std::size_t k = 0; k < one.g.size(); ++k) {
+        gmax = std::max(gmax, std::fabs(one.g[k]));
+        dmax = std::max(dmax, std::fabs(many.g[k] - one.g[k]));
+    }
+    EXPECT_LE(dmax, 1e-9 * gmax);
+    for (std::size_t i = 0; i < one.per_atom.size(); ++i)
+        EXPECT_NEAR(many.per_atom[i], one.per_atom[i], 1e-9 * (1.0 + std::fabs(one.per_atom[i])));
 }
 
 }  // namespace

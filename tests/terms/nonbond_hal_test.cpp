@@ -382,25 +382,11 @@ TEST(NonbondHal, EveryPairScanGivesThePairByPairSums)
 
 namespace {
 
-// Copies of N-methylacetamide on a grid 4.5 A apart: above 4,000 atoms, so
-// that the scan over every pair is split into parts.
+// MMFF94-typed copies of N-methylacetamide above 4,000 atoms, so that the
+// scan over every pair is split into parts.
 void load_nma_grid(NonbondFixture& s, int side)
 {
-    const testmol::Mol m = testmol::load_mol("n_methylacetamide");
-    for (int a = 0; a < side; ++a)
-        for (int b = 0; b < side; ++b)
-            for (int c = 0; c < side; ++c) {
-                testmol::Mol copy = m;
-                for (auto& at : copy.atoms) {
-                    at.x += 4.5 * a;
-                    at.y += 4.5 * b;
-                    at.z += 4.5 * c;
-                }
-                testmol::add_to_store(*s.atom, copy);
-            }
-    s.atom->typer->type();
-    for (int i = 0; i < s.atom->get_natom(); ++i)
-        s.atom->set_type(i, s.atom->get_mmff_type(i));
+    s.load_nma_grid(side);
     s.add_mmff_vdw_rows();
 }
 
