@@ -385,6 +385,11 @@ void NucBuilder::convert_and_append()
     for (int i = 0; i < niatom; ++i)
         atom->make_atom(atchar[static_cast<size_t>(i)], xt[static_cast<size_t>(i)],
                         yt[static_cast<size_t>(i)], zt[static_cast<size_t>(i)]);
+    perceive_new_atoms();
+}
+
+void NucBuilder::perceive_new_atoms()
+{
     const int natom = atom->get_natom();
     // Bonds are perceived with the new atoms set clear of the store's other
     // atoms (a strand built where another lies would fail the perception's

@@ -65,6 +65,12 @@ public:
     void build_one_strand(const QString& residues, int dnatype, int angle);
 
     // ---- duplex
+    // The Watson-Crick double helix of `residues` (5' to 3'; A, C, G and T
+    // for DNA, U for RNA) in the A or B fibre form (RNA in the A form
+    // whichever is asked), as two new molecules
+    // with their hydrogens. False (with the reason, nothing built) for a
+    // letter without a partner or a sequence shorter than two.
+    bool build_fibre_duplex(const QString& residues, int dnatype, int form, QString* why);
     // The steps of a double-strand build of DNA: both strands as two new
     // molecules, the second moved by 15 Å along each axis, then the fit.
     // False (with the reason) when the fit could not be set up (the strands
@@ -120,6 +126,9 @@ private:
     // when k is 0).
     void write_residue(int k);
     void convert_and_append();
+    // Bonds of the atoms from ibotptr on, perceived from their coordinates,
+    // and their phosphate groups marked.
+    void perceive_new_atoms();
     // Sets the angle and dihedral of the sugar's hydrogen rows (and O2') so
     // that each stands where a tetrahedral centre puts it on the ring and
     // backbone atoms in (xt, yt, zt), the converted rows.

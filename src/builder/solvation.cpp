@@ -302,10 +302,29 @@ void grid_units(std::vector<Eigen::Vector3d>& p, const std::vector<Unit>& units,
     const double perSite = volume * (1.0 - share) / std::max<size_t>(1, nsite);
     const double spacing = std::cbrt(perSite);
     const int k = std::max(1, int(std::ceil(edge / spacing - 1e-9)));
-    const double cellEdge = edge / k;
-    for (int a = 0; a < k; ++a)
-        for (int b = 0; b < k; ++b)
-            for (int c = 0; c < k; ++c) {
+    double cellEdge = edge / k;
+    // A box of solvent alone takes the nearly cubic grid (sides within two
+    // cells) with the fewest sites over the units: empty sites, drawn at
+    // random, widen the span the molecules fill.
+    int kx = k, ky = k, kz = k;
+    if (!centred) {
+        long fewest = long(k) * k * k;
+        for (int a = std::max(1, k - 2); a <= k; ++a)
+            for (int b = a; b <= a + 2; ++b)
+                for (int c = b; c <= a + 2; ++c) {
+                    const long n = long(a) * b * c;
+                    if (n >= long(nsite) && n < fewest) {
+                        fewest = n;
+                        kx = a;
+                        ky = b;
+                        kz = c;
+                    }
+                }
+        cellEdge = std::cbrt(volume / double(fewest));
+    }
+    for (int a = 0; a < kx; ++a)
+        for (int b = 0; b < ky; ++b)
+            for (int c = 0; c < kz; ++c) {
                 const Eigen::Vector3d at((a + 0.5) * cellEdge, (b + 0.5) * cellEdge,
                                          (c + 0.5) * cellEdge);
                 if (centred && placed.clearance(at, false) + kMinContact < 0.5 * cellEdge)

@@ -712,7 +712,7 @@ TEST_F(Solvation, LargeBoxesHoldTheSolventsAtTheirLiquidDensity)
         double density;
     } const cases[] = {
         {"water", 500, 0.997}, {"water", 1000, 0.997}, {"methanol", 300, 0.787},
-        {"chloroform", 216, 1.479},
+        {"chloroform", 216, 1.479}, {"toluene", 100, 0.862}, {"toluene", 343, 0.862},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " x" + std::to_string(c.count));

@@ -176,7 +176,11 @@ void dlgNucleosides::nucBuildDouble()
     if (Residues.size() < 2)
         return;
     QString why;
-    if (!builder.build_double(Residues, nucAngle, &why))
+    // A and B helices from the fibre models; the Z form by the restraint fit.
+    const bool built = nucAngle == ZED ? builder.build_double(Residues, nucAngle, &why)
+                                       : builder.build_fibre_duplex(Residues, nucType, nucAngle,
+                                                                    &why);
+    if (!built)
         prompt::information(tr("Nucleosides"), why, prompt::Yes);
     finishBuild();
 }

@@ -1,0 +1,311 @@
+// Double helices from the fibre models: Watson-Crick pairing, helical steps,
+// contacts, hydrogens against RDKit and the MMFF94 minimisation of each.
+
+#include "builder/nucleic.h"
+#include "build_fixture.h"
+
+#include "compute/compute.h"
+#include "formats/files.h"
+#include "model/fix.h"
+#include "perception/atomType.h"
+#include "terms/derivs.h"
+
+#include <gtest/gtest.h>
+
+#include <Eigen/Core>
+#include <Eigen/Geometry>
+
+#include <cmath>
+#include <cstdio>
+#include <queue>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace nucleic;
+using Vec3 = Eigen::Vector3d;
+
+namespace {
+
+// The store with its parameters as at start-up and a calculation driver.
+struct HelixCalc : BuildFixture {
+    QTemporaryDir dir;
+    Fixed fixed;
+    std::unique_ptr<Compute> compute;
+    std::unique_ptr<Finfo> finfo;
+    HelixCalc()
+    {
+        compute = std::make_unique<Compute>(atom.get(), ff.get(), params.get(), &fixed, nullptr,
+                                            nullptr);
+        finfo = std::make_unique<Finfo>(atom.get(), ff.get(), params.get(), &fixed, nullptr,
+                                        nullptr, nullptr, nullptr);
+        compute->set_file_info(finfo.get());
+        finfo->set_zntOutname(dir.filePath("zinta.out").toStdString());
+        finfo->set_zntBakname(dir.filePath("zinta.bak").toStdString());
+    }
+    double electrostatic = 0.0;
+    // The MMFF94 energy of the store (NAN when it cannot be set up); its
+    // electrostatic part in `electrostatic`.
+    double energy()
+    {
+        if (!compute->setup_calculation())
+            return NAN;
+        compute->gradient();
+        const Derivs* d = compute->get_derivs();
+        const double e = const_cast<Derivs*>(d)->get_total_energy();
+        electrostatic = d->eu;
+        compute->end_calculation();
+        return e;
+    }
+};
+
+std::vector<int> neighbours(const Atom& a, int i)
+{
+    std::vector<int> v;
+    for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+        const int j = a.get_iat(i, s);
+        if (j >= 0)
+            v.push_back(j);
+    }
+    return v;
+}
+
+// The C1' atoms of a molecule in store order: carbons with one N, one O,
+// one C and one H.
+std::vector<int> c1_primes(const Atom& a, int mol)
+{
+    std::vector<int> out;
+    for (int i = 0; i < a.get_natom(); ++i) {
+        if (a.get_molecule(i) != mol || a.get_atomnum(i) != 6)
+            continue;
+        int n = 0, o = 0, c = 0, h = 0;
+        for (int j : neighbours(a, i)) {
+            const int e = a.get_atomnum(j);
+            n += e == 7;
+            o += e == 8;
+            c += e == 6;
+            h += e == 1;
+        }
+        if (n == 1 && o == 1 && c == 1 && h == 1)
+            out.push_back(i);
+    }
+    return out;
+}
+
+// Bonds between i and every atom of its molecule (-1 for other molecules),
+// counting up to `cap`.
+std::vector<int> graph_distances(const Atom& a, int from, int cap)
+{
+    std::vector<int> d(static_cast<size_t>(a.get_natom()), -1);
+    std::queue<int> q;
+    d[static_cast<size_t>(from)] = 0;
+    q.push(from);
+    while (!q.empty()) {
+        const int i = q.front();
+        q.pop();
+        if (d[static_cast<size_t>(i)] >= cap)
+            continue;
+        for (int j : neighbours(a, i))
+            if (d[static_cast<size_t>(j)] < 0) {
+                d[static_cast<size_t>(j)] = d[static_cast<size_t>(i)] + 1;
+                q.push(j);
+            }
+    }
+    return d;
+}
+
+// For every atom, the pair (site index modulo npair) of the site nearest
+// through the bonds; -1 for atoms no site reaches.
+std::vector<int> nearest_site(const Atom& a, const std::vector<int>& sites, int npair)
+{
+    std::vector<int> label(static_cast<size_t>(a.get_natom()), -1);
+    std::queue<int> q;
+    for (size_t k = 0; k < sites.size(); ++k) {
+        label[static_cast<size_t>(sites[k])] = static_cast<int>(k) % npair;
+        q.push(sites[k]);
+    }
+    while (!q.empty()) {
+        const int i = q.front();
+        q.pop();
+        for (int j : neighbours(a, i))
+            if (label[static_cast<size_t>(j)] < 0) {
+                label[static_cast<size_t>(j)] = label[static_cast<size_t>(i)];
+                q.push(j);
+            }
+    }
+    return label;
+}
+
+}  // namespace
+
+TEST(Helix, FibreDuplexesPairStackAndHoldUnderMinimisation)
+{
+    const char* mixed = "GATCCGTAAGCTTGCAATCGGCTAGCATGACTGTCA";
+    struct Case {
+        int nbp, sugar, form;
+        double riseLo, riseHi, twistLo, twistHi;
+        bool minimise;
+    };
+    // RNA takes the A form whichever is asked: its O2' meets the next
+    // phosphate on a B backbone.
+    const Case cases[] = {
+        {4, DNA, BETA, 3.2, 3.5, 32, 38, true},   {8, DNA, BETA, 3.2, 3.5, 32, 38, true},
+        {12, DNA, BETA, 3.2, 3.5, 32, 38, true},  {24, DNA, BETA, 3.2, 3.5, 32, 38, false},
+        {36, DNA, BETA, 3.2, 3.5, 32, 38, false}, {4, DNA, ALPHA, 2.6, 2.9, 31, 33, true},
+        {12, DNA, ALPHA, 2.6, 2.9, 31, 33, true}, {24, DNA, ALPHA, 2.6, 2.9, 31, 33, false},
+        {4, RNA, ALPHA, 2.6, 2.9, 31, 33, true},  {8, RNA, ALPHA, 2.6, 2.9, 31, 33, false},
+        {12, RNA, ALPHA, 2.6, 2.9, 31, 33, true}, {36, RNA, ALPHA, 2.6, 2.9, 31, 33, false},
+        {12, RNA, BETA, 2.6, 2.9, 31, 33, false},
+    };
+    for (const Case& c : cases) {
+        QString seq = QString::fromLatin1(mixed).left(c.nbp);
+        if (c.sugar == RNA)
+            seq.replace(QLatin1Char('T'), QLatin1Char('U'));
+        SCOPED_TRACE(seq.toStdString() + (c.form == ALPHA ? " A form" : " B form"));
+        HelixCalc s;
+        Atom& a = *s.atom;
+        NucBuilder nb(&a);
+        QString why;
+        ASSERT_TRUE(nb.build_fibre_duplex(seq, c.sugar, c.form, &why)) << why.toStdString();
+        a.typer->type();
+        const int natom = a.get_natom();
+
+        // Watson-Crick hydrogen bonds: between the bases of each pair, the
+        // N/O pairs within 3.3 A are two per A-T (A-U) and three per G-C
+        // pair, each 2.7-3.1 A.
+        const std::vector<int> s1 = c1_primes(a, nb.mol0), s2 = c1_primes(a, nb.mol1);
+        ASSERT_EQ(s1.size(), size_t(c.nbp));
+        ASSERT_EQ(s2.size(), size_t(c.nbp));
+        std::vector<int> sites = s1;
+        sites.insert(sites.end(), s2.rbegin(), s2.rend());
+        const std::vector<int> pairOf = nearest_site(a, sites, c.nbp);
+        std::vector<int> found(size_t(c.nbp), 0);
+        double shortest = 99, longest = 0;
+        for (int i = 0; i < natom; ++i) {
+            if (a.get_molecule(i) != nb.mol0 || (a.get_atomnum(i) != 7 && a.get_atomnum(i) != 8))
+                continue;
+            for (int j = 0; j < natom; ++j) {
+                if (a.get_molecule(j) != nb.mol1 || pairOf[size_t(j)] != pairOf[size_t(i)] ||
+                    (a.get_atomnum(j) != 7 && a.get_atomnum(j) != 8))
+                    continue;
+                const double d = a.distjm(i, j);
+                if (d >= 3.3)
+                    continue;
+                ++found[size_t(pairOf[size_t(i)])];
+                shortest = std::min(shortest, d);
+                longest = std::max(longest, d);
+            }
+        }
+        for (int k = 0; k < c.nbp; ++k) {
+            const QChar ch = seq[k];
+            EXPECT_EQ(found[size_t(k)], (ch == 'G' || ch == 'C') ? 3 : 2) << "pair " << k + 1;
+        }
+        // The fibre coordinates carry two decimals: 2.695 rounds to 2.70.
+        EXPECT_GE(shortest, 2.695);
+        EXPECT_LE(longest, 3.1);
+
+        // Helical steps from the C1'-C1' vectors of successive pairs.
+        std::vector<Vec3> v, m;
+        for (int k = 0; k < c.nbp; ++k) {
+            const Vec3 p = a.get_coord(s1[size_t(k)]), q = a.get_coord(s2[size_t(c.nbp - 1 - k)]);
+            v.push_back(q - p);
+            m.push_back(0.5 * (p + q));
+        }
+        Vec3 axis = Vec3::Zero();
+        for (int k = 0; k + 2 < c.nbp; ++k)
+            axis += (v[size_t(k + 1)] - v[size_t(k)]).cross(v[size_t(k + 2)] - v[size_t(k + 1)]);
+        axis.normalize();
+        if ((m.back() - m.front()).dot(axis) < 0)
+            axis = -axis;
+        for (int k = 0; k + 1 < c.nbp; ++k) {
+            const double rise = (m[size_t(k + 1)] - m[size_t(k)]).dot(axis);
+            const Vec3 p = v[size_t(k)] - v[size_t(k)].dot(axis) * axis;
+            const Vec3 q = v[size_t(k + 1)] - v[size_t(k + 1)].dot(axis) * axis;
+            const double twist =
+                std::atan2(p.cross(q).dot(axis), p.dot(q)) * 180.0 / M_PI;
+            EXPECT_GE(rise, c.riseLo) << "step " << k + 1;
+            EXPECT_LE(rise, c.riseHi) << "step " << k + 1;
+            // Positive: a right-handed helix.
+            EXPECT_GE(twist, c.twistLo) << "step " << k + 1;
+            EXPECT_LE(twist, c.twistHi) << "step " << k + 1;
+        }
+
+        // No heavy atoms nearer than 2.5 A unless within two bonds of each
+        // other.
+        int clashes = 0;
+        for (int i = 0; i < natom; ++i) {
+            if (a.get_atomnum(i) <= 1)
+                continue;
+            std::vector<int> d;
+            for (int j = i + 1; j < natom; ++j) {
+                if (a.get_atomnum(j) <= 1 || a.distjm(i, j) >= 2.5)
+                    continue;
+                if (d.empty())
+                    d = graph_distances(a, i, 3);
+                if (d[size_t(j)] < 0 || d[size_t(j)] >= 3) {
+                    if (++clashes < 5)
+                        ADD_FAILURE() << "atoms " << i + 1 << " and " << j + 1 << " "
+                                      << a.distjm(i, j) << " A apart";
+                }
+            }
+        }
+        EXPECT_EQ(clashes, 0);
+        // Hydrogens where RDKit places them on the same heavy atoms (every
+        // nucleotide of the longer helices is one of the shorter ones'
+        // placed by the screw; the molfile holds at most 999 atoms).
+        if (natom <= 999) {
+            QTemporaryDir dir;
+            const std::string path = dir.path().toStdString() + "/duplex.mol";
+            write_store_molfile(a, path);
+            const std::string out =
+                run_rdkit("rdkit_h_places.py", {QString::fromStdString(path)});
+            ASSERT_EQ(out.rfind("ERROR", 0), std::string::npos) << out;
+            std::istringstream in(out);
+            double worst = 99;
+            int count = 0, where = 0;
+            in >> worst >> count >> where;
+            EXPECT_LT(worst, 0.1) << "worst at molfile atom " << where;
+            EXPECT_GT(count, 10 * c.nbp);
+        }
+
+        if (!c.minimise)
+            continue;
+        // The minimisation in vacuum: the phosphate charges, unscreened,
+        // pull the anionic oxygens onto the hydroxyl and amino hydrogens
+        // (hundreds of kcal/mol per pair, whatever the start); the rest of
+        // the energy, the fibre geometry against MMFF94's, falls by less
+        // than 60 kcal/mol per pair (a base placed into another gives far
+        // more).
+        const double before = s.energy();
+        ASSERT_FALSE(std::isnan(before));
+        const double eleBefore = s.electrostatic;
+        s.compute->do_minimize();
+        const double after = s.energy();
+        const double eleAfter = s.electrostatic;
+        const double rest = ((before - eleBefore) - (after - eleAfter)) / c.nbp;
+        std::printf("%s %s %d bp: MMFF94 %.1f -> %.1f kcal/mol, %.1f per pair besides the "
+                    "electrostatics\n",
+                    c.sugar == DNA ? "DNA" : "RNA", c.form == ALPHA ? "A" : "B", c.nbp, before,
+                    after, rest);
+        RecordProperty("non_electrostatic_drop_per_pair_" + std::to_string(c.nbp) +
+                           (c.form == ALPHA ? "A" : "B") + (c.sugar == DNA ? "DNA" : "RNA"),
+                       std::to_string(rest));
+        EXPECT_LT(rest, 60.0);
+    }
+}
+
+TEST(Helix, LettersWithoutPartnerBuildNothing)
+{
+    struct Case {
+        const char* seq;
+        int sugar;
+    } const cases[] = {{"ATXG", DNA}, {"AUGC", DNA}, {"ATGC", RNA}, {"A", DNA}};
+    for (const Case& c : cases) {
+        BuildFixture s;
+        NucBuilder nb(s.atom.get());
+        QString why;
+        EXPECT_FALSE(nb.build_fibre_duplex(c.seq, c.sugar, BETA, &why)) << c.seq;
+        EXPECT_FALSE(why.isEmpty()) << c.seq;
+        EXPECT_EQ(s.atom->get_natom(), 0) << c.seq;
+    }
+}
