@@ -18,9 +18,11 @@ bool is_lone_pair(const Atom& atom, int i)
 
 int derived_formal_charge(const Atom& atom, int i)
 {
+    // A partial charge of a whole unit or more gives its whole part (toward
+    // zero); no atom carries more than eight, whatever a damaged file says.
     const double q = atom.get_charge(i);
     if (q >= 1.0 || q <= -1.0)
-        return static_cast<int>(q);  // toward zero
+        return static_cast<int>(std::clamp(q, -8.0, 8.0));
     switch (atom.get_tkf_type(i)) {
     case 41: case 30: case 46: return 1;  // 46: the oxonium (and carbonyl-ligand) oxygen
     case 42: case 48: return -1;

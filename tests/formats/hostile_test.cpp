@@ -85,6 +85,7 @@ const Case kCases[] = {
     {"xyz_utf8_bom_rejected.xyz", ftype::XYZ, Outcome::ReadClean, 9},
     {"znt_duplicate_bond_items_make_triple.znt", ftype::ZNT, Outcome::ReadWarned, 9},
     {"znt_utf8_bom_title_lost.znt", ftype::ZNT, Outcome::ReadClean, -1},
+    {"znt_partial_charge_2e13_ubsan_float_cast.znt", ftype::ZNT, Outcome::ReadClean, 3},
     {"fchk_atom_count_given_again_heap_overflow.fchk", ftype::GAUSS_FCHK, Outcome::Refused, 0},
     {"fchk_atomic_number_beyond_int_ubsan_float_cast.fchk", ftype::GAUSS_FCHK, Outcome::ReadWarned, 2},
     {"aux_atom_count_given_again_heap_overflow.aux", ftype::MOPAC_AUX, Outcome::Refused, 0},
