@@ -12,6 +12,9 @@
 #include <Eigen/Geometry>
 
 #include <cmath>
+#include <deque>
+#include <utility>
+#include <vector>
 
 namespace polymer {
 
@@ -67,6 +70,77 @@ Eigen::Matrix3d align_with_x(const Vec3& v, double lthresh)
     return ry * rz;
 }
 
+// The bond order of a-b, 0 when they are not bonded.
+int bond_order(const Atom& atom, int a, int b)
+{
+    for (int j = 0; j < MAXNEIGHBOURS; ++j)
+        if (atom.get_iat(a, j) == b)
+            return atom.get_bo(a, j);
+    return 0;
+}
+
+// The shortest path of heavy atoms from `from` to `to` (both included), not
+// using the bond skipA-skipB; empty when there is none.
+std::vector<int> heavy_path(const Atom& atom, int from, int to, int skipA = -1, int skipB = -1)
+{
+    std::vector<int> prev(atom.get_natom(), -2);
+    std::deque<int> queue{from};
+    prev[from] = -1;
+    while (!queue.empty() && prev[to] == -2) {
+        const int a = queue.front();
+        queue.pop_front();
+        for (int j = 0; j < MAXNEIGHBOURS; ++j) {
+            const int n = atom.get_iat(a, j);
+            if (n < 0 || prev[n] != -2 || atom.get_atomnum(n) <= 1)
+                continue;
+            if ((a == skipA && n == skipB) || (a == skipB && n == skipA))
+                continue;
+            prev[n] = a;
+            queue.push_back(n);
+        }
+    }
+    std::vector<int> path;
+    if (prev[to] == -2)
+        return path;
+    for (int a = to; a >= 0; a = prev[a])
+        path.insert(path.begin(), a);
+    return path;
+}
+
+// Sets every torsion along front-S-...-E-back (the unit's heavy-atom path
+// from S to E) to `angle`, turning the side towards `back`. Bonds that are
+// not single or that close a ring keep the unit's own geometry; a missing
+// end (-1) drops the torsions that need it.
+void set_backbone(Atom& atom, int front, int s, int e, int back, double angle)
+{
+    std::vector<int> b = heavy_path(atom, s, e);
+    if (b.empty())
+        return;
+    if (front >= 0)
+        b.insert(b.begin(), front);
+    if (back >= 0)
+        b.push_back(back);
+    for (size_t i = 0; i + 3 < b.size(); ++i) {
+        const int n1 = b[i + 1], n2 = b[i + 2];
+        if (bond_order(atom, n1, n2) != 1 || !heavy_path(atom, n1, n2, n1, n2).empty())
+            continue;
+        atom.rotb(b[i], n1, n2, b[i + 3], angle);
+    }
+}
+
+// The tagged end atom of molecule `mol` and its tagged leaving atom (-1 for
+// each one that is missing).
+std::pair<int, int> unit_end(const Atom& atom, int mol)
+{
+    int e = -1;
+    for (int i = 0; i < atom.get_natom(); ++i)
+        if (atom.get_molecule(i) == mol && atom.get_atomnum(i) != 0 && (atom.get_flags(i) & E_BIT))
+            e = i;
+    if (e < 0)
+        return {-1, -1};
+    return {e, first_neighbour(atom, e, [&](int n) { return (atom.get_flags(n) & ER_BIT) != 0; })};
+}
+
 }  // namespace
 
 void connect_poly(Atom& atom, int e, int s, int er, int sr, int ea, int sa, double angle)
@@ -115,9 +189,16 @@ void connect_poly(Atom& atom, int e, int s, int er, int sr, int ea, int sa, doub
     if (gone(sa))
         sa = first_neighbour(atom, s, [&](int n) { return n != e && atom.get_atomnum(n) != 0; });
     atom.rotb(ea, e, s, sa, angle);
+    // The torsions inside the new unit, up to the atom that leaves at the
+    // next join.
+    const std::pair<int, int> end = unit_end(atom, isub);
+    if (end.first >= 0)
+        set_backbone(atom, e, s, end.first, end.second, angle);
     atom.zero_flags(e);
     atom.zero_flags(s);
-    atom.addH->hdelete(0);
+    // Only the two join atoms lost hydrogens: the others keep their places
+    // (and the leaving-atom tag of the new end), the lone pairs are made anew.
+    atom.addH->hdelete(1);
     atom.hadd();
     for (int i = 0; i < atom.get_natom(); ++i)
         if (atom.get_molecule(i) == isub)
@@ -175,6 +256,15 @@ bool add_monomer(Atom& atom, const std::string& file, bool startsChain, int ncop
                 return fail(before, QStringLiteral("The monomer file %1 has no monomer block "
                                                    "(<Monomer>): it cannot start a chain.")
                                         .arg(QString::fromStdString(file)));
+            for (int i = r.first; i < r.first + r.natoms; ++i)
+                if (atom.get_flags(i) & S_BIT) {
+                    const int sr = first_neighbour(
+                        atom, i, [&](int n) { return (atom.get_flags(n) & SR_BIT) != 0; });
+                    const std::pair<int, int> end = unit_end(atom, atom.get_molecule(i));
+                    if (end.first >= 0)
+                        set_backbone(atom, sr, i, end.first, end.second, angle);
+                    break;
+                }
             atom.typer->type();
             atom.generate_bonds();
             continue;

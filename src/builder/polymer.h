@@ -1,7 +1,8 @@
 #pragma once
 // Growing a chain from monomer files: each copy is read, laid along the
 // chain's end bond, bonded to the end atom, its leaving atoms deleted, the
-// joint dihedral set and the hydrogens rebuilt.
+// joint dihedral and the torsions inside the unit set, and the hydrogens of
+// the two join atoms rebuilt.
 
 #include <QString>
 
@@ -24,8 +25,11 @@ bool add_monomer(Atom& atom, const std::string& file, bool startsChain, int ncop
 
 // Joins the copy whose start atom is `s` (leaving atom `sr`, dihedral atom
 // `sa`) to the chain's end atom `e` (leaving atom `er`, dihedral atom `ea`)
-// and sets the dihedral ea-e-s-sa to `angle`. The new bond gets the sum of
-// the two atoms' covalent radii as its length.
+// and sets the dihedral ea-e-s-sa to `angle`, and to `angle` too every
+// torsion along e, the copy's heavy-atom path from s to its end atom and that
+// atom's leaving atom (single non-ring bonds only). The new bond gets the sum
+// of the two atoms' covalent radii as its length. Only the hydrogens of e and
+// s are rebuilt.
 void connect_poly(Atom& atom, int e, int s, int er, int sr, int ea, int sa, double angle);
 
 }  // namespace polymer

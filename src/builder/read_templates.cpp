@@ -16,6 +16,7 @@
 #include "perception/atomType.h"
 
 #include <algorithm>
+#include <vector>
 #include <cstdlib>
 #include <iterator>
 #include <sstream>
@@ -118,6 +119,41 @@ void charge_by_valence(Atom* atom, int from)
         if (bonds == 4)
             atom->set_formal_charge(i, 1);
     }
+}
+
+// The ligands bound to a metal with plain bonds carry their donor's charge
+// (ammine N+, carbonyl O+); the metal they give to carries the opposite, so
+// that the fragment is neutral as a saved file says. A charged atom gives to
+// its metal neighbour, else to a metal on a neighbour.
+void balance_on_metals(Atom* atom, int from)
+{
+    auto is_metal = [atom](int a) { return atom->get_tkf_type(a) > 299; };
+    auto metal_of = [atom, is_metal](int a) {
+        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+            const int n = atom->get_iat(a, s);
+            if (n >= 0 && atom->get_bo(a, s) != 9 && is_metal(n))
+                return n;
+        }
+        return -1;
+    };
+    const int end = atom->get_natom();
+    std::vector<int> give(static_cast<size_t>(end), 0);
+    for (int i = from; i < end; ++i) {
+        const int q = atom->get_formal_charge(i);
+        if (q <= 0 || is_metal(i))
+            continue;
+        int m = metal_of(i);
+        for (int s = 0; s < MAXNEIGHBOURS && m < 0; ++s) {
+            const int n = atom->get_iat(i, s);
+            if (n >= 0 && !is_metal(n))
+                m = metal_of(n);
+        }
+        if (m >= 0)
+            give[static_cast<size_t>(m)] -= q;
+    }
+    for (int i = from; i < end; ++i)
+        if (give[static_cast<size_t>(i)] != 0)
+            atom->set_formal_charge(i, atom->get_formal_charge(i) + give[static_cast<size_t>(i)]);
 }
 
 int append_mdl(Atom* atom, const Record& r, int base)
@@ -477,9 +513,10 @@ void read_orgmet_data(int ibutton, Atom* atom, Parameters* params)
         }
     }
     // An ammine on the metal is N+; the oxonium oxygens have their charge
-    // from their type.
+    // from their type; the metals take the opposite.
     charge_by_valence(atom, ibotptr);
     type_store(atom);
+    balance_on_metals(atom, ibotptr);
     if (ibotptr > 0)
         atom->substr_scale();
     finish(atom);

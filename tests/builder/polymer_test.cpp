@@ -328,9 +328,7 @@ TEST(Polymer, TenEthanesGiveIcosane)
         EXPECT_LE(d, 1.57);
     }
     // Every joint (the bond between units, odd positions) at the 180 degrees
-    // asked. (The torsions inside the units follow the hydrogen that leaves at
-    // the next join: the rebuilt hydrogens carry no ER tag, so it is the end
-    // atom's first hydrogen.)
+    // asked.
     for (size_t k = 1; k + 2 < carbons.size(); k += 2)
         EXPECT_NEAR(std::fabs(at.dihdrl(carbons[k - 1], carbons[k], carbons[k + 1], carbons[k + 2])),
                     180.0, 0.01)
@@ -365,6 +363,107 @@ TEST(Polymer, MonomersOneTwoOneGiveThatSequence)
     if (smi.isEmpty())
         GTEST_SKIP() << "RDKit is not available";
     EXPECT_EQ(smi, rdkit_canonical("CCCOCCC", true));
+}
+
+namespace {
+// The heavy-atom path from a to b, both included.
+std::vector<int> heavy_chain(const Atom& at, int a, int b)
+{
+    std::vector<int> prev(at.get_natom(), -2);
+    std::vector<int> queue{a};
+    prev[a] = -1;
+    for (size_t q = 0; q < queue.size(); ++q)
+        for (int j = 0; j < MAXNEIGHBOURS; ++j) {
+            const int n = at.get_iat(queue[q], j);
+            if (n >= 0 && prev[n] == -2 && at.get_atomnum(n) > 1) {
+                prev[n] = queue[q];
+                queue.push_back(n);
+            }
+        }
+    std::vector<int> path;
+    for (int i = prev[b] == -2 ? -1 : b; i >= 0; i = prev[i])
+        path.insert(path.begin(), i);
+    return path;
+}
+
+// True when a and b are at most two bonds apart.
+bool within_two_bonds(const Atom& at, int a, int b)
+{
+    for (int j = 0; j < MAXNEIGHBOURS; ++j) {
+        const int n = at.get_iat(a, j);
+        if (n < 0)
+            continue;
+        if (n == b)
+            return true;
+        for (int k = 0; k < MAXNEIGHBOURS; ++k)
+            if (at.get_iat(n, k) == b)
+                return true;
+    }
+    return false;
+}
+}  // namespace
+
+// Chains of several monomers, each torsion along the backbone (inside the
+// units as well as at the joints) at the angle asked, and no heavy atoms
+// crowded together.
+TEST(Polymer, EveryBackboneTorsionAsAsked)
+{
+    struct Case {
+        const char* what;
+        Unit unit;
+        int copies;
+        double angle;
+        const char* smiles;
+    };
+    const Case cases[] = {
+        {"polyethylene", ethane, 8, 180.0, "CCCCCCCCCCCCCCCC"},
+        {"poly(oxymethylene-methylene)", ether, 5, 180.0, "COCCOCCOCCOCCOC"},
+        {"from butane", {"butane", 4, 2, 3}, 4, 180.0, "CCCCCCCCCCCCCCCC"},
+        // Copies of one unit turned alike: isotactic.
+        {"polypropylene", {"propane", 2, 2, 1}, 6, 180.0,
+         "CC(C)C[C@H](C)C[C@H](C)C[C@H](C)C[C@H](C)CCC"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        QString path;
+        {
+            StoreFixture s;
+            path = save_unit(s, c.unit, dir.filePath("unit.mono"));
+        }
+        ParamStore s;
+        Atom& at = *s.atom;
+        QString msg;
+        ASSERT_TRUE(polymer::add_monomer(at, path.toStdString(), true, c.copies, c.angle, nullptr,
+                                         &msg))
+            << msg.toStdString();
+        // From the first unit's start atom to the last unit's end atom.
+        int last = -1;
+        for (int i = 0; i < at.get_natom(); ++i)
+            if (at.get_flags(i) & monomer::E_BIT)
+                last = i;
+        ASSERT_GE(last, 0);
+        const std::vector<int> chain = heavy_chain(at, 0, last);
+        ASSERT_GE(chain.size(), 4u);
+        for (size_t k = 0; k + 3 < chain.size(); ++k)
+            EXPECT_NEAR(std::fabs(at.dihdrl(chain[k], chain[k + 1], chain[k + 2], chain[k + 3])),
+                        std::fabs(c.angle), 5.0)
+                << "torsion " << k;
+        for (int i = 0; i < at.get_natom(); ++i)
+            for (int j = i + 1; j < at.get_natom(); ++j)
+                if (at.get_atomnum(i) > 1 && at.get_atomnum(j) > 1 && !within_two_bonds(at, i, j))
+                    EXPECT_GE(at.distjm(i, j), 2.5) << i << " " << j;
+        const std::string smi = rdkit_canonical(store_molblock(at)).toStdString();
+        if (smi.empty())
+            continue;
+        // Either hand of the chain.
+        std::string mirror = c.smiles;
+        for (size_t p = mirror.find("@H"); p != std::string::npos; p = mirror.find("@H", p + 3))
+            mirror.replace(p, 2, "@@H");
+        EXPECT_TRUE(smi == rdkit_canonical(c.smiles, true).toStdString() ||
+                    smi == rdkit_canonical(mirror, true).toStdString())
+            << smi;
+    }
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -408,6 +409,9 @@ TEST(Templates, EachInsertedAloneIsASanitisableMolfile)
         std::vector<int> charges(static_cast<size_t>(a.get_natom()), 0);
         for (int i = 0; i < a.get_natom(); ++i)
             charges[static_cast<size_t>(i)] = a.get_formal_charge(i);
+        // The metal fragments are neutral: the metals balance their donors.
+        if (p.family == 3)
+            EXPECT_EQ(std::accumulate(charges.begin(), charges.end(), 0), 0) << name;
         // No two atoms (lone pairs aside) at one place.
         for (int i = 0; i < a.get_natom(); ++i)
             for (int j = i + 1; j < a.get_natom(); ++j) {
@@ -416,10 +420,6 @@ TEST(Templates, EachInsertedAloneIsASanitisableMolfile)
             }
         const std::string path = dir.path().toStdString() + "/" + name + ".mol";
         write_store_molfile(a, path, &charges);
-        // Still refused: butadiene-Fe(CO)3 and Co2(CO)8(MeCCMe), where the
-        // typing leaves a carbonyl-ligand oxygen without its oxonium type.
-        if (p.family == 3 && (p.button == 6 || p.button == 9))
-            continue;
         files << QString::fromStdString(path);
     }
     const std::string out = run_rdkit("rdkit_sanitise.py", files);
