@@ -79,16 +79,33 @@ Connolly::Connolly(Atom* inA, int mode, double probe, double* ave_area, double* 
             ar[i] += extra;
     }
 
-    neighbor();
-    torus();
-    place();
-    compress();
-    saddles();
-    contact();
+    double volume = 0.0, area = 0.0;
+    build(&volume, &area);
+    if (degenerate) {
+        // A probe position touched by four or more atoms at once (atoms on
+        // one circle or sphere, as in a ring seen along its axis): each triple
+        // places the same probe and the burial test cannot tell which face
+        // to keep. Moving every atom by a few 1e-5 A breaks the tie and
+        // changes the area and volume by far less than their precision.
+        std::vector<P3> moved = a;
+        std::uint32_t seed = 2463534242u;
+        auto next = [&seed] {
+            seed ^= seed << 13;
+            seed ^= seed >> 17;
+            seed ^= seed << 5;
+            return double(seed) / 4294967296.0 - 0.5;
+        };
+        for (P3& x : moved)
+            for (double& xm : x)
+                xm += 4e-5 * next();
+        Connolly again(moved, ar, conskip, pr);
+        broken = again.broken || again.degenerate;
+        volume = again.volume_;
+        area = again.area_;
+        stats = again.stats;
+    }
     *itvol = 0.0;
     *ave_area = 0.0;
-    double volume = 0.0, area = 0.0;
-    vam(&volume, &area);
     if (g_force_incomplete)
         broken = true;
     if (!broken && std::isfinite(volume) && std::isfinite(area)) {
@@ -96,6 +113,34 @@ Connolly::Connolly(Atom* inA, int mode, double probe, double* ave_area, double* 
         *ave_area = area;
         completed = true;
     }
+}
+
+Connolly::Connolly(const std::vector<P3>& coords, const std::vector<double>& radii,
+                   const std::vector<int>& skip, double probe)
+{
+    n = int(coords.size());
+    pr = probe;
+    a = coords;
+    ar = radii;
+    conskip = skip;
+    nosurf.assign(n, 0);
+    afree.assign(n, 0);
+    abur.assign(n, 0);
+    afe.assign(n, -1);
+    ale.assign(n, -1);
+    anbr.assign(n, {-1, -1});
+    build(&volume_, &area_);
+}
+
+void Connolly::build(double* volume, double* area)
+{
+    neighbor();
+    torus();
+    place();
+    compress();
+    saddles();
+    contact();
+    vam(volume, area);
 }
 
 Connolly::~Connolly() = default;
@@ -385,12 +430,21 @@ void Connolly::place()
                     if (x >= 0)
                         ttfree[x] = 0;
                 bool buried = last >= 0 && mut[last].k != ka &&
-                              dist2(pc.data(), a[mut[last].k].data()) <= mut[last].reach2;
-                for (size_t l = 0; l < mut.size() && !buried; ++l)
-                    if (mut[l].k != ka && dist2(pc.data(), a[mut[l].k].data()) <= mut[l].reach2) {
+                              dist2(pc.data(), a[mut[last].k].data()) <
+                                  (1.0 - 1e-9) * mut[last].reach2;
+                for (size_t l = 0; l < mut.size() && !buried; ++l) {
+                    if (mut[l].k == ka)
+                        continue;
+                    const double d2 = dist2(pc.data(), a[mut[l].k].data());
+                    // A fourth atom touching this probe too: the tie decides
+                    // nothing reliable (see the constructor).
+                    if (std::fabs(d2 - mut[l].reach2) < 1e-9 * mut[l].reach2)
+                        degenerate = true;
+                    if (d2 <= mut[l].reach2) {
                         buried = true;
                         last = int(l);
                     }
+                }
                 if (buried)
                     continue;
                 for (int x : tori)

@@ -101,6 +101,13 @@ public:
 private:
     using P3 = std::array<double, 3>;
 
+    // The same calculation on given centres and radii (already grown by the
+    // probe in mode 2); the results stay in volume_ and area_.
+    Connolly(const std::vector<P3>& coords, const std::vector<double>& radii,
+             const std::vector<int>& skip, double probe);
+    // Construction and measurement on a, ar, conskip and pr.
+    void build(double* volume, double* area);
+
     void neighbor();
     void torus();
     void place();
@@ -136,6 +143,8 @@ private:
     double pr = 0.0;
     bool broken = false;
     bool completed = false;
+    bool degenerate = false;  // some probe position touches four or more atoms
+    double volume_ = 0.0, area_ = 0.0;
     Counts stats;
 
     // per atom

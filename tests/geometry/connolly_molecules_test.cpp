@@ -175,8 +175,9 @@ TEST_F(ConnollyMolecules, MolecularVolumesLieBetweenTheOtherTwo)
 
 // Molecular volumes within 0.2 % of a grid count of the space no accessible
 // probe sphere reaches (tests/data/analysis/ses_volumes.txt, tools/ses_grid.py):
-// drugs, proteins, and three atoms round a hole through which the probe
-// spheres on either side reach into each other.
+// drugs, proteins, three atoms round a hole through which the probe spheres
+// on either side reach into each other, and four atoms on a square, where
+// each probe on the axis touches all four atoms at once.
 TEST(ConnollyExcluded, MolecularVolumesMatchTheGridCount)
 {
     std::istringstream in(read_text(kData + "ses_volumes.txt"));
