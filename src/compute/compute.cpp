@@ -25,6 +25,10 @@
 #include "terms/solvation.h"
 
 #include <fstream>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
 
 Compute::Compute(Atom* a, ForceField* f, Parameters* p, Fixed* fx, Progress* out, FreqData* vib)
     : atom(a), ffield(f), params(p), outputWindow(out), fixed(fx), curVib(vib)
@@ -140,6 +144,35 @@ void Compute::set_types(int field)
     }
 }
 
+namespace {
+
+// The parameters the set-up took by default, once for the set-up, in the
+// output page and the log.
+void relay_default_notes(Progress* out, const std::string& logname,
+                         std::initializer_list<terms::DefaultNotes*> from)
+{
+    std::vector<std::string> lines;
+    for (terms::DefaultNotes* d : from)
+        for (std::string& l : d->take())
+            lines.push_back(std::move(l));
+    if (lines.empty())
+        return;
+    const std::string head = "Default parameters used where the parameter file has no row:";
+    terms::LogAppend log(logname);
+    if (log.ok())
+        log << head << "\n";
+    if (out)
+        out->text(QString::fromStdString(head));
+    for (const std::string& l : lines) {
+        if (log.ok())
+            log << "  " << l << "\n";
+        if (out)
+            out->text(QString::fromStdString("  " + l));
+    }
+}
+
+}  // namespace
+
 bool Compute::setup_calculation()
 {
     end_calculation();
@@ -212,6 +245,8 @@ bool Compute::setup_calculation()
         nonbond->kcharge();
     if (!field_parameters_after_charges())
         return false;
+    relay_default_notes(outputWindow, logname, {&bonds->defaults, &angles->defaults,
+                                                &torsions->defaults});
     pi_parameters();
     return true;
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "model/zinta.h"
+#include "terms/defaultnotes.h"
 #include "terms/termutil.h"
 
 class Atom;
@@ -84,6 +85,8 @@ public:
 
     // ---- angle bending with angle restraints
     void kangle();
+    // The parameters the last set-up took by default, for the user.
+    terms::DefaultNotes defaults;
     double cycang(int ia, int ib, int ic) const;
     void eangle();
     void eangle3();

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "model/zinta.h"
+#include "terms/defaultnotes.h"
 #include "terms/keyindex.h"
 
 class Atom;
@@ -66,6 +67,8 @@ public:
     // 1 when every bond received constants; 0 at the first bond that received
     // none (reported through the prompt interface and the log file).
     int kbond();
+    // The parameters the last set-up took by default, for the user.
+    terms::DefaultNotes defaults;
     int is_delocalbond(int ia, int ib) const;
     int is_ring_aromatic6(const int* ring) const;
     // True when a 5- or 6-ring of aromatic atoms holds both atoms.

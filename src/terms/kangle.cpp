@@ -3,6 +3,7 @@
 // natural-angle rule for hydrogens on the centre and the small-ring correction.
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <initializer_list>
 
@@ -370,6 +371,10 @@ void Angles::kangle()
             acon[i] = 0.2;
             anat[i] = natural;
             index[i] = 0;
+            char nat[32];
+            std::snprintf(nat, sizeof nat, "%.1f", natural);
+            defaults.add(atom, "Angle", {a, b, c},
+                         "default k " + terms::num3(acon[i]) + ", " + nat + "\u00b0");
         }
     }
 }

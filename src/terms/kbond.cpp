@@ -426,8 +426,11 @@ int Bonds::kbond()
         }
         if (!found) {
             double l = 0.0, s = 0.0;
-            if (guess_bond(ia, ib, &l, &s))
+            if (guess_bond(ia, ib, &l, &s)) {
                 take(s, l, index[k]);
+                defaults.add(atom, "Bond", {ia, ib},
+                             "estimated k " + terms::num3(s) + ", length " + terms::num3(l));
+            }
         }
         if (!found) {
             prompt::information(

@@ -2,6 +2,7 @@
 // general one with keys of falling specificity, the TKF conjugation override
 // and the allene override.
 
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
 #include <vector>
@@ -134,6 +135,7 @@ void Torsions::ktorsion()
         return false;
     };
 
+    std::vector<std::size_t> missing;  // torsions without a row
     for (std::size_t n = 0; n < i14.size(); ++n) {
         const int a = i14[n].ia, b = i14[n].ib, c = i14[n].ic, d = i14[n].id;
         int ita = atom->get_type(a), itb = atom->get_type(b), itc = atom->get_type(c),
@@ -253,8 +255,10 @@ void Torsions::ktorsion()
             // rows of torsion type 0.
             if (!ifound && bond_tt != 0)
                 look_up(0, keys);
-            if (!ifound)
+            if (!ifound) {
                 v1[n] = v2[n] = v3[n] = 0.0;
+                missing.push_back(n);
+            }
             continue;
         }
         // 1 pi torsion
@@ -308,12 +312,20 @@ void Torsions::ktorsion()
             }
         }
         // 8 not found
-        if (!ifound)
+        if (!ifound) {
             v1[n] = v2[n] = v3[n] = 0.0;
+            missing.push_back(n);
+        }
     }
     for (int p : index_allene) {
         v1[p] = 0.0;
         v2[p] = -11.5;
         v3[p] = 0.0;
     }
+    // Allene torsions have their own constants above, not a default.
+    for (std::size_t n : missing)
+        if (std::find(index_allene.begin(), index_allene.end(), static_cast<int>(n)) ==
+            index_allene.end())
+            defaults.add(atom, "Torsion", {i14[n].ia, i14[n].ib, i14[n].ic, i14[n].id},
+                         "default V1 0, V2 0, V3 0");
 }

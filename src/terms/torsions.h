@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model/zinta.h"
+#include "terms/defaultnotes.h"
 #include "terms/termutil.h"
 
 class Atom;
@@ -63,6 +64,8 @@ public:
 
     // ---- torsions and torsion restraints
     void ktorsion();
+    // The parameters the last set-up took by default, for the user.
+    terms::DefaultNotes defaults;
     void etorsion();
     void etorsion3();
     void etorsion1();

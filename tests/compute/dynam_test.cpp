@@ -350,6 +350,8 @@ TEST(Dynamics, RefusedRunsLeaveTheStoreAlone)
         const char* file;
         std::function<void(MdRun&)> prepare;
         const char* says;
+        // The log: only what the set-up notes (MMFF94 has no H-H bond row).
+        const char* log = "";
     };
     const std::vector<Case> cases = {
         {"TKF lone pairs", "water.sdf",
@@ -364,7 +366,9 @@ TEST(Dynamics, RefusedRunsLeaveTheStoreAlone)
          "atoms without mass"},
         {"negative temperature", "ethanol.sdf", [](MdRun& s) { s.dynam.set_sample_temp(-10.0); },
          "temperature"},
-        {"H2 with its bond held", "h2.sdf", [](MdRun&) {}, "no degrees of freedom"},
+        {"H2 with its bond held", "h2.sdf", [](MdRun&) {}, "no degrees of freedom",
+         "Default parameters used where the parameter file has no row:\n"
+         "  Bond H1-H2 (types 5 5): estimated k 50.042, length 0.752\n"},
         {"one atom", "ethanol.sdf",
          [](MdRun& s) {
              s.atom->init();
@@ -385,7 +389,7 @@ TEST(Dynamics, RefusedRunsLeaveTheStoreAlone)
         s.dynam.run_dynam();
         EXPECT_TRUE(s.all_finite());
         EXPECT_EQ(s.coords(), start);
-        EXPECT_EQ(s.log(), "");
+        EXPECT_EQ(s.log(), c.log);
         ASSERT_FALSE(s.prompts.asked.empty());
         EXPECT_EQ(s.prompts.asked.back().title, QString("Dynamics"));
         EXPECT_TRUE(s.prompts.asked.back().text.contains(c.says))
