@@ -4,6 +4,7 @@
 
 #include "model/atom.h"
 #include "model/elements.h"
+#include "params/angle_k.h"
 #include "params/atom_k.h"
 #include "params/bond_k.h"
 #include "params/keys.h"
@@ -11,7 +12,11 @@
 #include "params/field.h"
 #include "params/param.h"
 
+#include <Eigen/Geometry>
+
+#include <cmath>
 #include <iostream>
+#include <vector>
 
 namespace {
 
@@ -40,6 +45,97 @@ double lone_pair_length(const Atom& a, int host_type)
         if (bk->get_kb(j) == key && bk->get_t(j) > 0.0)
             return bk->get_t(j);
     return LONE_PAIR_LENGTH;
+}
+
+
+// Constant and natural angle of the TKF row for the angle a-b-c (exact types,
+// lower end type first); the term set-up's default for a four-coordinate atom
+// when the table has no such row.
+struct AngleRow {
+    double con = 0.2;
+    double natural = 109.5;
+};
+
+AngleRow angle_row(const Atom& a, int ta, int tb, int tc)
+{
+    AngleRow row;
+    const Angle_k* ak = a.param ? a.param->angle_k : nullptr;
+    if (!ak)
+        return row;
+    const std::string key = ta <= tc ? make_key(ta, tb, tc) : make_key(tc, tb, ta);
+    for (int j = 0; j < ak->get_nang(); ++j)
+        if (ak->get_ktype(j) == key && ak->get_con(j) > 0.0) {
+            row.con = ak->get_con(j);
+            row.natural = ak->get_ang(j).ia;
+            break;
+        }
+    return row;
+}
+
+// Two lone pairs on a sulfur with two neighbours go together, mirror images
+// of each other in the plane that bisects the X-S-Y angle. Their spread is the
+// one that leaves the least angle strain by the rows of the X-S-Lp, Y-S-Lp
+// and Lp-S-Lp angles. False (nothing placed) for a linear or collapsed
+// X-S-Y, which has no such plane.
+bool place_sulfur_pair(const Atom& a, int i, int n0, int n1, double length, AddHydrogen::Vec3 out[2])
+{
+    using Vec3 = AddHydrogen::Vec3;
+    const Vec3 s = a.get_coord(i);
+    const Vec3 d0 = s - a.get_coord(n0);
+    const Vec3 d1 = s - a.get_coord(n1);
+    if (d0.norm() < 1e-6 || d1.norm() < 1e-6)
+        return false;
+    const Vec3 b0 = d0.normalized();
+    const Vec3 b1 = d1.normalized();
+    const Vec3 sum = b0 + b1;
+    const Vec3 normal = b0.cross(b1);
+    if (sum.norm() < 1e-3 || normal.norm() < 1e-3)
+        return false;
+    const Vec3 u = sum.normalized();  // bisector, away from the neighbours
+    const Vec3 w = normal.normalized();
+
+    constexpr double DEG = 57.29577951308232;
+    const int t = a.get_tkf_type(i);
+    const AngleRow r0 = angle_row(a, a.get_tkf_type(n0), t, TKF_LONE_PAIR);
+    const AngleRow r1 = angle_row(a, a.get_tkf_type(n1), t, TKF_LONE_PAIR);
+    const AngleRow rl = angle_row(a, TKF_LONE_PAIR, t, TKF_LONE_PAIR);
+    // Each lone pair at phi from the bisector: X-S-Lp follows from the
+    // neighbour's own angle to the bisector, Lp-S-Lp is 2 phi.
+    const double c0 = b0.dot(u);
+    const double c1 = b1.dot(u);
+    auto strain = [&](double phi) {
+        const double e0 = std::acos(std::max(-1.0, std::min(1.0, -std::cos(phi) * c0))) * DEG - r0.natural;
+        const double e1 = std::acos(std::max(-1.0, std::min(1.0, -std::cos(phi) * c1))) * DEG - r1.natural;
+        const double el = 2.0 * phi * DEG - rl.natural;
+        return 2.0 * (r0.con * e0 * e0 + r1.con * e1 * e1) + rl.con * el * el;
+    };
+    // A fine scan, then golden-section refinement of the best step.
+    double best = 0.0;
+    double lowest = 0.0;
+    constexpr int steps = 1800;  // 0.05 degree steps over 0 to 90 degrees
+    for (int k = 1; k < steps; ++k) {
+        const double phi = k * (M_PI / 2.0) / steps;
+        const double e = strain(phi);
+        if (best == 0.0 || e < lowest) {
+            best = phi;
+            lowest = e;
+        }
+    }
+    double lo = best - (M_PI / 2.0) / steps;
+    double hi = best + (M_PI / 2.0) / steps;
+    const double g = 0.5 * (std::sqrt(5.0) - 1.0);
+    for (int k = 0; k < 60; ++k) {
+        const double p = hi - g * (hi - lo);
+        const double q = lo + g * (hi - lo);
+        if (strain(p) < strain(q))
+            hi = q;
+        else
+            lo = p;
+    }
+    const double phi = 0.5 * (lo + hi);
+    out[0] = s + length * (std::cos(phi) * u + std::sin(phi) * w);
+    out[1] = s + length * (std::cos(phi) * u - std::sin(phi) * w);
+    return true;
 }
 
 }  // namespace
@@ -112,6 +208,28 @@ void AddHydrogen::nhadd()
             continue;
         const int val = ak ? ak->get_def_tkf_valency(t) : 4;
         const double dist = lone_pair_length(a, t);
+        std::vector<Vec3> places;
+        if (a.get_atomnum(i) == 16 && nlp == 2 && val == 4 && a.count_attachments(i) == 2) {
+            int nb[2];
+            int k = 0;
+            for (int s = 0; s < MAXNEIGHBOURS && k < 2; ++s) {
+                const int j = a.get_iat(i, s);
+                if (j >= 0 && a.get_bo(i, s) != 9)
+                    nb[k++] = j;
+            }
+            Vec3 pair[2];
+            if (k == 2 && place_sulfur_pair(a, i, nb[0], nb[1], dist, pair))
+                places.assign(pair, pair + 2);
+        }
+        for (const Vec3& p : places) {
+            const int ilp = a.get_natom();
+            a.make_typed_atom(TKF_LONE_PAIR, 1, p.x(), p.y(), p.z(), "LP");
+            a.set_atomtype(ilp, TKF_LONE_PAIR, 0, 0, 0, 0);
+            a.make_bond(i, ilp, 1);
+            a.set_molecule(ilp, a.get_molecule(i));
+        }
+        if (!places.empty())
+            continue;
         for (int l = 0; l < nlp; ++l) {
             const Vec3 p = get_bond(i, val, dist);
             if ((p - a.get_coord(i)).norm() < 1e-9) {

@@ -18,6 +18,8 @@
 #include "support/calc_fixture.h"
 #include "support/recording_prompt.h"
 #include "support/testmol.h"
+#include "terms/anglegeom.h"
+#include "terms/angles.h"
 #include "terms/bonds.h"
 #include "terms/derivs.h"
 
@@ -419,6 +421,69 @@ TEST(TinkerAgreement, TkfLonePairsStartAtTheirRowsLength)
             EXPECT_NEAR(s.atom->distjm(p.ia, p.ib), b.get_bl(k), 1e-4);
         }
         EXPECT_GT(lone_pairs, 0);
+        s.compute->end_calculation();
+    }
+}
+
+// The two lone pairs the program adds to a divalent sulfur are mirror images
+// in the plane bisecting its X-S-Y angle, spread for the least strain of the
+// lone-pair angles. MM2 has no rows for them, so they take the term set-up's
+// default (0.2 at 109.5 degrees), which no placement meets in full at an
+// X-S-Y angle near 100 degrees: 0.07 to 0.12 kcal/mol remains at best, where the
+// placement beside one neighbour left 0.58 in dimethyl sulfide (0.79 in
+// ethanethiol).
+TEST(TinkerAgreement, TkfSulfurLonePairsStartSymmetricAndLeastStrained)
+{
+    const std::string compute_data = std::string(ZIN_TEST_DATA) + "/compute/";
+    for (const std::string& path : {dir() + "dimethylsulfide.sdf", dir() + "ethanethiol.sdf",
+                                   compute_data + "diethylsulfide.sdf"}) {
+        SCOPED_TRACE(path);
+        RecordingPrompt prompts;
+        CalcFixture s;
+        load_startup_parameters(s.ff.get(), s.params.get(), ".");
+        std::ifstream in(path);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        testmol::add_to_store(*s.atom, testmol::parse_mol(ss.str()));
+        s.atom->typer->type();
+        s.ff->set_field(ffid::TKF);
+        s.params->get_parameters(ffid::TKF);
+        s.ff->set_field(ffid::TKF);
+        s.compute->check_lone_pairs(ffid::TKF);
+        ASSERT_TRUE(s.compute->setup_calculation());
+
+        const Atom& a = *s.atom;
+        auto angle = [&a](int i, int j, int k) {
+            const Eigen::Vector3d u = a.get_coord(i) - a.get_coord(j);
+            const Eigen::Vector3d v = a.get_coord(k) - a.get_coord(j);
+            return std::acos(u.dot(v) / (u.norm() * v.norm())) * 57.29577951308232;
+        };
+        const Angles& an = *s.compute->get_angles();
+        double strain = 0.0;
+        int lone_pair_angles = 0;
+        std::map<int, std::vector<double>> to_neighbour;  // X-S-Lp angles by X
+        for (int k = 0; k < an.get_nang(); ++k) {
+            const QUAD q = an.get_i13(k);
+            if (a.get_atomnum(q.ib) != 16)
+                continue;
+            const bool lp_a = a.get_tkf_type(q.ia) == 20;
+            const bool lp_c = a.get_tkf_type(q.ic) == 20;
+            if (!lp_a && !lp_c)
+                continue;
+            ++lone_pair_angles;
+            const double theta = angle(q.ia, q.ib, q.ic);
+            strain += terms::bend_energy(s.ff.get(), an.get_acon(k), theta - an.get_anat(k));
+            if (lp_a != lp_c)
+                to_neighbour[lp_a ? q.ic : q.ia].push_back(theta);
+        }
+        EXPECT_EQ(lone_pair_angles, 5);
+        ASSERT_EQ(to_neighbour.size(), 2u);
+        for (const auto& [x, th] : to_neighbour) {
+            ASSERT_EQ(th.size(), 2u);
+            EXPECT_NEAR(th[0], th[1], 1e-6) << "neighbour " << x;
+        }
+        EXPECT_LT(strain, 0.15);
+        std::cout << path << " lone-pair angle strain " << strain << " kcal/mol\n";
         s.compute->end_calculation();
     }
 }
