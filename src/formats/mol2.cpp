@@ -336,7 +336,7 @@ bool Finfo::read_mol2_body(const std::string& path, int isel_struct)
     if (!name.empty() && base == 0)
         atom->set_struct_title(name);
 
-    int made = 0;
+    int made = 0, atomSections = 0;
     bool stopped = false;
     struct Bond {
         int a, b, order, line;
@@ -348,6 +348,11 @@ bool Finfo::read_mol2_body(const std::string& path, int isel_struct)
         if (is_molecule_line(line))
             break;
         if (line.find("<TRIPOS>ATOM") != std::string::npos) {
+            if (atomSections++ > 0) {
+                // The counts line gives the atoms of one section only.
+                problems.add(records::at_line(lineNo, QStringLiteral("a second atom section in one molecule")));
+                break;
+            }
             for (int i = 0; i < natoms; ++i) {
                 if (!my_getline(*in, line)) {
                     problems.add(QStringLiteral("the file ends after %1 of %2 atoms").arg(i).arg(natoms));

@@ -68,6 +68,7 @@ const Case kCases[] = {
     {"mol2_250_atoms_14_bonds_each_ring_search_33s.mol2", ftype::MOL2, Outcome::ReadWarned, 250},
     {"mol2_bad_third_atom_partial_structure.mol2", ftype::MOL2, Outcome::Refused, 0},
     {"mol2_duplicate_bond_lines_make_triple.mol2", ftype::MOL2, Outcome::ReadWarned, 9},
+    {"mol2_second_atom_section_atoms_beyond_count.mol2", ftype::MOL2, Outcome::Refused, 0},
     {"pdb_250_atoms_one_place_hang.pdb", ftype::PDB, Outcome::ReadWarned, 250},
     {"pdb_13_atoms_one_place_ring_search_slow.pdb", ftype::PDB, Outcome::ReadWarned, -1},
     {"pdb_conect_repeated_triple_C_H.pdb", ftype::PDB, Outcome::ReadWarned, 9},
