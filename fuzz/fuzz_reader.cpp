@@ -124,15 +124,31 @@ void check(bool ok, const char* what)
     }
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+// The application and the world (the parameter files read, the stores made)
+// are set up once, before the first input: under the sanitizers on a busy
+// machine that takes seconds, and it must not count against an input's
+// time limit.
+World& world()
 {
     static int argc = 1;
     static char name[] = "fuzz";
     static char* argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);
     static World w;
+    return w;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    world();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    World& w = world();
 
     {
         QFile f(w.path);

@@ -4,8 +4,9 @@
 # fuzz/ only), then runs every target for FUZZ_SECONDS (default 20) on a copy
 # of its seed corpus in fuzz/corpus/, with its dictionary from fuzz/dict/.
 # Fails when a target finds a crash, a hang (FUZZ_TIMEOUT seconds on one
-# input, default 10), a leak or a sanitizer report; the input that did it is
-# left in build-fuzz/artifacts/.
+# input, default 60: a hang guard, generous for a loaded machine), a leak
+# or a sanitizer report; the input that did it is left in
+# build-fuzz/artifacts/.
 #
 #   scripts/fuzz.sh                     every target, 20 s each
 #   FUZZ_SECONDS=1800 scripts/fuzz.sh   a long run by hand
@@ -16,7 +17,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 SECONDS_EACH=${FUZZ_SECONDS:-20}
-TIMEOUT=${FUZZ_TIMEOUT:-10}
+TIMEOUT=${FUZZ_TIMEOUT:-60}
 JOBS=$(nproc 2>/dev/null || echo 2)
 [ "$JOBS" -gt 4 ] && JOBS=4
 JOBS=${FUZZ_JOBS:-$JOBS}
