@@ -17,10 +17,12 @@
 // files: a header keyword a file does not name keeps the value the file read
 // before it left there (or the default for the first file).
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <cstdio>
+#include <memory>
 #include <functional>
 #include <map>
 #include <string_view>
@@ -724,56 +726,84 @@ std::string PrmReader::table(std::string_view kw, const Keyword& k, Fields& f)
 
 namespace {
 
-// The whole file in one read; false when it cannot be opened.
-bool slurp(const std::string& filename, std::string& text)
+// Calls f(line, lineno) for every line of the file: lines end at LF, CR LF
+// or CR alone, and `line` is a view into a block of the file that holds only
+// during the call. The file is read in blocks, as many bytes as its size
+// told when opened. False when it cannot be opened; `last` is the file's
+// last byte ('\0' for an empty file).
+template <class F>
+bool for_each_file_line(const std::string& filename, F&& f, char& last)
 {
     std::error_code ec;
     if (std::filesystem::is_directory(filename, ec))
         return false;
-    std::ifstream in(filename, std::ios::binary | std::ios::ate);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(filename.c_str(), "rb"),
+                                                       &std::fclose);
     if (!in)
         return false;
-    const std::streamoff size = in.tellg();
-    in.seekg(0);
-    text.clear();
-    if (size > 0) {
-        text.resize(static_cast<std::size_t>(size));
-        in.read(&text[0], static_cast<std::streamsize>(size));
-        text.resize(static_cast<std::size_t>(in.gcount()));
-    }
-    return true;
-}
+    long size = 0;
+    if (std::fseek(in.get(), 0, SEEK_END) == 0)
+        size = std::ftell(in.get());
+    if (size < 0 || std::fseek(in.get(), 0, SEEK_SET) != 0)
+        size = 0;
+    std::size_t left = static_cast<std::size_t>(size);
+    last = '\0';
 
-bool blank(char c) { return parread::is_white(c); }
-
-// Calls f(line, lineno) for every line of the text: lines end at LF, CR LF
-// or CR alone. `line` is a view into the text.
-template <class F>
-void for_each_line(const std::string& text, F&& f)
-{
-    const char* at = text.data();
-    const char* const end = at + text.size();
-    const char* lf = nullptr;  // the next LF at or after `at`, or the end
-    for (int lineno = 1; at < end; ++lineno) {
-        // The next LF (found again only once passed, so that a file of CR
-        // line ends is not searched to its end for every line), and a CR
-        // before it if there is one.
-        if (lf < at) {
-            lf = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
-            if (!lf)
-                lf = end;
+    std::vector<char> block(std::min<std::size_t>(left + 1, std::size_t{1} << 16));
+    std::size_t have = 0, at = 0;  // bytes in the block; start of the next line
+    bool eof = left == 0;
+    int lineno = 1;
+    for (;;) {
+        if (!eof) {
+            // The unfinished line to the front, then more of the file.
+            if (at > 0) {
+                std::memmove(block.data(), block.data() + at, have - at);
+                have -= at;
+                at = 0;
+            }
+            if (have == block.size())
+                block.resize(block.size() * 2);
+            const std::size_t got =
+                std::fread(block.data() + have, 1, std::min(block.size() - have, left), in.get());
+            if (got > 0) {
+                have += got;
+                left -= got;
+                last = block[have - 1];
+            }
+            eof = got == 0 || left == 0;
         }
-        const char* stop = lf;
-        if (const void* cr = std::memchr(at, '\r', static_cast<std::size_t>(stop - at)))
-            stop = static_cast<const char*>(cr);
-        const std::string_view line(at, static_cast<std::size_t>(stop - at));
-        at = stop;
-        if (at < end) {
-            if (*at == '\r' && at + 1 < end && at[1] == '\n')
-                ++at;
-            ++at;
+        const char* const base = block.data();
+        const char* const end = base + have;
+        const char* lf = nullptr;  // the next LF at or after the line, or the end
+        while (at < have) {
+            const char* const from = base + at;
+            // The next LF (found again only once passed, so that a file of
+            // CR line ends is not searched to its end for every line), and
+            // a CR before it if there is one.
+            if (lf < from) {
+                lf = static_cast<const char*>(
+                    std::memchr(from, '\n', static_cast<std::size_t>(end - from)));
+                if (!lf)
+                    lf = end;
+            }
+            const char* stop = lf;
+            if (const void* cr = std::memchr(from, '\r', static_cast<std::size_t>(stop - from)))
+                stop = static_cast<const char*>(cr);
+            // A line not ended within the block, or a CR that may begin a
+            // CR LF, waits for the next block.
+            if (!eof && (stop == end || (*stop == '\r' && stop + 1 == end)))
+                break;
+            const char* next = stop;
+            if (next < end) {
+                if (*next == '\r' && next + 1 < end && next[1] == '\n')
+                    ++next;
+                ++next;
+            }
+            f(std::string_view(from, static_cast<std::size_t>(stop - from)), lineno++);
+            at = static_cast<std::size_t>(next - base);
         }
-        f(line, lineno);
+        if (eof)
+            return true;
     }
 }
 
@@ -790,14 +820,14 @@ std::size_t first_nonblank(std::string_view line)
 bool is_end_line(std::string_view line, std::size_t b)
 {
     return b != std::string_view::npos && line.compare(b, 3, "end") == 0 &&
-           (b + 3 == line.size() || blank(line[b + 3]));
+           (b + 3 == line.size() || parread::is_white(line[b + 3]));
 }
 
 // The first white-space field of the line from b.
 std::string_view first_field(std::string_view line, std::size_t b)
 {
     std::size_t e = b;
-    while (e < line.size() && !blank(line[e]))
+    while (e < line.size() && !parread::is_white(line[e]))
         ++e;
     return line.substr(b, e - b);
 }
@@ -824,13 +854,9 @@ std::string Parameters::unusable_reason(const Survey& s)
 Parameters::Survey Parameters::survey_datafile(const std::string& filename)
 {
     Survey out;
-    std::string text;
-    if (!slurp(filename, text))
-        return out;
-    out.opened = true;
-    out.line_end = !text.empty() && (text.back() == '\n' || text.back() == '\r');
     PrmReader reader(*this);
-    for_each_line(text, [&](std::string_view line, int) {
+    char last = '\0';
+    out.opened = for_each_file_line(filename, [&](std::string_view line, int) {
         if (out.ended)
             return;
         const auto b = first_nonblank(line);
@@ -862,33 +888,33 @@ Parameters::Survey Parameters::survey_datafile(const std::string& filename)
         } else if (kw == "vdw" || kw == "vdwmmff") {
             ++out.vdws;
         }
-    });
+    }, last);
+    out.line_end = last == '\n' || last == '\r';
     return out;
 }
 
 bool Parameters::read_datafile(const std::string& filename)
 {
-    std::string text;
-    if (!slurp(filename, text))
-        return false;
     PrmReader reader(*this);
+    char last = '\0';
     // Room for the angle rows, much the largest tables, before they come.
     {
         std::size_t rows[12] = {};
-        for_each_line(text, [&](std::string_view line, int) {
+        const bool opened = for_each_file_line(filename, [&](std::string_view line, int) {
             const auto b = first_nonblank(line);
             if (b != std::string_view::npos && (line[b] == 'a' || line[b] == 'p')) {
                 const PrmReader::Keyword* k = reader.keyword(first_field(line, b));
                 if (k && k->kind == PrmReader::Kind::Angle)
                     ++rows[k->index];
             }
-        });
+        }, last);
+        if (!opened)
+            return false;
         angle_k->reserve(rows);
     }
-    line_end = !text.empty() && (text.back() == '\n' || text.back() == '\r');
     parread::LineReport report("ReadPRM", filename);
     ended = false;
-    for_each_line(text, [&](std::string_view line, int lineno) {
+    for_each_file_line(filename, [&](std::string_view line, int lineno) {
         // The end line closes the file; whatever stands after it is told and
         // not read, so that rows added there never pass unnoticed.
         const auto b = first_nonblank(line);
@@ -904,7 +930,8 @@ bool Parameters::read_datafile(const std::string& filename)
         const std::string why = reader.read(line);
         if (!why.empty())
             report.add(lineno, why);
-    });
+    }, last);
+    line_end = last == '\n' || last == '\r';
     report.flush();
     return true;
 }
