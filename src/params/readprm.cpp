@@ -127,8 +127,8 @@ public:
                 return long_key(from, m);
             for (std::size_t z = t.size(); z < 3; ++z)
                 buf[at++] = '0';
-            std::memcpy(buf + at, t.data(), t.size());
-            at += t.size();
+            for (char c : t)  // a few characters: no call
+                buf[at++] = c;
         }
         return std::string(buf, at);
     }
@@ -179,9 +179,13 @@ public:
     {
         if (kw.size() >= kLongest)
             return nullptr;
-        for (const Keyword& k : by_length[kw.size()])
-            if (k.name[0] == kw[0] && std::memcmp(k.name.data(), kw.data(), kw.size()) == 0)
+        for (const Keyword& k : by_length[kw.size()]) {
+            std::size_t c = 0;
+            while (c < kw.size() && k.name[c] == kw[c])
+                ++c;
+            if (c == kw.size())
                 return &k;
+        }
         return nullptr;
     }
 
@@ -819,7 +823,8 @@ std::size_t first_nonblank(std::string_view line)
 // Whether the line is the end line.
 bool is_end_line(std::string_view line, std::size_t b)
 {
-    return b != std::string_view::npos && line.compare(b, 3, "end") == 0 &&
+    return b != std::string_view::npos && b + 3 <= line.size() && line[b] == 'e' &&
+           line[b + 1] == 'n' && line[b + 2] == 'd' &&
            (b + 3 == line.size() || parread::is_white(line[b + 3]));
 }
 
