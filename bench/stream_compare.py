@@ -4,9 +4,12 @@ SDF repeated 1x, 4x and 16x (read, type, MMFF94 set-up, energy and gradient
 of every molecule), the program's calc_bench beside RDKit's loop, rounds
 interleaved; and the start-up of a one-molecule run.
 
-    /usr/bin/python3 bench/stream_compare.py build/bin [rounds]
+    /usr/bin/python3 bench/stream_compare.py build/bin [rounds] [--before OTHER/bin]
 
-Peak memory is the maximum resident set of the process (/usr/bin/time %M).
+Peak memory is the maximum resident set of the process (/usr/bin/time %M);
+beside the wall time stands the CPU time (user + system), which a loaded
+machine inflates far less. With --before, a second build's calc_bench runs
+in turn with this one, round by round. Each figure is the best of the rounds.
 """
 import os
 import subprocess
@@ -33,18 +36,32 @@ for mol in Chem.SDMolSupplier(sys.argv[1], removeHs=False):
 
 
 def measured(args, cwd=None):
-    """Wall time (s) and peak resident memory (MiB) of one process."""
-    out = subprocess.run(["/usr/bin/time", "-f", "%e %M"] + args, capture_output=True, text=True,
-                         cwd=cwd)
-    wall, kb = out.stderr.strip().splitlines()[-1].split()
-    return float(wall), float(kb) / 1024.0
+    """Wall time (s), CPU time (user + system, s) and peak resident memory
+    (MiB) of one process."""
+    out = subprocess.run(["/usr/bin/time", "-f", "%e %U %S %M"] + args, capture_output=True,
+                         text=True, cwd=cwd)
+    wall, user, system, kb = out.stderr.strip().splitlines()[-1].split()
+    return float(wall), float(user) + float(system), float(kb) / 1024.0
+
+
+def keep_best(best, key, figures):
+    old = best.get(key)
+    best[key] = figures if old is None else tuple(min(a, b) for a, b in zip(old, figures))
 
 
 def main():
-    bindir = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..",
-                                                                                "build", "bin"))
-    rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 3
+    args = sys.argv[1:]
+    before = None
+    if "--before" in args:
+        k = args.index("--before")
+        before = os.path.abspath(args[k + 1])
+        del args[k:k + 2]
+    bindir = os.path.abspath(args[0] if args else os.path.join(HERE, "..", "build", "bin"))
+    rounds = int(args[1]) if len(args) > 1 else 3
     calc = os.path.join(bindir, "calc_bench")
+    sides = [("program", bindir, calc)]
+    if before:
+        sides.append(("before", before, os.path.join(before, "calc_bench")))
     text = open(DRUGLIKE).read()
     first = text[:text.index("$$$$") + 5] + "\n"
     with tempfile.TemporaryDirectory() as tmp:
@@ -58,25 +75,25 @@ def main():
                 f.write(text * copies)
         best = {}
         for _ in range(rounds):
-            for key, args in [("one", [calc, one]),
-                              ("one_rdkit", ["/usr/bin/python3", "-c", RDKIT_LOOP, one])]:
-                t, m = measured(args, cwd=bindir)
-                best[key] = min(best.get(key, (1e9, 0)), (t, m))
+            for side, cwd, prog in sides:
+                keep_best(best, (side, "one"), measured([prog, one], cwd=cwd))
+            keep_best(best, ("rdkit", "one"),
+                      measured(["/usr/bin/python3", "-c", RDKIT_LOOP, one], cwd=bindir))
             for copies, path in paths.items():
-                for side, args in [("program", [calc, path]),
-                                   ("rdkit", ["/usr/bin/python3", "-c", RDKIT_LOOP, path])]:
-                    t, m = measured(args, cwd=bindir)
-                    key = (side, copies)
-                    old = best.get(key, (1e9, 1e9))
-                    best[key] = (min(old[0], t), min(old[1], m))
-        print("one-molecule run, whole process: program %.3f s, RDKit %.3f s"
-              % (best["one"][0], best["one_rdkit"][0]))
-        print("%-7s %12s %12s %12s %12s" % ("copies", "program s", "program MiB", "RDKit s",
-                                            "RDKit MiB"))
-        for copies in (1, 4, 16):
-            p, r = best[("program", copies)], best[("rdkit", copies)]
-            print("%-7d %12.2f %12.1f %12.2f %12.1f" % (copies, p[0], p[1], r[0], r[1]))
-
+                for side, cwd, prog in sides:
+                    keep_best(best, (side, copies), measured([prog, path], cwd=cwd))
+                keep_best(best, ("rdkit", copies),
+                          measured(["/usr/bin/python3", "-c", RDKIT_LOOP, path], cwd=bindir))
+        names = [side for side, _, _ in sides] + ["rdkit"]
+        print("best of %d rounds; wall s / CPU s / peak MiB" % rounds)
+        print("%-7s" % "run" + "".join("%24s" % n for n in names) + "%16s" % "CPU / RDKit")
+        for key in ["one", 1, 4, 16]:
+            row = "%-7s" % key
+            for n in names:
+                w, c, m = best[(n, key)]
+                row += "%24s" % ("%.2f / %.3f / %.1f" % (w, c, m))
+            row += "%16.2f" % (best[("program", key)][1] / best[("rdkit", key)][1])
+            print(row)
 
 if __name__ == "__main__":
     main()

@@ -6,6 +6,7 @@
 // being made live, so that typing and the readers can ask about any field.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "params/tables.h"
@@ -84,6 +85,15 @@ public:
     int mmff_get_natomtype() const { return static_cast<int>(mmff_atom_def.types.size()); }
     int oplsaa_get_natomtype() const { return static_cast<int>(opls_atom_def.types.size()); }
     int oplsua_get_natomtype() const { return static_cast<int>(oplsua_atom_def.types.size()); }
+
+    // The live pi-atom rows, and putting them back (as a field that keeps
+    // the pi atoms live finds them).
+    const std::vector<PiAtomRow>& live_piatoms() const { return live.pi; }
+    void set_live_piatoms(std::vector<PiAtomRow> rows)
+    {
+        live.pi = std::move(rows);
+        forget();
+    }
 
     // Live pi-atom row i.
     int get_kat(int i) const { return live.pi[i].key; }

@@ -1,7 +1,7 @@
 #include "params/param.h"
 
 #include <algorithm>
-
+#include <utility>
 #include <vector>
 
 #include <QString>
@@ -112,7 +112,12 @@ void Parameters::get_parameters(int id)
         deferred.erase(it);
         if (field_k)
             field_k->get_field_units(id);
+        // Reading the file empties the live pi atoms; the fields that keep
+        // them from the field before (MMFF94, OPLS-AA, OPLS-UA) must find
+        // them as they would have had every file been read at start-up.
+        std::vector<Atom_k::PiAtomRow> kept = atom_k->live_piatoms();
         read_field(id, d.path, d.name);
+        atom_k->set_live_piatoms(std::move(kept));
     }
     if (field_k)
         field_k->get_field_units(id);

@@ -17,12 +17,16 @@
 // files: a header keyword a file does not name keeps the value the file read
 // before it left there (or the default for the first file).
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <cstdio>
+#include <memory>
 #include <functional>
 #include <map>
+#include <string_view>
+#include <unordered_map>
 
 #include "model/ftrim.h"
 #include "params/angle_k.h"
@@ -43,16 +47,39 @@ using parread::parse_real;
 
 namespace {
 
-// The fields of one line with the first reason it cannot be read.
+// The fields of one line with the first reason it cannot be read. The
+// fields are views into the line, which must outlive them; only the first
+// kKept are kept (no keyword reads further), the others only counted.
 class Fields {
 public:
-    explicit Fields(std::vector<std::string> f) : f(std::move(f)) {}
-
-    std::size_t size() const { return f.size(); }
-    const std::string& operator[](std::size_t k) const { return f[k]; }
-    bool need(std::size_t n)
+    explicit Fields(std::string_view text)
     {
-        if (f.size() >= n)
+        const char* p = text.data();
+        const char* const end = p + text.size();
+        while (p != end) {
+            while (p != end && parread::is_white(*p))
+                ++p;
+            const char* const from = p;
+            // Every byte above the space is a field's.
+            while (p != end && (static_cast<unsigned char>(*p) > ' ' || !parread::is_white(*p)))
+                ++p;
+            if (p != from) {
+                if (n < kKept)
+                    f[n] = Token{from, static_cast<std::size_t>(p - from)};
+                ++n;
+            }
+        }
+    }
+
+    std::size_t size() const { return n; }
+    std::string_view operator[](std::size_t k) const
+    {
+        return k < n && k < kKept ? std::string_view(f[k].p, f[k].len) : std::string_view();
+    }
+    std::string text(std::size_t k) const { return std::string((*this)[k]); }
+    bool need(std::size_t m)
+    {
+        if (n >= m)
             return true;
         fail("too few fields");
         return false;
@@ -60,15 +87,15 @@ public:
     int i(std::size_t k)
     {
         int v = 0;
-        if (!parse_int(f[k], v))
-            fail("not a whole number: \"" + f[k] + "\"");
+        if (!parse_int((*this)[k], v))
+            fail("not a whole number: \"" + text(k) + "\"");
         return v;
     }
     double r(std::size_t k)
     {
         double v = 0.0;
-        if (!parse_real(f[k], v))
-            fail("not a number: \"" + f[k] + "\"");
+        if (!parse_real((*this)[k], v))
+            fail("not a number: \"" + text(k) + "\"");
         return v;
     }
     // An atom type of a key: a whole number of 0 to 999 (keys of larger
@@ -77,24 +104,33 @@ public:
     {
         const int v = i(k);
         if (err.empty() && (v < 0 || v > 999))
-            fail("an atom type of " + f[k] + ", outside 0 to 999");
+            fail("an atom type of " + text(k) + ", outside 0 to 999");
         return v;
     }
-    void types(std::size_t from, int n)
+    void types(std::size_t from, int m)
     {
-        for (int j = 0; j < n; ++j)
+        for (int j = 0; j < m; ++j)
             type(from + static_cast<std::size_t>(j));
     }
     // Optional values: 0 past the end of the line.
-    int opt_i(std::size_t k) { return k < f.size() ? i(k) : 0; }
-    double opt_r(std::size_t k) { return k < f.size() ? r(k) : 0.0; }
-    // The key of n type fields from field `from`.
-    std::string key(std::size_t from, int n) const
+    int opt_i(std::size_t k) { return k < n ? i(k) : 0; }
+    double opt_r(std::size_t k) { return k < n ? r(k) : 0.0; }
+    // The key of m type fields from field `from`: each padded on the left
+    // with '0' to three characters (pad_type), the text not converted.
+    std::string key(std::size_t from, int m) const
     {
-        std::string k;
-        for (int j = 0; j < n; ++j)
-            k += pad_type(f[from + j]);
-        return k;
+        char buf[64];
+        std::size_t at = 0;
+        for (int j = 0; j < m; ++j) {
+            const std::string_view t = (*this)[from + static_cast<std::size_t>(j)];
+            if (at + 3 + t.size() > sizeof buf)
+                return long_key(from, m);
+            for (std::size_t z = t.size(); z < 3; ++z)
+                buf[at++] = '0';
+            for (char c : t)  // a few characters: no call
+                buf[at++] = c;
+        }
+        return std::string(buf, at);
     }
     void fail(const std::string& why)
     {
@@ -104,7 +140,20 @@ public:
     const std::string& error() const { return err; }
 
 private:
-    std::vector<std::string> f;
+    std::string long_key(std::size_t from, int m) const
+    {
+        std::string k;
+        for (int j = 0; j < m; ++j)
+            k += pad_type(text(from + static_cast<std::size_t>(j)));
+        return k;
+    }
+    static constexpr std::size_t kKept = 16;
+    struct Token {
+        const char* p;
+        std::size_t len;
+    };
+    Token f[kKept];  // the first n (at most kKept) set
+    std::size_t n = 0;
     std::string err;
 };
 
@@ -112,9 +161,33 @@ using TorsionMake = std::function<void(const std::string&, double, int, double, 
 
 class PrmReader {
 public:
+    // What a keyword is: an angle, numeric header, word header, bond, dipole
+    // or torsion-like row (`index` into the reader's list of that kind), or
+    // any other known keyword.
+    enum class Kind : unsigned char { Angle, Numeric, Word, Bond, Dipole, Torsions, Other };
+    struct Keyword {
+        std::string_view name;
+        Kind kind;
+        int index;
+    };
+
     explicit PrmReader(Parameters& p);
     // "" when the line was read or is not an entry; otherwise why it was skipped.
-    std::string read(const std::string& line);
+    std::string read(std::string_view line);
+    // The known keyword, compared exactly; nullptr for any other text.
+    const Keyword* keyword(std::string_view kw) const
+    {
+        if (kw.size() >= kLongest)
+            return nullptr;
+        for (const Keyword& k : by_length[kw.size()]) {
+            std::size_t c = 0;
+            while (c < kw.size() && k.name[c] == kw[c])
+                ++c;
+            if (c == kw.size())
+                return &k;
+        }
+        return nullptr;
+    }
 
 private:
     std::string forcefield(const Fields& f);
@@ -122,18 +195,26 @@ private:
     std::string bond_heat(const std::string& line, bool pi);
     std::string struct_heat(const std::string& line, bool pi);
     std::string pi_heat(const std::string& line);
-    std::string table(const std::string& kw, Fields& f);
+    std::string table(std::string_view kw, const Keyword& k, Fields& f);
+    void add(std::string_view name, Kind kind, int index)
+    {
+        by_length[name.size()].push_back({name, kind, index});
+    }
     static std::string torsion_pairs(Fields& f, std::size_t first, bool optional, double v[3],
                                      int s[3]);
 
     Parameters& p;
-    std::map<std::string, void (ForceField::*)(double)> numeric_headers;
-    std::map<std::string, void (ForceField::*)(const std::string&)> word_headers;
-    std::map<std::string, void (Bond_k::*)(const std::string&, double, double)> bonds;
-    std::map<std::string, void (Bond_k::*)(const std::string&, double)> dipoles;
-    std::map<std::string, void (Angle_k::*)(const std::string&, double, double, double, double)>
-        angles;
-    std::map<std::string, TorsionMake> torsions;  // four types, then three pairs
+    // Keyed by views of string literals.
+    template <class T>
+    using Table = std::vector<std::pair<std::string_view, T>>;
+    Table<void (ForceField::*)(double)> numeric_headers;
+    Table<void (ForceField::*)(const std::string&)> word_headers;
+    Table<void (Bond_k::*)(const std::string&, double, double)> bonds;
+    Table<void (Bond_k::*)(const std::string&, double)> dipoles;
+    Table<void (Angle_k::*)(const std::string&, double, double, double, double)> angles;
+    Table<TorsionMake> torsions;  // four types, then three pairs
+    static constexpr std::size_t kLongest = 16;  // every keyword is shorter
+    std::vector<Keyword> by_length[kLongest];
 };
 
 PrmReader::PrmReader(Parameters& params) : p(params)
@@ -215,28 +296,49 @@ PrmReader::PrmReader(Parameters& params) : p(params)
              x->make_imptor_constant(k, v1, s1, v2, s2, v3, s3);
          }},
     };
+    auto add_all = [this](const auto& table, Kind kind) {
+        for (std::size_t j = 0; j < table.size(); ++j)
+            add(table[j].first, kind, static_cast<int>(j));
+    };
+    add_all(angles, Kind::Angle);
+    add_all(numeric_headers, Kind::Numeric);
+    add_all(word_headers, Kind::Word);
+    add_all(bonds, Kind::Bond);
+    add_all(dipoles, Kind::Dipole);
+    add_all(torsions, Kind::Torsions);
+    for (const char* other :
+         {"forcefield", "atom",     "BDHF",     "BDPI",     "EVHF",    "EVPI",     "PIHF",
+          "torsion",    "torsiondel", "piatom", "pibond",   "electroi", "electroj", "charge",
+          "oplschrg",   "mmffchrg", "bndchrg",  "bndchrgdel", "vdw",   "vdwmmff",  "vdwpr",
+          "angang",     "strbnd",   "strtors",  "opbend"})
+        add(other, Kind::Other, -1);
 }
 
-std::string PrmReader::read(const std::string& line)
+std::string PrmReader::read(std::string_view line)
 {
-    Fields f(parread::split_ws(line));
+    Fields f(line);
     if (f.size() == 0)
         return std::string();
-    const std::string& kw = f[0];
+    const std::string_view kw = f[0];
+    const Keyword* k = keyword(kw);
+    if (!k)
+        return std::string();  // not an entry: skipped without a message
 
     // The angle rows first: most lines of the largest files are one.
-    if (auto a = angles.find(kw); a != angles.end()) {
+    if (k->kind == Kind::Angle) {
         if (!f.need(6))
             return f.error();
         f.types(1, 3);
         const double con = f.r(4), a1 = f.r(5), a2 = f.opt_r(6), a3 = f.opt_r(7);
         if (f.error().empty())
-            (p.angle_k->*(a->second))(f.key(1, 3), con, a1, a2, a3);
+            (p.angle_k->*(angles[static_cast<std::size_t>(k->index)].second))(f.key(1, 3), con,
+                                                                               a1, a2, a3);
         return f.error();
     }
     if (kw == "forcefield")
         return forcefield(f);
-    if (auto h = numeric_headers.find(kw); h != numeric_headers.end()) {
+    if (k->kind == Kind::Numeric) {
+        const auto h = numeric_headers.begin() + k->index;
         if (!f.need(2))
             return "no value";
         const double v = f.r(1);
@@ -245,39 +347,40 @@ std::string PrmReader::read(const std::string& line)
         // Every value is a plain size; the ones the energy terms divide by
         // must be positive.
         if (!std::isfinite(v) || std::fabs(v) > 1.0e6)
-            return "a value of " + f[1] + ", beyond 1e6";
+            return "a value of " + f.text(1) + ", beyond 1e6";
         if ((kw == "dielectric" || kw == "vdw-14-scale") && v <= 0.0)
-            return "a value of " + f[1] + ", where only a positive number will do";
+            return "a value of " + f.text(1) + ", where only a positive number will do";
         if (p.field_k)
             (p.field_k->*(h->second))(v);
         return std::string();
     }
-    if (auto h = word_headers.find(kw); h != word_headers.end()) {
+    if (k->kind == Kind::Word) {
+        const auto h = word_headers.begin() + k->index;
         if (!f.need(2))
             return "no value";
         if (p.field_k)
-            (p.field_k->*(h->second))(f[1]);
+            (p.field_k->*(h->second))(f.text(1));
         return std::string();
     }
     if (kw == "atom")
-        return atom(line);
+        return atom(std::string(line));
     if (kw == "BDHF" || kw == "BDPI")
-        return bond_heat(line, kw == "BDPI");
+        return bond_heat(std::string(line), kw == "BDPI");
     if (kw == "EVHF" || kw == "EVPI")
-        return struct_heat(line, kw == "EVPI");
+        return struct_heat(std::string(line), kw == "EVPI");
     if (kw == "PIHF")
-        return pi_heat(line);
-    return table(kw, f);
+        return pi_heat(std::string(line));
+    return table(kw, *k, f);
 }
 
 std::string PrmReader::forcefield(const Fields& f)
 {
-    static const std::map<std::string, int> ids = {
+    static const std::map<std::string_view, int> ids = {
         {"TKF", ffid::TKF},       {"MM3-1992", ffid::MM3},  {"MM3-1996", ffid::MM3},
         {"MMFF94", ffid::MMFF94}, {"OPLSAA", ffid::OPLSAA}, {"OPLSUA", ffid::OPLSUA},
     };
     // A missing or unknown name is stored as the system has always spelt it.
-    std::string name = f.size() > 1 ? f[1] : std::string();
+    std::string name = f.size() > 1 ? f.text(1) : std::string();
     int id = ffid::UNKNOWN_FIELD;
     if (auto it = ids.find(name); it != ids.end())
         id = it->second;
@@ -296,16 +399,16 @@ std::string PrmReader::atom(const std::string& line)
 {
     if (line.size() < 45)
         return "atom line shorter than 45 characters";
-    Fields head(parread::split_ws(line.substr(0, 20)));
+    Fields head(std::string_view(line).substr(0, 20));
     if (!head.need(3))
         return "atom line without type and symbol in columns 1 to 20";
     const int type = head.i(1);
     if (!head.error().empty())
         return head.error();
-    const std::string symbol = head[2];
+    const std::string symbol = head.text(2);
     const std::string description = line.substr(21, 23);
 
-    Fields nums(parread::split_ws(line.substr(44)));
+    Fields nums(std::string_view(line).substr(44));
     if (!nums.need(5))
         return nums.error();
     int number = 0;
@@ -317,7 +420,7 @@ std::string PrmReader::atom(const std::string& line)
     const int tclass = nums.i(4);
     const int tclass1 = nums.opt_i(5);
     if (number == 0 && type > 0)
-        return "error in input " + nums[0] + " " + std::to_string(type) + " " + symbol + " " +
+        return "error in input " + nums.text(0) + " " + std::to_string(type) + " " + symbol + " " +
                description;
     if (!nums.error().empty())
         return nums.error();
@@ -332,7 +435,7 @@ std::string PrmReader::bond_heat(const std::string& line, bool pi)
 {
     if (line.size() < 48)
         return "line ends inside its name field (columns 27 to 48)";
-    Fields head(parread::split_ws(line.substr(0, 26)));
+    Fields head(std::string_view(line).substr(0, 26));
     if (!head.need(3))
         return "no two types in the first 25 characters";
     const int i = head.type(1);
@@ -340,7 +443,7 @@ std::string PrmReader::bond_heat(const std::string& line, bool pi)
     if (!head.error().empty())
         return head.error();
     const std::string name = ftrim(line.substr(26, 22));
-    Fields nums(parread::split_ws(line.substr(48)));
+    Fields nums(std::string_view(line).substr(48));
     if (!nums.need(2))
         return nums.error();
     const double ee = nums.r(0);
@@ -362,14 +465,14 @@ std::string PrmReader::struct_heat(const std::string& line, bool pi)
     const std::string::size_type end = parread::end_of_field(line, 6);
     if (end == std::string::npos)
         return "too few fields";
-    Fields head(parread::split_ws(line.substr(0, end)));
+    Fields head(std::string_view(line).substr(0, end));
     const int centre = head.i(1);
     if (!head.error().empty())
         return head.error();
     if (line.size() < end + 25)
         return "line ends inside its name field";
     const std::string name = ftrim(line.substr(end, 25));
-    Fields nums(parread::split_ws(line.substr(end + 25)));
+    Fields nums(std::string_view(line).substr(end + 25));
     const double ss = nums.opt_r(0);
     const double ssless = nums.opt_r(1);
     if (!nums.error().empty())
@@ -388,7 +491,7 @@ std::string PrmReader::pi_heat(const std::string& line)
     const std::string::size_type end = parread::end_of_field(line, 3);
     if (end == std::string::npos)
         return "too few fields";
-    Fields head(parread::split_ws(line.substr(0, end)));
+    Fields head(std::string_view(line).substr(0, end));
     const int i = head.type(1);
     const int j = head.type(2);
     if (!head.error().empty())
@@ -396,7 +499,7 @@ std::string PrmReader::pi_heat(const std::string& line)
     if (line.size() < end + 23)
         return "line ends inside its name field";
     const std::string name = ftrim(line.substr(end, 23));
-    Fields nums(parread::split_ws(line.substr(end + 23)));
+    Fields nums(std::string_view(line).substr(end + 23));
     if (!nums.need(4))
         return nums.error();
     const double eep = nums.r(0), aa = nums.r(1), bb = nums.r(2), cc = nums.r(3);
@@ -427,11 +530,12 @@ std::string PrmReader::torsion_pairs(Fields& f, std::size_t first, bool optional
     return std::string();
 }
 
-std::string PrmReader::table(const std::string& kw, Fields& f)
+std::string PrmReader::table(std::string_view kw, const Keyword& k, Fields& f)
 {
     auto done = [&f]() { return f.error(); };
 
-    if (auto b = bonds.find(kw); b != bonds.end()) {
+    if (k.kind == Kind::Bond) {
+        const auto b = bonds.begin() + k.index;
         if (!f.need(5))
             return done();
         f.types(1, 2);
@@ -440,7 +544,8 @@ std::string PrmReader::table(const std::string& kw, Fields& f)
             (p.bond_k->*(b->second))(f.key(1, 2), s, t);
         return done();
     }
-    if (auto d = dipoles.find(kw); d != dipoles.end()) {
+    if (k.kind == Kind::Dipole) {
+        const auto d = dipoles.begin() + k.index;
         if (!f.need(4))
             return done();
         f.types(1, 2);
@@ -449,7 +554,8 @@ std::string PrmReader::table(const std::string& kw, Fields& f)
             (p.bond_k->*(d->second))(f.key(1, 2), m);
         return done();
     }
-    if (auto t = torsions.find(kw); t != torsions.end()) {
+    if (k.kind == Kind::Torsions) {
+        const auto t = torsions.begin() + k.index;
         double v[3];
         int s[3];
         if (!f.need(5) || (f.types(1, 4), !torsion_pairs(f, 5, false, v, s).empty()))
@@ -528,7 +634,7 @@ std::string PrmReader::table(const std::string& kw, Fields& f)
         const int type = f.i(1);
         const double q = f.r(2);
         if (f.error().empty())
-            p.charge_k->make_charge_opls_constant(type, q, f[3]);
+            p.charge_k->make_charge_opls_constant(type, q, f.text(3));
         return done();
     }
     if (kw == "mmffchrg") {
@@ -568,7 +674,7 @@ std::string PrmReader::table(const std::string& kw, Fields& f)
         const int type = f.i(1);
         const double alpha = f.r(2), n = f.r(3), a = f.r(4), g = f.r(5);
         if (f.error().empty())
-            p.vdw_k->make_vdw_mmff_constant(type, alpha, n, a, g, f[6]);
+            p.vdw_k->make_vdw_mmff_constant(type, alpha, n, a, g, f.text(6));
         return done();
     }
     if (kw == "vdwpr") {
@@ -624,97 +730,111 @@ std::string PrmReader::table(const std::string& kw, Fields& f)
 
 namespace {
 
-// The whole file in one read; false when it cannot be opened.
-bool slurp(const std::string& filename, std::string& text)
+// Calls f(line, lineno) for every line of the file: lines end at LF, CR LF
+// or CR alone, and `line` is a view into a block of the file that holds only
+// during the call. The file is read in blocks, as many bytes as its size
+// told when opened. False when it cannot be opened; `last` is the file's
+// last byte ('\0' for an empty file).
+template <class F>
+bool for_each_file_line(const std::string& filename, F&& f, char& last)
 {
     std::error_code ec;
     if (std::filesystem::is_directory(filename, ec))
         return false;
-    std::ifstream in(filename, std::ios::binary | std::ios::ate);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(filename.c_str(), "rb"),
+                                                       &std::fclose);
     if (!in)
         return false;
-    const std::streamoff size = in.tellg();
-    in.seekg(0);
-    text.clear();
-    if (size > 0) {
-        text.resize(static_cast<std::size_t>(size));
-        in.read(&text[0], static_cast<std::streamsize>(size));
-        text.resize(static_cast<std::size_t>(in.gcount()));
+    long size = 0;
+    if (std::fseek(in.get(), 0, SEEK_END) == 0)
+        size = std::ftell(in.get());
+    if (size < 0 || std::fseek(in.get(), 0, SEEK_SET) != 0)
+        size = 0;
+    std::size_t left = static_cast<std::size_t>(size);
+    last = '\0';
+
+    std::vector<char> block(std::min<std::size_t>(left + 1, std::size_t{1} << 16));
+    std::size_t have = 0, at = 0;  // bytes in the block; start of the next line
+    bool eof = left == 0;
+    int lineno = 1;
+    for (;;) {
+        if (!eof) {
+            // The unfinished line to the front, then more of the file.
+            if (at > 0) {
+                std::memmove(block.data(), block.data() + at, have - at);
+                have -= at;
+                at = 0;
+            }
+            if (have == block.size())
+                block.resize(block.size() * 2);
+            const std::size_t got =
+                std::fread(block.data() + have, 1, std::min(block.size() - have, left), in.get());
+            if (got > 0) {
+                have += got;
+                left -= got;
+                last = block[have - 1];
+            }
+            eof = got == 0 || left == 0;
+        }
+        const char* const base = block.data();
+        const char* const end = base + have;
+        const char* lf = nullptr;  // the next LF at or after the line, or the end
+        while (at < have) {
+            const char* const from = base + at;
+            // The next LF (found again only once passed, so that a file of
+            // CR line ends is not searched to its end for every line), and
+            // a CR before it if there is one.
+            if (lf < from) {
+                lf = static_cast<const char*>(
+                    std::memchr(from, '\n', static_cast<std::size_t>(end - from)));
+                if (!lf)
+                    lf = end;
+            }
+            const char* stop = lf;
+            if (const void* cr = std::memchr(from, '\r', static_cast<std::size_t>(stop - from)))
+                stop = static_cast<const char*>(cr);
+            // A line not ended within the block, or a CR that may begin a
+            // CR LF, waits for the next block.
+            if (!eof && (stop == end || (*stop == '\r' && stop + 1 == end)))
+                break;
+            const char* next = stop;
+            if (next < end) {
+                if (*next == '\r' && next + 1 < end && next[1] == '\n')
+                    ++next;
+                ++next;
+            }
+            f(std::string_view(from, static_cast<std::size_t>(stop - from)), lineno++);
+            at = static_cast<std::size_t>(next - base);
+        }
+        if (eof)
+            return true;
     }
-    return true;
 }
 
-constexpr const char* kBlank = " \t\r\n\v\f";
-
-bool blank(char c) { return std::strchr(kBlank, c) != nullptr && c != '\0'; }
-
-// Calls f(line, lineno) for every line of the text: lines end at LF, CR LF
-// or CR alone. `line` is a scratch string reused from line to line.
-template <class F>
-void for_each_line(const std::string& text, F&& f)
+// The first character of the line that is not white space; npos for none.
+std::size_t first_nonblank(std::string_view line)
 {
-    std::string line;
-    std::size_t at = 0;
-    for (int lineno = 1; at < text.size(); ++lineno) {
-        const std::size_t end = text.find_first_of("\r\n", at);
-        const std::size_t stop = end == std::string::npos ? text.size() : end;
-        line.assign(text, at, stop - at);
-        at = stop;
-        if (at < text.size()) {
-            if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n')
-                ++at;
-            ++at;
-        }
-        f(line, lineno);
-    }
+    for (std::size_t b = 0; b < line.size(); ++b)
+        if (!parread::is_white(line[b]))
+            return b;
+    return std::string_view::npos;
 }
 
 // Whether the line is the end line.
-bool is_end_line(const std::string& line, std::size_t b)
+bool is_end_line(std::string_view line, std::size_t b)
 {
-    return b != std::string::npos && line.compare(b, 3, "end") == 0 &&
-           (b + 3 == line.size() || blank(line[b + 3]));
+    return b != std::string_view::npos && b + 3 <= line.size() && line[b] == 'e' &&
+           line[b + 1] == 'n' && line[b + 2] == 'd' &&
+           (b + 3 == line.size() || parread::is_white(line[b + 3]));
 }
 
 // The first white-space field of the line from b.
-std::string first_field(const std::string& line, std::size_t b)
+std::string_view first_field(std::string_view line, std::size_t b)
 {
     std::size_t e = b;
-    while (e < line.size() && !blank(line[e]))
+    while (e < line.size() && !parread::is_white(line[e]))
         ++e;
     return line.substr(b, e - b);
-}
-
-// The sub-table of ang_def (Angle_k::reserve) a keyword fills; -1 for none.
-int angle_table(const std::string& kw)
-{
-    static const char* const names[12] = {"angle",      "angle3",     "angle4",     "angle5",
-                                          "angledel",   "angledel1",  "angledel2",  "angle3del1",
-                                          "angle3del2", "angle4del1", "angle4del2", "piangle"};
-    if (kw.empty() || (kw[0] != 'a' && kw[0] != 'p'))
-        return -1;
-    for (int k = 0; k < 12; ++k)
-        if (kw == names[k])
-            return k;
-    return -1;
-}
-
-bool one_of(const std::string& kw, std::initializer_list<const char*> names)
-{
-    for (const char* n : names)
-        if (kw == n)
-            return true;
-    return false;
-}
-
-bool header_keyword(const std::string& kw)
-{
-    return one_of(kw, {"forcefield", "bondunit", "bond-cubic", "bond-quartic", "angleunit",
-                       "angle-cubic", "angle-quartic", "angle-pentic", "angle-sextic",
-                       "str-bndunit", "ang-angunit", "str-torunit", "torsionunit", "a-expterm",
-                       "b-expterm", "c-expterm", "vdw-14-scale", "dielectric", "chg-14-scale",
-                       "chg-13-scale", "pos-12-scale", "pos-13-scale", "vdwtype", "radiustype",
-                       "radiussize", "radiusrule", "epsilonrule"});
 }
 
 }  // namespace
@@ -739,69 +859,72 @@ std::string Parameters::unusable_reason(const Survey& s)
 Parameters::Survey Parameters::survey_datafile(const std::string& filename)
 {
     Survey out;
-    std::string text;
-    if (!slurp(filename, text))
-        return out;
-    out.opened = true;
-    out.line_end = !text.empty() && (text.back() == '\n' || text.back() == '\r');
     PrmReader reader(*this);
-    for_each_line(text, [&](const std::string& line, int) {
+    char last = '\0';
+    out.opened = for_each_file_line(filename, [&](std::string_view line, int) {
         if (out.ended)
             return;
-        const auto b = line.find_first_not_of(kBlank);
-        if (b == std::string::npos)
+        const auto b = first_nonblank(line);
+        if (b == std::string_view::npos)
             return;
         if (is_end_line(line, b)) {
             out.ended = true;
             return;
         }
-        const std::string kw = first_field(line, b);
+        const std::string_view kw = first_field(line, b);
+        const PrmReader::Keyword* k = reader.keyword(kw);
+        if (!k)
+            return;
+        using Kind = PrmReader::Kind;
         if (kw == "atom") {
             ++out.atoms;
             reader.read(line);
-        } else if (kw == "piatom" || header_keyword(kw)) {
+        } else if (kw == "piatom" || kw == "forcefield" || k->kind == Kind::Numeric ||
+                   k->kind == Kind::Word) {
             reader.read(line);
-        } else if (one_of(kw, {"bond", "bond3", "bond4", "bond5"})) {
-            ++out.bonds;
-        } else if (one_of(kw, {"angle", "angle3", "angle4", "angle5"})) {
-            ++out.angles;
-        } else if (one_of(kw, {"torsion", "torsion4", "torsion5"})) {
+        } else if (k->kind == Kind::Bond) {
+            if (kw != "bonddel")
+                ++out.bonds;
+        } else if (k->kind == Kind::Angle) {
+            if (k->index < 4)  // angle, angle3, angle4, angle5
+                ++out.angles;
+        } else if (kw == "torsion" || kw == "torsion4" || kw == "torsion5") {
             ++out.torsions;
-        } else if (one_of(kw, {"vdw", "vdwmmff"})) {
+        } else if (kw == "vdw" || kw == "vdwmmff") {
             ++out.vdws;
         }
-    });
+    }, last);
+    out.line_end = last == '\n' || last == '\r';
     return out;
 }
 
 bool Parameters::read_datafile(const std::string& filename)
 {
-    std::string text;
-    if (!slurp(filename, text))
-        return false;
+    PrmReader reader(*this);
+    char last = '\0';
     // Room for the angle rows, much the largest tables, before they come.
     {
         std::size_t rows[12] = {};
-        for_each_line(text, [&](const std::string& line, int) {
-            const auto b = line.find_first_not_of(kBlank);
-            if (b != std::string::npos && line[b] == 'a') {
-                const int k = angle_table(first_field(line, b));
-                if (k >= 0)
-                    ++rows[k];
+        const bool opened = for_each_file_line(filename, [&](std::string_view line, int) {
+            const auto b = first_nonblank(line);
+            if (b != std::string_view::npos && (line[b] == 'a' || line[b] == 'p')) {
+                const PrmReader::Keyword* k = reader.keyword(first_field(line, b));
+                if (k && k->kind == PrmReader::Kind::Angle)
+                    ++rows[k->index];
             }
-        });
+        }, last);
+        if (!opened)
+            return false;
         angle_k->reserve(rows);
     }
-    line_end = !text.empty() && (text.back() == '\n' || text.back() == '\r');
-    PrmReader reader(*this);
     parread::LineReport report("ReadPRM", filename);
     ended = false;
-    for_each_line(text, [&](const std::string& line, int lineno) {
+    for_each_file_line(filename, [&](std::string_view line, int lineno) {
         // The end line closes the file; whatever stands after it is told and
         // not read, so that rows added there never pass unnoticed.
-        const auto b = line.find_first_not_of(kBlank);
+        const auto b = first_nonblank(line);
         if (ended) {
-            if (b != std::string::npos && line[b] != '#')
+            if (b != std::string_view::npos && line[b] != '#')
                 report.add(lineno, "stands after the end line and is not read");
             return;
         }
@@ -812,7 +935,8 @@ bool Parameters::read_datafile(const std::string& filename)
         const std::string why = reader.read(line);
         if (!why.empty())
             report.add(lineno, why);
-    });
+    }, last);
+    line_end = last == '\n' || last == '\r';
     report.flush();
     return true;
 }

@@ -1,8 +1,10 @@
 #include "params/readutil.h"
 
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -13,14 +15,12 @@
 namespace parread {
 
 namespace {
-const std::string kWhite = " \t\r\n\v\f";
 constexpr int kShownLines = 12;
-}  // namespace
 
-bool parse_int(const std::string& token, int& value)
+// The strict reading of the C library, for what the fast path below does not
+// take (a leading '+', hexadecimal, out of range): the same answer as before.
+bool parse_int_slow(const std::string& token, int& value)
 {
-    if (token.empty())
-        return false;
     errno = 0;
     char* end = nullptr;
     const long v = std::strtol(token.c_str(), &end, 10);
@@ -30,10 +30,8 @@ bool parse_int(const std::string& token, int& value)
     return true;
 }
 
-bool parse_real(const std::string& token, double& value)
+bool parse_real_slow(const std::string& token, double& value)
 {
-    if (token.empty())
-        return false;
     char* end = nullptr;
     const double v = std::strtod(token.c_str(), &end);
     if (*end != '\0' || end == token.c_str() || !std::isfinite(v))
@@ -41,38 +39,66 @@ bool parse_real(const std::string& token, double& value)
     value = v;
     return true;
 }
+}  // namespace
 
-std::vector<std::string> split_ws(const std::string& text)
+bool parse_int_other(std::string_view token, int& value)
 {
-    auto white = [](char c) {
-        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-    };
-    std::vector<std::string> words;
-    words.reserve(12);
+    if (token.empty())
+        return false;
+    const char* const end = token.data() + token.size();
+    int v = 0;
+    const auto r = std::from_chars(token.data(), end, v);
+    if (r.ec == std::errc() && r.ptr == end) {
+        value = v;
+        return true;
+    }
+    return parse_int_slow(std::string(token), value);
+}
+
+bool parse_real_other(std::string_view token, double& value)
+{
+    if (token.empty())
+        return false;
+    const char* const end = token.data() + token.size();
+    // Both readings round correctly, so they agree where both read.
+    double v = 0.0;
+    const auto r = std::from_chars(token.data(), end, v, std::chars_format::general);
+    if (r.ec == std::errc() && r.ptr == end) {
+        if (!std::isfinite(v))
+            return false;
+        value = v;
+        return true;
+    }
+    return parse_real_slow(std::string(token), value);
+}
+
+std::vector<std::string_view> split_ws(std::string_view text)
+{
+    std::vector<std::string_view> words;
     const char* p = text.data();
     const char* const end = p + text.size();
     while (p != end) {
-        while (p != end && white(*p))
+        while (p != end && is_white(*p))
             ++p;
         const char* const from = p;
-        while (p != end && !white(*p))
+        while (p != end && !is_white(*p))
             ++p;
         if (p != from)
-            words.emplace_back(from, p);
+            words.emplace_back(from, static_cast<std::size_t>(p - from));
     }
     return words;
 }
 
-std::string::size_type end_of_field(const std::string& line, int n)
+std::string_view::size_type end_of_field(std::string_view line, int n)
 {
-    std::string::size_type pos = 0;
+    std::string_view::size_type pos = 0;
     for (int i = 0; i < n; ++i) {
-        pos = line.find_first_not_of(kWhite, pos);
-        if (pos == std::string::npos)
-            return std::string::npos;
-        pos = line.find_first_of(kWhite, pos);
-        if (pos == std::string::npos)
-            pos = line.size();
+        while (pos < line.size() && is_white(line[pos]))
+            ++pos;
+        if (pos == line.size())
+            return std::string_view::npos;
+        while (pos < line.size() && !is_white(line[pos]))
+            ++pos;
     }
     return pos;
 }

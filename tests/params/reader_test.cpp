@@ -318,6 +318,21 @@ TEST(PrmReaderTest, LineFormsAndEdgeCases)
              EXPECT_EQ(p.bond_k->get_t(0), 1.5);
              EXPECT_EQ(p.angle_k->get_ang(0).ia, 109.5);
          }},
+        {"old Macintosh line ends, and a mix of all three",
+         "bond 1 1 4.4 1.5\rangle 1 1 1 0.4 109.5\r\rbond 2 1 4.1 1.4\r\nbond 3 1 4.2 1.3\n",
+         [](auto& p, auto&) {
+             EXPECT_EQ(p.bond_k->get_nbnd(), 3);
+             EXPECT_EQ(p.bond_k->get_t(2), 1.3);
+             EXPECT_EQ(p.angle_k->get_ang(0).ia, 109.5);
+         }},
+        {"keywords of a known one's length, or a known one's start, are not entries",
+         "bonx 1 1 4.4 1.5\nangl 1 1 1 0.4 109.5\nangle3x 1 1 1 0.4 109.5\n"
+         "angledel1 1 1 1 0.4 109.5\n",
+         [](auto& p, auto&) {
+             EXPECT_EQ(p.bond_k->get_nbnd(), 0);
+             EXPECT_EQ(p.angle_k->get_nang() + p.angle_k->get_nang3(), 0);
+             EXPECT_EQ(p.angle_k->get_ndel1(), 1);
+         }},
         {"an empty file", "",
          [](auto& p, auto& f) {
              EXPECT_EQ(p.bond_k->get_nbnd(), 0);
