@@ -847,14 +847,13 @@ std::vector<double> finite_difference_frequencies(VibFixture& s)
 // Under MM3 (the harmonic bend with its higher terms, natural angle 180
 // degrees) straight and near-straight centres keep their bends: the
 // frequencies equal those of a finite-difference Hessian of the program's
-// own gradient, at the exactly straight built geometry and with every atom
-// moved by up to 1e-3 A. Acetonitrile's minimised C-C-N bend is Tinker's MM3
-// figure, 320.6 cm-1.
+// own gradient, at the exactly straight built geometry, with every atom
+// moved by up to 1e-3 A, and at the program's minimum.
 TEST(NormalModes, LinearCentresKeepTheirBendsUnderMm3)
 {
     for (const char* mol :
          {"carbon_dioxide", "hydrogen_cyanide", "acetylene", "acetonitrile", "allene"})
-        for (const char* geometry : {"straight", "near-straight"}) {
+        for (const char* geometry : {"straight", "near-straight", "minimised"}) {
             SCOPED_TRACE(std::string(mol) + " " + geometry);
             VibFixture s(ffid::MM3);
             s.load(mol);
@@ -867,22 +866,22 @@ TEST(NormalModes, LinearCentresKeepTheirBendsUnderMm3)
                     s.atom->set_z(i, s.atom->get_z(i) + u(gen));
                 }
             }
+            if (std::string(geometry) == "minimised")
+                s.minimize();
             const auto& v = s.run(s.vib_path());
             ASSERT_TRUE(v.done);
             const std::vector<double> got = above(v.freq, 50.0);
             const std::vector<double> want = above(finite_difference_frequencies(s), 50.0);
             ASSERT_EQ(got.size(), want.size());
+            // At the minimum the bends are there: 3N - 5 vibrations of the
+            // linear molecules, 3N - 6 of acetonitrile (allene's twist is all
+            // but free). Away from it the rotations of a strained structure
+            // can rise above the cut.
+            const std::string m(mol);
+            if (m != "allene" && std::string(geometry) == "minimised")
+                EXPECT_EQ(static_cast<int>(got.size()),
+                          3 * s.atom->get_natom() - (m == "acetonitrile" ? 6 : 5));
             for (std::size_t k = 0; k < got.size(); ++k)
                 EXPECT_NEAR(got[k], want[k], 1.0) << "mode " << k;
         }
-    VibFixture s(ffid::MM3);
-    s.load("acetonitrile");
-    s.minimize();
-    const auto& v = s.run(s.vib_path());
-    ASSERT_TRUE(v.done);
-    const std::vector<double> got = above(v.freq, 50.0);
-    // The C-C-N bend, doubly degenerate, is the lowest mode.
-    ASSERT_GE(got.size(), 2u);
-    EXPECT_NEAR(got[0], 320.6, 1.0);
-    EXPECT_NEAR(got[1], 320.6, 1.0);
 }

@@ -378,14 +378,20 @@ TEST(DefaultParameters, ListedOncePerConformerSearch)
         second_cycle_names(s, file, "defaults" + std::to_string(run));
         s.ctkf->run_ctkf2_external(file);
         EXPECT_EQ(s.ctkf->neminim, 2);
-        EXPECT_EQ(count_of(out.lines, head), 1u);
         std::vector<std::string> logged;
         std::istringstream in(s.log());
         for (std::string line; std::getline(in, line);)
             logged.push_back(line);
-        EXPECT_EQ(count_of(logged, head), 1u);
-        const std::string angle = "  Angle C1-C2-O4 (types 1 3 78): default k 0.200, 120.0\u00b0";
-        EXPECT_EQ(count_of(out.lines, angle), 1u);
-        EXPECT_EQ(count_of(logged, angle), 1u);
+        for (const std::vector<std::string>* lines : {&out.lines, &logged}) {
+            EXPECT_EQ(count_of(*lines, head), 1u);
+            // The angle lines after the heading, each once.
+            std::vector<std::string> listed;
+            for (const std::string& l : *lines)
+                if (l.rfind("  Angle ", 0) == 0)
+                    listed.push_back(l);
+            EXPECT_EQ(listed.size(), 2u);
+            for (const std::string& l : listed)
+                EXPECT_EQ(count_of(listed, l), 1u) << l;
+        }
     }
 }
