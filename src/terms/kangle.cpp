@@ -359,16 +359,7 @@ void Angles::kangle()
             if (r >= 0)
                 take(ang, r, ang.ang(r).ia, 0);
         }
-        // 10 TKF: an angle at a sulfur with a lone-pair end that the file
-        // has no row for has no term (MM2 has no such rows and no term).
-        if (!found && ff == ffid::TKF && atom->get_atomnum(b) == 16 &&
-            (atom->get_type(a) == 20 || atom->get_type(c) == 20)) {
-            acon[i] = 0.0;
-            anat[i] = 109.5;
-            index[i] = 0;
-            found = true;
-        }
-        // 11 default by coordination
+        // 10 default by coordination
         if (!found) {
             const int icount = atom->count_attachments(b);
             const int z = atom->get_atomnum(b);

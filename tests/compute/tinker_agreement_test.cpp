@@ -204,6 +204,9 @@ const char* const kCyclobutane =
     "TKF: the program types cyclobutane's carbons 56 (MM2's four-ring rows, with the ring "
     "correction of the exocyclic angles); Tinker's structure carries the plain sp3 type 1";
 
+const char* const kLonePairRows =
+    "TKF: the lone-pair angles MM2 lacks take the default angles (Tinker: no term)";
+
 const char* const kPrintedRows =
     "OPLS-UA: the rows of Tinker's key for this run were copied from the program's printed "
     "tables, which gave no phases then (V2 taken at 180 degrees, V1 and V3 at 0: diethyl "
@@ -228,6 +231,7 @@ const std::vector<Known> kKnown = {
     {"cyclobutane", ffid::TKF, "torsion", 3.6122, kCyclobutane},
     {"cyclobutane", ffid::TKF, "vdw", 0.4472, kCyclobutane},
     {"diethylether", ffid::TKF, "strbnd", -0.0571, kLonePairStrBnd},
+    {"dimethylsulfide", ffid::TKF, "angle", 0.5818, kLonePairRows},
     {"ethanol", ffid::TKF, "strbnd", -0.0421, kLonePairStrBnd},
     {"methylacetate", ffid::TKF, "charge", 19.1756, kBondDipoles},
     {"methylacetate", ffid::TKF, "dipole", -2.5309, kBondDipoles},
@@ -423,8 +427,12 @@ TEST(TinkerAgreement, TkfLonePairsStartAtTheirRowsLength)
 }
 
 // The two lone pairs the program adds to a divalent sulfur are mirror images
-// in the plane bisecting its X-S-Y angle. MM2 has no rows for the angles at
-// them, and they have no term (as under Tinker), so they carry no strain.
+// in the plane bisecting its X-S-Y angle, spread for the least strain of the
+// lone-pair angles. MM2 has no rows for them, so they take the term set-up's
+// default (0.2 at 109.5 degrees), which no placement meets in full at an
+// X-S-Y angle near 100 degrees: 0.07 to 0.12 kcal/mol remains at best, where the
+// placement beside one neighbour left 0.58 in dimethyl sulfide (0.79 in
+// ethanethiol).
 TEST(TinkerAgreement, TkfSulfurLonePairsStartSymmetricAndLeastStrained)
 {
     const std::string compute_data = std::string(ZIN_TEST_DATA) + "/compute/";
@@ -475,7 +483,7 @@ TEST(TinkerAgreement, TkfSulfurLonePairsStartSymmetricAndLeastStrained)
             ASSERT_EQ(th.size(), 2u);
             EXPECT_NEAR(th[0], th[1], 1e-6) << "neighbour " << x;
         }
-        EXPECT_EQ(strain, 0.0);
+        EXPECT_LT(strain, 0.15);
         std::cout << path << " lone-pair angle strain " << strain << " kcal/mol\n";
         s.compute->end_calculation();
     }
