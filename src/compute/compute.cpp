@@ -147,14 +147,17 @@ void Compute::set_types(int field)
 namespace {
 
 // The parameters the set-up took by default, once for the set-up, in the
-// output page and the log.
+// output page and the log. With `listed`, only the lines not in it are
+// told, and they are added to it.
 void relay_default_notes(Progress* out, const std::string& logname,
-                         std::initializer_list<terms::DefaultNotes*> from)
+                         std::initializer_list<terms::DefaultNotes*> from,
+                         std::set<std::string>* listed)
 {
     std::vector<std::string> lines;
     for (terms::DefaultNotes* d : from)
         for (std::string& l : d->take())
-            lines.push_back(std::move(l));
+            if (!listed || listed->insert(l).second)
+                lines.push_back(std::move(l));
     if (lines.empty())
         return;
     const std::string head = "Default parameters used where the parameter file has no row:";
@@ -245,8 +248,9 @@ bool Compute::setup_calculation()
         nonbond->kcharge();
     if (!field_parameters_after_charges())
         return false;
-    relay_default_notes(outputWindow, logname, {&bonds->defaults, &angles->defaults,
-                                                &torsions->defaults});
+    relay_default_notes(outputWindow, logname,
+                        {&bonds->defaults, &angles->defaults, &torsions->defaults},
+                        defaultsOnce ? &defaultsListed : nullptr);
     pi_parameters();
     return true;
 }

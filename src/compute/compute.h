@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,14 @@ public:
     // hydrogens out of the store.
     Fixed* get_calc_fixed() const { return fixed; }
     void set_output_window(Progress* out) { outputWindow = out; }
+    // While on (a conformer search sets up every conformer), a set-up lists
+    // only the default-parameter lines that no set-up since switching it on
+    // has listed; switching it either way starts afresh.
+    void set_defaults_once(bool on)
+    {
+        defaultsOnce = on;
+        defaultsListed.clear();
+    }
 
     void set_output_level(bool on) { DO_PRINT = on; }
     bool do_output() const { return DO_PRINT; }
@@ -290,6 +299,8 @@ private:
     void poll_stop();
     std::string log_name() const;
     void write_backup();
+    bool defaultsOnce = false;
+    std::set<std::string> defaultsListed;
     // Reports a phase of the normal-mode analysis, lets the event loop run;
     // false when the user asked to stop.
     bool vib_phase(const QString& what);

@@ -293,14 +293,8 @@ private:
 // Marks the engine as running for the life of one run.
 class CtkfRunGuard {
 public:
-    explicit CtkfRunGuard(Ctkf* c) : ctkf(c)
-    {
-        ctkf->running = true;
-        ctkf->rms_failed = false;
-        ctkf->work_failed = false;
-        ctkf->stop_reason.clear();
-    }
-    ~CtkfRunGuard() { ctkf->running = false; }
+    explicit CtkfRunGuard(Ctkf* c);
+    ~CtkfRunGuard();
     CtkfRunGuard(const CtkfRunGuard&) = delete;
     CtkfRunGuard& operator=(const CtkfRunGuard&) = delete;
 

@@ -27,6 +27,25 @@ void tell(const QString& text)
 }
 }  // namespace
 
+CtkfRunGuard::CtkfRunGuard(Ctkf* c) : ctkf(c)
+{
+    ctkf->running = true;
+    ctkf->rms_failed = false;
+    ctkf->work_failed = false;
+    ctkf->stop_reason.clear();
+    // Every conformer is set up anew, with the default parameters of the
+    // first: they are listed once for the search.
+    if (ctkf->compute)
+        ctkf->compute->set_defaults_once(true);
+}
+
+CtkfRunGuard::~CtkfRunGuard()
+{
+    ctkf->running = false;
+    if (ctkf->compute)
+        ctkf->compute->set_defaults_once(false);
+}
+
 void Ctkf::prepare_force_field()
 {
     ForceField* ff = compute->ffield;

@@ -86,6 +86,11 @@ private:
     // Some neighbour of ia (first att slots) is an oxygen with one attachment
     // (counted by attn when nolp, else by att).
     bool has_terminal_oxygen(int ia, bool nolp) const;
+    // OPLSAA: the type of an sp carbon with a triple bond, whether an atom
+    // is bonded to an alkyne carbon, the terminal oxygens of a sulfur.
+    int alkyne_opls(int ia) const;
+    bool next_to_alkyne(int ia) const;
+    int sulfur_terminal_oxygens(int ia) const;
 
     // Full typing, one branch per element family.
     void full_hydrogen(int ia, Types& w);

@@ -106,6 +106,10 @@ void AtomTyper::full_h_on_carbon(int a, Types& w)
             w.set(5, 124, 5, 33, 21);
             return;
         }
+    if (!aromatic(a) && !has_double(a, MAXNEIGHBOURS) && next_to_alkyne(a)) {
+        w.opls = OPLSAA_H_NEXT_TO_ALKYNE;
+        return;
+    }
     const int na = att(a);
     for (int s = 0; s < na; ++s) {
         const int j = nb(a, s);
@@ -322,6 +326,60 @@ void AtomTyper::full_boron(int ia, Types& w)
 
 // ---------------------------------------------------------------- carbon
 
+// Oxygens of a sulfur with no other attachment (lone pairs aside), bonded
+// by any order.
+int AtomTyper::sulfur_terminal_oxygens(int ia) const
+{
+    int n = 0;
+    for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+        const int j = nb(ia, s);
+        if (z(j) == 8 && attn(j) == 1)
+            ++n;
+    }
+    return n;
+}
+
+// OPLSAA type of an sp carbon with one triple bond: the nitrile carbon 24
+// unless the partner is a carbon.
+int AtomTyper::alkyne_opls(int ia) const
+{
+    int partner = -1, other = -1;
+    for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+        const int j = nb(ia, s);
+        if (j < 0 || is_lp(j))
+            continue;
+        if (bo(ia, s) == 3)
+            partner = j;
+        else
+            other = j;
+    }
+    if (z(partner) != 6)
+        return 24;
+    if (count_neighbours(ia, 1, MAXNEIGHBOURS) > 0)
+        return OPLSAA_ALKYNE_CH;
+    if (count_neighbours(partner, 1, MAXNEIGHBOURS) == 0)
+        return OPLSAA_ALKYNE_C_INNER;
+    const int h = other < 0 ? 0 : count_neighbours(other, 1, MAXNEIGHBOURS);
+    if (other < 0 || aromatic(other) || h == 0)
+        return OPLSAA_ALKYNE_C_R0H;
+    return h == 1 ? OPLSAA_ALKYNE_C_R1H : OPLSAA_ALKYNE_C_R2H;
+}
+
+// An sp3 carbon or its hydrogen next to an alkyne carbon (not a nitrile
+// carbon).
+bool AtomTyper::next_to_alkyne(int ia) const
+{
+    for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+        const int j = nb(ia, s);
+        if (z(j) != 6)
+            continue;
+        for (int t = 0; t < MAXNEIGHBOURS; ++t)
+            if (nb(j, t) >= 0 && bo(j, t) == 3 && z(nb(j, t)) == 6)
+                return true;
+    }
+    return false;
+}
+
 void AtomTyper::full_carbon(int ia, Types& w)
 {
     const int T = w.tkf;
@@ -368,7 +426,7 @@ void AtomTyper::full_carbon(int ia, Types& w)
     }
     if (nt == 1) {                                                      // C9
         w.tkf = w.mm3 = w.mmff = 4;
-        w.opls = 24;
+        w.opls = alkyne_opls(ia);
         w.oplsua = OPLSUA_SP_C;
         const int s0 = nb(ia, 0), s1 = nb(ia, 1);
         if (att(ia) == 1 && z(s0) == 7) {
@@ -717,7 +775,7 @@ void AtomTyper::carbon_sp3(int ia, Types& w)
         if (z(j) != 6)
             continue;
         for (int t = 0; t < MAXNEIGHBOURS; ++t)
-            if (nb(j, t) >= 0 && bo(j, t) == 3) {
+            if (nb(j, t) >= 0 && bo(j, t) == 3 && z(nb(j, t)) == 7) {
                 w.opls = nh == 0 ? 27 : nh == 1 ? 26 : 25;
                 return;
             }
@@ -845,6 +903,11 @@ void AtomTyper::full_other(int ia, Types& w)
                 return;
             }
         }
+        const int nO = sulfur_terminal_oxygens(ia);
+        if (k == 3 && nO == 1)
+            w.opls = OPLSAA_SULFOXIDE_S;
+        else if (k == 4 && nO == 2)
+            w.opls = OPLSAA_SULFONE_S;
         if (k == 2) {
             w.tkf = w.mm3 = w.mmff = 15;
             if (rings->is_ring51(ia) && aromatic(ia)) {

@@ -544,6 +544,23 @@ void AtomTyper::full_oxygen(int ia, Types& w)
         w.mmff = 32;
         w.opls = 50;
     }
+    // The oxygen of a sulfoxide or sulfone, double-bonded or written as
+    // S+-O- (OPLSAA).
+    auto sulfur_oxide = [&] {
+        if (attn(ia) != 1)
+            return;
+        int j = -1;
+        for (int s = 0; s < MAXNEIGHBOURS && j < 0; ++s)
+            if (nb(ia, s) >= 0 && !is_lp(nb(ia, s)))
+                j = nb(ia, s);
+        if (z(j) != 16)
+            return;
+        const int k = attn(j), nO = sulfur_terminal_oxygens(j);
+        if (k == 3 && nO == 1)
+            w.opls = OPLSAA_SULFOXIDE_O;
+        else if (k == 4 && nO == 2)
+            w.opls = OPLSAA_SULFONE_O;
+    };
     if (T == 6 || T == 7 || T == 66) {                                 // O4
         for (int s = 0; s < MAXNEIGHBOURS; ++s) {
             const int j = nb(ia, s);
@@ -551,6 +568,7 @@ void AtomTyper::full_oxygen(int ia, Types& w)
                 continue;
             if (bo(ia, s) == 2) {
                 oxygen_multiple(ia, j, w);
+                sulfur_oxide();
                 return;
             }
             if (bo(ia, s) == 3) {
@@ -560,10 +578,13 @@ void AtomTyper::full_oxygen(int ia, Types& w)
             }
         }
         oxygen_single(ia, w);
+        sulfur_oxide();
         return;
     }
-    if (T == 42)                                                       // O5
+    if (T == 42) {                                                     // O5
         oxygen_oxide(ia, w);
+        sulfur_oxide();
+    }
 }
 
 

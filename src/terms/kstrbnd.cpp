@@ -86,6 +86,11 @@ void Angles::kstrbnd()
         if ((ff == ffid::MM3 || ff == ffid::MMFF94 || ff == ffid::OPLSUA || ff == ffid::OPLSAA) &&
             metal)
             continue;
+        // A straight natural angle gives the bend no sign: such an angle
+        // has no stretch-bend (MMFF94's linear centres below likewise), or
+        // its energy would have a kink at the straight geometry.
+        if (ff != ffid::MMFF94 && n < static_cast<int>(anat.size()) && anat[n] > 179.9)
+            continue;
         const PackedKey tkey(std::min(ta, tc), tb, std::max(ta, tc));
         const PackedKey ckey(0, param->atom_k->get_tclass(tb), 0);
         int nb1 = bonds->find_bond(a, b);

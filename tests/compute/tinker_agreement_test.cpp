@@ -203,6 +203,7 @@ const char* const kElectronegStrTor =
 const char* const kCyclobutane =
     "TKF: the program types cyclobutane's carbons 56 (MM2's four-ring rows, with the ring "
     "correction of the exocyclic angles); Tinker's structure carries the plain sp3 type 1";
+
 const char* const kLonePairRows =
     "TKF: the lone-pair angles MM2 lacks take the default angles (Tinker: no term)";
 
@@ -508,10 +509,63 @@ TEST(TinkerAgreement, OplsFurtherMolecules)
         const Result r = single_point(c.molecule, c.field, TinkerRuns{});
         EXPECT_NEAR(r.terms.at(c.term), c.tinker, 0.01);
     }
-    // Neutral molecules whose environment charges do not sum to zero by
-    // themselves (dimethyl sulfoxide -0.545 e, propyne +0.56 e) sum to their
-    // formal charge, not to the nearest whole charge.
-    for (const char* name : {"acetamide", "propyne", "dimethylsulfoxide"}) {
+
+    // Alkynes, a sulfoxide and a sulfone under OPLS-AA with the published
+    // alkyne, sulfoxide and sulfone types and charges: every term against
+    // Tinker's functional forms evaluated by hand on the published rows
+    // (k(r - r0)^2, k(theta - theta0)^2, 0.5 V_n (1 +- cos n phi), 4 eps
+    // ((s/r)^12 - (s/r)^6) and 332.06 qq/r with geometric means, 1-4 pairs
+    // halved) at these structures. The sums, kcal/mol:
+    // - propyne, types 80 757 755 760 756, charges CH3 -0.18, C 0.01,
+    //   CH -0.21, H 0.06, 0.20: bond 0.221608 + angle 0.175745 + torsion 0
+    //   + vdw -0.071436 + charge -0.734916 = -0.408999;
+    // - 2-butyne, types 80 769 760, charges -0.18, 0.00, 0.06: bond
+    //   0.164233 + angle 0.351568 + torsion 0 + vdw -0.254422 + charge
+    //   -1.237192 = -0.975813;
+    // - dimethyl sulfoxide, types 439 437 438 85, charges C -0.035, S 0.13,
+    //   O -0.42, H 0.06: bond 0.891517 + angle 0.236801 + vdw -0.228622
+    //   + charge -5.545639 = -4.645944; the published set has no torsion row
+    //   about the C-S bond of a sulfoxide (Tinker stops there), the program
+    //   takes its zero default;
+    // - dimethyl sulfone, types 80 434 435 85, charges C -0.18, S 1.374,
+    //   O -0.687, H 0.06: bond 0.162555 + angle 0.696198 + torsion 0.107938
+    //   + vdw -0.452898 + charge -27.267575 = -26.753782.
+    struct Published {
+        const char* molecule;
+        std::map<std::string, double> terms;
+        std::vector<double> heavy_charges;  // in the file's order
+    };
+    const Published published[] = {
+        {"propyne",
+         {{"bond", 0.221608}, {"angle", 0.175745}, {"torsion", 0.0}, {"vdw", -0.071436},
+          {"charge", -0.734916}, {"total", -0.408999}},
+         {-0.18, 0.01, -0.21}},
+        {"butyne2",
+         {{"bond", 0.164233}, {"angle", 0.351568}, {"torsion", 0.0}, {"vdw", -0.254422},
+          {"charge", -1.237192}, {"total", -0.975813}},
+         {-0.18, 0.0, 0.0, -0.18}},
+        {"dimethylsulfoxide",
+         {{"bond", 0.891517}, {"angle", 0.236801}, {"torsion", 0.0}, {"vdw", -0.228622},
+          {"charge", -5.545639}, {"total", -4.645944}},
+         {-0.035, 0.13, -0.035, -0.42}},
+        {"dimethylsulfone",
+         {{"bond", 0.162555}, {"angle", 0.696198}, {"torsion", 0.107938}, {"vdw", -0.452898},
+          {"charge", -27.267575}, {"total", -26.753782}},
+         {-0.18, 1.374, -0.18, -0.687, -0.687}},
+    };
+    for (const Published& p : published) {
+        SCOPED_TRACE(p.molecule);
+        const Result r = single_point(p.molecule, ffid::OPLSAA, TinkerRuns{});
+        for (const auto& [term, value] : p.terms)
+            EXPECT_NEAR(r.terms.at(term), value, 0.01) << term;
+        for (std::size_t i = 0; i < p.heavy_charges.size(); ++i)
+            EXPECT_NEAR(r.charges.at(i), p.heavy_charges[i], 1e-4) << "atom " << i + 1;
+    }
+    // Neutral molecules sum to their formal charge, also where their
+    // environment charges alone do not (ethylamine +0.020 e), not to the
+    // nearest whole charge.
+    for (const char* name :
+         {"acetamide", "propyne", "dimethylsulfoxide", "dimethylsulfone", "ethylamine"}) {
         SCOPED_TRACE(name);
         const Result r = single_point(name, ffid::OPLSAA, TinkerRuns{});
         double total = 0.0;

@@ -23,6 +23,8 @@
 #include "support/testmol.h"
 #include "terms/derivs.h"
 
+#include <Eigen/Dense>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -789,3 +791,97 @@ TEST(NormalModes, UnderMm3TheChargesComeFromBondMoments)
 }
 
 }  // namespace
+
+namespace {
+
+// The frequencies (ascending) of a central-difference Hessian of the
+// program's own gradient at the store's coordinates, with its masses.
+std::vector<double> finite_difference_frequencies(VibFixture& s)
+{
+    Atom& a = *s.atom;
+    const int n = a.get_natom();
+    EXPECT_TRUE(s.compute->setup_calculation());
+    const double h = 1e-4;
+    auto gradient = [&] {
+        s.compute->gradient();
+        const Derivs& d = *s.compute->get_derivs();
+        Eigen::VectorXd g(3 * n);
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < 3; ++j)
+                g[3 * i + j] = d.detotal[i][j];
+        return g;
+    };
+    auto shift = [&](int i, int j, double by) {
+        if (j == 0)
+            a.set_x(i, a.get_x(i) + by);
+        else if (j == 1)
+            a.set_y(i, a.get_y(i) + by);
+        else
+            a.set_z(i, a.get_z(i) + by);
+    };
+    Eigen::MatrixXd H(3 * n, 3 * n);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < 3; ++j) {
+            shift(i, j, h);
+            const Eigen::VectorXd up = gradient();
+            shift(i, j, -2 * h);
+            const Eigen::VectorXd down = gradient();
+            shift(i, j, h);
+            H.col(3 * i + j) = (up - down) / (2 * h);
+        }
+    s.compute->end_calculation();
+    H = 0.5 * (H + H.transpose()).eval();
+    for (int p = 0; p < 3 * n; ++p)
+        for (int q = 0; q < 3 * n; ++q)
+            H(p, q) /= std::sqrt(a.get_atomwt(p / 3) * a.get_atomwt(q / 3));
+    const Eigen::VectorXd ev = Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd>(H).eigenvalues();
+    std::vector<double> f;
+    for (int k = 0; k < ev.size(); ++k)
+        f.push_back(std::copysign(std::sqrt(std::fabs(ev[k])), ev[k]) * Compute::vib_factor());
+    std::sort(f.begin(), f.end());
+    return f;
+}
+
+}  // namespace
+
+// Under MM3 (the harmonic bend with its higher terms, natural angle 180
+// degrees) straight and near-straight centres keep their bends: the
+// frequencies equal those of a finite-difference Hessian of the program's
+// own gradient, at the exactly straight built geometry, with every atom
+// moved by up to 1e-3 A, and at the program's minimum.
+TEST(NormalModes, LinearCentresKeepTheirBendsUnderMm3)
+{
+    for (const char* mol :
+         {"carbon_dioxide", "hydrogen_cyanide", "acetylene", "acetonitrile", "allene"})
+        for (const char* geometry : {"straight", "near-straight", "minimised"}) {
+            SCOPED_TRACE(std::string(mol) + " " + geometry);
+            VibFixture s(ffid::MM3);
+            s.load(mol);
+            if (std::string(geometry) != "straight") {
+                std::mt19937 gen(5);
+                std::uniform_real_distribution<double> u(-1e-3, 1e-3);
+                for (int i = 0; i < s.atom->get_natom(); ++i) {
+                    s.atom->set_x(i, s.atom->get_x(i) + u(gen));
+                    s.atom->set_y(i, s.atom->get_y(i) + u(gen));
+                    s.atom->set_z(i, s.atom->get_z(i) + u(gen));
+                }
+            }
+            if (std::string(geometry) == "minimised")
+                s.minimize();
+            const auto& v = s.run(s.vib_path());
+            ASSERT_TRUE(v.done);
+            const std::vector<double> got = above(v.freq, 50.0);
+            const std::vector<double> want = above(finite_difference_frequencies(s), 50.0);
+            ASSERT_EQ(got.size(), want.size());
+            // At the minimum the bends are there: 3N - 5 vibrations of the
+            // linear molecules, 3N - 6 of acetonitrile (allene's twist is all
+            // but free). Away from it the rotations of a strained structure
+            // can rise above the cut.
+            const std::string m(mol);
+            if (m != "allene" && std::string(geometry) == "minimised")
+                EXPECT_EQ(static_cast<int>(got.size()),
+                          3 * s.atom->get_natom() - (m == "acetonitrile" ? 6 : 5));
+            for (std::size_t k = 0; k < got.size(); ++k)
+                EXPECT_NEAR(got[k], want[k], 1.0) << "mode " << k;
+        }
+}

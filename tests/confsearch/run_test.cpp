@@ -1,9 +1,13 @@
 // Runs of the searches as the dialogs start them: refused set-ups, existing
 // files, Stop Job and Process Job from the progress panel, repeatability,
-// the grid search and the second cycle over a conformer file.
+// the grid search and the second cycle over a conformer file, and the
+// default parameters told once for a search.
 
 #include "search_fixture.h"
 
+#include "model/progress.h"
+
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -339,3 +343,55 @@ TEST(CtkfRun, SecondCycleUnderMm3RunsThePiScfOfEachStructure)
 }
 
 }  // namespace
+
+namespace {
+
+struct Lines : Progress {
+    std::vector<std::string> lines;
+    void text(const QString& line) override { lines.push_back(line.toStdString()); }
+};
+
+std::size_t count_of(const std::vector<std::string>& v, const std::string& what)
+{
+    return static_cast<std::size_t>(std::count(v.begin(), v.end(), what));
+}
+
+}  // namespace
+
+// The second cycle sets up every structure of the file anew; the angles
+// MM3 has no row for in methyl acetate are listed once for the search, in
+// the output page and in the log, and again once for the next search.
+TEST(DefaultParameters, ListedOncePerConformerSearch)
+{
+    const std::string head = "Default parameters used where the parameter file has no row:";
+    SearchFixture s;
+    ASSERT_EQ(s.params->readfile("mm3.prm"), 1);
+    s.params->save_parameters(3);
+    s.ff->set_field(3);
+    Lines out;
+    s.compute->set_output_window(&out);
+    const std::string file = SearchFixture::data("methylacetate_two.sdf");
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        out.lines.clear();
+        s.clear_log();
+        second_cycle_names(s, file, "defaults" + std::to_string(run));
+        s.ctkf->run_ctkf2_external(file);
+        EXPECT_EQ(s.ctkf->neminim, 2);
+        std::vector<std::string> logged;
+        std::istringstream in(s.log());
+        for (std::string line; std::getline(in, line);)
+            logged.push_back(line);
+        for (const std::vector<std::string>* lines : {&out.lines, &logged}) {
+            EXPECT_EQ(count_of(*lines, head), 1u);
+            // The angle lines after the heading, each once.
+            std::vector<std::string> listed;
+            for (const std::string& l : *lines)
+                if (l.rfind("  Angle ", 0) == 0)
+                    listed.push_back(l);
+            EXPECT_EQ(listed.size(), 2u);
+            for (const std::string& l : listed)
+                EXPECT_EQ(count_of(listed, l), 1u) << l;
+        }
+    }
+}

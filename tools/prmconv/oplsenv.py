@@ -235,6 +235,34 @@ def bos(m, i):
     return sum(m.order(i, x) for x in m.nbrs(i))
 
 
+def next_to_alkyne(m, i):
+    """Atom i is bonded to a carbon triple-bonded to a carbon."""
+    return any(m.z(x) == 6 and any(m.order(x, y) == 3 and m.z(y) == 6 for y in m.nbrs(x))
+               for x in m.nbrs(i))
+
+
+def alkyne_type(m, i):
+    """The program's type of an sp carbon with a triple bond."""
+    nb = m.nbrs(i)
+    partner = [x for x in nb if m.order(i, x) == 3][0]
+    if m.z(partner) != 6:
+        return 24
+    hs = lambda a: sum(1 for x in m.nbrs(a) if m.z(x) == 1)
+    if hs(i):
+        return 72
+    if not hs(partner):
+        return 76
+    other = [x for x in nb if x != partner]
+    if not other or m.arom(other[0]) or hs(other[0]) == 0:
+        return 75
+    return 74 if hs(other[0]) == 1 else 73
+
+
+def sulfur_terminal_oxygens(m, i):
+    """Oxygens bonded to sulfur i and nothing else."""
+    return sum(1 for x in m.nbrs(i) if m.z(x) == 8 and len(m.nbrs(x)) == 1)
+
+
 def program_type(m, i):
     """The OPLSAA type the program's typing rules give atom i (the rules
     for the elements and environments of the catalogue)."""
@@ -248,6 +276,9 @@ def program_type(m, i):
         if za == 6:
             if any(m.order(a, x) == 3 for x in m.nbrs(a)):
                 return 33
+            if not m.arom(a) and not any(m.order(a, x) == 2 for x in m.nbrs(a)) and \
+                    next_to_alkyne(m, a):
+                return 81
             for x in m.nbrs(a):
                 if m.order(a, x) == 2:
                     if not m.arom(a):
@@ -325,7 +356,7 @@ def program_type(m, i):
         if m.rings_of(i, 3):
             return 28
         if any(m.order(i, x) == 3 for x in nb):
-            return 24
+            return alkyne_type(m, i)
         doubles = [x for x in nb if m.order(i, x) == 2]
         if len(doubles) == 1:
             j = doubles[0]
@@ -347,12 +378,18 @@ def program_type(m, i):
         if len(doubles) == 2:
             return 24
         for x in nb:
-            if m.z(x) == 6 and any(m.order(x, y) == 3 for y in m.nbrs(x)):
+            if m.z(x) == 6 and any(m.order(x, y) == 3 and m.z(y) == 7 for y in m.nbrs(x)):
                 return 27 if hs == 0 else 26 if hs == 1 else 25
         if sum(1 for x in nb if m.z(x) == 8 and m.order(i, x) != 2) >= 2:
             return 21
         return 1
     if z == 8:
+        if len(nb) == 1 and m.z(nb[0]) == 16:
+            k, n_o = len(m.nbrs(nb[0])), sulfur_terminal_oxygens(m, nb[0])
+            if k == 3 and n_o == 1:
+                return 79
+            if k == 4 and n_o == 2:
+                return 80
         doubles = [x for x in nb if m.order(i, x) == 2]
         if doubles:
             j = doubles[0]
@@ -417,6 +454,12 @@ def program_type(m, i):
             if m.z(x) == 6 and any(m.order(x, y) == 2 and m.z(y) in (6, 15) for y in m.nbrs(x)):
                 return 54
         return 53
+    if z == 16:
+        k, n_o = len(nb), sulfur_terminal_oxygens(m, i)
+        if k == 3 and n_o == 1:
+            return 77
+        if k == 4 and n_o == 2:
+            return 78
     return {9: 62, 17: 63, 35: 64, 53: 65, 14: 88}.get(z, 0) or \
         (68 if z == 16 and hs else 69 if z == 16 else 66 if z == 15 else 0)
 

@@ -15,6 +15,8 @@ MOLECULES = {
     "acetamide": "CC(N)=O",
     "propyne": "CC#C",
     "dimethylsulfoxide": "CS(C)=O",
+    "dimethylsulfone": "CS(C)(=O)=O",
+    "butyne2": "CC#CC",
 }
 
 for name, smiles in MOLECULES.items():
