@@ -596,7 +596,7 @@ bool Finfo::read_pdb_body(const std::string& path, int isel)
                 double occupancy = 1.0;
                 if (!tf::to_double(field(line, 54, 6), occupancy))
                     occupancy = 0.0;
-                const SiteKey site(where.chain, where.resseq, where.icode, where.name);
+                const SiteKey site(where.chain, where.resseq, where.icode, where.name.str());
                 const auto kept = sites.find(site);
                 if (kept != sites.end()) {
                     // The first location stays unless a later one is more
@@ -624,7 +624,7 @@ bool Finfo::read_pdb_body(const std::string& path, int isel)
                 failed = true;
                 continue;
             }
-            atom->set_residue(before, where.residue, where.resseq);
+            atom->set_residue(before, where.residue.str(), where.resseq);
             info.push_back(std::move(where));
             // Columns 79-80: the formal charge, "2+" or "1-".
             const std::string_view q = field(line, 78, 2);
