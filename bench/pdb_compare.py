@@ -63,7 +63,7 @@ def main():
                 best["gemmi"] = low(best["gemmi"], peer("gemmi", path))
                 if copies * 2501 <= 100000:
                     best["rdkit"] = low(best["rdkit"], peer("rdkit", path))
-            show = lambda t: "%.2f wall, %.2f CPU" % t if t[0] < 1e9 else "-"
+            show = lambda t: "%.3f wall, %.3f CPU" % t if t[0] < 1e9 else "-"
             print("%s | whole read %s s | reader and bonds %.2f s | gemmi %s s | RDKit %s s"
                   % (line.split("|")[0], show(best["ours"]), reader_best, show(best["gemmi"]),
                      show(best["rdkit"])), flush=True)

@@ -76,7 +76,7 @@ int main(int argc, char** argv)
     const std::clock_t c1 = std::clock();
     const auto t1 = std::chrono::steady_clock::now();
     const double seconds = std::chrono::duration<double>(t1 - t0).count();
-    std::printf("read_pdb_bench: %d atoms, %d bonds, read %s in %.2f s (CPU %.2f s)\n",
+    std::printf("read_pdb_bench: %d atoms, %d bonds, read %s in %.3f s (CPU %.3f s)\n",
                 atom.get_natom(), atom.get_nbond(), ok ? "whole" : "with problems", seconds,
                 double(c1 - c0) / CLOCKS_PER_SEC);
 

@@ -224,7 +224,12 @@ public:
     // passes over the file.
     void check_numstr();
     void list_strnames(QStringList& names);
+    // The same with the count of that one pass over the file.
+    void list_strnames(QStringList& names, int& count);
     int SelectStr();
+    // The picker over those names (padded to the count); the structure
+    // chosen from 1, -1 when none.
+    int choose_structure(QStringList names, int count);
     int checkFileFormat(const QString& path);
     bool get_readfile_name(int mode);
 

@@ -12,6 +12,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <iostream>
 
 namespace tf = textfile;
@@ -266,12 +267,18 @@ int Finfo::get_numstr()
 
 void Finfo::list_strnames(QStringList& names)
 {
+    int count = 0;
+    list_strnames(names, count);
+}
+
+void Finfo::list_strnames(QStringList& names, int& count)
+{
+    count = 0;
     auto in = tf::open(tf::spath(full_read_name), false, nullptr);
     if (!in) {
         std::cout << "error in list strnames " << std::endl;
         return;
     }
-    int count = 0;
     for (const std::string& n : structure_names(*this, read_type, *in, atom, false, count))
         names << QString::fromStdString(n);
 }
@@ -279,9 +286,15 @@ void Finfo::list_strnames(QStringList& names)
 int Finfo::SelectStr()
 {
     QStringList names;
-    list_strnames(names);
+    int count = 0;
+    list_strnames(names, count);
+    return choose_structure(names, count);
+}
+
+int Finfo::choose_structure(QStringList names, int count)
+{
     // Every counted structure can be chosen, also where a format names fewer.
-    for (int k = static_cast<int>(names.size()); k < get_numstr(); ++k)
+    for (int k = static_cast<int>(names.size()); k < count; ++k)
         names << QStringLiteral("Struct_%1").arg(k);
     selected_structure = 0;
     const int row = prompt::chooseItem(QStringLiteral("Select Structure"),
@@ -314,9 +327,14 @@ bool Finfo::get_readfile_name(int mode)
 {
     if (mode == 0)
         return true;
+    // The names and the count come from one pass over the file (a count
+    // taken first would be a second pass over a long file).
     int n = 1;
-    if (get_numstr() >= 2) {
-        n = SelectStr();
+    QStringList names;
+    int count = 0;
+    list_strnames(names, count);
+    if (std::max(count, static_cast<int>(names.size())) >= 2) {
+        n = choose_structure(names, count);
         if (n <= 0)
             return false;
     }

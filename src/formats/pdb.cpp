@@ -16,9 +16,9 @@
 #include <iostream>
 #include <map>
 #include <set>
+#include <string_view>
 #include <sstream>
 #include <tuple>
-#include <unordered_map>
 
 namespace tf = textfile;
 
@@ -46,26 +46,51 @@ bool is_element(const std::string& s)
     return get_element_data(s, z, w, t) != 0;
 }
 
+// Columns [offset, offset + width) of a record, as far as the line reaches,
+// read in place; and the same without blanks around it.
+std::string_view column(std::string_view line, size_t offset, size_t width)
+{
+    return offset >= line.size() ? std::string_view() : line.substr(offset, width);
+}
+
+std::string_view field(std::string_view line, size_t offset, size_t width)
+{
+    return tf::trim_view(column(line, offset, width));
+}
+
+// A name of up to four characters as one number, for quick comparison.
+constexpr unsigned name_code(std::string_view s)
+{
+    unsigned c = 0;
+    for (size_t k = 0; k < 4; ++k)
+        c = c << 8 | (k < s.size() ? static_cast<unsigned char>(s[k]) : 0u);
+    return c;
+}
+
 // Residues of proteins and nucleic acids, whose atoms are all of one-letter
 // elements.
-bool standard_residue(const std::string& res)
+bool standard_residue(std::string_view res)
 {
-    static const std::set<std::string> extra = {"DA", "DC", "DG", "DT", "DU", "DI", "I"};
-    for (int k = 0; k < 37; ++k) {
-        if (k == 30 || k >= 35)  // UNK, SO4, PO4 are not residues of a chain
-            continue;
-        if (res == PDB_Residue[k])
-            return true;
-    }
-    return extra.count(res) != 0;
+    static const std::vector<unsigned> codes = [] {
+        std::vector<unsigned> c;
+        for (int k = 0; k < 37; ++k)
+            if (k != 30 && k < 35)  // UNK, SO4, PO4 are not residues of a chain
+                c.push_back(name_code(PDB_Residue[k]));
+        for (const char* extra : {"DA", "DC", "DG", "DT", "DU", "DI", "I"})
+            c.push_back(name_code(extra));
+        return c;
+    }();
+    if (res.size() > 4 || res.find('\0') != std::string_view::npos)
+        return false;
+    return std::find(codes.begin(), codes.end(), name_code(res)) != codes.end();
 }
 
 // The element of columns 77-78, second letter lowered; empty when blank.
-std::string element_columns(const std::string& line)
+std::string element_columns(std::string_view line)
 {
     if (line.size() < 77)
         return std::string();
-    std::string e = tf::trim(Finfo::ReadPDBChar(line, 76, 2));
+    std::string e(field(line, 76, 2));
     if (e.size() == 2)
         e[1] = static_cast<char>(std::tolower(static_cast<unsigned char>(e[1])));
     if (e == "D" || e == "T")  // deuterium and tritium are hydrogens
@@ -75,9 +100,9 @@ std::string element_columns(const std::string& line)
 
 // The element from the atom-name field (columns 13-16) by the alignment
 // rule: a two-letter element starts in column 13, a one-letter one in 14.
-std::string element_from_name(const std::string& line, const std::string& residue)
+std::string element_from_name(std::string_view line, std::string_view residue)
 {
-    std::string field = Finfo::ReadPDBChar(line, 12, 4);
+    std::string field(column(line, 12, 4));
     field.resize(4, ' ');
     auto alpha = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; };
     auto one = [](char c) {
@@ -103,11 +128,10 @@ std::string element_from_name(const std::string& line, const std::string& residu
     return one(c13);
 }
 
-bool coordinates(const std::string& line, double& x, double& y, double& z)
+bool coordinates(std::string_view line, double& x, double& y, double& z)
 {
-    return line.size() >= 54 && tf::to_double(tf::trim(line.substr(30, 8)), x) &&
-           tf::to_double(tf::trim(line.substr(38, 8)), y) &&
-           tf::to_double(tf::trim(line.substr(46, 8)), z);
+    return line.size() >= 54 && tf::to_double(field(line, 30, 8), x) &&
+           tf::to_double(field(line, 38, 8), y) && tf::to_double(field(line, 46, 8), z);
 }
 
 // The atom name and element columns of a written atom.
@@ -166,6 +190,47 @@ int count_atom_records(const std::string& path, long long offset)
         line_start(head, have);
     return static_cast<int>(std::min<long long>(atoms, 100000000));
 }
+
+// The atom of each serial number (the first atom given it) and the serials
+// given to more than one atom. A serial fills columns 7-11, so it lies
+// between -9999 and 99999 and one flat table holds them all.
+class SerialIndex {
+public:
+    SerialIndex() : first_(kMaxSerial + kNegative + 1, -1), shared_(first_.size(), 0) {}
+    void add(int serial, int atom)
+    {
+        const auto k = slot(serial);
+        if (k < 0)
+            return;
+        if (first_[static_cast<size_t>(k)] < 0)
+            first_[static_cast<size_t>(k)] = atom;
+        else
+            shared_[static_cast<size_t>(k)] = 1;
+    }
+    int atom(int serial) const
+    {
+        const auto k = slot(serial);
+        return k < 0 ? -1 : first_[static_cast<size_t>(k)];
+    }
+    // Ascending.
+    std::vector<int> shared() const
+    {
+        std::vector<int> out;
+        for (size_t k = 0; k < shared_.size(); ++k)
+            if (shared_[k])
+                out.push_back(static_cast<int>(k) - kNegative);
+        return out;
+    }
+
+private:
+    static constexpr int kNegative = 9999;
+    static long slot(int serial)
+    {
+        return serial < -kNegative || serial > kMaxSerial ? -1 : long(serial) + kNegative;
+    }
+    std::vector<int> first_;
+    std::vector<char> shared_;
+};
 
 std::string name_field(const std::string& sym)
 {
@@ -318,13 +383,13 @@ int Finfo::get_atomtype(std::string& atname, const std::string& resname, int& re
 
 namespace {
 // The element and backbone mark of one ATOM or HETATM record.
-bool atom_record(const std::string& line, bool protein, std::string& element, int& mark,
+bool atom_record(std::string_view line, bool protein, std::string& element, int& mark,
                  double& x, double& y, double& z)
 {
     if (!coordinates(line, x, y, z))
         return false;
-    const std::string name = tf::trim(Finfo::ReadPDBChar(line, 12, 4));
-    const std::string residue = tf::trim(Finfo::ReadPDBChar(line, 17, 4));
+    const std::string_view name = field(line, 12, 4);
+    const std::string_view residue = field(line, 17, 4);
     element = element_columns(line);
     if (element.empty() || !is_element(element))
         element = element_from_name(line, residue);
@@ -444,14 +509,13 @@ bool Finfo::read_pdb_body(const std::string& path, int isel)
     using SiteKey = std::tuple<char, int, char, std::string>;
     std::map<SiteKey, std::pair<int, double>> sites;
     int dropped = 0;
-    std::unordered_map<int, int> serialToAtom;
+    SerialIndex serials;
     std::map<std::pair<int, int>, int> conect;  // serial pair (lower first) and multiplicity
     std::set<int> conectSerials;
     std::set<std::string> conectLines;  // a record given again adds nothing
-    std::set<int> sharedSerials;        // serials given to more than one atom
     auto add_conect = [&](const std::string& text) {
         int first = 0;
-        if (!tf::to_int(tf::trim(ReadPDBChar(text, 6, 5)), first))
+        if (!tf::to_int(field(text, 6, 5), first))
             return;
         if (!conectLines.insert(tf::trim(text)).second) {
             if (!problems.told_repeat) {
@@ -464,7 +528,7 @@ bool Finfo::read_pdb_body(const std::string& path, int isel)
         }
         conectSerials.insert(first);
         for (int k = 0; k < 15; ++k) {
-            const std::string f = tf::trim(ReadPDBChar(text, 11 + 5 * k, 5));
+            const std::string_view f = field(text, 11 + 5 * k, 5);
             if (f.empty())
                 continue;
             int partner = 0;
@@ -522,17 +586,17 @@ bool Finfo::read_pdb_body(const std::string& path, int isel)
             const bool protein = line.compare(0, 4, "ATOM") == 0;
             const int before = atom->get_natom();
             pdborders::AtomInfo where;
-            where.residue = tf::trim(ReadPDBChar(line, 17, 4));
-            where.name = tf::trim(ReadPDBChar(line, 12, 4));
+            where.residue = field(line, 17, 4);
+            where.name = field(line, 12, 4);
             where.chain = line.size() > 21 ? line[21] : ' ';
-            tf::to_int(tf::trim(ReadPDBChar(line, 22, 4)), where.resseq);
+            tf::to_int(field(line, 22, 4), where.resseq);
             where.icode = line.size() > 26 ? line[26] : ' ';
             const char altloc = line.size() > 16 ? line[16] : ' ';
             if (altloc != ' ') {
                 double occupancy = 1.0;
-                if (!tf::to_double(tf::trim(ReadPDBChar(line, 54, 6)), occupancy))
+                if (!tf::to_double(field(line, 54, 6), occupancy))
                     occupancy = 0.0;
-                const SiteKey site(where.chain, where.resseq, where.icode, where.name);
+                const SiteKey site(where.chain, where.resseq, where.icode, where.name.str());
                 const auto kept = sites.find(site);
                 if (kept != sites.end()) {
                     // The first location stays unless a later one is more
@@ -560,16 +624,15 @@ bool Finfo::read_pdb_body(const std::string& path, int isel)
                 failed = true;
                 continue;
             }
-            info.push_back(where);
-            atom->set_residue(before, where.residue, where.resseq);
+            atom->set_residue(before, where.residue.str(), where.resseq);
+            info.push_back(std::move(where));
             // Columns 79-80: the formal charge, "2+" or "1-".
-            const std::string q = tf::trim(ReadPDBChar(line, 78, 2));
+            const std::string_view q = field(line, 78, 2);
             if (q.size() == 2 && q[0] >= '1' && q[0] <= '9' && (q[1] == '+' || q[1] == '-'))
                 atom->set_formal_charge(before, (q[1] == '+' ? 1 : -1) * (q[0] - '0'));
             int serial = 0;
-            if (tf::to_int(tf::trim(ReadPDBChar(line, 6, 5)), serial) &&
-                !serialToAtom.emplace(serial, before).second)
-                sharedSerials.insert(serial);
+            if (tf::to_int(field(line, 6, 5), serial))
+                serials.add(serial, before);
             continue;
         }
         const std::string w = tf::first_word(line);
@@ -605,7 +668,7 @@ bool Finfo::read_pdb_body(const std::string& path, int isel)
     }
     atom->finalize_chain();
     atom->make_calpha();
-    for (int s : sharedSerials)
+    for (int s : serials.shared())
         if (conectSerials.count(s)) {
             problems.add(QStringLiteral("atom serial number %1 is given to more than one atom, so "
                                         "the connection records cannot say which is meant")
@@ -617,16 +680,16 @@ bool Finfo::read_pdb_body(const std::string& path, int isel)
         // The connection records decide the bonds among the atoms they name.
         std::set<int> named;
         for (int s : conectSerials) {
-            auto it = serialToAtom.find(s);
-            if (it != serialToAtom.end())
-                named.insert(it->second);
+            const int a = serials.atom(s);
+            if (a >= 0)
+                named.insert(a);
         }
         std::set<std::pair<int, int>> listed;
         for (const auto& [pair, count] : conect) {
-            auto a = serialToAtom.find(pair.first), b = serialToAtom.find(pair.second);
-            if (a == serialToAtom.end() || b == serialToAtom.end())
+            const int a = serials.atom(pair.first), b = serials.atom(pair.second);
+            if (a < 0 || b < 0)
                 continue;
-            listed.insert({std::min(a->second, b->second), std::max(a->second, b->second)});
+            listed.insert({std::min(a, b), std::max(a, b)});
         }
         for (int i : named) {
             for (int s = 0; s < MAXNEIGHBOURS; ++s) {
@@ -639,10 +702,9 @@ bool Finfo::read_pdb_body(const std::string& path, int isel)
         }
         std::set<std::pair<int, int>> explicitOrders;
         for (const auto& [pair, count] : conect) {
-            auto a = serialToAtom.find(pair.first), b = serialToAtom.find(pair.second);
-            if (a == serialToAtom.end() || b == serialToAtom.end())
+            const int i = serials.atom(pair.first), j = serials.atom(pair.second);
+            if (i < 0 || j < 0)
                 continue;
-            const int i = a->second, j = b->second;
             if (count >= 2)
                 explicitOrders.insert({std::min(i, j), std::max(i, j)});
             const int order = atom->bond_order(i, j);

@@ -331,7 +331,7 @@ void assign(Atom& atom, int base, const std::vector<AtomInfo>& info,
     using Key = std::tuple<char, int, char, std::string>;
     std::map<Key, std::vector<int>> residues;
     for (int k = 0; k < n; ++k)
-        residues[Key(info[k].chain, info[k].resseq, info[k].icode, info[k].residue)].push_back(base + k);
+        residues[Key(info[k].chain, info[k].resseq, info[k].icode, info[k].residue.str())].push_back(base + k);
 
     std::vector<char> freeSet(static_cast<size_t>(n), 0);
     std::vector<int> freeAtoms;
@@ -346,7 +346,7 @@ void assign(Atom& atom, int base, const std::vector<AtomInfo>& info,
         }
         std::unordered_map<std::string, int> byName;
         for (int i : atoms)
-            byName.emplace(info[i - base].name, i);
+            byName.emplace(info[i - base].name.str(), i);
         for (const auto& [na, nb] : it->second) {
             const auto a = byName.find(na), b = byName.find(nb);
             if (a == byName.end() || b == byName.end())

@@ -7,8 +7,11 @@
 // of other residues (ligands, modified residues) get orders raised only as far
 // as their valences allow, with one Kekule structure for their planar rings.
 
+#include <algorithm>
+#include <array>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -16,10 +19,23 @@ class Atom;
 
 namespace pdborders {
 
+// A residue or atom name of a record (at most four characters), kept in
+// place: a large file holds one of each for every atom.
+struct ShortName {
+    std::array<char, 4> chars{};
+    unsigned char size = 0;
+    ShortName() = default;
+    ShortName(std::string_view s) : size(static_cast<unsigned char>(std::min<size_t>(s.size(), 4)))
+    {
+        std::copy(s.begin(), s.begin() + size, chars.begin());
+    }
+    std::string str() const { return std::string(chars.data(), size); }
+};
+
 // Where one atom of the file stands: its residue and its name.
 struct AtomInfo {
-    std::string residue;  // residue name, blanks removed
-    std::string name;     // atom name, blanks removed
+    ShortName residue;  // residue name, blanks removed
+    ShortName name;     // atom name, blanks removed
     char chain = ' ';
     int resseq = 0;
     char icode = ' ';

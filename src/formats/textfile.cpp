@@ -336,6 +336,16 @@ std::string trim(const std::string& s)
     return s.substr(b, e - b);
 }
 
+std::string_view trim_view(std::string_view s)
+{
+    size_t b = 0, e = s.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(s[b])))
+        ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1])))
+        --e;
+    return s.substr(b, e - b);
+}
+
 std::string first_word(const std::string& line)
 {
     size_t b = 0;
@@ -347,7 +357,7 @@ std::string first_word(const std::string& line)
     return line.substr(b, e - b);
 }
 
-bool to_int(const std::string& word, int& value)
+bool to_int(std::string_view word, int& value)
 {
     const char* b = word.data();
     const char* e = b + word.size();
@@ -363,7 +373,7 @@ bool to_int(const std::string& word, int& value)
     return true;
 }
 
-bool to_double(const std::string& word, double& value)
+bool to_double(std::string_view word, double& value)
 {
     const char* b = word.data();
     const char* e = b + word.size();

@@ -9,6 +9,7 @@
 #include <istream>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace textfile {
 
@@ -41,12 +42,14 @@ std::istream& getline(std::istream& in, std::string& line);
 bool blank(const std::string& line);
 // The line without leading and trailing white space.
 std::string trim(const std::string& s);
+// The same as a view into s (for fields read in place).
+std::string_view trim_view(std::string_view s);
 // The first blank-separated word of a line (empty for a blank line).
 std::string first_word(const std::string& line);
 
 // Strict number parsing of one word: the whole word must be the number.
-bool to_int(const std::string& word, int& value);
-bool to_double(const std::string& word, double& value);
+bool to_int(std::string_view word, int& value);
+bool to_double(std::string_view word, double& value);
 
 // A number in fixed notation right-aligned in `width` columns, with one
 // blank in front when it would otherwise fill the whole field, so that

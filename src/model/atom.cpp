@@ -5,6 +5,7 @@
 #include "model/cellgrid.h"
 #include "model/coordbonds.h"
 #include "model/elements.h"
+#include "model/largearrays.h"
 #include "model/prompt.h"
 #include "params/field.h"
 #include "perception/addHydrogen.h"
@@ -197,32 +198,33 @@ int Atom::allocate_molecule(int capacity)
     MAXATOM = capacity;
     const auto c = static_cast<size_t>(capacity);
     const int held = static_cast<int>(std::min(atomnum.size(), c));
-    atom_symbol.resize(c);
-    atomnum.resize(c);
-    molecule.resize(c);
-    formal.resize(c);
-    resname.resize(c);
-    resseq.resize(c);
+    auto grow = [c](auto& v) { largearrays::resize(v, c); };
+    grow(atom_symbol);
+    grow(atomnum);
+    grow(molecule);
+    grow(formal);
+    grow(resname);
+    grow(resseq);
     use.resize(c);
-    flags.resize(c);
-    type.resize(c);
-    tkf_type.resize(c);
-    mm3_type.resize(c);
-    mmff_type.resize(c);
-    opls_type.resize(c);
-    oplsua_type.resize(c);
-    tclass.resize(c);
-    x.resize(c);
-    y.resize(c);
-    z.resize(c);
-    atomwt.resize(c);
-    energy.resize(c);
-    charge.resize(c);
-    radius.resize(c);
+    grow(flags);
+    grow(type);
+    grow(tkf_type);
+    grow(mm3_type);
+    grow(mmff_type);
+    grow(opls_type);
+    grow(oplsua_type);
+    grow(tclass);
+    grow(x);
+    grow(y);
+    grow(z);
+    grow(atomwt);
+    grow(energy);
+    grow(charge);
+    grow(radius);
     Slots none;
     none.fill(-1);
-    iat.resize(c, none);
-    bo.resize(c);
+    largearrays::resize(iat, c, none);
+    grow(bo);
     // New slots are empty and out of use as made (zero, no neighbours); of
     // the old ones those past the atoms are emptied.
     for (int i = natom; i < held; ++i)

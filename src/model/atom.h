@@ -102,6 +102,9 @@ struct AtomStoreData {
 
     int nresidue = 0;
     std::vector<int> chain_start, chain_end, calpha, namide, ccarb, ocarb;
+    // Alpha carbons among the atoms below chain_counted, so that closing a
+    // chain counts only the atoms made since the last one was closed.
+    int chain_counted = 0, chain_calphas = 0;
     std::vector<Vec3> strand1, strand2, strand3, strand4;
 
     double xmin = 1000.0, ymin = 1000.0, zmin = 1000.0;
@@ -488,6 +491,8 @@ private:
         if (ia >= written_end)
             written_end = ia + 1;
     }
+    // The alpha carbons among all atoms, counting on from chain_counted.
+    int calphas_so_far();
     void empty_slot(int i, bool inUse);
     void empty_slots(int from, int to, bool inUse);
     void grow_if_needed();

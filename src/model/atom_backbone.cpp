@@ -17,14 +17,16 @@ void Atom::initialize_chain()
     chain_start.clear();
     chain_end.clear();
     chain_start.push_back(0);
+    chain_counted = 0;
+    chain_calphas = 0;
 }
 
 namespace {
 
-int count_flagged(const std::vector<int>& flags, int natom, int mask)
+int count_flagged(const std::vector<int>& flags, int from, int to, int mask)
 {
     int k = 0;
-    for (int i = 0; i < natom; ++i)
+    for (int i = from; i < to; ++i)
         if (flags[i] & mask)
             ++k;
     return k;
@@ -32,17 +34,30 @@ int count_flagged(const std::vector<int>& flags, int natom, int mask)
 
 }  // namespace
 
+int Atom::calphas_so_far()
+{
+    // Only the atoms made since the last count are looked at; a store that
+    // shrank since then is counted afresh.
+    if (chain_counted > natom) {
+        chain_counted = 0;
+        chain_calphas = 0;
+    }
+    chain_calphas += count_flagged(flags, chain_counted, natom, atomflag::BACKBONE_CA);
+    chain_counted = natom;
+    return chain_calphas;
+}
+
 void Atom::increment_chain()
 {
     // The next chain starts with the residue right after the last one closed.
-    const int k = count_flagged(flags, natom, atomflag::BACKBONE_CA);
+    const int k = calphas_so_far();
     chain_end.push_back(k);
     chain_start.push_back(k);
 }
 
 void Atom::finalize_chain()
 {
-    chain_end.push_back(count_flagged(flags, natom, atomflag::BACKBONE_CA));
+    chain_end.push_back(calphas_so_far());
 }
 
 int Atom::get_calpha(int k) const

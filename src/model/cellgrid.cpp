@@ -1,5 +1,6 @@
 #include "model/cellgrid.h"
 
+#include "model/largearrays.h"
 #include "model/zinta.h"
 
 #include <algorithm>
@@ -24,14 +25,10 @@ long long CellGrid::cell(double v) const
 CellGrid::CellGrid(const std::vector<Point>& points, double w) : width(w > 0.0 ? w : 1.0)
 {
     const int n = static_cast<int>(points.size());
-    std::vector<long long> cx(points.size()), cy(points.size()), cz(points.size());
     long long hi[3] = {0, 0, 0};
-    auto bucket = [&]() {
+    auto bounds = [&]() {
         for (int k = 0; k < n; ++k) {
-            cx[k] = cell(points[k].x);
-            cy[k] = cell(points[k].y);
-            cz[k] = cell(points[k].z);
-            const long long c[3] = {cx[k], cy[k], cz[k]};
+            const long long c[3] = {cell(points[k].x), cell(points[k].y), cell(points[k].z)};
             for (int a = 0; a < 3; ++a) {
                 if (k == 0 || c[a] < lo[a])
                     lo[a] = c[a];
@@ -40,7 +37,7 @@ CellGrid::CellGrid(const std::vector<Point>& points, double w) : width(w > 0.0 ?
             }
         }
     };
-    bucket();
+    bounds();
     // A dense table of at most sixteen cells a point (and a small floor),
     // whose neighbouring cells lie near each other in memory; when the box
     // is too empty for that at the width asked, cells up to twice as wide
@@ -56,9 +53,11 @@ CellGrid::CellGrid(const std::vector<Point>& points, double w) : width(w > 0.0 ?
     if (!dense && box_cells(2.0) <= limit) {
         width *= 2.0;
         dense = true;
-        bucket();
+        bounds();
     }
 
+    // The cells are numbered as the points are met (the points' cells are
+    // found again rather than kept: that costs less than the memory).
     std::vector<int> cellOf(points.size());
     int ncell = 0;
     if (dense) {
@@ -66,34 +65,38 @@ CellGrid::CellGrid(const std::vector<Point>& points, double w) : width(w > 0.0 ?
             dim[a] = n > 0 ? hi[a] - lo[a] + 1 : 0;
         ncell = static_cast<int>(dim[0] * dim[1] * dim[2]);
         for (int k = 0; k < n; ++k)
-            cellOf[k] = static_cast<int>(((cx[k] - lo[0]) * dim[1] + (cy[k] - lo[1])) * dim[2] +
-                                         (cz[k] - lo[2]));
+            cellOf[k] = static_cast<int>(((cell(points[k].x) - lo[0]) * dim[1] +
+                                          (cell(points[k].y) - lo[1])) * dim[2] +
+                                         (cell(points[k].z) - lo[2]));
     } else {
         std::uint64_t size = 16;
         while (size < 2ULL * static_cast<std::uint64_t>(n))
             size <<= 1;
         mask = size - 1;
-        keys.resize(size);
-        cellOfSlot.assign(size, -1);
+        largearrays::resize(keys, size);
+        largearrays::assign(cellOfSlot, size, -1);
         for (int k = 0; k < n; ++k) {
-            const int s = slot_of(cx[k], cy[k], cz[k]);
+            const long long cx = cell(points[k].x), cy = cell(points[k].y), cz = cell(points[k].z);
+            const int s = slot_of(cx, cy, cz);
             if (cellOfSlot[s] < 0) {
-                keys[s] = {cx[k], cy[k], cz[k]};
+                keys[s] = {cx, cy, cz};
                 cellOfSlot[s] = ncell++;
             }
             cellOf[k] = cellOfSlot[s];
         }
     }
-    // Counting sort by cell; points keep their order within a cell.
-    start.assign(static_cast<size_t>(ncell) + 1, 0);
+    // Counting sort by cell; points keep their order within a cell. The
+    // counts are summed up to each cell's end, and the points are placed
+    // from the last one back, which leaves every entry at its cell's start.
+    largearrays::assign(start, static_cast<size_t>(ncell) + 1, 0);
     for (int k = 0; k < n; ++k)
-        ++start[cellOf[k] + 1];
-    for (int c = 0; c < ncell; ++c)
-        start[c + 1] += start[c];
+        ++start[cellOf[k]];
+    for (int c = 1; c < ncell; ++c)
+        start[c] += start[c - 1];
+    start[ncell] = n;
     order.resize(points.size());
-    std::vector<int> fill(start.begin(), start.end() - 1);
-    for (int k = 0; k < n; ++k)
-        order[fill[cellOf[k]]++] = k;
+    for (int k = n - 1; k >= 0; --k)
+        order[--start[cellOf[k]]] = k;
 }
 
 int CellGrid::slot_of(long long x, long long y, long long z) const

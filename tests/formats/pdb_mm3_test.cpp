@@ -4,6 +4,8 @@
 
 #include "model/coordbonds.h"
 
+#include <cstdio>
+
 namespace {
 
 void ethane(Atom& a)
@@ -108,6 +110,58 @@ TEST(Pdb, ElementsFromColumnsAndFromNames)
     ASSERT_EQ(h.atom->get_natom(), 10);
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(get_element_name(h.atom->get_atomnum(i)), expected[i]) << "atom " << i + 1;
+}
+
+// Each TER closes a chain at the alpha carbons made so far; chains of one to
+// three residues, a TER given twice and a water after the last chain, read
+// twice into one store (the second read counts on from the alpha carbons
+// held).
+TEST(Pdb, ChainRangesOverManyTerRecords)
+{
+    std::string text = "HEADER    CHAINS\n";
+    std::vector<int> starts = {0}, ends;
+    int serial = 0, calphas = 0;
+    auto atom_line = [&](const char* name, const char* el, int res, double x) {
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "ATOM  %5d  %-3s GLY A%4d    %8.3f%8.3f%8.3f  1.00  0.00           %s\n",
+                      ++serial, name, res, x, 0.0, 0.0, el);
+        text += buf;
+    };
+    for (int c = 0; c < 40; ++c) {
+        for (int r = 0; r <= c % 3; ++r) {
+            const double x = 20.0 * (c * 3 + r);
+            atom_line("N", "N", r + 1, x);
+            atom_line("CA", "C", r + 1, x + 1.45);
+            atom_line("C", "C", r + 1, x + 2.0);
+            ++calphas;
+        }
+        text += "TER\n";
+        ends.push_back(calphas);
+        starts.push_back(calphas);
+        if (c == 7) {
+            text += "TER\n";
+            ends.push_back(calphas);
+            starts.push_back(calphas);
+        }
+    }
+    text += "HETATM 9999  O   HOH W   1    3000.000   0.000   0.000  1.00  0.00           O\nEND\n";
+    ends.push_back(calphas);
+
+    Hub h;
+    const std::string f = h.out("terchains.pdb");
+    Hub::spit(f, text);
+    for (int pass = 0; pass < 2; ++pass) {
+        const int before = pass * calphas;
+        ASSERT_TRUE(h.hub->read_pdb(f, 1)) << pass;
+        ASSERT_EQ(h.atom->get_nchain(), static_cast<int>(starts.size())) << pass;
+        ASSERT_EQ(ends.size(), starts.size());
+        for (size_t k = 0; k < starts.size(); ++k) {
+            // The first chain starts at the first residue of the store.
+            const int start = k == 0 ? 0 : before + starts[k];
+            EXPECT_EQ(h.atom->get_chain_start(static_cast<int>(k)), start) << pass << " " << k;
+            EXPECT_EQ(h.atom->get_chain_end(static_cast<int>(k)), before + ends[k]) << pass << " " << k;
+        }
+    }
 }
 
 TEST(Pdb, BackboneMarksChainsAndModels)

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+#include <vector>
+
 TEST(Elements, LookUpBySymbol)
 {
     struct Case { const char* sym; int found; int atnum; int type; } cases[] = {
@@ -67,4 +71,46 @@ TEST(Elements, ByDefaultType)
     EXPECT_EQ(atnum, -7);
     EXPECT_EQ(get_metal_data(0, atnum, wt, sym), 1);
     EXPECT_EQ(sym, "He");
+}
+
+// The symbol look-up goes through an index; it must answer every string of
+// up to two characters (any bytes, signs and case) as a scan of the table
+// would.
+TEST(Elements, IndexedLookUpMatchesATableScan)
+{
+    auto scan_data = [](std::string s, int& atnum) {
+        if (s.size() == 2) {
+            s[1] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[1])));
+            if (s[1] == '+' || s[1] == '-')
+                s.resize(1);
+        }
+        for (const ElementType& e : Elements)
+            if (e.symbol == s) {
+                atnum = e.atnum;
+                return 1;
+            }
+        return 0;
+    };
+    auto scan_number = [](const std::string& s) {
+        for (const ElementType& e : Elements)
+            if (e.symbol == s)
+                return e.atnum;
+        return -1;
+    };
+    std::vector<std::string> words = {"", "CLX", "Cl ", "LPX"};
+    for (int a = 0; a < 256; ++a) {
+        words.push_back(std::string(1, static_cast<char>(a)));
+        for (int b = 0; b < 256; ++b)
+            words.push_back(std::string{static_cast<char>(a), static_cast<char>(b)});
+    }
+    int mismatches = 0;
+    for (const std::string& w : words) {
+        int want = 0, got = 0, type = 0;
+        double wt = 0.0;
+        const int found = get_element_data(w, got, wt, type);
+        const int expected = scan_data(w, want);
+        if (found != expected || (found && got != want) || get_element_number(w) != scan_number(w))
+            ++mismatches;
+    }
+    EXPECT_EQ(mismatches, 0);
 }
