@@ -259,10 +259,12 @@ void clear_hydroxyls(Atom* atom)
 // Side chains of a peptide. Each residue's chi1 (N-CA-CB-G) goes to the
 // first of the staggered places -60, 180 and 60 degrees where its side chain
 // keeps clear of the rest of its molecule: heavy atoms at least 2.5 A apart,
-// a hydrogen and an oxygen 2.0 A, for pairs three or more bonds apart. Where
-// no place of chi1 does, chi2 (CA-CB-G-D) is tried at 180, 60, -60, 90 and
-// -90 with each; where nothing clears, the least crowded place is kept. A
-// proline's ring has no place to go: it is only checked.
+// a hydrogen and an oxygen 2.0 A (unless hydrogen-bonded), for pairs three or
+// more bonds apart, and its hydrogens off the van der Waals walls of other
+// atoms. Where no place of chi1 does, chi2 (CA-CB-G-D) is tried at 180, 60,
+// -60, 90 and -90 with each, then chi1 in 15 degree steps; where nothing is
+// clear, the least crowded place is kept (crowded by the bounds first, by the
+// walls second). A proline's ring has no place to go: it is only checked.
 struct SideChain {
     int n = -1, ca = -1, cb = -1, g = -1, d = -1;
     bool ring = false;  // closed onto the backbone nitrogen

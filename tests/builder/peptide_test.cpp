@@ -115,6 +115,8 @@ TEST(Peptides, CappedChainsOfEveryKindHoldTheBackboneWithoutClashes)
                                     12, 13, 14, 15, 16, 17, 18, 19, 20, 21};
     const std::vector<int> sheetBack(sheet.rbegin(), sheet.rend());
     const std::vector<int> sheet12 = {21, 18, 11, 16, 19, 20, 15, 9, 17, 14, 10, 4};
+    // The acetyl cap asks residue 1 for the code's phi: a proline keeps its own.
+    const std::vector<int> sheet10 = {16, 21, 11, 18, 9, 17, 4, 13, 8, 3};
     struct Case {
         const char* what;
         std::vector<int> residues;
@@ -129,6 +131,7 @@ TEST(Peptides, CappedChainsOfEveryKindHoldTheBackboneWithoutClashes)
         {"sheet, twenty kinds", sheet, 1, 180.0, 180.0, true},
         {"sheet, the other way", sheetBack, 1, 180.0, 180.0, false},
         {"sheet, twelve", sheet12, 1, 180.0, 180.0, true},
+        {"sheet, proline first", sheet10, 1, 180.0, 180.0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
