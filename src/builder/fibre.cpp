@@ -413,3 +413,19 @@ bool NucBuilder::build_fibre_duplex(const QString& residues, int dnatype, int fo
     deoxy = !ribose;
     return true;
 }
+
+bool NucBuilder::build_duplex(const QString& residues, int dnatype, int form, QString* why,
+                              QString* note)
+{
+    if (note)
+        note->clear();
+    if (dnatype != RNA && form == ZED)
+        return build_double(residues, form, why);
+    if (!build_fibre_duplex(residues, dnatype, form, why))
+        return false;
+    if (dnatype == RNA && form != ALPHA && note)
+        *note = QStringLiteral("Double-stranded RNA is built in the A form: on a %1 backbone "
+                               "the 2'-oxygen meets the next residue's phosphate.")
+                    .arg(form == ZED ? QStringLiteral("Z") : QStringLiteral("B"));
+    return true;
+}

@@ -77,6 +77,12 @@ public:
     // are then left where they were built) or when it leaves a base-pair
     // hydrogen bond open (the strands are then left as fitted).
     bool build_double(const QString& residues, int nucAngle, QString* why);
+    // The panel's Build Double: DNA in the A and B forms from the fibre
+    // models and in the Z form by the fit above; RNA in the A form whichever
+    // form is asked, `note` then saying so (empty otherwise). False with the
+    // reason in `why` when nothing was built or the pairing failed.
+    bool build_duplex(const QString& residues, int dnatype, int form, QString* why,
+                      QString* note);
     // Restraints for nresid pairs of the two strand molecules (mol0, mol1),
     // the fit, and the new coordinates in the store.
     bool align_strands(int nresid, const std::vector<std::vector<int>>& res_list, int nucAngle,

@@ -16,6 +16,7 @@
 #include "perception/atomType.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 #include <cstdlib>
 #include <iterator>
@@ -255,6 +256,220 @@ void clear_hydroxyls(Atom* atom)
     }
 }
 
+// Side chains of a peptide. Each residue's chi1 (N-CA-CB-G) goes to the
+// first of the staggered places -60, 180 and 60 degrees where its side chain
+// keeps clear of the rest of its molecule: heavy atoms at least 2.5 A apart,
+// a hydrogen and an oxygen 2.0 A (unless hydrogen-bonded), for pairs three or
+// more bonds apart, and its hydrogens off the van der Waals walls of other
+// atoms. Where no place of chi1 does, chi2 (CA-CB-G-D) is tried at 180, 60,
+// -60, 90 and -90 with each, then chi1 in 15 degree steps; where nothing is
+// clear, the least crowded place is kept (crowded by the bounds first, by the
+// walls second). A proline's ring has no place to go: it is only checked.
+struct SideChain {
+    int n = -1, ca = -1, cb = -1, g = -1, d = -1;
+    bool ring = false;  // closed onto the backbone nitrogen
+    std::vector<int> side;                  // CB and every atom beyond it
+    std::vector<std::vector<int>> nearby;   // for each side atom: atoms within two bonds
+};
+
+std::vector<int> bonded(const Atom* atom, int i)
+{
+    std::vector<int> v;
+    for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+        const int j = atom->get_iat(i, s);
+        if (j >= 0 && atom->get_atomnum(j) != 0 && atom->get_bo(i, s) != 9)
+            v.push_back(j);
+    }
+    return v;
+}
+
+// The side chain on alpha carbon ca; false for glycine and for a side chain
+// without a heavy atom beyond CB (alanine).
+bool side_chain_of(const Atom* atom, int ca, SideChain* sc)
+{
+    sc->ca = ca;
+    for (int j : bonded(atom, ca)) {
+        if (atom->get_flags(j) & MARK_NA)
+            sc->n = j;
+        else if (atom->get_atomnum(j) == 6 && !(atom->get_flags(j) & MARK_CC))
+            sc->cb = j;
+    }
+    if (sc->n < 0 || sc->cb < 0)
+        return false;
+    auto heavy_beyond = [atom](int centre, int from, bool hydrogen) {
+        int h = -1;
+        for (int j : bonded(atom, centre)) {
+            if (j == from)
+                continue;
+            if (atom->get_atomnum(j) != 1)
+                return j;
+            if (hydrogen && h < 0)
+                h = j;
+        }
+        return h;
+    };
+    sc->g = heavy_beyond(sc->cb, ca, false);
+    if (sc->g < 0)
+        return false;
+    sc->d = heavy_beyond(sc->g, sc->cb, true);
+    std::vector<char> seen(static_cast<size_t>(atom->get_natom()), 0);
+    seen[static_cast<size_t>(ca)] = 1;
+    seen[static_cast<size_t>(sc->cb)] = 1;
+    sc->side = {sc->cb};
+    for (size_t k = 0; k < sc->side.size(); ++k)
+        for (int j : bonded(atom, sc->side[k])) {
+            if (j == sc->n) {
+                sc->ring = true;
+                continue;
+            }
+            if (!seen[static_cast<size_t>(j)]) {
+                seen[static_cast<size_t>(j)] = 1;
+                sc->side.push_back(j);
+            }
+        }
+    for (int i : sc->side) {
+        std::vector<int> near{i};
+        for (int j : bonded(atom, i)) {
+            near.push_back(j);
+            for (int k : bonded(atom, j))
+                near.push_back(k);
+        }
+        sc->nearby.push_back(std::move(near));
+    }
+    return true;
+}
+
+// True for a hydrogen bond from hydrogen h to oxygen o: h sits on a
+// nitrogen or an oxygen that stands 2.7 A or more from o.
+bool hydrogen_bond(const Atom* atom, int h, int o)
+{
+    const std::vector<int> donor = bonded(atom, h);
+    if (donor.size() != 1 || (atom->get_atomnum(donor[0]) != 7 && atom->get_atomnum(donor[0]) != 8))
+        return false;
+    return atom->distjm(donor[0], o) >= 2.7;
+}
+
+// How far the side chain falls short of the clearances, summed over its
+// crowded pairs: `hard` the bounds above (hydrogen bonds are no clashes),
+// `soft` hydrogens closer than MMFF94's van der Waals walls (1.8 A to another
+// hydrogen, 2.3 A to C, N or S). Both 0 when the side chain is clear.
+struct Shortfall {
+    double hard = 0.0, soft = 0.0;
+    bool operator<(const Shortfall& o) const
+    {
+        return hard != o.hard ? hard < o.hard : soft < o.soft;
+    }
+    bool clear() const { return hard == 0.0 && soft == 0.0; }
+};
+
+Shortfall side_chain_shortfall(const Atom* atom, const SideChain& sc, int mol)
+{
+    constexpr double kHeavy = 2.5, kHydrogenOxygen = 2.0;
+    constexpr double kHydrogens = 1.8, kHydrogenHeavy = 2.3;
+    Shortfall sum;
+    const int n = atom->get_natom();
+    for (size_t k = 0; k < sc.side.size(); ++k) {
+        const int i = sc.side[k];
+        const int ei = atom->get_atomnum(i);
+        const Atom::Vec3 pi = atom->get_coord(i);
+        for (int j = 0; j < n; ++j) {
+            const int ej = atom->get_atomnum(j);
+            if (ej == 0 || atom->get_molecule(j) != mol)
+                continue;
+            const double r2 = (atom->get_coord(j) - pi).squaredNorm();
+            if (r2 >= kHeavy * kHeavy)
+                continue;
+            const bool heavy = ei > 1 && ej > 1;
+            const bool ho = (ei == 1 && ej == 8) || (ei == 8 && ej == 1);
+            const double limit = heavy ? kHeavy
+                                 : ho  ? kHydrogenOxygen
+                                 : (ei == 1 && ej == 1) ? kHydrogens
+                                                        : kHydrogenHeavy;
+            const double r = std::sqrt(r2);
+            if (r >= limit)
+                continue;
+            const std::vector<int>& near = sc.nearby[k];
+            if (std::find(near.begin(), near.end(), j) != near.end())
+                continue;
+            if (heavy)
+                sum.hard += limit - r;
+            else if (!ho)
+                sum.soft += limit - r;
+            else if (!(ei == 1 ? hydrogen_bond(atom, i, j) : hydrogen_bond(atom, j, i)))
+                sum.hard += limit - r;
+        }
+    }
+    return sum;
+}
+
+// Places the side chains of molecule mol; the residues (counted from 1 along
+// the alpha carbons in store order) that no place keeps within the bounds.
+// A side chain placed and clear stays where it is.
+std::vector<int> place_side_chains(Atom* atom, int mol)
+{
+    std::vector<int> crowded;
+    const double chi1s[] = {-60.0, 180.0, 60.0};
+    const double chi2s[] = {180.0, 60.0, -60.0, 90.0, -90.0};
+    auto on_step = [](double t) {
+        return std::fabs(std::remainder(t, 15.0)) < 0.5;
+    };
+    int residue = 0;
+    for (int ca = 0; ca < atom->get_natom(); ++ca) {
+        if (atom->get_atomnum(ca) == 0 || !(atom->get_flags(ca) & MARK_CA) ||
+            atom->get_molecule(ca) != mol)
+            continue;
+        ++residue;
+        SideChain sc;
+        if (!side_chain_of(atom, ca, &sc))
+            continue;
+        const Shortfall now = side_chain_shortfall(atom, sc, mol);
+        if (sc.ring) {
+            if (now.hard > 0.0)
+                crowded.push_back(residue);
+            continue;
+        }
+        const double chi1 = atom->dihdrl(sc.n, ca, sc.cb, sc.g);
+        if (on_step(chi1) && now.clear())
+            continue;
+        const double chi2 = sc.d >= 0 ? atom->dihdrl(ca, sc.cb, sc.g, sc.d) : 0.0;
+        Shortfall best;
+        best.hard = 1e30;
+        double best1 = chi1s[0], best2 = chi2;
+        auto tryPlace = [&](double t1, double t2) {
+            atom->rotb(sc.n, ca, sc.cb, sc.g, t1);
+            if (sc.d >= 0)
+                atom->rotb(ca, sc.cb, sc.g, sc.d, t2);
+            const Shortfall f = side_chain_shortfall(atom, sc, mol);
+            if (f < best) {
+                best = f;
+                best1 = t1;
+                best2 = t2;
+            }
+            return f.clear();
+        };
+        bool clear = false;
+        for (double t1 : chi1s)
+            if ((clear = tryPlace(t1, chi2)))
+                break;
+        for (size_t k = 0; !clear && sc.d >= 0 && k < std::size(chi1s); ++k)
+            for (double t2 : chi2s)
+                if ((clear = tryPlace(chi1s[k], t2)))
+                    break;
+        // Failing the staggered places, chi1 in 15 degree steps.
+        const double keep2 = best2;
+        for (int k = 0; !clear && k < 24; ++k)
+            clear = tryPlace(-180.0 + 15.0 * k, keep2);
+        if (!clear) {
+            atom->rotb(sc.n, ca, sc.cb, sc.g, best1);
+            if (sc.d >= 0)
+                atom->rotb(ca, sc.cb, sc.g, sc.d, best2);
+            if (best.hard > 0.0)
+                crowded.push_back(residue);
+        }
+    }
+    return crowded;
+}
+
 void finish(Atom* atom)
 {
     atom->generate_bonds();
@@ -283,10 +498,11 @@ void read_ring_data(int ibutton, Atom* atom)
     finish(atom);
 }
 
-void read_amino_data(int ibutton, Atom* atom, int iconnect, int iturn)
+std::vector<int> read_amino_data(int ibutton, Atom* atom, int iconnect, int iturn)
 {
+    std::vector<int> crowded;
     if (!atom || ibutton < 1 || ibutton > static_cast<int>(std::size(amino_records)))
-        return;
+        return crowded;
     const Record& r = amino_records[ibutton - 1];
     const int proline = (ibutton == 16 || ibutton == 24) ? 1 : 0;
     const int cap = ibutton >= 27 ? 2 : (ibutton >= 25 ? 1 : 0);
@@ -327,8 +543,10 @@ void read_amino_data(int ibutton, Atom* atom, int iconnect, int iturn)
         const int iNT = first_marked(atom, MARK_NT, base, top);
         const int iCT = first_marked(atom, MARK_CT, 0, base);
         if (iNT >= 0 && iCT >= 0) {
-            atom->molecule_connect(iNT, iCT, atom->get_molecule(iNT), atom->get_molecule(iCT),
-                                   iturn, proline);
+            const int mol = atom->get_molecule(iNT);
+            atom->molecule_connect(iNT, iCT, mol, atom->get_molecule(iCT), iturn, proline);
+            crowded = place_side_chains(atom, mol);
+            clear_hydroxyls(atom);
         } else if (base > 0) {
             atom->substr_scale();
         }
@@ -336,13 +554,16 @@ void read_amino_data(int ibutton, Atom* atom, int iconnect, int iturn)
         const int end = first_marked(atom, cap == 1 ? MARK_NT : MARK_CT, 0, base);
         const int iCP = first_marked(atom, MARK_CAP, base, top);
         if (end >= 0 && iCP >= 0) {
-            atom->molecule_connect(end, iCP, atom->get_molecule(end), atom->get_molecule(iCP),
-                                   iturn, 0);
+            const int mol = atom->get_molecule(end);
+            atom->molecule_connect(end, iCP, mol, atom->get_molecule(iCP), iturn, 0);
+            crowded = place_side_chains(atom, mol);
+            clear_hydroxyls(atom);
         } else if (base > 0 && iconnect == 1) {
             atom->substr_scale();
         }
     }
     finish(atom);
+    return crowded;
 }
 
 void read_sugar_data(int ibutton, Atom* atom, int iconnect, int iturn, int iconn)

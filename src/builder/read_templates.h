@@ -4,6 +4,8 @@
 // inserter appends the chosen record as a new molecule, types the whole store
 // and places or joins the new molecule; the caller repaints.
 
+#include <vector>
+
 class Atom;
 class Parameters;
 
@@ -11,7 +13,14 @@ class Parameters;
 void read_ring_data(int ibutton, Atom* atom);
 // Residue 1..24, cap 25..28 (acetyl, formyl, N-methyl amide, amide); iconnect
 // 1 joins a residue to the chain end; iturn the backbone code (-1, 0..3).
-void read_amino_data(int ibutton, Atom* atom, int iconnect, int iturn);
+// After a join every side chain of the chain takes the first staggered chi1
+// (-60, 180, 60 degrees) that keeps it clear of the rest (heavy atoms 2.5 A
+// apart, H and O 2.0 A unless hydrogen-bonded), with chi2 turned as well
+// where chi1 alone does not do it; the residues that nothing clears, counted
+// from 1 along the chain, are returned (they keep their least crowded place).
+// A proline's ring cannot turn: it is returned when it meets the chain, as
+// it does inside a helix, on the place of the N-H...O=C bond to residue i-4.
+std::vector<int> read_amino_data(int ibutton, Atom* atom, int iconnect, int iturn);
 // Sugar 1..25; iturn 11 alpha, 12 beta (numbers 9..16); iconn the linkage
 // 2, 3, 4 or 6; iconnect 1 joins the sugar to the chain end.
 void read_sugar_data(int ibutton, Atom* atom, int iconnect, int iturn, int iconn);

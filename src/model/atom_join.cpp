@@ -157,6 +157,37 @@ void flatten_amide(Atom& a, int c, int n, int ca)
     }
 }
 
+// True when the bond x-y lies in a ring: y reaches x by another path.
+bool ring_bond(const Atom& a, int x, int y)
+{
+    std::vector<char> seen(static_cast<size_t>(a.get_natom()), 0);
+    std::vector<int> todo;
+    seen[static_cast<size_t>(y)] = 1;
+    for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+        const int m = a.get_iat(y, s);
+        if (m >= 0 && m != x && a.get_bo(y, s) != 9 && !seen[static_cast<size_t>(m)]) {
+            seen[static_cast<size_t>(m)] = 1;
+            todo.push_back(m);
+        }
+    }
+    while (!todo.empty()) {
+        const int i = todo.back();
+        todo.pop_back();
+        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+            const int m = a.get_iat(i, s);
+            if (m < 0 || a.get_bo(i, s) == 9)
+                continue;
+            if (m == x)
+                return true;
+            if (!seen[static_cast<size_t>(m)]) {
+                seen[static_cast<size_t>(m)] = 1;
+                todo.push_back(m);
+            }
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 void Atom::molecule_connect(int ia1, int ia2, int imain, int isub, int iturn, int Proline)
@@ -329,7 +360,9 @@ void Atom::set_protein_angles(int ia1, int ia2, int iturn, int Proline)
         return;
     }
     rotb(F, E, A, n, X);
-    if (Proline == 0)
+    // A proline's phi is its ring's, whichever side asks (an N-terminal cap
+    // passes Proline 0): no turn about a ring bond.
+    if (Proline == 0 && !ring_bond(*this, A, n))
         rotb(E, A, n, c, Y);
     // psi of the first residue, N-Calpha-C-N(next) = X - 180, turning its
     // Calpha's side so that the new residue stays.

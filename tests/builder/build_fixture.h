@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <queue>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -20,6 +21,40 @@
 struct BuildFixture : StoreFixture {
     BuildFixture() { load_startup_parameters(ff.get(), params.get(), "."); }
 };
+
+// The bonded neighbours of atom i.
+inline std::vector<int> neighbours(const Atom& a, int i)
+{
+    std::vector<int> v;
+    for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+        const int j = a.get_iat(i, s);
+        if (j >= 0)
+            v.push_back(j);
+    }
+    return v;
+}
+
+// Bonds between i and every atom of its molecule (-1 for other molecules),
+// counting up to `cap`.
+inline std::vector<int> graph_distances(const Atom& a, int from, int cap)
+{
+    std::vector<int> d(static_cast<size_t>(a.get_natom()), -1);
+    std::queue<int> q;
+    d[static_cast<size_t>(from)] = 0;
+    q.push(from);
+    while (!q.empty()) {
+        const int i = q.front();
+        q.pop();
+        if (d[static_cast<size_t>(i)] >= cap)
+            continue;
+        for (int j : neighbours(a, i))
+            if (d[static_cast<size_t>(j)] < 0) {
+                d[static_cast<size_t>(j)] = d[static_cast<size_t>(i)] + 1;
+                q.push(j);
+            }
+    }
+    return d;
+}
 
 // The store's atoms (lone pairs left out) and bonds as a V2000 molfile;
 // with `charges`, the formal charge of each store atom in M  CHG lines.

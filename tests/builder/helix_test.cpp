@@ -2,13 +2,9 @@
 // contacts, hydrogens against RDKit and the MMFF94 minimisation of each.
 
 #include "builder/nucleic.h"
-#include "build_fixture.h"
+#include "calc_fixture.h"
 
-#include "compute/compute.h"
-#include "formats/files.h"
-#include "model/fix.h"
 #include "perception/atomType.h"
-#include "terms/derivs.h"
 
 #include <gtest/gtest.h>
 
@@ -26,49 +22,6 @@ using namespace nucleic;
 using Vec3 = Eigen::Vector3d;
 
 namespace {
-
-// The store with its parameters as at start-up and a calculation driver.
-struct HelixCalc : BuildFixture {
-    QTemporaryDir dir;
-    Fixed fixed;
-    std::unique_ptr<Compute> compute;
-    std::unique_ptr<Finfo> finfo;
-    HelixCalc()
-    {
-        compute = std::make_unique<Compute>(atom.get(), ff.get(), params.get(), &fixed, nullptr,
-                                            nullptr);
-        finfo = std::make_unique<Finfo>(atom.get(), ff.get(), params.get(), &fixed, nullptr,
-                                        nullptr, nullptr, nullptr);
-        compute->set_file_info(finfo.get());
-        finfo->set_zntOutname(dir.filePath("zinta.out").toStdString());
-        finfo->set_zntBakname(dir.filePath("zinta.bak").toStdString());
-    }
-    double electrostatic = 0.0;
-    // The MMFF94 energy of the store (NAN when it cannot be set up); its
-    // electrostatic part in `electrostatic`.
-    double energy()
-    {
-        if (!compute->setup_calculation())
-            return NAN;
-        compute->gradient();
-        const Derivs* d = compute->get_derivs();
-        const double e = const_cast<Derivs*>(d)->get_total_energy();
-        electrostatic = d->eu;
-        compute->end_calculation();
-        return e;
-    }
-};
-
-std::vector<int> neighbours(const Atom& a, int i)
-{
-    std::vector<int> v;
-    for (int s = 0; s < MAXNEIGHBOURS; ++s) {
-        const int j = a.get_iat(i, s);
-        if (j >= 0)
-            v.push_back(j);
-    }
-    return v;
-}
 
 // The C1' atoms of a molecule in store order: carbons with one N, one O,
 // one C and one H.
@@ -90,28 +43,6 @@ std::vector<int> c1_primes(const Atom& a, int mol)
             out.push_back(i);
     }
     return out;
-}
-
-// Bonds between i and every atom of its molecule (-1 for other molecules),
-// counting up to `cap`.
-std::vector<int> graph_distances(const Atom& a, int from, int cap)
-{
-    std::vector<int> d(static_cast<size_t>(a.get_natom()), -1);
-    std::queue<int> q;
-    d[static_cast<size_t>(from)] = 0;
-    q.push(from);
-    while (!q.empty()) {
-        const int i = q.front();
-        q.pop();
-        if (d[static_cast<size_t>(i)] >= cap)
-            continue;
-        for (int j : neighbours(a, i))
-            if (d[static_cast<size_t>(j)] < 0) {
-                d[static_cast<size_t>(j)] = d[static_cast<size_t>(i)] + 1;
-                q.push(j);
-            }
-    }
-    return d;
 }
 
 // For every atom, the pair (site index modulo npair) of the site nearest
@@ -162,7 +93,7 @@ TEST(Helix, FibreDuplexesPairStackAndHoldUnderMinimisation)
         if (c.sugar == RNA)
             seq.replace(QLatin1Char('T'), QLatin1Char('U'));
         SCOPED_TRACE(seq.toStdString() + (c.form == ALPHA ? " A form" : " B form"));
-        HelixCalc s;
+        CalcFixture s;
         Atom& a = *s.atom;
         NucBuilder nb(&a);
         QString why;
@@ -307,5 +238,61 @@ TEST(Helix, LettersWithoutPartnerBuildNothing)
         EXPECT_FALSE(nb.build_fibre_duplex(c.seq, c.sugar, BETA, &why)) << c.seq;
         EXPECT_FALSE(why.isEmpty()) << c.seq;
         EXPECT_EQ(s.atom->get_natom(), 0) << c.seq;
+    }
+}
+
+TEST(Helix, BuildDoubleTakesRnaInTheAForm)
+{
+    // Successive phosphorus atoms of a strand stand about 5.7 A apart in the
+    // A form and about 6.5-7 A in the B form.
+    struct Case {
+        const char* seq;
+        int sugar, form;
+        double pLo, pHi;
+        bool note;
+    } const cases[] = {
+        {"GAUCCGUA", RNA, ALPHA, 5.4, 6.0, false},
+        {"GAUCCGUA", RNA, BETA, 5.4, 6.0, true},
+        {"GAUCCGUA", RNA, ZED, 5.4, 6.0, true},
+        {"GATCCGTA", DNA, ALPHA, 5.4, 6.0, false},
+        {"GATCCGTA", DNA, BETA, 6.3, 7.3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.seq) + " form " + std::to_string(c.form));
+        BuildFixture s;
+        Atom& a = *s.atom;
+        NucBuilder nb(&a);
+        QString why, note = QStringLiteral("left over");
+        ASSERT_TRUE(nb.build_duplex(c.seq, c.sugar, c.form, &why, &note)) << why.toStdString();
+        EXPECT_EQ(!note.isEmpty(), c.note) << note.toStdString();
+        if (c.note) {
+            EXPECT_TRUE(note.startsWith("Double-stranded RNA is built in the A form"))
+                << note.toStdString();
+        }
+        int oxygens2 = 0;
+        std::vector<int> p;
+        for (int i = 0; i < a.get_natom(); ++i) {
+            if (a.get_atomnum(i) == 15 && a.get_molecule(i) == nb.mol0)
+                p.push_back(i);
+            // O2': an oxygen on a carbon of the sugar ring's C1'-C2'.
+            if (a.get_atomnum(i) == 8 && neighbours(a, i).size() == 2) {
+                int hc = 0;
+                for (int j : neighbours(a, i))
+                    hc += a.get_atomnum(j) == 1 ? 10 : a.get_atomnum(j) == 6 ? 1 : 0;
+                oxygens2 += hc == 11;
+            }
+        }
+        ASSERT_GE(p.size(), 4u);
+        for (size_t k = 0; k + 1 < p.size(); ++k) {
+            const double d = a.distjm(p[k], p[k + 1]);
+            EXPECT_GE(d, c.pLo) << "P " << k + 1;
+            EXPECT_LE(d, c.pHi) << "P " << k + 1;
+        }
+        // Hydroxyl oxygens on carbon: O2' of every residue for RNA, the
+        // 3' and 5' ends' only for DNA.
+        if (c.sugar == RNA)
+            EXPECT_GE(oxygens2, 16);
+        else
+            EXPECT_LE(oxygens2, 4);
     }
 }

@@ -422,6 +422,15 @@ TEST(Polymer, EveryBackboneTorsionAsAsked)
         // Copies of one unit turned alike: isotactic.
         {"polypropylene", {"propane", 2, 2, 1}, 6, 180.0,
          "CC(C)C[C@H](C)C[C@H](C)C[C@H](C)C[C@H](C)CCC"},
+        // All-gauche chains of either hand coil into helices; 90 degrees
+        // lies between the staggered places.
+        {"polyethylene, gauche+", ethane, 8, 60.0, "CCCCCCCCCCCCCCCC"},
+        {"polyethylene, gauche-", ethane, 8, -60.0, "CCCCCCCCCCCCCCCC"},
+        {"polyethylene, 90", ethane, 8, 90.0, "CCCCCCCCCCCCCCCC"},
+        {"poly(oxymethylene-methylene), gauche+", ether, 5, 60.0, "COCCOCCOCCOCCOC"},
+        {"from butane, gauche-", {"butane", 4, 2, 3}, 4, -60.0, "CCCCCCCCCCCCCCCC"},
+        {"polypropylene, gauche+", {"propane", 2, 2, 1}, 6, 60.0,
+         "CC(C)C[C@H](C)C[C@H](C)C[C@H](C)C[C@H](C)CCC"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -445,10 +454,12 @@ TEST(Polymer, EveryBackboneTorsionAsAsked)
         ASSERT_GE(last, 0);
         const std::vector<int> chain = heavy_chain(at, 0, last);
         ASSERT_GE(chain.size(), 4u);
-        for (size_t k = 0; k + 3 < chain.size(); ++k)
-            EXPECT_NEAR(std::fabs(at.dihdrl(chain[k], chain[k + 1], chain[k + 2], chain[k + 3])),
-                        std::fabs(c.angle), 5.0)
-                << "torsion " << k;
+        // Signed: gauche+ and gauche- are different chains.
+        for (size_t k = 0; k + 3 < chain.size(); ++k) {
+            const double d =
+                at.dihdrl(chain[k], chain[k + 1], chain[k + 2], chain[k + 3]) - c.angle;
+            EXPECT_NEAR(std::remainder(d, 360.0), 0.0, 5.0) << "torsion " << k;
+        }
         for (int i = 0; i < at.get_natom(); ++i)
             for (int j = i + 1; j < at.get_natom(); ++j)
                 if (at.get_atomnum(i) > 1 && at.get_atomnum(j) > 1 && !within_two_bonds(at, i, j))

@@ -579,7 +579,8 @@ def sugar_polish(e, lines):
 
 
 def amino_polish(e, lines):
-    return polish(lines, "amino", (), charges={9: 1} if e[0] == "Arg_dat" else None)
+    return polish(lines, "amino", D.AMINO_TORSIONS.get(e[0], ()),
+                  charges={9: 1} if e[0] == "Arg_dat" else None)
 
 
 CACHE = os.environ.get("ZIN_TEMPLATE_CACHE", "")

@@ -174,6 +174,14 @@ AMINO = [
     ("Nme_dat", "NME", "1 N 2 C 3 H[FG] 4 H 5 H 6 H 7 H; bonds 1-2 1-3 1-4 2-5 2-6 2-7", "CN"),
     ("Nh2_dat", "amide", "1 N 2 H 3 H 4 H[FG]; bonds 1-2 1-3 1-4", "N"),
 ]
+# Torsions the amino-acid records hold (record atom numbers from 1). The
+# prolines' ring is puckered so that C-delta-N-C-alpha-C is 118 degrees: the
+# carbonyl carbon a join puts on the nitrogen then gives phi -62, the
+# alpha-helix's and the commonest proline phi.
+AMINO_TORSIONS = {
+    "Pro_dat": [(1, 2, 3, 4, 118.0)],
+    "Hpro_dat": [(1, 2, 3, 4, 118.0)],
+}
 # Tag lines are written in this order.
 AMINO_TAG_ORDER = ["NT", "CT", "NA", "CA", "CC", "OC", "FG"]
 # CIP labels the coordinates must carry (atom numbers from 1).

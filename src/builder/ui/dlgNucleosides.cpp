@@ -168,19 +168,12 @@ void dlgNucleosides::nucBuildSingle()
 
 void dlgNucleosides::nucBuildDouble()
 {
-    if (nucType == RNA) {
-        prompt::information(tr("Nucleosides"), tr("Sorry, no rules for building double stranded RNA"),
-                            prompt::Yes);
-        return;
-    }
     if (Residues.size() < 2)
         return;
-    QString why;
-    // A and B helices from the fibre models; the Z form by the restraint fit.
-    const bool built = nucAngle == ZED ? builder.build_double(Residues, nucAngle, &why)
-                                       : builder.build_fibre_duplex(Residues, nucType, nucAngle,
-                                                                    &why);
-    if (!built)
+    QString why, note;
+    if (!builder.build_duplex(Residues, nucType, nucAngle, &why, &note))
         prompt::information(tr("Nucleosides"), why, prompt::Yes);
+    else if (!note.isEmpty())
+        prompt::information(tr("Nucleosides"), note, prompt::Yes);
     finishBuild();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The nucleic-acid builder page of the tool dock: letter buttons that build
 // one nucleotide at once or, with Connect checked, spell a sequence that
-// "Build Single" builds as one strand and "Build Double" as a DNA duplex.
+// "Build Single" builds as one strand and "Build Double" as a duplex (RNA
+// always in the A form).
 
 #include "builder/nucleic.h"
 

@@ -4,6 +4,7 @@
 #include "builder/read_templates.h"
 #include "builder/ui/dlgAtomTypes.h"
 #include "model/atom.h"
+#include "model/prompt.h"
 #include "params/field.h"
 #include "view/ui/glwidget.h"
 
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalMapper>
+#include <QStringList>
 #include <QVBoxLayout>
 
 const RingTypes ringButton[32] = {
@@ -164,12 +166,22 @@ void dlgAminoTypes::insert(int code)
 {
     const int was = ffield->get_type();
     ffield->set_field_type(7);
-    read_amino_data(code, atom, aminoConnect, aminoTurn);
+    const std::vector<int> crowded = read_amino_data(code, atom, aminoConnect, aminoTurn);
     ffield->set_field_type(was);
     // The insertion typed the store under MMFF94: the current types follow
     // the field that is current again.
     set_current_field_types(atom, was);
     ask_repaint(glwidget);
+    if (!crowded.empty()) {
+        QStringList residues;
+        for (int r : crowded)
+            residues << QString::number(r);
+        prompt::information(tr("Amino Acids"),
+                            tr("No side-chain rotamer (chi1 -60, 180 or 60 degrees) keeps "
+                               "residue %1 clear of the chain: it is left in the least crowded "
+                               "one.")
+                                .arg(residues.join(QStringLiteral(", "))));
+    }
 }
 
 void dlgAminoTypes::setAminoType(int code)

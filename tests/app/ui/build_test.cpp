@@ -143,8 +143,8 @@ TEST_F(BuildWindow, NucleosidesPageCases)
         {"Build Single", click(p->buildSingleButton), 3, 1, nullptr},
         {"Build Single again", click(p->buildSingleButton), 3, 1, nullptr},
         {"RNA", click(p->nucRnaButton), 0, 0, nullptr},
-        {"Build Double (RNA)", click(p->buildDoubleButton), 0, 0,
-         "Sorry, no rules for building double stranded RNA"},
+        {"Build Double (RNA with a T)", click(p->buildDoubleButton), 0, 0,
+         "The letter T has no Watson-Crick partner in RNA: no double strand was built."},
         {"Build Single (RNA, T with ribose)", click(p->buildSingleButton), 3, 1, nullptr},
     };
     for (const Step& s : steps) {

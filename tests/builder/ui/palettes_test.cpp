@@ -5,6 +5,7 @@
 #include "builder/build_fixture.h"
 #include "model/elements.h"
 #include "support/gui_app.h"
+#include "support/recording_prompt.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -149,6 +150,25 @@ TEST(Palettes, ResidueAndCapButtonsKeepTheFieldAndItsTypes)
     // C-terminal cap replaces
     EXPECT_EQ(heavy, 6 + 3 + 2 - 1);
     EXPECT_EQ(g.atom->molecule_formula(g.atom->get_molecule(0)), "C6H12N2O2");
+}
+
+TEST(Palettes, AResidueNoRotamerClearsIsSaid)
+{
+    // Six alanines as a helix meet nothing; a proline joined as residue 7
+    // stands on the carbonyl oxygen of residue 3, and the palette says so.
+    BuildFixture f;
+    RecordingPrompt prompts;
+    dlgAminoTypes p(nullptr, f.atom.get(), nullptr, f.ff.get());
+    p.connectButton->click();
+    for (int k = 0; k < 6; ++k)
+        p.aminoButton[0]->click();  // Ala
+    EXPECT_TRUE(prompts.asked.empty());
+    p.aminoButton[15]->click();  // Pro
+    ASSERT_EQ(prompts.asked.size(), 1u);
+    EXPECT_EQ(prompts.asked[0].title, "Amino Acids");
+    EXPECT_EQ(prompts.asked[0].text,
+              "No side-chain rotamer (chi1 -60, 180 or 60 degrees) keeps residue 7 clear of "
+              "the chain: it is left in the least crowded one.");
 }
 
 TEST(Palettes, SugarConnectDisablesTheUntaggedSugars)
