@@ -584,6 +584,41 @@ double minimise(const Terms& t, std::vector<double>& x)
     return e;
 }
 
+// An end atom of a trigonal centre (a hydrogen of an aromatic ring, a
+// carbonyl oxygen) put on the bisector of the centre's other two bonds, on
+// the far side. An embedding sometimes leaves such an atom inside the angle
+// of the other two, pointing into its ring, where the flat terms hold it and
+// no descent brings it out.
+void place_trigonal_ends(const Atom& a, std::vector<double>& x)
+{
+    const std::vector<Site> s = sites_of(a);
+    auto at = [&](int i) { return Vec3(x[3 * i], x[3 * i + 1], x[3 * i + 2]); };
+    for (int c = 0; c < static_cast<int>(s.size()); ++c) {
+        const Site& site = s[c];
+        if (site.hyb != 2 || site.nbr.size() != 3)
+            continue;
+        for (int e = 0; e < 3; ++e) {
+            const int end = site.nbr[e].atom;
+            if (s[end].nbr.size() != 1)
+                continue;
+            const Vec3 o = at(c);
+            Vec3 away = Vec3::Zero();
+            for (int k = 0; k < 3; ++k)
+                if (k != e) {
+                    const Vec3 d = o - at(site.nbr[k].atom);
+                    if (d.norm() > 1e-6)
+                        away += d.normalized();
+                }
+            if (away.norm() < 1e-3)
+                continue;
+            const Vec3 p = o + length_of(a, s, c, end, site.nbr[e].order) * away.normalized();
+            x[3 * end] = p.x();
+            x[3 * end + 1] = p.y();
+            x[3 * end + 2] = p.z();
+        }
+    }
+}
+
 }  // namespace
 
 double ideal_bond_length(const Atom& atom, int i, int j)
@@ -605,6 +640,7 @@ double clean_geometry(Atom& atom, const std::vector<CentreTarget>& centres,
         x[3 * i + 1] = atom.get_y(i);
         x[3 * i + 2] = atom.get_z(i);
     }
+    place_trigonal_ends(atom, x);
     const double strain = minimise(t, x);
     std::vector<double> xs(n), ys(n), zs(n);
     for (int i = 0; i < n; ++i) {
