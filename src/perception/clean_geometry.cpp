@@ -434,10 +434,11 @@ double energy(const Terms& t, const std::vector<double>& x, std::vector<double>&
     auto dist_term = [&](const Pair& p, bool pushOnly) {
         const Vec3 d(x[3 * p.i] - x[3 * p.j], x[3 * p.i + 1] - x[3 * p.j + 1],
                      x[3 * p.i + 2] - x[3 * p.j + 2]);
-        const double r = std::max(d.norm(), 1e-6);
-        const double dr = r - p.r0;
-        if (pushOnly && dr >= 0.0)
+        const double r2 = d.squaredNorm();
+        if (pushOnly && r2 >= p.r0 * p.r0)
             return;
+        const double r = std::max(std::sqrt(r2), 1e-6);
+        const double dr = r - p.r0;
         e += p.k * dr * dr;
         const Vec3 f = (2.0 * p.k * dr / r) * d;
         add(p.i, f);
@@ -473,82 +474,61 @@ double energy(const Terms& t, const std::vector<double>& x, std::vector<double>&
     return e;
 }
 
-// Limited-memory BFGS with a backtracking line search.
-double minimise(const Terms& t, std::vector<double>& x)
+// Limited-memory BFGS with a backtracking line search. The step and
+// gradient pairs of the memory sit in a ring of kMemory columns.
+double minimise(const Terms& t, std::vector<double>& xv)
 {
-    const size_t dim = x.size();
+    using Vec = Eigen::VectorXd;
+    using VecMap = Eigen::Map<Vec>;
+    const Eigen::Index dim = static_cast<Eigen::Index>(xv.size());
     constexpr int kMemory = 8;
     constexpr int kMaxSteps = 2000;
-    std::vector<double> g(dim), gNew(dim), xNew(dim), dir(dim);
-    std::vector<std::vector<double>> S, Y;
-    std::vector<double> rho;
-    double e = energy(t, x, g);
-    int step = 0;
-    for (; step < kMaxSteps; ++step) {
-        double gmax = 0.0;
-        for (double v : g)
-            gmax = std::max(gmax, std::fabs(v));
+    std::vector<double> gv(dim), gNewv(dim), xNewv(dim);
+    VecMap x(xv.data(), dim), g(gv.data(), dim), gNew(gNewv.data(), dim),
+        xNew(xNewv.data(), dim);
+    Vec dir(dim), sStep(dim), yStep(dim);
+    Eigen::MatrixXd S(dim, kMemory), Y(dim, kMemory);
+    double rho[kMemory], alpha[kMemory];
+    int stored = 0, newest = -1;  // columns in use; the last one written
+    auto column = [&](int age) { return (newest - age + kMemory) % kMemory; };  // 0 = newest
+    double e = energy(t, xv, gv);
+    for (int step = 0; step < kMaxSteps; ++step) {
+        const double gmax = g.cwiseAbs().maxCoeff();
         if (gmax < 1e-3)
             break;
         // Two-loop recursion.
         dir = g;
-        std::vector<double> alpha(S.size());
-        for (int m = static_cast<int>(S.size()) - 1; m >= 0; --m) {
-            double a = 0.0;
-            for (size_t q = 0; q < dim; ++q)
-                a += S[m][q] * dir[q];
-            a *= rho[m];
-            alpha[m] = a;
-            for (size_t q = 0; q < dim; ++q)
-                dir[q] -= a * Y[m][q];
+        for (int age = 0; age < stored; ++age) {
+            const int m = column(age);
+            alpha[m] = rho[m] * S.col(m).dot(dir);
+            dir -= alpha[m] * Y.col(m);
         }
-        if (!S.empty()) {
-            double sy = 0.0, yy = 0.0;
-            for (size_t q = 0; q < dim; ++q) {
-                sy += S.back()[q] * Y.back()[q];
-                yy += Y.back()[q] * Y.back()[q];
-            }
-            const double scale = yy > 0.0 ? sy / yy : 1.0;
-            for (double& v : dir)
-                v *= scale;
+        if (stored > 0) {
+            const int m = column(0);
+            const double yy = Y.col(m).squaredNorm();
+            dir *= yy > 0.0 ? S.col(m).dot(Y.col(m)) / yy : 1.0;
         } else {
-            const double scale = 0.01 / std::max(gmax, 1e-12);
-            for (double& v : dir)
-                v *= scale;
+            dir *= 0.01 / std::max(gmax, 1e-12);
         }
-        for (size_t m = 0; m < S.size(); ++m) {
-            double b = 0.0;
-            for (size_t q = 0; q < dim; ++q)
-                b += Y[m][q] * dir[q];
-            b *= rho[m];
-            for (size_t q = 0; q < dim; ++q)
-                dir[q] += S[m][q] * (alpha[m] - b);
+        for (int age = stored - 1; age >= 0; --age) {
+            const int m = column(age);
+            const double b = rho[m] * Y.col(m).dot(dir);
+            dir += (alpha[m] - b) * S.col(m);
         }
-        double slope = 0.0;
-        for (size_t q = 0; q < dim; ++q)
-            slope -= g[q] * dir[q];
+        double slope = -g.dot(dir);
         if (slope >= 0.0) {  // not a descent direction: start the memory again
-            S.clear();
-            Y.clear();
-            rho.clear();
-            const double scale = 0.01 / std::max(gmax, 1e-12);
-            for (size_t q = 0; q < dim; ++q)
-                dir[q] = g[q] * scale;
-            slope = 0.0;
-            for (size_t q = 0; q < dim; ++q)
-                slope -= g[q] * dir[q];
+            stored = 0;
+            dir = g * (0.01 / std::max(gmax, 1e-12));
+            slope = -g.dot(dir);
         }
         // No atom moves more than 0.3 A in one step.
-        double dmax = 0.0;
-        for (double v : dir)
-            dmax = std::max(dmax, std::fabs(v));
+        const double dmax = dir.cwiseAbs().maxCoeff();
         double lambda = dmax > 0.3 ? 0.3 / dmax : 1.0;
         double eNew = e;
         bool moved = false;
         for (int tries = 0; tries < 30; ++tries) {
-            for (size_t q = 0; q < dim; ++q)
-                xNew[q] = x[q] - lambda * dir[q];
-            eNew = energy(t, xNew, gNew);
+            xNew = x - lambda * dir;
+            eNew = energy(t, xNewv, gNewv);
             if (eNew <= e + 1e-4 * lambda * slope) {
                 moved = true;
                 break;
@@ -557,26 +537,20 @@ double minimise(const Terms& t, std::vector<double>& x)
         }
         if (!moved)
             break;
-        std::vector<double> sv(dim), yv(dim);
-        double sy = 0.0;
-        for (size_t q = 0; q < dim; ++q) {
-            sv[q] = xNew[q] - x[q];
-            yv[q] = gNew[q] - g[q];
-            sy += sv[q] * yv[q];
-        }
+        sStep = xNew - x;
+        yStep = gNew - g;
+        const double sy = sStep.dot(yStep);
         if (sy > 1e-10) {
-            S.push_back(std::move(sv));
-            Y.push_back(std::move(yv));
-            rho.push_back(1.0 / sy);
-            if (static_cast<int>(S.size()) > kMemory) {
-                S.erase(S.begin());
-                Y.erase(Y.begin());
-                rho.erase(rho.begin());
-            }
+            const int m = (newest + 1) % kMemory;
+            S.col(m) = sStep;
+            Y.col(m) = yStep;
+            rho[m] = 1.0 / sy;
+            newest = m;
+            stored = std::min(stored + 1, kMemory);
         }
         const double drop = e - eNew;
-        x.swap(xNew);
-        g.swap(gNew);
+        x = xNew;
+        g = gNew;
         e = eNew;
         if (drop < 1e-9 * std::max(1.0, std::fabs(e)))
             break;
