@@ -422,7 +422,44 @@ double volume(const std::vector<double>& x, int p0, int a, int b, int c, Vec3* g
     return u.dot(v.cross(w));
 }
 
-double energy(const Terms& t, const std::vector<double>& x, std::vector<double>& g)
+// The pairs of the repulsion that can touch while no atom has gone more
+// than half the skin from where the list was made: the others are farther
+// apart than their contact distance and add nothing.
+class CloseList {
+public:
+    explicit CloseList(const Terms& t) : t_(t) {}
+
+    const std::vector<Pair>& at(const std::vector<double>& x)
+    {
+        bool fresh = !ref_.empty();
+        for (size_t q = 0; fresh && q < x.size(); q += 3) {
+            const double dx = x[q] - ref_[q], dy = x[q + 1] - ref_[q + 1],
+                         dz = x[q + 2] - ref_[q + 2];
+            fresh = dx * dx + dy * dy + dz * dz < 0.25 * kSkin * kSkin;
+        }
+        if (!fresh) {
+            ref_ = x;
+            close_.clear();
+            for (const Pair& p : t_.repulsive) {
+                const double dx = x[3 * p.i] - x[3 * p.j], dy = x[3 * p.i + 1] - x[3 * p.j + 1],
+                             dz = x[3 * p.i + 2] - x[3 * p.j + 2];
+                const double reach = p.r0 + kSkin;
+                if (dx * dx + dy * dy + dz * dz < reach * reach)
+                    close_.push_back(p);
+            }
+        }
+        return close_;
+    }
+
+private:
+    static constexpr double kSkin = 1.0;  // A
+    const Terms& t_;
+    std::vector<double> ref_;
+    std::vector<Pair> close_;
+};
+
+double energy(const Terms& t, const std::vector<Pair>& repulsive, const std::vector<double>& x,
+              std::vector<double>& g)
 {
     std::fill(g.begin(), g.end(), 0.0);
     double e = 0.0;
@@ -446,7 +483,7 @@ double energy(const Terms& t, const std::vector<double>& x, std::vector<double>&
     };
     for (const Pair& p : t.pairs)
         dist_term(p, false);
-    for (const Pair& p : t.repulsive)
+    for (const Pair& p : repulsive)
         dist_term(p, true);
     Vec3 ga, gb, gc;
     for (const Flat& f : t.flats) {
@@ -491,7 +528,8 @@ double minimise(const Terms& t, std::vector<double>& xv)
     double rho[kMemory], alpha[kMemory];
     int stored = 0, newest = -1;  // columns in use; the last one written
     auto column = [&](int age) { return (newest - age + kMemory) % kMemory; };  // 0 = newest
-    double e = energy(t, xv, gv);
+    CloseList close(t);
+    double e = energy(t, close.at(xv), xv, gv);
     for (int step = 0; step < kMaxSteps; ++step) {
         const double gmax = g.cwiseAbs().maxCoeff();
         if (gmax < 1e-3)
@@ -528,7 +566,7 @@ double minimise(const Terms& t, std::vector<double>& xv)
         bool moved = false;
         for (int tries = 0; tries < 30; ++tries) {
             xNew = x - lambda * dir;
-            eNew = energy(t, xNewv, gNewv);
+            eNew = energy(t, close.at(xNewv), xNewv, gNewv);
             if (eNew <= e + 1e-4 * lambda * slope) {
                 moved = true;
                 break;
