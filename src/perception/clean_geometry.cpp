@@ -531,8 +531,10 @@ double minimise(const Terms& t, std::vector<double>& xv)
     CloseList close(t);
     double e = energy(t, close.at(xv), xv, gv);
     for (int step = 0; step < kMaxSteps; ++step) {
+        // A force of 0.01 leaves bonds some 1e-4 A and the softest terms
+        // some 1e-3 A from their least strain.
         const double gmax = g.cwiseAbs().maxCoeff();
-        if (gmax < 1e-3)
+        if (gmax < 1e-2)
             break;
         // Two-loop recursion.
         dir = g;
