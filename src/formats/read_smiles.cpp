@@ -596,8 +596,6 @@ bool ReadSmiles::process_atom(const std::string& stemp)
     if (sym.size() == 1 && std::islower(static_cast<unsigned char>(sym[0]))) {
         aromatic = true;
         sym[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sym[0])));
-        if (sym == "C")
-            std::cout << "problem char c" << std::endl;
     }
     int sense = 0;
     if (i < stemp.size() && stemp[i] == '@') {
