@@ -4,11 +4,13 @@
 // reads whose configurations came out wrong: a centre whose neighbours do not
 // turn the written way, or a double bond more than 30 degrees from cis or
 // trans. A fourth argument, a SMILES file, is read line by line once and
-// timed as a whole. bench/rdkit_smiles.py times RDKit on the same inputs
-// (MolToSmiles; MolFromSmiles, AddHs, EmbedMolecule and MMFF94 optimisation).
+// timed as a whole and line by line (the median line); a fifth names a file
+// that gets each line's seconds, one a line. bench/rdkit_smiles.py times
+// RDKit on the same inputs (MolToSmiles; MolFromSmiles, AddHs,
+// EmbedMolecule and MMFF94 optimisation).
 //
-//   smiles_bench [write runs] [read runs] [kept .smi] [set .smi]
-//   (default 20 and 20)
+//   smiles_bench [write runs] [read runs] [kept .smi] [set .smi] [times]
+//   (default 20 and 20; no runs, no timing of that part)
 
 #include "formats/files.h"
 #include "formats/read_smiles.h"
@@ -106,8 +108,9 @@ int main(int argc, char** argv)
         best = std::min(best, s);
         total += s;
     }
-    std::printf("smiles_bench: write 2FVD (%d heavy atoms): %.4f s per write (best %.4f s)\n", heavy,
-                total / writes, best);
+    if (writes > 0)
+        std::printf("smiles_bench: write 2FVD (%d heavy atoms): %.4f s per write (best %.4f s)\n",
+                    heavy, total / writes, best);
 
     const std::string smi = (dir.path() + "/drugs.smi").toStdString();
     {
@@ -116,7 +119,7 @@ int main(int argc, char** argv)
             f << d << '\n';
     }
     hub.set_read_file("drugs.smi", QString::fromStdString(smi), 6);
-    for (size_t m = 0; m < sizeof kDrugs / sizeof kDrugs[0]; ++m) {
+    for (size_t m = 0; reads > 0 && m < sizeof kDrugs / sizeof kDrugs[0]; ++m) {
         double sum = 0;
         int natom = 0;
         int missed = 0, named = 0;
@@ -153,22 +156,36 @@ int main(int argc, char** argv)
                 lines.push_back(l);
         int missed = 0, failed = 0, natoms = 0;
         double sum = 0;
+        std::vector<double> each;
         std::srand(1);
         for (const std::string& l : lines) {
             hub.clear_atom_data();
             const auto t0 = std::chrono::steady_clock::now();
             ReadSmiles r(&atom, &params, l);
-            sum += seconds_since(t0);
+            each.push_back(seconds_since(t0));
+            sum += each.back();
             failed += r.ok() ? 0 : 1;
             // The records number the last fragment's atoms from its first.
             const bool one = l.substr(0, l.find_first_of(" \t")).find('.') == std::string::npos;
             missed += r.ok() && one && wrong_configurations(atom, r) > 0 ? 1 : 0;
             natoms += atom.get_natom();
         }
+        if (argc > 5) {
+            std::ofstream times(argv[5]);
+            for (double t : each)
+                times << t << '\n';
+        }
+        std::vector<double> sorted = each;
+        std::sort(sorted.begin(), sorted.end());
+        const size_t h = sorted.size() / 2;
+        const double median = sorted.empty() ? 0.0
+            : sorted.size() % 2 ? sorted[h]
+                                : 0.5 * (sorted[h - 1] + sorted[h]);
         std::printf("smiles_bench: read, embed and clean up %zu lines of %s (%d atoms): %.3f s in "
-                    "all, %.4f s per line; %d not read, %d with a configuration missed\n",
+                    "all, %.4f s per line, median %.4f s; %d not read, %d with a configuration "
+                    "missed\n",
                     lines.size(), argv[4], natoms, sum, sum / std::max<size_t>(1, lines.size()),
-                    failed, missed);
+                    median, failed, missed);
     }
     return 0;
 }

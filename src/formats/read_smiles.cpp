@@ -596,8 +596,6 @@ bool ReadSmiles::process_atom(const std::string& stemp)
     if (sym.size() == 1 && std::islower(static_cast<unsigned char>(sym[0]))) {
         aromatic = true;
         sym[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sym[0])));
-        if (sym == "C")
-            std::cout << "problem char c" << std::endl;
     }
     int sense = 0;
     if (i < stemp.size() && stemp[i] == '@') {
@@ -1025,6 +1023,13 @@ void ReadSmiles::build_coord(int firstIndex)
     // a start is embedded again, and the best of the tries is kept.
     constexpr int kTries = 10;
     const int n = work->get_natom();
+    // A tangle (an atom through a ring, a ring folded through itself) leaves
+    // a strain of some 60 or more; crowded or bridged structures keep a
+    // smaller one in every start. Such a least strain, reached again from a
+    // second start, is the structure's own and ends the tries.
+    const double untangled = 0.05 * n;
+    const double tangle = untangled + 30.0;
+    std::vector<double> reached;
     std::vector<int> wrong, wrongCentres;
     std::vector<double> bx, by, bz;
     double best = 1e300;
@@ -1043,7 +1048,7 @@ void ReadSmiles::build_coord(int firstIndex)
         const std::vector<int> cs = wrong_centres();
         // A start that leaves the structure tangled (strained) is tried
         // again as well.
-        const bool tangled = strain > 0.05 * n;
+        const bool tangled = strain > untangled;
         const double score = static_cast<double>(db.size() + cs.size()) + (tangled ? 0.5 : 0.0)
             + std::min(strain, 1e6) * 1e-9;
         if (score < best) {
@@ -1061,6 +1066,14 @@ void ReadSmiles::build_coord(int firstIndex)
         }
         if (best < 0.5)
             break;
+        if (db.empty() && cs.empty() && strain <= tangle) {
+            auto same = [&](double r) { return std::fabs(r - strain) <= 0.02 * std::max(r, strain); };
+            const bool least = std::all_of(reached.begin(), reached.end(),
+                                           [&](double r) { return strain <= r || same(r); });
+            if (least && std::any_of(reached.begin(), reached.end(), same))
+                break;
+            reached.push_back(strain);
+        }
     }
     work->restore_coordinates(bx, by, bz);
     if (!wrongCentres.empty()) {

@@ -422,7 +422,44 @@ double volume(const std::vector<double>& x, int p0, int a, int b, int c, Vec3* g
     return u.dot(v.cross(w));
 }
 
-double energy(const Terms& t, const std::vector<double>& x, std::vector<double>& g)
+// The pairs of the repulsion that can touch while no atom has gone more
+// than half the skin from where the list was made: the others are farther
+// apart than their contact distance and add nothing.
+class CloseList {
+public:
+    explicit CloseList(const Terms& t) : t_(t) {}
+
+    const std::vector<Pair>& at(const std::vector<double>& x)
+    {
+        bool fresh = !ref_.empty();
+        for (size_t q = 0; fresh && q < x.size(); q += 3) {
+            const double dx = x[q] - ref_[q], dy = x[q + 1] - ref_[q + 1],
+                         dz = x[q + 2] - ref_[q + 2];
+            fresh = dx * dx + dy * dy + dz * dz < 0.25 * kSkin * kSkin;
+        }
+        if (!fresh) {
+            ref_ = x;
+            close_.clear();
+            for (const Pair& p : t_.repulsive) {
+                const double dx = x[3 * p.i] - x[3 * p.j], dy = x[3 * p.i + 1] - x[3 * p.j + 1],
+                             dz = x[3 * p.i + 2] - x[3 * p.j + 2];
+                const double reach = p.r0 + kSkin;
+                if (dx * dx + dy * dy + dz * dz < reach * reach)
+                    close_.push_back(p);
+            }
+        }
+        return close_;
+    }
+
+private:
+    static constexpr double kSkin = 1.0;  // A
+    const Terms& t_;
+    std::vector<double> ref_;
+    std::vector<Pair> close_;
+};
+
+double energy(const Terms& t, const std::vector<Pair>& repulsive, const std::vector<double>& x,
+              std::vector<double>& g)
 {
     std::fill(g.begin(), g.end(), 0.0);
     double e = 0.0;
@@ -434,10 +471,11 @@ double energy(const Terms& t, const std::vector<double>& x, std::vector<double>&
     auto dist_term = [&](const Pair& p, bool pushOnly) {
         const Vec3 d(x[3 * p.i] - x[3 * p.j], x[3 * p.i + 1] - x[3 * p.j + 1],
                      x[3 * p.i + 2] - x[3 * p.j + 2]);
-        const double r = std::max(d.norm(), 1e-6);
-        const double dr = r - p.r0;
-        if (pushOnly && dr >= 0.0)
+        const double r2 = d.squaredNorm();
+        if (pushOnly && r2 >= p.r0 * p.r0)
             return;
+        const double r = std::max(std::sqrt(r2), 1e-6);
+        const double dr = r - p.r0;
         e += p.k * dr * dr;
         const Vec3 f = (2.0 * p.k * dr / r) * d;
         add(p.i, f);
@@ -445,7 +483,7 @@ double energy(const Terms& t, const std::vector<double>& x, std::vector<double>&
     };
     for (const Pair& p : t.pairs)
         dist_term(p, false);
-    for (const Pair& p : t.repulsive)
+    for (const Pair& p : repulsive)
         dist_term(p, true);
     Vec3 ga, gb, gc;
     for (const Flat& f : t.flats) {
@@ -473,82 +511,64 @@ double energy(const Terms& t, const std::vector<double>& x, std::vector<double>&
     return e;
 }
 
-// Limited-memory BFGS with a backtracking line search.
-double minimise(const Terms& t, std::vector<double>& x)
+// Limited-memory BFGS with a backtracking line search. The step and
+// gradient pairs of the memory sit in a ring of kMemory columns.
+double minimise(const Terms& t, std::vector<double>& xv)
 {
-    const size_t dim = x.size();
+    using Vec = Eigen::VectorXd;
+    using VecMap = Eigen::Map<Vec>;
+    const Eigen::Index dim = static_cast<Eigen::Index>(xv.size());
     constexpr int kMemory = 8;
     constexpr int kMaxSteps = 2000;
-    std::vector<double> g(dim), gNew(dim), xNew(dim), dir(dim);
-    std::vector<std::vector<double>> S, Y;
-    std::vector<double> rho;
-    double e = energy(t, x, g);
-    int step = 0;
-    for (; step < kMaxSteps; ++step) {
-        double gmax = 0.0;
-        for (double v : g)
-            gmax = std::max(gmax, std::fabs(v));
-        if (gmax < 1e-3)
+    std::vector<double> gv(dim), gNewv(dim), xNewv(dim);
+    VecMap x(xv.data(), dim), g(gv.data(), dim), gNew(gNewv.data(), dim),
+        xNew(xNewv.data(), dim);
+    Vec dir(dim), sStep(dim), yStep(dim);
+    Eigen::MatrixXd S(dim, kMemory), Y(dim, kMemory);
+    double rho[kMemory], alpha[kMemory];
+    int stored = 0, newest = -1;  // columns in use; the last one written
+    auto column = [&](int age) { return (newest - age + kMemory) % kMemory; };  // 0 = newest
+    CloseList close(t);
+    double e = energy(t, close.at(xv), xv, gv);
+    for (int step = 0; step < kMaxSteps; ++step) {
+        // A force of 0.01 leaves bonds some 1e-4 A and the softest terms
+        // some 1e-3 A from their least strain.
+        const double gmax = g.cwiseAbs().maxCoeff();
+        if (gmax < 1e-2)
             break;
         // Two-loop recursion.
         dir = g;
-        std::vector<double> alpha(S.size());
-        for (int m = static_cast<int>(S.size()) - 1; m >= 0; --m) {
-            double a = 0.0;
-            for (size_t q = 0; q < dim; ++q)
-                a += S[m][q] * dir[q];
-            a *= rho[m];
-            alpha[m] = a;
-            for (size_t q = 0; q < dim; ++q)
-                dir[q] -= a * Y[m][q];
+        for (int age = 0; age < stored; ++age) {
+            const int m = column(age);
+            alpha[m] = rho[m] * S.col(m).dot(dir);
+            dir -= alpha[m] * Y.col(m);
         }
-        if (!S.empty()) {
-            double sy = 0.0, yy = 0.0;
-            for (size_t q = 0; q < dim; ++q) {
-                sy += S.back()[q] * Y.back()[q];
-                yy += Y.back()[q] * Y.back()[q];
-            }
-            const double scale = yy > 0.0 ? sy / yy : 1.0;
-            for (double& v : dir)
-                v *= scale;
+        if (stored > 0) {
+            const int m = column(0);
+            const double yy = Y.col(m).squaredNorm();
+            dir *= yy > 0.0 ? S.col(m).dot(Y.col(m)) / yy : 1.0;
         } else {
-            const double scale = 0.01 / std::max(gmax, 1e-12);
-            for (double& v : dir)
-                v *= scale;
+            dir *= 0.01 / std::max(gmax, 1e-12);
         }
-        for (size_t m = 0; m < S.size(); ++m) {
-            double b = 0.0;
-            for (size_t q = 0; q < dim; ++q)
-                b += Y[m][q] * dir[q];
-            b *= rho[m];
-            for (size_t q = 0; q < dim; ++q)
-                dir[q] += S[m][q] * (alpha[m] - b);
+        for (int age = stored - 1; age >= 0; --age) {
+            const int m = column(age);
+            const double b = rho[m] * Y.col(m).dot(dir);
+            dir += (alpha[m] - b) * S.col(m);
         }
-        double slope = 0.0;
-        for (size_t q = 0; q < dim; ++q)
-            slope -= g[q] * dir[q];
+        double slope = -g.dot(dir);
         if (slope >= 0.0) {  // not a descent direction: start the memory again
-            S.clear();
-            Y.clear();
-            rho.clear();
-            const double scale = 0.01 / std::max(gmax, 1e-12);
-            for (size_t q = 0; q < dim; ++q)
-                dir[q] = g[q] * scale;
-            slope = 0.0;
-            for (size_t q = 0; q < dim; ++q)
-                slope -= g[q] * dir[q];
+            stored = 0;
+            dir = g * (0.01 / std::max(gmax, 1e-12));
+            slope = -g.dot(dir);
         }
         // No atom moves more than 0.3 A in one step.
-        double dmax = 0.0;
-        for (double v : dir)
-            dmax = std::max(dmax, std::fabs(v));
+        const double dmax = dir.cwiseAbs().maxCoeff();
         double lambda = dmax > 0.3 ? 0.3 / dmax : 1.0;
         double eNew = e;
         bool moved = false;
         for (int tries = 0; tries < 30; ++tries) {
-            for (size_t q = 0; q < dim; ++q)
-                xNew[q] = x[q] - lambda * dir[q];
-            eNew = energy(t, xNew, gNew);
+            xNew = x - lambda * dir;
+            eNew = energy(t, close.at(xNewv), xNewv, gNewv);
             if (eNew <= e + 1e-4 * lambda * slope) {
                 moved = true;
                 break;
@@ -557,31 +577,60 @@ double minimise(const Terms& t, std::vector<double>& x)
         }
         if (!moved)
             break;
-        std::vector<double> sv(dim), yv(dim);
-        double sy = 0.0;
-        for (size_t q = 0; q < dim; ++q) {
-            sv[q] = xNew[q] - x[q];
-            yv[q] = gNew[q] - g[q];
-            sy += sv[q] * yv[q];
-        }
+        sStep = xNew - x;
+        yStep = gNew - g;
+        const double sy = sStep.dot(yStep);
         if (sy > 1e-10) {
-            S.push_back(std::move(sv));
-            Y.push_back(std::move(yv));
-            rho.push_back(1.0 / sy);
-            if (static_cast<int>(S.size()) > kMemory) {
-                S.erase(S.begin());
-                Y.erase(Y.begin());
-                rho.erase(rho.begin());
-            }
+            const int m = (newest + 1) % kMemory;
+            S.col(m) = sStep;
+            Y.col(m) = yStep;
+            rho[m] = 1.0 / sy;
+            newest = m;
+            stored = std::min(stored + 1, kMemory);
         }
         const double drop = e - eNew;
-        x.swap(xNew);
-        g.swap(gNew);
+        x = xNew;
+        g = gNew;
         e = eNew;
         if (drop < 1e-9 * std::max(1.0, std::fabs(e)))
             break;
     }
     return e;
+}
+
+// An end atom of a trigonal centre (a hydrogen of an aromatic ring, a
+// carbonyl oxygen) put on the bisector of the centre's other two bonds, on
+// the far side. An embedding sometimes leaves such an atom inside the angle
+// of the other two, pointing into its ring, where the flat terms hold it and
+// no descent brings it out.
+void place_trigonal_ends(const Atom& a, std::vector<double>& x)
+{
+    const std::vector<Site> s = sites_of(a);
+    auto at = [&](int i) { return Vec3(x[3 * i], x[3 * i + 1], x[3 * i + 2]); };
+    for (int c = 0; c < static_cast<int>(s.size()); ++c) {
+        const Site& site = s[c];
+        if (site.hyb != 2 || site.nbr.size() != 3)
+            continue;
+        for (int e = 0; e < 3; ++e) {
+            const int end = site.nbr[e].atom;
+            if (s[end].nbr.size() != 1)
+                continue;
+            const Vec3 o = at(c);
+            Vec3 away = Vec3::Zero();
+            for (int k = 0; k < 3; ++k)
+                if (k != e) {
+                    const Vec3 d = o - at(site.nbr[k].atom);
+                    if (d.norm() > 1e-6)
+                        away += d.normalized();
+                }
+            if (away.norm() < 1e-3)
+                continue;
+            const Vec3 p = o + length_of(a, s, c, end, site.nbr[e].order) * away.normalized();
+            x[3 * end] = p.x();
+            x[3 * end + 1] = p.y();
+            x[3 * end + 2] = p.z();
+        }
+    }
 }
 
 }  // namespace
@@ -605,6 +654,7 @@ double clean_geometry(Atom& atom, const std::vector<CentreTarget>& centres,
         x[3 * i + 1] = atom.get_y(i);
         x[3 * i + 2] = atom.get_z(i);
     }
+    place_trigonal_ends(atom, x);
     const double strain = minimise(t, x);
     std::vector<double> xs(n), ys(n), zs(n);
     for (int i = 0; i < n; ++i) {

@@ -320,35 +320,52 @@ void lpe::run_pass(std::vector<double>& x, std::vector<double>& y, std::vector<d
     const double delta = static_cast<double>(0.9f / 5.0f);
     const double pairs = n * (n - 1) / 2.0;
     const double nu = std::max(0.9, 1.0 - 8.0 * nchiral / (nchiral + pairs));
+    // The bounds of the pairs a < b in the order of the sweeps, with their
+    // squares: a pair within its bounds (most of them, soon) costs no root.
+    struct Bound {
+        double lo, up, lo2, up2;
+    };
+    std::vector<Bound> bounds;
+    bounds.reserve(static_cast<size_t>(pairs));
+    for (int a = 0; a < n; ++a)
+        for (int b = a + 1; b < n; ++b) {
+            const double L = dstmat[idx(b, a)], U = dstmat[idx(a, b)];
+            bounds.push_back({L, U, L * L, U * U});
+        }
     double lambda = 1.0;
     for (int cycle = 0; cycle < 5; ++cycle) {
         for (int step = 0; step < n; ++step) {
             const double rho = draw();
             if (rho < nu) {
                 const double eta = 0.5 * lambda;
+                const Bound* bound = bounds.data();
                 for (int a = 0; a < n; ++a) {
-                    const double* uprow = &dstmat[idx(a, 0)];  // row a: [a][b] upper
-                    for (int b = a + 1; b < n; ++b) {
-                        const double dx = x[a] - x[b];
-                        const double dy = y[a] - y[b];
-                        const double dz = z[a] - z[b];
-                        const double r = std::sqrt(dx * dx + dy * dy + dz * dz);
-                        const double L = dstmat[idx(b, a)];
-                        const double U = uprow[b];
+                    double xa = x[a], ya = y[a], za = z[a];
+                    for (int b = a + 1; b < n; ++b, ++bound) {
+                        const double dx = xa - x[b];
+                        const double dy = ya - y[b];
+                        const double dz = za - z[b];
+                        const double r2 = dx * dx + dy * dy + dz * dz;
                         double f;
-                        if (L > r)
-                            f = eta * (L - r) / (r + eps);
-                        else if (r > U)
-                            f = eta * (U - r) / (r + eps);
-                        else
+                        if (bound->lo2 > r2) {
+                            const double r = std::sqrt(r2);
+                            f = eta * (bound->lo - r) / (r + eps);
+                        } else if (r2 > bound->up2) {
+                            const double r = std::sqrt(r2);
+                            f = eta * (bound->up - r) / (r + eps);
+                        } else {
                             continue;
-                        x[a] += f * dx;
-                        y[a] += f * dy;
-                        z[a] += f * dz;
+                        }
+                        xa += f * dx;
+                        ya += f * dy;
+                        za += f * dz;
                         x[b] -= f * dx;
                         y[b] -= f * dy;
                         z[b] -= f * dz;
                     }
+                    x[a] = xa;
+                    y[a] = ya;
+                    z[a] = za;
                 }
             } else if (nchiral > 0) {
                 const int k = static_cast<int>(nchiral * draw());
