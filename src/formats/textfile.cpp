@@ -326,7 +326,7 @@ bool blank(const std::string& line)
     return true;
 }
 
-std::string trim(const std::string& s)
+std::string_view trim_view(std::string_view s)
 {
     size_t b = 0, e = s.size();
     while (b < e && std::isspace(static_cast<unsigned char>(s[b])))
@@ -336,14 +336,9 @@ std::string trim(const std::string& s)
     return s.substr(b, e - b);
 }
 
-std::string_view trim_view(std::string_view s)
+std::string trim(const std::string& s)
 {
-    size_t b = 0, e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b])))
-        ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1])))
-        --e;
-    return s.substr(b, e - b);
+    return std::string(trim_view(s));
 }
 
 std::string first_word(const std::string& line)
