@@ -35,6 +35,7 @@
 
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -884,4 +885,102 @@ TEST(NormalModes, LinearCentresKeepTheirBendsUnderMm3)
             for (std::size_t k = 0; k < got.size(); ++k)
                 EXPECT_NEAR(got[k], want[k], 1.0) << "mode " << k;
         }
+}
+
+namespace {
+
+// One geometry of tests/data/compute/vibrate/linear_mm3.txt: coordinates and
+// masses in the SDF's atom order, and the frequencies above 50 cm-1.
+struct LinearCase {
+    std::string mol, geometry;
+    std::vector<std::array<double, 4>> atoms;
+    std::vector<double> freq;
+};
+
+std::vector<LinearCase> linear_cases()
+{
+    std::istringstream in(slurp(data("compute/vibrate/linear_mm3.txt")));
+    std::vector<LinearCase> out;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream s(line);
+        std::string word;
+        s >> word;
+        if (word == "geometry") {
+            LinearCase c;
+            int n = 0;
+            s >> c.mol >> c.geometry >> n;
+            for (int i = 0; i < n && std::getline(in, line); ++i) {
+                std::array<double, 4> a{};
+                std::istringstream t(line);
+                t >> a[0] >> a[1] >> a[2] >> a[3];
+                c.atoms.push_back(a);
+            }
+            out.push_back(c);
+        } else if (word == "freq" && !out.empty()) {
+            double v;
+            while (s >> v)
+                out.back().freq.push_back(v);
+        }
+    }
+    return out;
+}
+
+void place(VibFixture& s, const LinearCase& c)
+{
+    ASSERT_EQ(s.atom->get_natom(), static_cast<int>(c.atoms.size()));
+    for (int i = 0; i < s.atom->get_natom(); ++i) {
+        s.atom->set_x(i, c.atoms[i][0]);
+        s.atom->set_y(i, c.atoms[i][1]);
+        s.atom->set_z(i, c.atoms[i][2]);
+        s.atom->set_atomwt(i, c.atoms[i][3]);
+    }
+}
+
+}  // namespace
+
+// MM3 frequencies of carbon dioxide, hydrogen cyanide, acetylene,
+// acetonitrile and allene against Tinker's MM3 formulas on the published
+// mm3.prm, evaluated independently (tools/fields/field_reference.py
+// mm3-linear, which states the program's rules it applies: no stretch-bend at
+// a 180-degree angle, no torsion about a bond to a linear centre, allene's
+// twist term, the program's electronegativity corrections, and the program's
+// fallbacks for the rows mm3.prm lacks). At the SDF's straight geometry, a
+// slightly bent one and the reference's minimum, with Tinker's masses; then
+// the program's own minimum from the bent start.
+TEST(NormalModes, LinearMoleculesAgreeWithTinkersMm3Formulas)
+{
+    const std::vector<LinearCase> cases = linear_cases();
+    ASSERT_EQ(cases.size(), 15u);
+    for (const LinearCase& c : cases) {
+        SCOPED_TRACE(c.mol + " " + c.geometry);
+        VibFixture s(ffid::MM3);
+        s.load(c.mol);
+        place(s, c);
+        const auto& v = s.run(s.vib_path());
+        ASSERT_TRUE(v.done);
+        const std::vector<double> got = above(v.freq, 50.0);
+        ASSERT_EQ(got.size(), c.freq.size());
+        for (std::size_t k = 0; k < got.size(); ++k)
+            EXPECT_NEAR(got[k], c.freq[k], 1.0) << "mode " << k;
+    }
+    for (const LinearCase& bent : cases) {
+        if (bent.geometry != "bent")
+            continue;
+        SCOPED_TRACE(bent.mol + " minimised by the program");
+        const auto want = std::find_if(cases.begin(), cases.end(), [&](const LinearCase& c) {
+            return c.mol == bent.mol && c.geometry == "minimised";
+        });
+        ASSERT_NE(want, cases.end());
+        VibFixture s(ffid::MM3);
+        s.load(bent.mol);
+        place(s, bent);
+        s.minimize();
+        const auto& v = s.run(s.vib_path());
+        ASSERT_TRUE(v.done);
+        const std::vector<double> got = above(v.freq, 50.0);
+        ASSERT_EQ(got.size(), want->freq.size());
+        for (std::size_t k = 0; k < got.size(); ++k)
+            EXPECT_NEAR(got[k], want->freq[k], 1.0) << "mode " << k;
+    }
 }
