@@ -39,6 +39,12 @@ written as "none" and not compared. The files are read by
 tests/compute/field_reference_test.cpp; the tests never run this script.
 
     /usr/bin/python3 tools/fields/field_reference.py [path/to/calc_bench]
+
+Two further modes evaluate MM3 with its full term set as Tinker does, from
+Tinker's own mm3.prm (see "MM3 as Tinker evaluates it" below):
+
+    field_reference.py mm3-tinker PRM XYZ [--key KEY] [--minimise] [--vibrate]
+    field_reference.py mm3-linear [path/to/calc_bench] --prm PRM
 """
 import math
 import os
@@ -338,6 +344,16 @@ def mm3(mol, p, types, rows):
 # weighted with the masses of the parameter file's atom rows as Tinker does.
 # ---------------------------------------------------------------------------
 
+# Which bond a primary electronegativity row "i j k" (met as an angle i-j-k)
+# corrects: i-j, except that Tinker 26.2's single points put a row whose i is
+# a hydrogen and whose k is a carbon on j-k (acetone's 5 1 3 and
+# acetonitrile's 5 1 4 correct the C-C bond, once per hydrogen; ethanol's
+# 5 1 6 and the halides' rows the C-H bond). With this rule the evaluator
+# reproduces (to 1e-6 kcal/mol) the bond, stretch-bend and stretch-torsion
+# terms of Tinker 26.2's MM3 single points of the molecules of
+# tests/data/fields/tinker but propanal, N-methylacetamide and the dipeptide
+# (bond terms 0.02 to 0.17 kcal/mol off) and the three- to five-rings (whose
+# ring rows it does not read).
 ENEG_RULE = lambda zi, zj, zk: zi == 1 and zk == 6
 DEBYE = 4.8033324
 TINKER_FREQ = math.sqrt(418.4) / (2.0 * math.pi * 2.99792458e-2)
