@@ -44,6 +44,7 @@ Two further modes evaluate MM3 with its full term set as Tinker does, from
 Tinker's own mm3.prm (see "MM3 as Tinker evaluates it" below):
 
     field_reference.py mm3-tinker PRM XYZ [--key KEY] [--minimise] [--vibrate]
+                       [--tinker-linear-hessian]
     field_reference.py mm3-linear [path/to/calc_bench] --prm PRM
 """
 import math
@@ -337,11 +338,15 @@ def mm3(mol, p, types, rows):
 # and Tinker's documented conventions; no code of Tinker's is used.
 #
 #   field_reference.py mm3-tinker PRM XYZ [--key KEY] [--minimise] [--vibrate]
+#                      [--tinker-linear-hessian]
 #
 # prints the energy by term, optionally minimises (the minimum is written as
 # a Tinker XYZ file beside the input, *_ref.xyz) and prints the harmonic
 # frequencies (cm-1) from a finite-difference Hessian of the energy, mass
-# weighted with the masses of the parameter file's atom rows as Tinker does.
+# weighted with the masses of the parameter file's atom rows as Tinker does;
+# --tinker-linear-hessian also prints them with the stretch-bends of
+# 180-degree angles in the form Tinker's vibrate gives them (see
+# floored_linear_strbnd_hessian).
 # ---------------------------------------------------------------------------
 
 # Which bond a primary electronegativity row "i j k" (met as an angle i-j-k)
@@ -877,6 +882,51 @@ class TinkerMM3:
         return x, math.sqrt(g @ g / (x.size / 3))
 
 
+def floored_linear_strbnd_hessian(ff, x):
+    """The Hessian Tinker's vibrate builds for the stretch-bends of 180-degree
+    angles, whose energy has a kink at the straight geometry: the angle's
+    derivatives use the normal p = cb x ab with |p| floored at 1e-4 A^2, so
+    that next to the straight geometry the stretch sum times the angle's
+    second derivative grows as 1/1e-4 in both bend directions. Built from
+    that description (first and second derivatives of the angle and of the
+    two lengths); the terms of p's own change, small there, are left out."""
+    import numpy as np
+    X = np.asarray(x, dtype=float).reshape(-1, 3)
+    H = np.zeros((X.size, X.size))
+    R, I = 180.0 / math.pi, np.eye(3)
+    for a, b, c, k1, k2, t0, i1, i2 in ff.sb:
+        if t0 != 180.0:
+            continue
+        ab, cb = X[a] - X[b], X[c] - X[b]
+        rab, rcb = math.sqrt(ab @ ab), math.sqrt(cb @ cb)
+        p = np.cross(cb, ab)
+        rp = max(math.sqrt(p @ p), 1e-4)
+        dot = ab @ cb
+        t1, t2 = -R / (rab * rab * rp), R / (rcb * rcb * rp)
+        dth = {a: t1 * np.cross(ab, p), c: t2 * np.cross(cb, p)}
+        dth[b] = -dth[a] - dth[c]
+        u = ff.c["sbu"]
+        dr = u * (k1 * (rab - ff.bl[i1]) + k2 * (rcb - ff.bl[i2]))
+        dt = ff._angle(np, X, a, b, c) - t0
+        drv = {a: u * k1 * ab / rab, c: u * k2 * cb / rcb}
+        drv[b] = -drv[a] - drv[c]
+        T = {(a, a): t1 * (np.outer(cb, ab) - dot * I), (c, c): t2 * (dot * I - np.outer(ab, cb)),
+             (a, c): t1 * (ab @ ab * I - np.outer(ab, ab))}
+        T[(c, a)] = T[(a, c)].T
+        T[(b, a)] = -T[(a, a)] - T[(c, a)]
+        T[(b, c)] = -T[(c, c)] - T[(a, c)]
+        T[(a, b)], T[(c, b)] = T[(b, a)].T, T[(b, c)].T
+        T[(b, b)] = -T[(b, a)] - T[(b, c)]
+        Saa = u * k1 * (I - np.outer(ab, ab) / (rab * rab)) / rab
+        Scc = u * k2 * (I - np.outer(cb, cb) / (rcb * rcb)) / rcb
+        S = {(a, a): Saa, (c, c): Scc, (a, b): -Saa, (b, a): -Saa, (c, b): -Scc, (b, c): -Scc,
+             (b, b): Saa + Scc, (a, c): 0 * I, (c, a): 0 * I}
+        for (i, j), B in T.items():
+            H[3 * i:3 * i + 3, 3 * j:3 * j + 3] += dr * B + dt * S[(i, j)] + \
+                np.outer(dth[i], drv[j]) + np.outer(drv[i], dth[j])
+    return H
+
+
 def mm3_tinker_main(args):
     import numpy as np
     prm, xyz = args[0], args[1]
@@ -905,6 +955,18 @@ def mm3_tinker_main(args):
     if "--vibrate" in args:
         f = ff.frequencies(x)
         print("frequencies", " ".join("%.3f" % v for v in f))
+    if "--tinker-linear-hessian" in args:
+        # the smooth rest by finite differences, the 180-degree stretch-bends
+        # as Tinker's vibrate builds them
+        keep = ff.sb
+        ff.sb = [t for t in keep if t[5] != 180.0]
+        H = ff.hessian(x)
+        ff.sb = keep
+        H = H + floored_linear_strbnd_hessian(ff, x)
+        w = np.repeat(np.array(ff.mass), 3)
+        ev = np.linalg.eigvalsh(H / np.sqrt(np.outer(w, w)))
+        print("tinker-like frequencies", " ".join(
+            "%.3f" % math.copysign(TINKER_FREQ * math.sqrt(abs(v)), v) for v in ev))
 
 
 # The MM3 frequencies of the linear molecules of tests/data/compute/vibrate
