@@ -201,12 +201,16 @@ TEST(Helix, FibreDuplexesPairStackAndHoldUnderMinimisation)
 
         if (!c.minimise)
             continue;
-        // The minimisation in vacuum: the phosphate charges, unscreened,
-        // pull the anionic oxygens onto the hydroxyl and amino hydrogens
-        // (hundreds of kcal/mol per pair, whatever the start); the rest of
-        // the energy, the fibre geometry against MMFF94's, falls by less
-        // than 60 kcal/mol per pair (a base placed into another gives far
-        // more).
+        // The minimisation in vacuum: with the phosphate charges unscreened
+        // (dielectric 1) the paired strands are no minimum. The two
+        // polyanions push each other away, the base pairs open and the
+        // electrostatic energy falls by 130-360 kcal/mol per pair, whatever
+        // the start (a restrained relaxation first leaves nearly as much); RDKit's
+        // MMFF94, the strands' interactions included, falls by over 100 per
+        // pair too from the same coordinates. The rest of the
+        // energy, the fibre geometry against MMFF94's (its van der Waals
+        // contacts above all), falls by less than 60 kcal/mol per pair (a
+        // base placed into another gives far more).
         const double before = s.energy();
         ASSERT_FALSE(std::isnan(before));
         const double eleBefore = s.electrostatic;
@@ -222,6 +226,59 @@ TEST(Helix, FibreDuplexesPairStackAndHoldUnderMinimisation)
                            (c.form == ALPHA ? "A" : "B") + (c.sugar == DNA ? "DNA" : "RNA"),
                        std::to_string(rest));
         EXPECT_LT(rest, 60.0);
+    }
+}
+
+TEST(Helix, FibreDuplexEnergiesAgreeWithRdkitMmff94)
+{
+    // The MMFF94 energy of a built duplex, term by term, against RDKit's on
+    // the same coordinates, with the strands' interactions with each other
+    // and a dielectric of 1: the charges of the phosphates included.
+    struct Case {
+        const char* seq;
+        int sugar, form;
+    } const cases[] = {{"GATC", DNA, BETA}, {"GAUC", RNA, ALPHA}, {"CGTACA", DNA, ALPHA}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seq);
+        CalcFixture s;
+        Atom& a = *s.atom;
+        NucBuilder nb(&a);
+        ASSERT_TRUE(nb.build_fibre_duplex(c.seq, c.sugar, c.form, nullptr));
+        a.typer->type();
+        ASSERT_TRUE(s.compute->setup_calculation());
+        s.compute->gradient();
+        Derivs* d = const_cast<Derivs*>(s.compute->get_derivs());
+        const double ours[] = {d->estr, d->ebend, d->estrbnd, d->eopb, d->etor,
+                               d->evdw + d->e14, d->eu};
+        double net = 0.0;
+        for (int i = 0; i < a.get_natom(); ++i)
+            net += a.get_charge(i);
+        s.compute->end_calculation();
+        // Every oxygen on phosphorus alone goes to RDKit as an anion; its
+        // reader of the energies keeps one of them per phosphorus as P=O.
+        std::vector<int> formal(static_cast<size_t>(a.get_natom()), 0);
+        for (int i = 0; i < a.get_natom(); ++i) {
+            const std::vector<int> n = neighbours(a, i);
+            if (a.get_atomnum(i) == 8 && n.size() == 1 && a.get_atomnum(n[0]) == 15)
+                formal[static_cast<size_t>(i)] = -1;
+        }
+        QTemporaryDir dir;
+        const std::string path = dir.path().toStdString() + "/duplex.mol";
+        write_store_molfile(a, path, &formal);
+        const std::string out = run_rdkit("rdkit_mmff_terms.py", {QString::fromStdString(path)});
+        ASSERT_EQ(out.rfind("ERROR", 0), std::string::npos) << out;
+        std::istringstream in(out);
+        int rdNet = 0;
+        in >> rdNet;
+        EXPECT_NEAR(net, rdNet, 1e-6);
+        const char* names[] = {"bond", "angle", "stretch-bend", "out-of-plane", "torsion",
+                               "van der Waals", "electrostatic"};
+        for (int t = 0; t < 7; ++t) {
+            double theirs = NAN;
+            in >> theirs;
+            ASSERT_FALSE(in.fail()) << out;
+            EXPECT_NEAR(ours[t], theirs, 0.02 + 1e-4 * std::fabs(theirs)) << names[t];
+        }
     }
 }
 
