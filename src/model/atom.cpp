@@ -659,8 +659,8 @@ std::vector<PAIR> Atom::close_pairs(int stopAfter) const
     // Holes left by deletions are no atoms.
     std::vector<int> members;
     std::vector<CellGrid::Point> points;
-    members.reserve(static_cast<size_t>(natom));
-    points.reserve(static_cast<size_t>(natom));
+    largearrays::reserve(members, static_cast<size_t>(natom));
+    largearrays::reserve(points, static_cast<size_t>(natom));
     for (int i = 0; i < natom; ++i)
         if (atomnum[i] != 0) {
             members.push_back(i);

@@ -6,6 +6,9 @@
 // over the bounding box when that box has not many more cells than points,
 // else an open-addressing table of the occupied cells.
 
+#include "model/zinta.h"
+
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -23,6 +26,24 @@ public:
     void around(const Point& p, F&& visit) const
     {
         const long long cx = cell(p.x), cy = cell(p.y), cz = cell(p.z);
+        if (dense) {
+            // The three cells of a column along z follow each other in the
+            // table, so their points are one run of `order`.
+            const long long z0 = std::max(cz - 1 - lo[2], 0LL);
+            const long long z1 = std::min(cz + 1 - lo[2], dim[2] - 1);
+            if (z0 > z1)
+                return;
+            for (long long x = std::max(cx - 1 - lo[0], 0LL), xe = std::min(cx + 1 - lo[0], dim[0] - 1);
+                 x <= xe; ++x)
+                for (long long y = std::max(cy - 1 - lo[1], 0LL),
+                               ye = std::min(cy + 1 - lo[1], dim[1] - 1);
+                     y <= ye; ++y) {
+                    const long long column = (x * dim[1] + y) * dim[2];
+                    for (int s = start[column + z0], e = start[column + z1 + 1]; s < e; ++s)
+                        visit(order[s]);
+                }
+            return;
+        }
         for (long long dx = -1; dx <= 1; ++dx)
             for (long long dy = -1; dy <= 1; ++dy)
                 for (long long dz = -1; dz <= 1; ++dz) {
@@ -35,7 +56,7 @@ public:
     }
 
 private:
-    long long cell(double v) const;
+    long long cell(double v) const { return grid_cell(v, width); }
     int find(long long cx, long long cy, long long cz) const;
     int slot_of(long long cx, long long cy, long long cz) const;
 
