@@ -7,7 +7,6 @@
 #include "model/atom.h"
 #include "model/coordbonds.h"
 #include "model/elements.h"
-#include "model/largearrays.h"
 #include "model/prompt.h"
 
 #include <QString>
@@ -506,7 +505,7 @@ bool Finfo::read_pdb_body(const std::string& path, int isel)
     // atoms given at alternate locations the one kept (by chain, residue
     // number, insertion code and atom name) with its occupancy.
     std::vector<pdborders::AtomInfo> info;
-    largearrays::reserve(info, static_cast<size_t>(expected));
+    info.reserve(static_cast<size_t>(expected));
     using SiteKey = std::tuple<char, int, char, std::string>;
     std::map<SiteKey, std::pair<int, double>> sites;
     int dropped = 0;
