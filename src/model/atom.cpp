@@ -659,14 +659,47 @@ std::vector<PAIR> Atom::close_pairs(int stopAfter) const
     // Holes left by deletions are no atoms.
     std::vector<int> members;
     std::vector<CellGrid::Point> points;
-    members.reserve(static_cast<size_t>(natom));
-    points.reserve(static_cast<size_t>(natom));
+    largearrays::reserve(members, static_cast<size_t>(natom));
+    largearrays::reserve(points, static_cast<size_t>(natom));
     for (int i = 0; i < natom; ++i)
         if (atomnum[i] != 0) {
             members.push_back(i);
             points.push_back({x[i], y[i], z[i]});
         }
     const CellGrid grid(points, 1.0);
+    auto apart = [this](int i, int j) {
+        const double d = std::fabs(x[i] - x[j]) + std::fabs(y[i] - y[j]) + std::fabs(z[i] - z[j]);
+        return d >= limit;  // as the sweep over all pairs: undefined distances count
+    };
+    // Each pair is met once, from the atom whose cell comes first (half of
+    // the cells around each atom), and the pairs are then put in order. A
+    // pile of atoms at one place would give more pairs than are asked for:
+    // past a bound the atoms are gone through in order instead, with all the
+    // cells around each, up to the pairs asked for.
+    const size_t bound = stopAfter > 0 ? std::max<size_t>(points.size(), 4096)
+                                       : std::numeric_limits<size_t>::max();
+    bool over = false;
+    for (size_t k = 0; k < points.size() && !over; ++k) {
+        const int i = members[k];
+        grid.ahead(points[k], [&](int m, bool sameCell) {
+            if (over || (sameCell && m <= static_cast<int>(k)))
+                return;
+            const int j = members[m];
+            if (apart(i, j))
+                return;
+            pairs.push_back({std::min(i, j), std::max(i, j)});
+            over = pairs.size() > bound;
+        });
+    }
+    if (!over) {
+        std::sort(pairs.begin(), pairs.end(), [](const PAIR& a, const PAIR& b) {
+            return a.ia != b.ia ? a.ia < b.ia : a.ib < b.ib;
+        });
+        if (stopAfter > 0 && pairs.size() > static_cast<size_t>(stopAfter))
+            pairs.resize(static_cast<size_t>(stopAfter));
+        return pairs;
+    }
+    pairs.clear();
     std::vector<int> partners;
     for (size_t k = 0; k < points.size(); ++k) {
         const int i = members[k];
@@ -675,8 +708,7 @@ std::vector<PAIR> Atom::close_pairs(int stopAfter) const
             if (m <= static_cast<int>(k))
                 return;
             const int j = members[m];
-            const double d = std::fabs(x[i] - x[j]) + std::fabs(y[i] - y[j]) + std::fabs(z[i] - z[j]);
-            if (!(d >= limit))  // as the sweep over all pairs: undefined distances count
+            if (!apart(i, j))
                 partners.push_back(j);
         });
         std::sort(partners.begin(), partners.end());

@@ -17,11 +17,6 @@ std::uint64_t mix(long long x, long long y, long long z)
 
 }  // namespace
 
-long long CellGrid::cell(double v) const
-{
-    return grid_cell(v, width);
-}
-
 CellGrid::CellGrid(const std::vector<Point>& points, double w) : width(w > 0.0 ? w : 1.0)
 {
     const int n = static_cast<int>(points.size());
@@ -58,7 +53,8 @@ CellGrid::CellGrid(const std::vector<Point>& points, double w) : width(w > 0.0 ?
 
     // The cells are numbered as the points are met (the points' cells are
     // found again rather than kept: that costs less than the memory).
-    std::vector<int> cellOf(points.size());
+    std::vector<int> cellOf;
+    largearrays::resize(cellOf, points.size());
     int ncell = 0;
     if (dense) {
         for (int a = 0; a < 3; ++a)
@@ -94,7 +90,7 @@ CellGrid::CellGrid(const std::vector<Point>& points, double w) : width(w > 0.0 ?
     for (int c = 1; c < ncell; ++c)
         start[c] += start[c - 1];
     start[ncell] = n;
-    order.resize(points.size());
+    largearrays::resize(order, points.size());
     for (int k = n - 1; k >= 0; --k)
         order[--start[cellOf[k]]] = k;
 }

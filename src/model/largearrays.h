@@ -13,6 +13,16 @@ namespace largearrays {
 // than a few megabytes or where the system has no such advice.
 void advise(void* p, std::size_t bytes);
 
+// Room for n elements in v (none added), advised likewise when it is made.
+template <typename T>
+void reserve(std::vector<T>& v, std::size_t n)
+{
+    if (n > v.capacity()) {
+        v.reserve(n);
+        advise(v.data(), n * sizeof(T));
+    }
+}
+
 // Grows or shrinks v to n elements (new ones are `value`); room made for
 // more elements than it had is advised before it is filled.
 template <typename T>

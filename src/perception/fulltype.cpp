@@ -6,6 +6,7 @@
 // does not set keeps its stored value (or what an earlier step of the same
 // path set).
 #include "perception/atomType.h"
+#include "perception/typer_facts.h"
 #include "perception/opls_types.h"
 
 #include "model/atom.h"

@@ -4,6 +4,7 @@
 // store does not keep all get the force field's types.
 
 #include "perception/atomType.h"
+#include "perception/typer_facts.h"
 
 #include "model/atom.h"
 #include "perception/aromatic.h"

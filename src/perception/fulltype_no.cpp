@@ -1,5 +1,6 @@
 // Full typing: nitrogen and oxygen.
 #include "perception/atomType.h"
+#include "perception/typer_facts.h"
 #include "perception/opls_types.h"
 
 #include "model/atom.h"

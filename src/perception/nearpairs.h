@@ -4,6 +4,7 @@
 
 #include "model/atom.h"
 #include "model/cellgrid.h"
+#include "model/largearrays.h"
 
 #include <algorithm>
 #include <vector>
@@ -20,7 +21,7 @@ void for_near_pairs(const Atom& a, int istart, int ifinish, double cutoff, F&& v
     if (istart >= ifinish)
         return;
     std::vector<CellGrid::Point> points;
-    points.reserve(static_cast<size_t>(ifinish - istart));
+    largearrays::reserve(points, static_cast<size_t>(ifinish - istart));
     for (int i = istart; i < ifinish; ++i)
         points.push_back({a.get_x(i), a.get_y(i), a.get_z(i)});
     const CellGrid grid(points, std::max(cutoff, 0.5));

@@ -1,6 +1,7 @@
 // Conversions between the force fields' atom types and the charge rule for
 // ions read from files.
 #include "perception/atomType.h"
+#include "perception/typer_facts.h"
 
 #include "model/atom.h"
 #include "params/atom_k.h"

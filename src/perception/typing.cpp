@@ -1,5 +1,6 @@
 // Typing driver and quick typing.
 #include "perception/atomType.h"
+#include "perception/typer_facts.h"
 #include "perception/opls_types.h"
 
 #include "model/atom.h"
@@ -11,14 +12,9 @@
 
 // ---------------------------------------------------------------- store facts
 
-int AtomTyper::z(int ia) const { return ia < 0 ? 0 : atom->get_atomnum(ia); }
-int AtomTyper::nb(int ia, int slot) const { return atom->get_iat(ia, slot); }
-int AtomTyper::bo(int ia, int slot) const { return atom->get_bo(ia, slot); }
 int AtomTyper::att(int ia) const { return atom->count_attachments(ia); }
 int AtomTyper::attn(int ia) const { return atom->count_attachments_nolp(ia); }
 int AtomTyper::bos(int ia) const { return atom->count_bond_order(ia); }
-bool AtomTyper::is_metal(int ia) const { return ia >= 0 && atom->get_tkf_type(ia) > 299; }
-bool AtomTyper::is_lp(int ia) const { return ia >= 0 && atom->get_tkf_type(ia) == 20; }
 bool AtomTyper::aromatic(int ia) const
 {
     if (ia < 0)

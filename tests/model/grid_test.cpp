@@ -121,3 +121,90 @@ TEST(GridCells, ClosePairsOfALargeCloudComeInTheSweepsOrder)
     ASSERT_EQ(first.size(), 3u);
     EXPECT_EQ(first[2].ib, sweep[2].second);
 }
+
+// The cells ahead of each point (its own and the 13 after it) meet every
+// pair of points within the width once over all the points, whichever table
+// the grid keeps: the pairs met equal those of a sweep over all pairs.
+TEST(GridCells, TheCellsAheadMeetEveryPairWithinTheWidthOnce)
+{
+    struct Case {
+        const char* layout;
+        int n;
+        double spread, gap;
+    };
+    for (const Case c : {Case{"compact", 700, 10.0, 0.0}, Case{"sparse", 1500, 90.0, 0.0},
+                         Case{"clusters", 400, 6.0, 1.0e6}, Case{"one cell", 40, 0.5, 0.0}}) {
+        std::mt19937 rng(5);
+        std::uniform_real_distribution<double> u(-c.spread / 2, c.spread / 2);
+        std::vector<CellGrid::Point> pts;
+        for (int k = 0; k < c.n; ++k) {
+            const double shift = (k % 3) * c.gap;
+            pts.push_back({u(rng) - shift, u(rng) + shift, u(rng) + shift});
+        }
+        const double width = 1.7;
+        const CellGrid grid(pts, width);
+        std::vector<std::pair<int, int>> met, sweep;
+        for (int i = 0; i < c.n; ++i)
+            grid.ahead(pts[i], [&](int k, bool sameCell) {
+                if (sameCell && k <= i)
+                    return;
+                const double dx = pts[i].x - pts[k].x, dy = pts[i].y - pts[k].y,
+                             dz = pts[i].z - pts[k].z;
+                if (dx * dx + dy * dy + dz * dz <= width * width)
+                    met.push_back({std::min(i, k), std::max(i, k)});
+            });
+        for (int i = 0; i < c.n; ++i)
+            for (int j = i + 1; j < c.n; ++j) {
+                const double dx = pts[i].x - pts[j].x, dy = pts[i].y - pts[j].y,
+                             dz = pts[i].z - pts[j].z;
+                if (dx * dx + dy * dy + dz * dz <= width * width)
+                    sweep.push_back({i, j});
+            }
+        std::sort(met.begin(), met.end());
+        EXPECT_GT(sweep.size(), 5u) << c.layout;
+        EXPECT_EQ(met, sweep) << c.layout;  // each once: a pair met twice would be listed twice
+    }
+}
+
+// The close pairs of clouds of every kind of grid table, and of a pile of
+// atoms at one place (more pairs than any count asked for), are those of
+// the sweep over all pairs in its order, cut at the count asked for.
+TEST(GridCells, ClosePairsOfEveryLayoutAndCountAreTheSweepsFirst)
+{
+    struct Case {
+        const char* layout;
+        int n;
+        double spread, gap;
+    };
+    for (const Case c : {Case{"compact", 1200, 8.0, 0.0}, Case{"sparse", 6000, 60.0, 0.0},
+                         Case{"clusters", 800, 4.0, 1.0e6}, Case{"pile", 700, 0.3, 0.0}}) {
+        StoreFixture s;
+        s.atom->increment_molecule();
+        std::mt19937 rng(3);
+        std::uniform_real_distribution<double> u(0.0, c.spread);
+        for (int k = 0; k < c.n; ++k) {
+            const double shift = (k % 2) * c.gap;
+            s.atom->make_atom("O", u(rng) + shift, u(rng), u(rng) - shift);
+        }
+        s.atom->set_atomnum(5, 0);  // a hole
+        const Atom& a = *s.atom;
+        std::vector<std::pair<int, int>> sweep;
+        for (int i = 0; i < a.get_natom(); ++i)
+            for (int j = i + 1; j < a.get_natom(); ++j)
+                if (a.get_atomnum(i) && a.get_atomnum(j) &&
+                    std::fabs(a.get_x(i) - a.get_x(j)) + std::fabs(a.get_y(i) - a.get_y(j)) +
+                            std::fabs(a.get_z(i) - a.get_z(j)) <
+                        0.5)
+                    sweep.push_back({i, j});
+        ASSERT_GT(sweep.size(), 3u) << c.layout;
+        for (int asked : {0, 1, 3, 11, 1001}) {
+            const auto pairs = a.close_pairs(asked);
+            const size_t want = asked > 0 ? std::min<size_t>(sweep.size(), asked) : sweep.size();
+            ASSERT_EQ(pairs.size(), want) << c.layout << " " << asked;
+            for (size_t k = 0; k < want; ++k) {
+                EXPECT_EQ(pairs[k].ia, sweep[k].first) << c.layout << " " << asked << " " << k;
+                EXPECT_EQ(pairs[k].ib, sweep[k].second) << c.layout << " " << asked << " " << k;
+            }
+        }
+    }
+}
