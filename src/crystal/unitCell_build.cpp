@@ -382,6 +382,19 @@ bool UnitCell::buildSuperCell(Atom* atom, int aRepeat, int bRepeat, int cRepeat)
         for (int r = 0; r < 3; ++r)
             s[r] = cifF2C(r, 0) * float(i) + cifF2C(r, 1) * float(j) + cifF2C(r, 2) * float(k);
     };
+    // f(translation) for every cell of an A x B x C supercell but (0, 0, 0),
+    // in the order the cells' atoms take in the store.
+    auto each_other_cell = [&shift_of](int A, int B, int C, auto&& f) {
+        for (int i = 0; i < A; ++i)
+            for (int j = 0; j < B; ++j)
+                for (int k = 0; k < C; ++k) {
+                    if (i == 0 && j == 0 && k == 0)
+                        continue;
+                    float s[3];
+                    shift_of(i, j, k, s);
+                    f(s);
+                }
+    };
     std::vector<Eigen::Vector3d> base;
     base.reserve(cellAtom.size());
     for (const CIFAtom& at : cellAtom) {
@@ -423,15 +436,9 @@ bool UnitCell::buildSuperCell(Atom* atom, int aRepeat, int bRepeat, int cRepeat)
             const int nt = atom->get_natom();
             const int A = shifted ? aRepeat : 1, B = shifted ? bRepeat : 1,
                       C = shifted ? cRepeat : 1;
-            for (int i = 0; i < A; ++i)
-                for (int j = 0; j < B; ++j)
-                    for (int k = 0; k < C; ++k) {
-                        if (i == 0 && j == 0 && k == 0)
-                            continue;
-                        float s[3];
-                        shift_of(i, j, k, s);
-                        atom->append_moved_copy(0, nt, s[0], s[1], s[2]);
-                    }
+            each_other_cell(A, B, C, [&](const float* s) {
+                atom->append_moved_copy(0, nt, s[0], s[1], s[2]);
+            });
             const Eigen::Matrix3d c2f = cifF2C.cast<double>().inverse();
             const TiledNeighbours around(*atom, nt, A, B, C, c2f,
                                          4.0e6 + 20.0 * double(atom->get_natom()), shift_of);
@@ -451,40 +458,28 @@ bool UnitCell::buildSuperCell(Atom* atom, int aRepeat, int bRepeat, int cRepeat)
             grid.add(base[n].x(), base[n].y(), base[n].z());
         }
         if (shifted)
-            for (int i = 0; i < aRepeat; ++i)
-                for (int j = 0; j < bRepeat; ++j)
-                    for (int k = 0; k < cRepeat; ++k) {
-                        if (i == 0 && j == 0 && k == 0)
-                            continue;
-                        float s[3];
-                        shift_of(i, j, k, s);
-                        for (size_t n = 0; n < cellAtom.size(); ++n) {
-                            const double x = base[n].x() + s[0], y = base[n].y() + s[1],
-                                         z = base[n].z() + s[2];
-                            if (grid.near(x, y, z))
-                                continue;
-                            grid.add(x, y, z);
-                            place(atom, cellAtom[n].atomChar, x, y, z);
-                        }
-                    }
+            each_other_cell(aRepeat, bRepeat, cRepeat, [&](const float* s) {
+                for (size_t n = 0; n < cellAtom.size(); ++n) {
+                    const double x = base[n].x() + s[0], y = base[n].y() + s[1],
+                                 z = base[n].z() + s[2];
+                    if (grid.near(x, y, z))
+                        continue;
+                    grid.add(x, y, z);
+                    place(atom, cellAtom[n].atomChar, x, y, z);
+                }
+            });
     } else {
         superAtom.clear();
         for (size_t n = 0; n < cellAtom.size(); ++n)
             superAtom.push_back({cellAtom[n].atomChar, base[n].x(), base[n].y(), base[n].z(),
                                  cellAtom[n].occupancy});
         if (shifted)
-            for (int i = 0; i < aRepeat; ++i)
-                for (int j = 0; j < bRepeat; ++j)
-                    for (int k = 0; k < cRepeat; ++k) {
-                        if (i == 0 && j == 0 && k == 0)
-                            continue;
-                        float s[3];
-                        shift_of(i, j, k, s);
-                        for (size_t n = 0; n < cellAtom.size(); ++n)
-                            superAtom.push_back({cellAtom[n].atomChar, base[n].x() + s[0],
-                                                 base[n].y() + s[1], base[n].z() + s[2],
-                                                 cellAtom[n].occupancy});
-                    }
+            each_other_cell(aRepeat, bRepeat, cRepeat, [&](const float* s) {
+                for (size_t n = 0; n < cellAtom.size(); ++n)
+                    superAtom.push_back({cellAtom[n].atomChar, base[n].x() + s[0],
+                                         base[n].y() + s[1], base[n].z() + s[2],
+                                         cellAtom[n].occupancy});
+            });
         std::srand(5132467);
         for (CIFAtom& at : superAtom) {
             if (at.atomChar.compare(0, 4, "site") != 0 || at.atomChar.size() <= 4)
