@@ -602,6 +602,30 @@ H7 H 0.7655 0.2099 0.3603
 H8 H 0.6923 0.1904 0.1365
 )";
 
+// A P1 cell with a carbonyl (C-O 1.2 Å) and a hydrogen 0.3 Å from its
+// carbon: the search for atoms too close stops mopaco before the orders.
+const char* const kTooCloseCarbonyl = R"(data_too_close
+_cell_length_a 5
+_cell_length_b 5
+_cell_length_c 5
+_cell_angle_alpha 90
+_cell_angle_beta 90
+_cell_angle_gamma 90
+_symmetry_space_group_name_Hall 'P 1'
+loop_
+_symmetry_equiv_pos_as_xyz
+x,y,z
+loop_
+_atom_site_label
+_atom_site_type_symbol
+_atom_site_fract_x
+_atom_site_fract_y
+_atom_site_fract_z
+C1 C 0.5 0.5 0.5
+O1 O 0.74 0.5 0.5
+H1 H 0.5 0.56 0.5
+)";
+
 // The supercell made the plain way: every atom of every cell made by its
 // name in the order of the cells, then the bonds perceived and the atoms
 // typed over the whole store.
@@ -684,13 +708,15 @@ std::string store_difference(const Atom& a, const Atom& b)
 // image, is the structure that making every atom and perceiving the whole
 // store gives: ionic, covalent-network, layered and molecular crystals,
 // bonds across the cell edge (dropped at the supercell's edge), a
-// triclinic cell with hydrogens, repeats of one and no shifted copy.
+// triclinic cell with hydrogens, repeats of one, no shifted copy, and atoms
+// too close for the bond orders.
 TEST(CifReader, TiledSupercellIsTheStructurePerceptionGives)
 {
     struct Case {
-        const char* file;  // nullptr: the triclinic acetic acid
+        const char* file;  // nullptr: the CIF text
         int a, b, c;
         bool bonded;  // Na-Cl at 2.82 Å is beyond the sum of the radii
+        const char* text = kTriclinicAceticAcid;
     };
     const Case cases[] = {
         {"nacl.cif", 3, 3, 3, false},
@@ -705,13 +731,16 @@ TEST(CifReader, TiledSupercellIsTheStructurePerceptionGives)
         {nullptr, 3, 2, 2, true},
         {nullptr, 1, 4, 1, true},
         {nullptr, 3, 1, 0, true},
+        {nullptr, 2, 2, 2, true, kTooCloseCarbonyl},
     };
     for (const Case& c : cases) {
-        const std::string name = c.file ? c.file : "triclinic acetic acid";
+        const std::string name = c.file ? c.file : c.text == kTriclinicAceticAcid
+                                                       ? "triclinic acetic acid"
+                                                       : "carbonyl with a hydrogen too close";
         SCOPED_TRACE(name + " " + std::to_string(c.a) + " x " + std::to_string(c.b) + " x " +
                      std::to_string(c.c));
         CifHub t;
-        ASSERT_TRUE(c.file ? t.read_cif(CifHub::crystal(c.file)) : t.read_text(kTriclinicAceticAcid));
+        ASSERT_TRUE(c.file ? t.read_cif(CifHub::crystal(c.file)) : t.read_text(c.text));
         ASSERT_TRUE(t.cell.buildSuperCell(t.atom.get(), c.a, c.b, c.c));
         ASSERT_GT(t.atom->get_natom(), 0);
         EXPECT_EQ(t.atom->get_nbond() > 0, c.bonded);
