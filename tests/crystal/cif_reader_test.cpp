@@ -571,61 +571,6 @@ TEST(CifReader, HubWithoutAUnitCellSaysSo)
 
 namespace {
 
-// A P-1 cell holding acetic acid (C-C, C=O, C-O, O-H and three C-H, each
-// 1.09 to 1.52 Å) whose C-C bond crosses the a edge of the cell; no two
-// molecules closer than 2.2 Å.
-const char* const kTriclinicAceticAcid = R"(data_p1bar_acetic
-_cell_length_a 5.5
-_cell_length_b 7.4
-_cell_length_c 8.1
-_cell_angle_alpha 95
-_cell_angle_beta 103
-_cell_angle_gamma 88
-_symmetry_space_group_name_Hall '-P 1'
-loop_
-_symmetry_equiv_pos_as_xyz
-x,y,z
--x,-y,-z
-loop_
-_atom_site_label
-_atom_site_type_symbol
-_atom_site_fract_x
-_atom_site_fract_y
-_atom_site_fract_z
-C1 C 0.7948 0.2678 0.2484
-C2 C 0.0675 0.2678 0.2484
-O3 O 0.1754 0.4098 0.2484
-O4 O 0.1858 0.1155 0.2548
-H5 H 0.3596 0.1331 0.2548
-H6 H 0.7192 0.4057 0.2484
-H7 H 0.7655 0.2099 0.3603
-H8 H 0.6923 0.1904 0.1365
-)";
-
-// A P1 cell with a carbonyl (C-O 1.2 Å) and a hydrogen 0.3 Å from its
-// carbon: the search for atoms too close stops mopaco before the orders.
-const char* const kTooCloseCarbonyl = R"(data_too_close
-_cell_length_a 5
-_cell_length_b 5
-_cell_length_c 5
-_cell_angle_alpha 90
-_cell_angle_beta 90
-_cell_angle_gamma 90
-_symmetry_space_group_name_Hall 'P 1'
-loop_
-_symmetry_equiv_pos_as_xyz
-x,y,z
-loop_
-_atom_site_label
-_atom_site_type_symbol
-_atom_site_fract_x
-_atom_site_fract_y
-_atom_site_fract_z
-C1 C 0.5 0.5 0.5
-O1 O 0.74 0.5 0.5
-H1 H 0.5 0.56 0.5
-)";
-
 // The supercell made the plain way: every atom of every cell made by its
 // name in the order of the cells, then the bonds perceived and the atoms
 // typed over the whole store.
@@ -713,10 +658,9 @@ std::string store_difference(const Atom& a, const Atom& b)
 TEST(CifReader, TiledSupercellIsTheStructurePerceptionGives)
 {
     struct Case {
-        const char* file;  // nullptr: the CIF text
+        const char* file;
         int a, b, c;
         bool bonded;  // Na-Cl at 2.82 Å is beyond the sum of the radii
-        const char* text = kTriclinicAceticAcid;
     };
     const Case cases[] = {
         {"nacl.cif", 3, 3, 3, false},
@@ -728,19 +672,16 @@ TEST(CifReader, TiledSupercellIsTheStructurePerceptionGives)
         {"rutile.cif", 2, 2, 3, true},
         {"diamond_origin1.cif", 2, 2, 2, true},
         {"wurtzite_3decimals.cif", 2, 1, 3, true},
-        {nullptr, 3, 2, 2, true},
-        {nullptr, 1, 4, 1, true},
-        {nullptr, 3, 1, 0, true},
-        {nullptr, 2, 2, 2, true, kTooCloseCarbonyl},
+        {"triclinic_acetic_acid.cif", 3, 2, 2, true},
+        {"triclinic_acetic_acid.cif", 1, 4, 1, true},
+        {"triclinic_acetic_acid.cif", 3, 1, 0, true},
+        {"too_close_carbonyl.cif", 2, 2, 2, true},
     };
     for (const Case& c : cases) {
-        const std::string name = c.file ? c.file : c.text == kTriclinicAceticAcid
-                                                       ? "triclinic acetic acid"
-                                                       : "carbonyl with a hydrogen too close";
-        SCOPED_TRACE(name + " " + std::to_string(c.a) + " x " + std::to_string(c.b) + " x " +
-                     std::to_string(c.c));
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.a) + " x " +
+                     std::to_string(c.b) + " x " + std::to_string(c.c));
         CifHub t;
-        ASSERT_TRUE(c.file ? t.read_cif(CifHub::crystal(c.file)) : t.read_text(c.text));
+        ASSERT_TRUE(t.read_cif(CifHub::crystal(c.file)));
         ASSERT_TRUE(t.cell.buildSuperCell(t.atom.get(), c.a, c.b, c.c));
         ASSERT_GT(t.atom->get_natom(), 0);
         EXPECT_EQ(t.atom->get_nbond() > 0, c.bonded);
@@ -756,7 +697,7 @@ TEST(CifReader, TiledSupercellIsTheStructurePerceptionGives)
 TEST(CifReader, TiledMoleculesLoseOnlyTheBondsLeavingTheSupercell)
 {
     CifHub t;
-    ASSERT_TRUE(t.read_text(kTriclinicAceticAcid));
+    ASSERT_TRUE(t.read_cif(CifHub::crystal("triclinic_acetic_acid.cif")));
     ASSERT_TRUE(t.cell.buildSuperCell(t.atom.get(), 3, 2, 2));
     ASSERT_EQ(t.atom->get_natom(), 16 * 12);
     int doubles = 0, cc = 0;
