@@ -1,8 +1,9 @@
 // "Build Cell" of large supercells: 20 x 20 x 20 NaCl (64,000 atoms) and
 // 10 x 10 x 10 calcite (30,000 atoms). Prints the set-up (cell, catalogue
-// operators, asymmetric unit), the whole build, and within it the bond
-// perception and the typing, timed again on the built store; the expansion
-// is the rest (best of several runs).
+// operators, asymmetric unit) and the whole build, wall and CPU; beside it
+// the bond perception of the whole store by its grid search (mopaco) and
+// the typing, each timed again on the built store (best of several runs).
+// The build carries the cell's bonds to its images instead of that search.
 //
 //   ./bin/crystal_bench [runs [--large]]   (--large: also 31 x 31 x 31 NaCl,
 //   238,328 atoms, and 20 x 20 x 20 calcite, 240,000 atoms)
@@ -88,10 +89,9 @@ void run(const Crystal& x, int runs)
         bonds = std::min(bonds, seconds([&] { s.atom->mopaco(0, s.atom->get_natom()); }));
         typing = std::min(typing, seconds([&] { s.atom->typer->type(); }));
     }
-    std::printf("%-8s %d x %d x %d: %d atoms; set-up %.3f s, build %.3f s, CPU %.3f s (bond "
-                "perception %.3f s, typing %.3f s, expansion and the rest %.3f s)\n",
-                x.name, x.repeat, x.repeat, x.repeat, natom, setup, build, buildCpu, bonds, typing,
-                build - bonds - typing);
+    std::printf("%-8s %d x %d x %d: %d atoms; set-up %.3f s, build %.3f s, CPU %.3f s (beside "
+                "it, on the built store: bond perception by grid search %.3f s, typing %.3f s)\n",
+                x.name, x.repeat, x.repeat, x.repeat, natom, setup, build, buildCpu, bonds, typing);
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 (tests/data/crystal) into the same supercells, and Open Babel perceives the
 bonds of the result (read as XYZ, written as SDF). Run with the Debian
 python3 (python3-gemmi) from the repository's top folder:
-    /usr/bin/python3 bench/crystal_reference.py [--numpy]
-(--numpy: only the expansion by gemmi's sites tiled with numpy)"""
+    /usr/bin/python3 bench/crystal_reference.py [--numpy | --contacts]
+(--numpy: only the expansion by gemmi's sites tiled with numpy;
+--contacts: that expansion and then gemmi's contact search for the bonds
+of the tiled atoms, the search timed apart from making gemmi's model)"""
 import os, subprocess, sys, tempfile, time
 import gemmi
 import numpy as np
@@ -37,11 +39,54 @@ def supercell_numpy(path, n):
         best = (min(best[0], time.perf_counter() - t0), min(best[1], time.process_time() - c0))
     return len(xyz), best
 
+def tiled_model(path, n):
+    """The numpy-tiled supercell as a gemmi model (made in Python, untimed)."""
+    st = gemmi.read_small_structure(path)
+    sites = st.get_all_unit_cell_sites()
+    frac = np.array([[s.fract.x, s.fract.y, s.fract.z] for s in sites])
+    shifts = np.stack(np.meshgrid(np.arange(n), np.arange(n), np.arange(n), indexing='ij'),
+                      -1).reshape(-1, 3)
+    xyz = (shifts[:, None, :] + frac[None, :, :]).reshape(-1, 3) @ np.array(st.cell.orth.mat.tolist()).T
+    elements = [s.element for s in sites] * len(shifts)
+    model = gemmi.Model('1')
+    chain = model.add_chain(gemmi.Chain('A'))
+    residue = gemmi.Residue()
+    residue.name = 'UNL'
+    for k, (p, el) in enumerate(zip(xyz, elements)):
+        a = gemmi.Atom()
+        a.name = el.name
+        a.element = el
+        a.pos = gemmi.Position(*p)
+        residue.add_atom(a)
+    chain.add_residue(residue)
+    return model
+
+def contacts(model):
+    """Bonds as gemmi finds contacts: a cell list over the supercell (no
+    periodic images) and every pair within the sum of the covalent radii
+    plus 0.09 A (best of three; wall and CPU time)."""
+    best = (1e9, 1e9)
+    for _ in range(3):
+        t0, c0 = time.perf_counter(), time.process_time()
+        ns = gemmi.NeighborSearch(model, gemmi.UnitCell(), 5).populate()
+        cs = gemmi.ContactSearch(4.0)
+        cs.ignore = gemmi.ContactSearch.Ignore.Nothing
+        cs.setup_atomic_radii(1.0, 0.09)
+        found = cs.find_contacts(ns)
+        best = (min(best[0], time.perf_counter() - t0), min(best[1], time.process_time() - c0))
+    return len(found), best
+
 for name, n in (('nacl', 20), ('calcite', 10), ('nacl', 31), ('calcite', 20)):
-    count, (wall, cpu) = supercell_numpy('tests/data/crystal/%s.cif' % name, n)
-    print('%-8s %d x %d x %d: %d atoms; gemmi sites + numpy tiling %.4f s wall, %.4f s CPU'
-          % (name, n, n, n, count, wall, cpu), flush=True)
-if '--numpy' in sys.argv:
+    path = 'tests/data/crystal/%s.cif' % name
+    count, (wall, cpu) = supercell_numpy(path, n)
+    line = ('%-8s %d x %d x %d: %d atoms; gemmi sites + numpy tiling %.4f s wall, %.4f s CPU'
+            % (name, n, n, n, count, wall, cpu))
+    if '--contacts' in sys.argv:
+        pairs, (cwall, ccpu) = contacts(tiled_model(path, n))
+        line += ('; contact search %d pairs %.4f s wall, %.4f s CPU; sum %.4f s wall, %.4f s CPU'
+                 % (pairs, cwall, ccpu, wall + cwall, cpu + ccpu))
+    print(line, flush=True)
+if '--numpy' in sys.argv or '--contacts' in sys.argv:
     sys.exit(0)
 
 for name, n in (('nacl', 20), ('calcite', 10)):

@@ -126,6 +126,8 @@ private:
     bool skipped_site_member(int i) const;
     int site_of(int i) const;
     void place(Atom* atom, const std::string& symbol, double x, double y, double z) const;
+    // The atoms' types, the bond list and the view of a built cell.
+    void finish_build(Atom* atom) const;
 
     bool fullOccupancy = true;
     double a = 0, b = 0, c = 0;

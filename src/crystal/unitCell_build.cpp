@@ -4,9 +4,13 @@
 #include "crystal/unitCell.h"
 
 #include "model/atom.h"
+#include "model/elements.h"
 #include "model/prompt.h"
 #include "perception/atomType.h"
 
+#include <Eigen/LU>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -84,6 +88,108 @@ double draw()
 {
     return static_cast<double>(std::rand()) / 2147483647.0;
 }
+
+// The bonds of a supercell tiled from one cell whose atoms are
+// store[0, nt), cell (i, j, k) of A x B x C holding store[((i B + j) C + k)
+// nt, + nt) in the same order. Every image of an atom has the same
+// neighbours, translated: the atoms of the cell and of the cells around it
+// within bonding reach of each of the cell's atoms are found once, and
+// for each image those whose cell lies in the supercell are its candidates
+// (mopaco_near tests each candidate's distance on the image's own
+// coordinates, so a bond leaves exactly where the grid search would leave it).
+class TiledNeighbours {
+public:
+    // shift(i, j, k, s): the Cartesian translation of cell (i, j, k).
+    template <typename Shift>
+    TiledNeighbours(const Atom& atom, int nt, int A, int B, int C, const Eigen::Matrix3d& c2f,
+                    double budget, Shift&& shift)
+        : nt(nt), A(A), B(B), C(C), entries(static_cast<size_t>(nt))
+    {
+        // Bonding reach of a pair, wider by `slack` than mopaco's widest
+        // (the tolerance of non-metals): the translations of the images are
+        // rounded to float, and the test on the images' coordinates decides.
+        constexpr double slack = 0.05, bondTolerance = 0.09, closeLimit = 0.5;
+        std::vector<double> r(static_cast<size_t>(nt));
+        double rmax = 0.0;
+        for (int a = 0; a < nt; ++a) {
+            r[a] = get_element_radius(atom.get_atomnum(a));
+            rmax = std::max(rmax, r[a]);
+        }
+        const double reach = std::max(2.0 * rmax + bondTolerance, closeLimit) + slack;
+        // Cell positions lie within the cell: a partner within reach is at
+        // most reach times the reciprocal length, plus one cell, away.
+        int D[3];
+        const int rep[3] = {A, B, C};
+        for (int q = 0; q < 3; ++q) {
+            const double want = std::ceil(reach * c2f.row(q).norm()) + 1.0;
+            D[q] = want < rep[q] - 1 ? int(want) : rep[q] - 1;  // NaN: every cell
+        }
+        const double boxes = double(2 * D[0] + 1) * (2 * D[1] + 1) * (2 * D[2] + 1);
+        if (!std::isfinite(boxes) || double(nt) * nt * boxes > budget) {
+            ok = false;
+            return;
+        }
+        for (int di = -D[0]; di <= D[0]; ++di)
+            for (int dj = -D[1]; dj <= D[1]; ++dj)
+                for (int dk = -D[2]; dk <= D[2]; ++dk) {
+                    float s[3];
+                    shift(di, dj, dk, s);
+                    const long cellStep = (long(di) * B + dj) * long(C) + dk;
+                    for (int a = 0; a < nt; ++a)
+                        for (int b = 0; b < nt; ++b) {
+                            if (cellStep == 0 && a == b)
+                                continue;
+                            const double dx = atom.get_x(b) + s[0] - atom.get_x(a),
+                                         dy = atom.get_y(b) + s[1] - atom.get_y(a),
+                                         dz = atom.get_z(b) + s[2] - atom.get_z(a);
+                            if (std::fabs(dx) + std::fabs(dy) + std::fabs(dz) < closeLimit + slack)
+                                closePairs = true;
+                            const long step = cellStep * nt + (b - a);
+                            if (step <= 0)
+                                continue;  // the pair is met from the lower atom
+                            const double limit = r[a] + r[b] + bondTolerance + slack;
+                            if (dx * dx + dy * dy + dz * dz <= limit * limit)
+                                entries[a].push_back({step, di, dj, dk});
+                        }
+                }
+        // In order of the partner's index, which is the image's own plus step.
+        for (auto& e : entries)
+            std::sort(e.begin(), e.end(),
+                      [](const Entry& p, const Entry& q) { return p.step < q.step; });
+    }
+
+    // Whether some atom lies within bump_check's limit of another in the
+    // supercell, or may (then mopaco's own search runs).
+    bool may_be_close() const { return closePairs; }
+
+    // The candidates of atom i, ascending.
+    void near(int i, std::vector<int>& out) const
+    {
+        const int a = i % nt;
+        const long cell = i / nt;
+        const int k = int(cell % C), j = int((cell / C) % B), ci = int(cell / (long(B) * C));
+        for (const Entry& e : entries[a]) {
+            const int ii = ci + e.di, jj = j + e.dj, kk = k + e.dk;
+            if (ii >= 0 && ii < A && jj >= 0 && jj < B && kk >= 0 && kk < C)
+                out.push_back(int(i + e.step));
+        }
+    }
+
+    // False when the cell has so many atoms that weighing every pair of them
+    // over the cells around would cost more than the grid search over the
+    // whole supercell (pairs beyond `budget`); then there are no candidates.
+    bool usable() const { return ok; }
+
+private:
+    struct Entry {
+        long step;
+        int di, dj, dk;
+    };
+    int nt, A, B, C;
+    std::vector<std::vector<Entry>> entries;
+    bool closePairs = false;
+    bool ok = true;
+};
 
 }  // namespace
 
@@ -276,6 +382,19 @@ bool UnitCell::buildSuperCell(Atom* atom, int aRepeat, int bRepeat, int cRepeat)
         for (int r = 0; r < 3; ++r)
             s[r] = cifF2C(r, 0) * float(i) + cifF2C(r, 1) * float(j) + cifF2C(r, 2) * float(k);
     };
+    // f(translation) for every cell of an A x B x C supercell but (0, 0, 0),
+    // in the order the cells' atoms take in the store.
+    auto each_other_cell = [&shift_of](int A, int B, int C, auto&& f) {
+        for (int i = 0; i < A; ++i)
+            for (int j = 0; j < B; ++j)
+                for (int k = 0; k < C; ++k) {
+                    if (i == 0 && j == 0 && k == 0)
+                        continue;
+                    float s[3];
+                    shift_of(i, j, k, s);
+                    f(s);
+                }
+    };
     std::vector<Eigen::Vector3d> base;
     base.reserve(cellAtom.size());
     for (const CIFAtom& at : cellAtom) {
@@ -309,49 +428,58 @@ bool UnitCell::buildSuperCell(Atom* atom, int aRepeat, int bRepeat, int cRepeat)
                             }
                     }
         }
-        CloseGrid grid(touching ? static_cast<size_t>(count) : 0);
+        if (!touching) {
+            // Cell (0, 0, 0) made atom by atom, every other cell a moved copy
+            // of it, in the same order as the loop below would make them.
+            for (size_t n = 0; n < cellAtom.size(); ++n)
+                place(atom, cellAtom[n].atomChar, base[n].x(), base[n].y(), base[n].z());
+            const int nt = atom->get_natom();
+            const int A = shifted ? aRepeat : 1, B = shifted ? bRepeat : 1,
+                      C = shifted ? cRepeat : 1;
+            each_other_cell(A, B, C, [&](const float* s) {
+                atom->append_moved_copy(0, nt, s[0], s[1], s[2]);
+            });
+            const Eigen::Matrix3d c2f = cifF2C.cast<double>().inverse();
+            const TiledNeighbours around(*atom, nt, A, B, C, c2f,
+                                         4.0e6 + 20.0 * double(atom->get_natom()), shift_of);
+            if (nt > 0 && around.usable())
+                atom->mopaco_near(
+                    0, atom->get_natom(),
+                    [&around](int i, std::vector<int>& out) { around.near(i, out); },
+                    !around.may_be_close());
+            else
+                atom->mopaco(0, atom->get_natom());
+            finish_build(atom);
+            return true;
+        }
+        CloseGrid grid(static_cast<size_t>(count));
         for (size_t n = 0; n < cellAtom.size(); ++n) {
             place(atom, cellAtom[n].atomChar, base[n].x(), base[n].y(), base[n].z());
-            if (touching)
-                grid.add(base[n].x(), base[n].y(), base[n].z());
+            grid.add(base[n].x(), base[n].y(), base[n].z());
         }
         if (shifted)
-            for (int i = 0; i < aRepeat; ++i)
-                for (int j = 0; j < bRepeat; ++j)
-                    for (int k = 0; k < cRepeat; ++k) {
-                        if (i == 0 && j == 0 && k == 0)
-                            continue;
-                        float s[3];
-                        shift_of(i, j, k, s);
-                        for (size_t n = 0; n < cellAtom.size(); ++n) {
-                            const double x = base[n].x() + s[0], y = base[n].y() + s[1],
-                                         z = base[n].z() + s[2];
-                            if (touching) {
-                                if (grid.near(x, y, z))
-                                    continue;
-                                grid.add(x, y, z);
-                            }
-                            place(atom, cellAtom[n].atomChar, x, y, z);
-                        }
-                    }
+            each_other_cell(aRepeat, bRepeat, cRepeat, [&](const float* s) {
+                for (size_t n = 0; n < cellAtom.size(); ++n) {
+                    const double x = base[n].x() + s[0], y = base[n].y() + s[1],
+                                 z = base[n].z() + s[2];
+                    if (grid.near(x, y, z))
+                        continue;
+                    grid.add(x, y, z);
+                    place(atom, cellAtom[n].atomChar, x, y, z);
+                }
+            });
     } else {
         superAtom.clear();
         for (size_t n = 0; n < cellAtom.size(); ++n)
             superAtom.push_back({cellAtom[n].atomChar, base[n].x(), base[n].y(), base[n].z(),
                                  cellAtom[n].occupancy});
         if (shifted)
-            for (int i = 0; i < aRepeat; ++i)
-                for (int j = 0; j < bRepeat; ++j)
-                    for (int k = 0; k < cRepeat; ++k) {
-                        if (i == 0 && j == 0 && k == 0)
-                            continue;
-                        float s[3];
-                        shift_of(i, j, k, s);
-                        for (size_t n = 0; n < cellAtom.size(); ++n)
-                            superAtom.push_back({cellAtom[n].atomChar, base[n].x() + s[0],
-                                                 base[n].y() + s[1], base[n].z() + s[2],
-                                                 cellAtom[n].occupancy});
-                    }
+            each_other_cell(aRepeat, bRepeat, cRepeat, [&](const float* s) {
+                for (size_t n = 0; n < cellAtom.size(); ++n)
+                    superAtom.push_back({cellAtom[n].atomChar, base[n].x() + s[0],
+                                         base[n].y() + s[1], base[n].z() + s[2],
+                                         cellAtom[n].occupancy});
+            });
         std::srand(5132467);
         for (CIFAtom& at : superAtom) {
             if (at.atomChar.compare(0, 4, "site") != 0 || at.atomChar.size() <= 4)
@@ -383,8 +511,13 @@ bool UnitCell::buildSuperCell(Atom* atom, int aRepeat, int bRepeat, int cRepeat)
         }
     }
     atom->mopaco(0, atom->get_natom());
-    atom->typer->type();
-    atom->generate_bonds();
-    atom->initialTransform();
+    finish_build(atom);
     return true;
+}
+
+void UnitCell::finish_build(Atom* atom) const
+{
+    atom->typer->type();
+    // initialTransform lists the bonds when it has centred the atoms.
+    atom->initialTransform();
 }

@@ -244,6 +244,42 @@ void Atom::grow_if_needed()
     }
 }
 
+void Atom::append_moved_copy(int first, int count, double dx, double dy, double dz)
+{
+    if (count <= 0 || first < 0 || first + count > natom)
+        return;
+    if (MAXATOM - natom - count <= 9)
+        allocate_molecule(std::max(natom + count + 10, MAXATOM + std::max(BLOCK, MAXATOM / 2)));
+    const int to = natom;
+    written(to + count - 1);
+    // Field by field, each a straight run: the writes of make_atom for these
+    // atoms, without the element look-up.
+    auto copy = [first, count, to](auto& v) {
+        std::copy(v.begin() + first, v.begin() + first + count, v.begin() + to);
+    };
+    copy(atom_symbol);
+    copy(type);
+    copy(tkf_type);
+    copy(mm3_type);
+    copy(mmff_type);
+    copy(opls_type);
+    copy(oplsua_type);
+    copy(atomnum);
+    copy(atomwt);
+    copy(flags);
+    copy(molecule);
+    copy(radius);
+    copy(formal);
+    copy(resname);
+    copy(resseq);
+    for (int k = 0; k < count; ++k) {
+        x[to + k] = x[first + k] + dx;
+        y[to + k] = y[first + k] + dy;
+        z[to + k] = z[first + k] + dz;
+    }
+    natom += count;
+}
+
 // ---------------------------------------------------------------- making atoms
 
 int Atom::make_atom(std::string nm, double xi, double yi, double zi)

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -344,6 +345,11 @@ public:
     // ---- compaction and growth
     void reseq();
     int allocate_molecule(int capacity);
+    // Appends a copy of the atoms [first, first + count), each moved by
+    // (dx, dy, dz): every field make_atom writes (element, symbol, types,
+    // weight, radius, flags, formal charge, molecule, residue) as those atoms
+    // hold it now, and no bonds. The store grows once for all of them.
+    void append_moved_copy(int first, int count, double dx, double dy, double dz);
 
     // ---- element colours (index = atomic number - 1, 0 to 103)
     void set_atom_color(int index, double r, double g, double b);
@@ -439,6 +445,14 @@ public:
     bool is_ocarb(int ia) const;
 
     void mopaco(int istart, int ifinish);
+    // mopaco for atoms just made (no bonds yet) whose near neighbours the
+    // caller already knows: near(i, out) puts into out, ascending, every atom
+    // j > i of [istart, ifinish) that may lie within bonding distance of atom
+    // i (more may come, none may be missing). The bonds and orders are those
+    // mopaco makes. noClosePairs: no two atoms of the store are closer than
+    // bump_check's limit, so its search is left out.
+    void mopaco_near(int istart, int ifinish,
+                     const std::function<void(int, std::vector<int>&)>& near, bool noClosePairs);
     void hadd();
     // ==== end of geometry
 
@@ -486,6 +500,11 @@ private:
     // init empties only the slots below it, so emptying the store costs what
     // was used, not its capacity. Every write to a slot raises it.
     int written_end = 0;
+    // The halves of mopaco: a single bond between i and j when they lie
+    // within bonding distance, and the orders of the bonds made (with the
+    // search for atoms too close first unless checkBumps is false).
+    void bond_if_near(int i, int j);
+    void bond_orders(int istart, int ifinish, bool checkBumps);
     void written(int ia)
     {
         if (ia >= written_end)

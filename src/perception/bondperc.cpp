@@ -63,20 +63,47 @@ void Atom::mopaco(int istart, int ifinish)
     double rmax = 0.0;
     for (int i = istart; i < ifinish; ++i)
         rmax = std::max(rmax, get_element_radius(atomnum[i]));
-    perception::for_near_pairs(*this, istart, ifinish, 2.0 * rmax + TOL, [this](int i, int j) {
-        const double tol = tkf_type[i] >= 300 ? TOL_METAL : TOL;
-        const double limit = get_element_radius(atomnum[i]) + get_element_radius(atomnum[j]) + tol;
-        if (distjm(i, j) <= limit && !is_bond(i, j))
-            make_bond(i, j, 1);
-    });
+    perception::for_near_pairs(*this, istart, ifinish, 2.0 * rmax + TOL,
+                               [this](int i, int j) { bond_if_near(i, j); });
+    bond_orders(istart, ifinish, true);
+}
 
+void Atom::mopaco_near(int istart, int ifinish,
+                       const std::function<void(int, std::vector<int>&)>& near, bool noClosePairs)
+{
+    istart = std::max(istart, 0);
+    ifinish = std::min(ifinish, natom);
+    if (istart >= ifinish)
+        return;
+    // The pairs in the order of the grid's sweep: i ascending, then j.
+    std::vector<int> js;
+    for (int i = istart; i < ifinish; ++i) {
+        js.clear();
+        near(i, js);
+        for (int j : js)
+            if (j > i && j < ifinish)
+                bond_if_near(i, j);
+    }
+    bond_orders(istart, ifinish, !noClosePairs);
+}
+
+void Atom::bond_if_near(int i, int j)
+{
+    const double tol = tkf_type[i] >= 300 ? TOL_METAL : TOL;
+    const double limit = get_element_radius(atomnum[i]) + get_element_radius(atomnum[j]) + tol;
+    if (distjm(i, j) <= limit && !is_bond(i, j))
+        make_bond(i, j, 1);
+}
+
+void Atom::bond_orders(int istart, int ifinish, bool checkBumps)
+{
     // 3. Choice of rules.
     bool hydrogens = false;
     for (int i = istart; i < ifinish && !hydrogens; ++i)
         hydrogens = atomnum[i] == 1;
 
     if (hydrogens) {
-        if (!bump_check())
+        if (checkBumps && !bump_check())
             return;
 
         // 4.1 Carbonyl pass.

@@ -5,6 +5,7 @@
 #include "formats/hub_fixture.h"
 #include "formats/programs.h"
 #include "model/elements.h"
+#include "perception/atomType.h"
 
 #include <QDir>
 #include <QTextStream>
@@ -566,4 +567,146 @@ TEST(CifReader, HubWithoutAUnitCellSaysSo)
     EXPECT_EQ(t.atom->get_natom(), 0);
     ASSERT_EQ(prompts.asked.size(), 1u);
     EXPECT_EQ(prompts.asked[0].title, "CIF File Reader");
+}
+
+namespace {
+
+// The supercell made the plain way: every atom of every cell made by its
+// name in the order of the cells, then the bonds perceived and the atoms
+// typed over the whole store.
+void plain_supercell(const UnitCell& cell, Atom& atom, int A, int B, int C)
+{
+    atom.init();
+    atom.increment_molecule();
+    const Eigen::Matrix3f& m = cell.get_f2c();
+    const bool shifted = A > 0 && B > 0 && C > 0;
+    if (!shifted)
+        A = B = C = 1;
+    for (int i = 0; i < A; ++i)
+        for (int j = 0; j < B; ++j)
+            for (int k = 0; k < C; ++k) {
+                float s[3];
+                for (int r = 0; r < 3; ++r)
+                    s[r] = m(r, 0) * float(i) + m(r, 1) * float(j) + m(r, 2) * float(k);
+                for (int n = 0; n < cell.get_number_cellatoms(); ++n) {
+                    const UnitCell::CIFAtom& at = cell.get_cellAtom(n);
+                    double x = at.x, y = at.y, z = at.z;
+                    cell.f2c(&x, &y, &z);
+                    atom.make_atom(at.atomChar, x + s[0], y + s[1], z + s[2]);
+                }
+            }
+    atom.mopaco(0, atom.get_natom());
+    atom.typer->type();
+    atom.initialTransform();
+}
+
+// Every atom, neighbour slot and listed bond of two stores alike; the
+// first difference is told.
+std::string store_difference(const Atom& a, const Atom& b)
+{
+    if (a.get_natom() != b.get_natom())
+        return std::to_string(a.get_natom()) + " atoms against " + std::to_string(b.get_natom());
+    for (int i = 0; i < a.get_natom(); ++i) {
+        const std::string at = "atom " + std::to_string(i) + ": ";
+        if (a.get_x(i) != b.get_x(i) || a.get_y(i) != b.get_y(i) || a.get_z(i) != b.get_z(i))
+            return at + "coordinates";
+        if (a.get_atomnum(i) != b.get_atomnum(i) || a.get_atom_symbol(i) != b.get_atom_symbol(i))
+            return at + "element";
+        const int ta[7] = {a.get_type(i),      a.get_tkf_type(i),  a.get_mm3_type(i),
+                           a.get_mmff_type(i), a.get_opls_type(i), a.get_oplsua_type(i),
+                           a.get_tclass(i)};
+        const int tb[7] = {b.get_type(i),      b.get_tkf_type(i),  b.get_mm3_type(i),
+                           b.get_mmff_type(i), b.get_opls_type(i), b.get_oplsua_type(i),
+                           b.get_tclass(i)};
+        for (int k = 0; k < 7; ++k)
+            if (ta[k] != tb[k])
+                return at + "type " + std::to_string(k) + ": " + std::to_string(ta[k]) +
+                       " against " + std::to_string(tb[k]);
+        if (a.get_flags(i) != b.get_flags(i) || a.get_formal_charge(i) != b.get_formal_charge(i) ||
+            a.get_molecule(i) != b.get_molecule(i) || a.get_use(i) != b.get_use(i) ||
+            a.get_atomwt(i) != b.get_atomwt(i) || a.get_radius(i) != b.get_radius(i) ||
+            a.get_charge(i) != b.get_charge(i))
+            return at + "flags, charge, molecule, use, weight or radius";
+        for (int s = 0; s < MAXNEIGHBOURS; ++s)
+            if (a.get_iat(i, s) != b.get_iat(i, s) || a.get_bo(i, s) != b.get_bo(i, s))
+                return at + "neighbour slot " + std::to_string(s) + ": " +
+                       std::to_string(a.get_iat(i, s)) + " (" + std::to_string(a.get_bo(i, s)) +
+                       ") against " + std::to_string(b.get_iat(i, s)) + " (" +
+                       std::to_string(b.get_bo(i, s)) + ")";
+    }
+    if (a.get_nbond() != b.get_nbond())
+        return std::to_string(a.get_nbond()) + " listed bonds against " +
+               std::to_string(b.get_nbond());
+    for (int k = 0; k < a.get_nbond(); ++k) {
+        const BondList p = a.get_bond(k), q = b.get_bond(k);
+        if (p.ia1 != q.ia1 || p.ia2 != q.ia2 || p.ibo != q.ibo)
+            return "listed bond " + std::to_string(k);
+    }
+    if (a.center() != b.center() || a.get_xrange() != b.get_xrange())
+        return "view box";
+    return "";
+}
+
+}  // namespace
+
+// A supercell tiled from its cell, with the cell's bonds carried to every
+// image, is the structure that making every atom and perceiving the whole
+// store gives: ionic, covalent-network, layered and molecular crystals,
+// bonds across the cell edge (dropped at the supercell's edge), a
+// triclinic cell with hydrogens, repeats of one, no shifted copy, and atoms
+// too close for the bond orders.
+TEST(CifReader, TiledSupercellIsTheStructurePerceptionGives)
+{
+    struct Case {
+        const char* file;
+        int a, b, c;
+        bool bonded;  // Na-Cl at 2.82 Å is beyond the sum of the radii
+    };
+    const Case cases[] = {
+        {"nacl.cif", 3, 3, 3, false},
+        {"calcite.cif", 2, 2, 2, true},
+        {"molecular_p21c.cif", 3, 2, 2, true},
+        {"molecular_p21c.cif", 1, 1, 1, true},
+        {"quartz.cif", 2, 3, 2, true},
+        {"graphite.cif", 3, 3, 2, true},
+        {"rutile.cif", 2, 2, 3, true},
+        {"diamond_origin1.cif", 2, 2, 2, true},
+        {"wurtzite_3decimals.cif", 2, 1, 3, true},
+        {"triclinic_acetic_acid.cif", 3, 2, 2, true},
+        {"triclinic_acetic_acid.cif", 1, 4, 1, true},
+        {"triclinic_acetic_acid.cif", 3, 1, 0, true},
+        {"too_close_carbonyl.cif", 2, 2, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.a) + " x " +
+                     std::to_string(c.b) + " x " + std::to_string(c.c));
+        CifHub t;
+        ASSERT_TRUE(t.read_cif(CifHub::crystal(c.file)));
+        ASSERT_TRUE(t.cell.buildSuperCell(t.atom.get(), c.a, c.b, c.c));
+        ASSERT_GT(t.atom->get_natom(), 0);
+        EXPECT_EQ(t.atom->get_nbond() > 0, c.bonded);
+        CifHub ref;
+        plain_supercell(t.cell, *ref.atom, c.a, c.b, c.c);
+        EXPECT_EQ(store_difference(*t.atom, *ref.atom), "");
+    }
+}
+
+// Acetic acid in 3 x 2 x 2 triclinic cells: 24 molecules of 7 bonds, one
+// of them C=O; the C-C bond of the molecules that cross the a edge of the
+// last cell in a (2 orientations x 2 x 2 cells) has no partner and is gone.
+TEST(CifReader, TiledMoleculesLoseOnlyTheBondsLeavingTheSupercell)
+{
+    CifHub t;
+    ASSERT_TRUE(t.read_cif(CifHub::crystal("triclinic_acetic_acid.cif")));
+    ASSERT_TRUE(t.cell.buildSuperCell(t.atom.get(), 3, 2, 2));
+    ASSERT_EQ(t.atom->get_natom(), 16 * 12);
+    int doubles = 0, cc = 0;
+    for (int k = 0; k < t.atom->get_nbond(); ++k) {
+        const BondList b = t.atom->get_bond(k);
+        doubles += b.ibo == 2;
+        cc += t.atom->get_atomnum(b.ia1) == 6 && t.atom->get_atomnum(b.ia2) == 6;
+    }
+    EXPECT_EQ(t.atom->get_nbond(), 24 * 7 - 8);
+    EXPECT_EQ(doubles, 24);
+    EXPECT_EQ(cc, 24 - 8);
 }

@@ -120,6 +120,23 @@ files['labels_only.cif'] = (
 # Rock salt named only by its Hall symbol, in the newer tag.
 files['nacl_hall_only.cif'] = ('data_NaCl_Hall\n' + cell(*nacl[3])
                                + "_space_group_name_Hall '-F 4 2 3'\n" + atoms(nacl[4]))
+# Acetic acid in P -1 (positions from a model with C-C 1.50, C=O 1.22, C-O
+# 1.28, O-H 0.97 and C-H 1.08 A, placed with gemmi's fractionalize
+# so that the C-C bond crosses the a edge of the cell).
+files['triclinic_acetic_acid.cif'] = (
+    'data_p1bar_acetic\n' + cell(5.5, 7.4, 8.1, 95, 103, 88)
+    + "_symmetry_space_group_name_Hall '-P 1'\n"
+    + 'loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n-x,-y,-z\n'
+    + atoms([('C1', 'C', 0.7948, 0.2678, 0.2484), ('C2', 'C', 0.0675, 0.2678, 0.2484),
+             ('O3', 'O', 0.1754, 0.4098, 0.2484), ('O4', 'O', 0.1858, 0.1155, 0.2548),
+             ('H5', 'H', 0.3596, 0.1331, 0.2548), ('H6', 'H', 0.7192, 0.4057, 0.2484),
+             ('H7', 'H', 0.7655, 0.2099, 0.3603), ('H8', 'H', 0.6923, 0.1904, 0.1365)]))
+# A carbonyl with a hydrogen 0.3 A from its carbon, in P 1.
+files['too_close_carbonyl.cif'] = (
+    'data_too_close\n' + cell(5, 5, 5, 90, 90, 90)
+    + "_symmetry_space_group_name_Hall 'P 1'\n"
+    + 'loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n'
+    + atoms([('C1', 'C', 0.5, 0.5, 0.5), ('O1', 'O', 0.74, 0.5, 0.5), ('H1', 'H', 0.5, 0.56, 0.5)]))
 for name, text in files.items():
     with open(name, 'w', newline='\n') as f:
         f.write(text)
