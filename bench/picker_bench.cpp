@@ -17,13 +17,12 @@
 #include "formats/files.h"
 #include "model/atom.h"
 #include "view/ui/glwidget.h"
+#include "window_run.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -72,11 +71,7 @@ private:
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    qputenv("TMPDIR", home.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.path());
+    WindowRun run(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: picker_bench FILE.sdf [--all]\n");
         return 2;

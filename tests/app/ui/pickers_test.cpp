@@ -178,8 +178,10 @@ TEST_F(AppTest, ThePickerListsALongFileOnlyAsFarAsItShowsAndGoes)
         struct Step {
             const char* what;
             std::function<void(SelectStrDialog&)> act;
-            int title, atoms, rowsAfter, reach;
-            const char* textAfter;
+            int title, atoms;
+            // The rows listed after the step: the view may list a batch
+            // more when the row gone to is the last one listed.
+            int rowsAfter, rowsAfterAtMost, reach;
         };
         const auto type = [](SelectStrDialog& d, const char* number) {
             d.number_edit()->setFocus();
@@ -187,21 +189,20 @@ TEST_F(AppTest, ThePickerListsALongFileOnlyAsFarAsItShowsAndGoes)
             QTest::keyClicks(d.number_edit(), number);
         };
         const Step steps[] = {
-            {"structure 1 as shown", [](SelectStrDialog&) {}, 1, 9, 100, 1,
-             "Structures 1-100 of more"},
+            {"structure 1 as shown", [](SelectStrDialog&) {}, 1, 9, 100, 100, 1},
             {"scrolled to the end of the rows listed",
              [](SelectStrDialog& d) {
                  QApplication::processEvents();
                  d.list_view()->scrollToBottom();
                  d.set_current_row(150);
              },
-             151, 9, 200, 151, "Structures 1-200 of more"},
+             151, 9, 200, 200, 151},
             {"a number typed beyond the rows listed",
              [&](SelectStrDialog& d) {
                  type(d, "2500");
                  QTest::keyClick(d.number_edit(), Qt::Key_Return);
              },
-             2500, 9, 2500, 2500, "Structures 1-2500 of more"},
+             2500, 9, 2500, 2500 + SourceListModel::kBatch, 2500},
             {"a number beyond the file, then the last",
              [&](SelectStrDialog& d) {
                  type(d, "5000");
@@ -209,7 +210,7 @@ TEST_F(AppTest, ThePickerListsALongFileOnlyAsFarAsItShowsAndGoes)
                  EXPECT_EQ(d.list_view()->currentIndex().row(), 0) << "the row is kept";
                  d.last_button()->click();
              },
-             n, 12, n, n, "3000 structures"},
+             n, 12, n, n, n},
         };
         for (const Step& step : steps) {
             SCOPED_TRACE(step.what);
@@ -238,9 +239,12 @@ TEST_F(AppTest, ThePickerListsALongFileOnlyAsFarAsItShowsAndGoes)
             EXPECT_EQ(seen.text, "Structures 1-100 of more");
             EXPECT_LE(seen.reach, 2500) << "noted only as far as earlier picks went";
             EXPECT_TRUE(seen.openAfter) << "the picker stays until the choice is taken";
-            EXPECT_EQ(seen.rowsAfter, step.rowsAfter);
+            EXPECT_GE(seen.rowsAfter, step.rowsAfter);
+            EXPECT_LE(seen.rowsAfter, step.rowsAfterAtMost);
             EXPECT_EQ(seen.currentAfter, step.title - 1);
-            EXPECT_EQ(seen.textAfter, step.textAfter);
+            EXPECT_EQ(seen.textAfter, seen.rowsAfter == n
+                                          ? QString("3000 structures")
+                                          : QString("Structures 1-%1 of more").arg(seen.rowsAfter));
             EXPECT_EQ(w.get_atom()->get_struct_title(), "mol" + std::to_string(step.title));
             EXPECT_EQ(w.get_atom()->get_natom(), step.atoms);
             EXPECT_EQ(hub->get_selectedstr(), step.title);
