@@ -1,8 +1,9 @@
 // File -> Open in the real window on a multi-structure file, through the
 // structure picker, as the user does it: the file chosen in the file dialog
 // (answered at once), the picker shown, structure 1 taken, and the
-// structure drawn. Prints the time from the file's choice to the picker on
-// screen and to structure 1 painted in the view; with --all also the time
+// structure drawn. Prints the times from the Open command (the file dialog
+// is answered at once) to the file's choice, to the picker asked for and on
+// screen, and to structure 1 read and painted in the view; with --all also the time
 // to list every name of the file (the browser's list, and what the picker
 // read before it listed names as they are needed).
 //
@@ -33,19 +34,28 @@ namespace {
 // The window's prompts, with the file dialog answered by the file given.
 class Answers : public QtPrompt {
 public:
-    explicit Answers(QString file) : file(std::move(file)) {}
+    Answers(QString file, const QElapsedTimer& clock) : file(std::move(file)), clock(clock) {}
+    double answered = -1.0, asked = -1.0;
     prompt::FileChoice openFile(const QString&, const QString&, const QStringList&,
                                 const QString&) override
     {
+        answered = clock.elapsed() / 1000.0;
         prompt::FileChoice c;
         c.accepted = true;
         c.name = file;
         c.filter = QStringLiteral("SDF (*.sdf *.mol)");
         return c;
     }
+    int chooseFrom(const QString& title, const QString& label, prompt::ItemSource& source,
+                   int current) override
+    {
+        asked = clock.elapsed() / 1000.0;
+        return QtPrompt::chooseFrom(title, label, source, current);
+    }
 
 private:
     QString file;
+    const QElapsedTimer& clock;
 };
 
 // Notes the first paint of a widget after it is armed.
@@ -83,14 +93,14 @@ int main(int argc, char** argv)
     }
     const bool all = argc > 2 && std::strcmp(argv[2], "--all") == 0;
 
-    Answers prompts(file);
+    QElapsedTimer clock;
+    Answers prompts(file, clock);
     prompt::install(&prompts);
     MainWindow w;
     w.resize(1000, 760);
     w.show();
     QApplication::processEvents();
 
-    QElapsedTimer clock;
     FirstPaint painted(clock);
     w.get_glwidget()->installEventFilter(&painted);
     double shown = -1.0;
@@ -117,6 +127,8 @@ int main(int argc, char** argv)
     while (painted.at < 0 && clock.elapsed() < 60000)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
     watch.stop();
+    std::printf("file dialog answered    %.4f s\n", prompts.answered);
+    std::printf("picker asked for        %.4f s\n", prompts.asked);
     std::printf("picker on screen        %.4f s (%d rows listed, \"%s\")\n", shown, listed,
                 label.toLocal8Bit().constData());
     std::printf("structure 1 read        %.4f s (%d atoms, \"%s\")\n", read,
