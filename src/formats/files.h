@@ -379,7 +379,7 @@ private:
     std::vector<FileKind> kinds;
 
     int number_structures = 0;
-    bool count_known = true;  // number_structures holds the count of the read file
+    bool count_known = false;  // number_structures holds the count of the read file
     int current_structure = 0;
     int selected_structure = -1;
     bool append = false;

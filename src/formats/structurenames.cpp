@@ -117,8 +117,9 @@ void StructureNames::finish()
 {
     switch (type) {
     case ftype::SDF:
-        // A last record without "$$$$" counts too.
-        take("$$$$");
+        // A last record without "$$$$" counts too, unless it is blank.
+        finishing = true;
+        take(std::string());
         break;
     case ftype::XYZ:
         if (xyzState == 1) {  // a count line with no title line after it
@@ -156,16 +157,19 @@ void StructureNames::take(const std::string& line)
         }
         return;
     case ftype::SDF:
-        // Records end at "$$$$"; a record of blank lines only is no structure.
-        if (tf::first_word(line) == "$$$$") {
-            if (content) {
+        // Records end at "$$$$", and the reader takes the n-th record after
+        // n - 1 of them: a record of blank lines only between two "$$$$"
+        // lines keeps its row (its reading tells that it is empty). Blank
+        // lines after the last "$$$$" are no record.
+        if (tf::first_word(line) == "$$$$" || finishing) {
+            if (content || !finishing) {
                 ++counted;
                 if (named) {
                     std::string n = haveName ? tf::trim(name) : std::string();
                     if (n.empty())
                         n = tf::trim(title);
-                    if (n.empty())
-                        n = atom ? atom->get_struct_title() : std::string();
+                    if (n.empty() && content && atom)
+                        n = atom->get_struct_title();
                     if (n.empty())
                         n = generated(counted - 1);
                     found.push_back(n);
@@ -173,6 +177,8 @@ void StructureNames::take(const std::string& line)
             }
             content = haveName = expectName = false;
             firstLine = true;
+            title.clear();
+            name.clear();
             return;
         }
         if (firstLine) {
@@ -229,10 +235,14 @@ void StructureNames::take(const std::string& line)
         }
         return;
     case ftype::SMILES: {
+        // Every line is a structure; its name follows the first blank, and a
+        // line without one is named in its own row.
         ++counted;
-        const size_t p = line.find_first_of(" \t");
-        if (named && p != std::string::npos)
-            found.push_back(line.substr(p + 1));
+        if (named) {
+            const size_t p = line.find_first_of(" \t");
+            std::string n = p == std::string::npos ? std::string() : line.substr(p + 1);
+            found.push_back(n.empty() ? generated(counted - 1) : n);
+        }
         return;
     }
     case ftype::MOPAC_AUX: {

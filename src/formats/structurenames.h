@@ -65,6 +65,7 @@ private:
     // SDF: the record being read.
     std::string title, name;
     bool content = false, haveName = false, firstLine = true, expectName = false;
+    bool finishing = false;  // the end of the file closes the last record
     // XYZ: 0 a count line next, 1 the title line, 2 atom lines.
     int xyzState = 0, xyzLeft = 0;
     // MOL2: the line after a molecule record holds its name.

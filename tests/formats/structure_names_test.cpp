@@ -51,13 +51,17 @@ TEST(StructureNames, FoundAPartAtATimeAsInOnePass)
     };
     const Case cases[] = {
         {ftype::ZNT, "{ZNT a\nx\n}\n{ZNT\tb c\ny\n}\n\n{ZNT  d\n}\n", {"a", "b c", " d"}, 3},
-        // The name field, the title line, a record of blank lines (no
-        // structure), no title (a generated name), a last record without "$$$$".
+        // The name field, the title line, a record of blank lines (a
+        // structure the reader lands on, in its own row), no title (a
+        // generated name), a last record without "$$$$".
         {ftype::SDF,
          "one\n\n\n  0  0\nM  END\n> <NAME>\n  first name \n\n$$$$\ntwo\r\n\r\n\r\nM  END\r\n"
          "$$$$\r\n\n$$$$\n\nno title\nM  END\n$$$$\nfive\nM  END\n",
-         {"first name", "two", "Struct_2", "five"},
-         4},
+         {"first name", "two", "Struct_2", "Struct_3", "five"},
+         5},
+        // Blank lines after the last "$$$$" are no record; "$$$$" right
+        // after "$$$$" ends an empty one.
+        {ftype::SDF, "a\nM  END\n$$$$\n$$$$\nc\nM  END\n$$$$\n\n  \n", {"a", "Struct_1", "c"}, 3},
         // Titles of one character or none are generated; a line that is no
         // count ends the list.
         {ftype::XYZ,
@@ -71,10 +75,10 @@ TEST(StructureNames, FoundAPartAtATimeAsInOnePass)
          "@<TRIPOS>MOLECULE\n@<TRIPOS>MOLECULE\nd\n@<TRIPOS>MOLECULE\n",
          {"aspirin", "Struct_1", "@<TRIPOS>MOLECULE", "Struct_3"},
          4},
-        // A line without a name is counted; the names close up and the
-        // list is padded at its end.
-        {ftype::SMILES, "CCO ethanol\nc1ccccc1\nCC(=O)C\tacetone x\n",
-         {"ethanol", "acetone x", "Struct_2"}, 3},
+        // Every line is a structure: one without a name (or with an empty
+        // one) is named in its own row.
+        {ftype::SMILES, "CCO ethanol\nc1ccccc1\nCC(=O)C\tacetone x\nCC#N \n",
+         {"ethanol", "Struct_1", "acetone x", "Struct_3"}, 4},
         {ftype::MOPAC_AUX,
          " Input data\n TITLE=first job\n x\n Input data\n TITLE=\n COMMENT=continued\n",
          {"first job", "continued"},
@@ -134,13 +138,13 @@ TEST(StructureNames, TheHubListsItsFilesAsBefore)
     QStringList names;
     int count = 0;
     h.hub->list_strnames(names, count);
-    EXPECT_EQ(names, QStringList({"ethanol", "acetone"}));
+    EXPECT_EQ(names, QStringList({"ethanol", "Struct_1", "acetone"}));
     EXPECT_EQ(count, 3);
     RecordingPrompt p;
     p.items.push_back(2);
     EXPECT_EQ(h.hub->SelectStr(), 3);
     ASSERT_EQ(p.lists.size(), 1u);
-    EXPECT_EQ(p.lists[0], QStringList({"ethanol", "acetone", "Struct_2"}));
+    EXPECT_EQ(p.lists[0], QStringList({"ethanol", "Struct_1", "acetone"}));
     EXPECT_EQ(p.asked.back().text, "Structures in three.smi");
     p.items.push_back(3);  // beyond the list: no structure
     EXPECT_EQ(h.hub->SelectStr(), -1);
@@ -203,4 +207,111 @@ TEST(StructureNames, ALongFileIsReadOnlyAsFarAsThePickerGoes)
     ASSERT_TRUE(h.hub->get_readfile_name(1));
     EXPECT_TRUE(p.asked.empty());
     EXPECT_EQ(h.atom->get_struct_title(), "mol1");
+}
+
+TEST(StructureNames, EveryRowReadsTheStructureItNames)
+{
+    // Heavy-atom blocks as RDKit writes them (MolToMolBlock); hydrogen
+    // counts of the SMILES lines from RDKit's AddHs.
+    const std::string ethanol =
+        "ethanol\n     RDKit          2D\n\n  3  2  0  0  0  0  0  0  0  0999 V2000\n"
+        "   -1.2990   -0.2500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+        "    0.0000    0.5000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+        "    1.2990   -0.2500    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0\n"
+        "  1  2  1  0\n  2  3  1  0\nM  END\n";
+    const std::string acetone =
+        "acetone\n     RDKit          2D\n\n  4  3  0  0  0  0  0  0  0  0999 V2000\n"
+        "   -1.2990   -0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+        "    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+        "    0.0000    1.5000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0\n"
+        "    1.2990   -0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+        "  1  2  1  0\n  2  3  2  0\n  2  4  1  0\nM  END\n";
+    const std::string benzene =
+        "benzene\n     RDKit          2D\n\n  6  6  0  0  0  0  0  0  0  0999 V2000\n"
+        "    1.5000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+        "    0.7500   -1.2990    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+        "   -0.7500   -1.2990    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+        "   -1.5000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+        "   -0.7500    1.2990    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+        "    0.7500    1.2990    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+        "  1  2  2  0\n  2  3  1  0\n  3  4  2  0\n  4  5  1  0\n  5  6  2  0\n  6  1  1  0\n"
+        "M  END\n";
+    struct Row {
+        std::string name;  // as the picker lists it
+        int atoms;         // 0: the row is an empty record, which is told
+        const char* title; // the title read (nullptr: none to check)
+    };
+    struct Case {
+        const char* file;
+        int type;
+        std::string text;
+        std::vector<Row> rows;
+    };
+    const Case cases[] = {
+        {"gap.smi", ftype::SMILES, "CCO ethanol\nc1ccccc1\nCC(=O)C acetone\nCC#N\nC methane\n",
+         {{"ethanol", 9, "ethanol"},
+          {"Struct_1", 12, nullptr},
+          {"acetone", 10, "acetone"},
+          {"Struct_3", 6, nullptr},
+          {"methane", 5, "methane"}}},
+        // An empty record of blank lines, one of no lines, and blank lines at the end.
+        {"gap.sdf", ftype::SDF,
+         ethanol + "$$$$\n\n\n$$$$\n" + acetone + "$$$$\n$$$$\n" + benzene + "$$$$\n\n",
+         {{"ethanol", 3, "ethanol"},
+          {"Struct_1", 0, nullptr},
+          {"acetone", 4, "acetone"},
+          {"Struct_3", 0, nullptr},
+          {"benzene", 6, "benzene"}}},
+    };
+    Hub h;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = h.out(c.file);
+        Hub::spit(path, c.text);
+        const QString qpath = QString::fromStdString(path);
+        const int n = static_cast<int>(c.rows.size());
+        StructureNames names(path, c.type, nullptr);
+        names.fetch(kAll, nullptr);
+        std::vector<std::string> want;
+        for (const Row& r : c.rows)
+            want.push_back(r.name);
+        EXPECT_EQ(items_of(names), want);
+        EXPECT_EQ(names.count(), n);
+        // Rows picked from the last to the first, so that each pick reads
+        // from record starts noted by a pick further on.
+        for (int k = n; k >= 1; --k) {
+            const Row& r = c.rows[static_cast<size_t>(k - 1)];
+            SCOPED_TRACE(r.name);
+            Picker p;
+            p.go = k;
+            h.clear();
+            h.hub->set_read_file(QString::fromStdString(c.file), qpath, c.type);
+            EXPECT_EQ(h.hub->get_numstr(), n);
+            EXPECT_EQ(h.hub->get_readfile_name(1), r.atoms > 0);
+            EXPECT_EQ(h.hub->get_selectedstr(), k);
+            EXPECT_EQ(h.atom->get_natom(), r.atoms);
+            if (r.title) {
+                EXPECT_EQ(h.atom->get_struct_title(), r.title);
+            }
+            if (r.atoms == 0) {
+                ASSERT_FALSE(p.asked.empty());
+                EXPECT_NE(p.asked.back().text.indexOf("the record is empty"), -1)
+                    << p.asked.back().text.toStdString();
+            }
+        }
+    }
+}
+
+TEST(StructureNames, TheCountIsThatOfTheFileLastNamed)
+{
+    Hub h;
+    const std::string two = h.out("two.smi"), four = h.out("four.smi");
+    Hub::spit(two, "CCO a\nCC b\n");
+    Hub::spit(four, "C a\nCC b\nCCC c\nCCCC d\n");
+    // Named, never counted, and named in turn without check_numstr.
+    for (const auto& [path, count] : {std::pair{two, 2}, std::pair{four, 4}, std::pair{two, 2}}) {
+        SCOPED_TRACE(path);
+        h.hub->set_read_file("f.smi", QString::fromStdString(path), ftype::SMILES);
+        EXPECT_EQ(h.hub->get_numstr(), count);
+    }
 }
