@@ -14,13 +14,12 @@
 #include "model/atom.h"
 #include "support/recording_prompt.h"
 #include "view/ui/glwidget.h"
+#include "window_run.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -66,11 +65,7 @@ void summary(const char* what, std::vector<double> t, double from, double to)
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    qputenv("TMPDIR", home.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.path());
+    WindowRun run(argc, argv);
     const double stopAfter = argc > 1 ? std::atof(argv[1]) : 30.0;
     const QString structure =
         argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(ZIN_BENCH_DATA "/box_5000.mol2");

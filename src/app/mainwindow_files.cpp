@@ -217,12 +217,9 @@ void MainWindow::openRecentFile()
         return;
     finfo->set_read_file(QFileInfo(path).fileName(), path, type);
     finfo->check_numstr();
-    int n = 1;
-    if (finfo->get_numstr() > 1) {
-        n = finfo->SelectStr();
-        if (n < 1)
-            return;
-    }
+    const int n = finfo->pick_structure();
+    if (n < 1)
+        return;
     dlg_Properties->init();
     finfo->readfile(n);
     hand_properties(finfo->qmProps, dlg_Properties);

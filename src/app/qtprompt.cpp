@@ -81,10 +81,10 @@ prompt::FileChoice QtPrompt::saveFile(const QString& title, const QString& dir,
     return fileDialog(QFileDialog::AcceptSave, title, dir, filters, selectedFilter);
 }
 
-int QtPrompt::chooseItem(const QString& title, const QString& label, const QStringList& items,
-                         int current)
+namespace {
+template <class Items>
+int pick(const QString& title, Items& items, int current)
 {
-    (void)label;
     SelectStrDialog dlg(items, nullptr, nullptr);
     if (!title.isEmpty())
         dlg.setWindowTitle(title);
@@ -92,6 +92,21 @@ int QtPrompt::chooseItem(const QString& title, const QString& label, const QStri
     if (dlg.exec() != QDialog::Accepted)
         return -1;
     return dlg.get_id();
+}
+}  // namespace
+
+int QtPrompt::chooseItem(const QString& title, const QString& label, const QStringList& items,
+                         int current)
+{
+    (void)label;
+    return pick(title, items, current);
+}
+
+int QtPrompt::chooseFrom(const QString& title, const QString& label, prompt::ItemSource& source,
+                         int current)
+{
+    (void)label;
+    return pick(title, source, current);
 }
 
 int QtPrompt::choice(const QString& title, const QString& text, const QStringList& labels,

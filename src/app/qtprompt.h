@@ -4,7 +4,9 @@
 
 #include "model/prompt.h"
 
-class QtPrompt : public prompt::Handler, public prompt::LabelledHandler {
+class QtPrompt : public prompt::Handler,
+                 public prompt::LabelledHandler,
+                 public prompt::SourceHandler {
 public:
     int message(prompt::Icon icon, const QString& title, const QString& text, int buttons,
                 int defaultButton) override;
@@ -18,4 +20,7 @@ public:
                    int current) override;
     int choice(const QString& title, const QString& text, const QStringList& labels,
                int rejectIndex) override;
+    // The structure picker over names found as the list needs them.
+    int chooseFrom(const QString& title, const QString& label, prompt::ItemSource& source,
+                   int current) override;
 };

@@ -213,6 +213,8 @@ void Finfo::set_read_file(const QString& name, const QString& path, int type)
     read_name = name;
     full_read_name = path;
     read_type = type;
+    // The count is that of the file read before: taken anew when asked for.
+    count_known = false;
 }
 
 void Finfo::set_write_file(const QString& name, const QString& path, int type)

@@ -43,6 +43,7 @@ class gControl;
 class QSettings;
 class ReadTransaction;
 class Finfo;
+class StructureNames;
 struct ReadContext;
 
 // File-type numbers of the structure and job files the hub knows.
@@ -223,13 +224,30 @@ public:
     // (get_numstr), so that a caller that reads only structure 1 never
     // passes over the file.
     void check_numstr();
+    // The names of the structures of the read file, read from it as far as
+    // they are asked for (formats/structurenames.h).
+    std::unique_ptr<StructureNames> structure_names();
+    // Every name of the read file (one pass over the whole file).
     void list_strnames(QStringList& names);
     // The same with the count of that one pass over the file.
     void list_strnames(QStringList& names, int& count);
+    // The picker over the names of the read file; the structure chosen from
+    // 1, -1 when none.
     int SelectStr();
-    // The picker over those names (padded to the count); the structure
-    // chosen from 1, -1 when none.
-    int choose_structure(QStringList names, int count);
+    // The picker over those names (padded to the count once the whole file
+    // is read); the structure chosen from 1, -1 when none. The names are
+    // read only as far as the picker shows them or the user goes.
+    int choose_structure(StructureNames& names);
+    // The structure to read of the read file: 1 when it holds fewer than
+    // two, else the one chosen in the picker (-1 when none). A long file is
+    // read only as far as the picker needs.
+    int pick_structure();
+    // How far the noted starts of the structures of the file at `path`
+    // reach: the number of the last structure whose start is noted (1 when
+    // none is, structure 1 starting at the beginning), and whether every
+    // start is noted.
+    int record_starts_reach(const QString& path) const;
+    bool record_starts_complete(const QString& path) const;
     int checkFileFormat(const QString& path);
     bool get_readfile_name(int mode);
 
@@ -361,7 +379,7 @@ private:
     std::vector<FileKind> kinds;
 
     int number_structures = 0;
-    bool count_known = true;  // number_structures holds the count of the read file
+    bool count_known = false;  // number_structures holds the count of the read file
     int current_structure = 0;
     int selected_structure = -1;
     bool append = false;

@@ -176,12 +176,10 @@ QString at_line(int lineNumber, const QString& text)
 
 namespace records {
 
-namespace {
 bool leading_count(const std::string& line, int& n)
 {
     return textfile::to_int(textfile::first_word(line), n) && n > 0;
 }
-}  // namespace
 
 std::vector<XyzRecord> xyz_records(std::istream& in, int stopAfter)
 {

@@ -138,6 +138,9 @@ struct XyzRecord {
     std::string title;
 };
 std::vector<XyzRecord> xyz_records(std::istream& in, int stopAfter = -1);
+// Whether the line begins with a positive atom count (the first line of a
+// structure), which it gives in n.
+bool leading_count(const std::string& line, int& n);
 
 // The structures of a PDB file: blocks ended by MODEL, ENDMDL or END
 // records; a block counts when it holds ATOM or HETATM records.

@@ -324,14 +324,34 @@ bool Finfo::read_sdf_body(const std::string& path, int nth)
         if (seen < nth - 1)
             return fail(QStringLiteral("the file holds %1 structures, not %2").arg(seen + 1).arg(nth));
     }
+    // A record ended by "$$$$" before its counts line holds no structure:
+    // it is told, and the next record is not read in its place.
+    bool blankSoFar = true;
+    auto separates = [&](const std::string& l) {
+        if (!is_separator(l)) {
+            blankSoFar = blankSoFar && tf::blank(l);
+            return false;
+        }
+        return true;
+    };
+    auto short_record = [&]() {
+        return fail(records::at_line(lines.number(),
+                                     blankSoFar ? QStringLiteral("the record is empty")
+                                                : QStringLiteral("the record ends inside the header")));
+    };
     std::string header[3];
-    for (auto& h : header)
+    for (auto& h : header) {
         if (!next(h))
             return fail(lines.number() == 0 ? QStringLiteral("the file is empty")
                                     : QStringLiteral("the file ends inside the header"));
+        if (separates(h))
+            return short_record();
+    }
     std::string counts;
     if (!next(counts))
         return fail(QStringLiteral("the file ends before the counts line"));
+    if (separates(counts))
+        return short_record();
     std::vector<MdlAtom> atoms;
     std::vector<MdlBond> bonds;
     int natoms = 0, nbonds = 0;

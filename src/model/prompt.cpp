@@ -1,6 +1,7 @@
 #include "model/prompt.h"
 
 #include <cstdio>
+#include <limits>
 
 namespace prompt {
 namespace {
@@ -85,5 +86,19 @@ int choice(const QString& title, const QString& text, const QStringList& labels,
     }
     tell("choice", title, text);
     return rejectIndex;
+}
+}  // namespace prompt
+
+namespace prompt {
+int chooseFrom(const QString& title, const QString& label, ItemSource& source, int current)
+{
+    if (auto* h = dynamic_cast<SourceHandler*>(g_handler))
+        return h->chooseFrom(title, label, source, current);
+    // A handler that takes whole lists (or none): every item found first.
+    source.fetch(std::numeric_limits<int>::max(), nullptr);
+    QStringList items;
+    for (int i = 0; i < source.rows(); ++i)
+        items << source.item(i);
+    return chooseItem(title, label, items, current);
 }
 }  // namespace prompt

@@ -103,3 +103,36 @@ public:
 int choice(const QString& title, const QString& text, const QStringList& labels,
            int rejectIndex);
 }  // namespace prompt
+
+// ---- A pick from a list whose items are found as they are needed (the
+// names of the structures of a long file): the list shows what has been
+// found and asks for more as the user scrolls or goes further. Handlers that
+// do not offer it are given the whole list (every item found first), as is
+// the standard-error fallback.
+class Progress;
+namespace prompt {
+class ItemSource {
+public:
+    virtual ~ItemSource() = default;
+    // The items found so far.
+    virtual int rows() const = 0;
+    // Whether every item has been found (rows() is then the count).
+    virtual bool complete() const = 0;
+    // The count when it is known before every item is found; -1 otherwise.
+    virtual int expected() const { return complete() ? rows() : -1; }
+    // Finds items until at least `upto` are known or the list ends, telling
+    // `progress` (when given) of a long search and stopping early when it
+    // asks; returns rows().
+    virtual int fetch(int upto, Progress* progress) = 0;
+    // Item `row` of the rows found.
+    virtual QString item(int row) const = 0;
+};
+class SourceHandler {
+public:
+    virtual ~SourceHandler() = default;
+    virtual int chooseFrom(const QString& title, const QString& label, ItemSource& source,
+                           int current) = 0;
+};
+// Returns the index of the item chosen, -1 when rejected.
+int chooseFrom(const QString& title, const QString& label, ItemSource& source, int current = 0);
+}  // namespace prompt

@@ -4,9 +4,13 @@
 #include "app/selectStr.h"
 #include "formats/files.h"
 #include "model/atom.h"
+#include "support/long_sdf.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QListView>
 #include <QListWidget>
 #include <QMessageBox>
@@ -25,6 +29,38 @@ void whenModal(Act act)
             act(w);
     });
 }
+// The window's prompts answered from a script, with the real structure
+// picker over names found as they are needed.
+struct PickerPrompts : RecordingPrompt, prompt::SourceHandler {
+    QtPrompt qt;
+    int chooseFrom(const QString& title, const QString& label, prompt::ItemSource& source,
+                   int current) override
+    {
+        asked.push_back({"choose", title, label});
+        return qt.chooseFrom(title, label, source, current);
+    }
+};
+
+prompt::FileChoice sdf_choice(const QString& path)
+{
+    prompt::FileChoice c;
+    c.accepted = true;
+    c.name = path;
+    c.filter = "SDF (*.sdf *.mol)";
+    return c;
+}
+
+// What the picker showed when it came up, and what it showed when the step
+// was done.
+struct Seen {
+    bool shown = false;
+    int rows = -1, reach = -1;
+    QString text;
+    int rowsAfter = -1, currentAfter = -1;
+    QString textAfter;
+    bool openAfter = false;
+};
+
 }  // namespace
 
 TEST_F(AppTest, ThePickerRecordsTheChosenStructureInTheHub)
@@ -122,4 +158,134 @@ TEST_F(AppTest, SavingTheStructureOfAnEmptyStoreAsksNothingAndExitEndsTheProgram
     }));
     EXPECT_EQ(prompts.asked.size(), asked);
     EXPECT_EQ(ended.count(), 1);
+}
+
+TEST_F(AppTest, ThePickerListsALongFileOnlyAsFarAsItShowsAndGoes)
+{
+    MainWindow& w = start();
+    Finfo* hub = w.get_finfo();
+    const int n = 3000;
+    const QString path = tmp.path() + "/long.sdf";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const std::string text = long_sdf(n);
+        ASSERT_FALSE(text.empty());
+        f.write(text.data(), static_cast<qint64>(text.size()));
+    }
+    {
+        PickerPrompts p;
+        struct Step {
+            const char* what;
+            std::function<void(SelectStrDialog&)> act;
+            int title, atoms;
+            // The rows listed after the step: the view may list a batch
+            // more when the row gone to is the last one listed.
+            int rowsAfter, rowsAfterAtMost, reach;
+        };
+        const auto type = [](SelectStrDialog& d, const char* number) {
+            d.number_edit()->setFocus();
+            d.number_edit()->clear();
+            QTest::keyClicks(d.number_edit(), number);
+        };
+        const Step steps[] = {
+            {"structure 1 as shown", [](SelectStrDialog&) {}, 1, 9, 100, 100, 1},
+            {"scrolled to the end of the rows listed",
+             [](SelectStrDialog& d) {
+                 QApplication::processEvents();
+                 d.list_view()->scrollToBottom();
+                 d.set_current_row(150);
+             },
+             151, 9, 200, 200, 151},
+            {"a number typed beyond the rows listed",
+             [&](SelectStrDialog& d) {
+                 type(d, "2500");
+                 QTest::keyClick(d.number_edit(), Qt::Key_Return);
+             },
+             2500, 9, 2500, 2500 + SourceListModel::kBatch, 2500},
+            {"a number beyond the file, then the last",
+             [&](SelectStrDialog& d) {
+                 type(d, "5000");
+                 d.go_button()->click();
+                 EXPECT_EQ(d.list_view()->currentIndex().row(), 0) << "the row is kept";
+                 d.last_button()->click();
+             },
+             n, 12, n, n, n},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.what);
+            if (w.get_atom()->get_natom() > 0)
+                p.items.push_back(2);  // Delete what is on screen
+            p.files.push_back(sdf_choice(path));
+            Seen seen;
+            whenModal([&](QWidget* m) {
+                auto* d = qobject_cast<SelectStrDialog*>(m);
+                if (!d)
+                    return;
+                seen.shown = true;
+                seen.rows = d->rows_listed();
+                seen.text = d->count_text();
+                seen.reach = hub->record_starts_reach(path);
+                step.act(*d);
+                seen.rowsAfter = d->rows_listed();
+                seen.currentAfter = d->list_view()->currentIndex().row();
+                seen.textAfter = d->count_text();
+                seen.openAfter = d->isVisible();
+                d->accept();
+            });
+            w.find_action("&Open...")->trigger();
+            ASSERT_TRUE(seen.shown);
+            EXPECT_EQ(seen.rows, 100);
+            EXPECT_EQ(seen.text, "Structures 1-100 of more");
+            EXPECT_LE(seen.reach, 2500) << "noted only as far as earlier picks went";
+            EXPECT_TRUE(seen.openAfter) << "the picker stays until the choice is taken";
+            EXPECT_GE(seen.rowsAfter, step.rowsAfter);
+            EXPECT_LE(seen.rowsAfter, step.rowsAfterAtMost);
+            EXPECT_EQ(seen.currentAfter, step.title - 1);
+            EXPECT_EQ(seen.textAfter, seen.rowsAfter == n
+                                          ? QString("3000 structures")
+                                          : QString("Structures 1-%1 of more").arg(seen.rowsAfter));
+            EXPECT_EQ(w.get_atom()->get_struct_title(), "mol" + std::to_string(step.title));
+            EXPECT_EQ(w.get_atom()->get_natom(), step.atoms);
+            EXPECT_EQ(hub->get_selectedstr(), step.title);
+            EXPECT_EQ(hub->record_starts_reach(path), std::max(step.reach, seen.reach));
+            EXPECT_FALSE(hub->record_starts_complete(path)) << "the file's end is never noted";
+        }
+    }
+    prompt::install(&prompts);
+}
+
+TEST_F(AppTest, ThePickerListsEveryNameOfASmallFileAndCancelReadsNothing)
+{
+    MainWindow& w = start();
+    {
+        PickerPrompts p;
+        for (int row : {-1, 1}) {
+            SCOPED_TRACE(row);
+            p.files.push_back(sdf_choice(fixture("three.sdf")));
+            QStringList names;
+            QString text;
+            whenModal([&](QWidget* m) {
+                auto* d = qobject_cast<SelectStrDialog*>(m);
+                if (!d)
+                    return;
+                QAbstractItemModel* model = d->list_view()->model();
+                for (int i = 0; i < model->rowCount(); ++i)
+                    names << model->index(i, 0).data().toString();
+                text = d->count_text();
+                if (row < 0) {
+                    d->reject();
+                    return;
+                }
+                d->set_current_row(row);
+                d->accept();
+            });
+            w.find_action("&Open...")->trigger();
+            EXPECT_EQ(names, QStringList({"ethanol", "acetone", "benzene"}));
+            EXPECT_EQ(text, "3 structures");
+            EXPECT_EQ(w.get_atom()->get_natom(), row < 0 ? 0 : 10);
+            EXPECT_EQ(w.get_finfo()->get_selectedstr(), row + 1);
+        }
+    }
+    prompt::install(&prompts);
 }
