@@ -176,6 +176,8 @@ public:
     explicit PrmReader(Parameters& p);
     // "" when the line was read or is not an entry; otherwise why it was skipped.
     std::string read(std::string_view line);
+    // Where the header lines read go (in their order), when set.
+    std::vector<std::string>* headers = nullptr;
     // The known keyword, compared exactly; nullptr for any other text.
     const Keyword* keyword(std::string_view kw) const
     {
@@ -337,8 +339,11 @@ std::string PrmReader::read(std::string_view line)
                                                                                a1, a2, a3);
         return f.error();
     }
-    if (kw == "forcefield")
+    if (kw == "forcefield") {
+        if (headers)
+            headers->emplace_back(line);
         return forcefield(f);
+    }
     if (k->kind == Kind::Numeric) {
         const auto h = numeric_headers.begin() + k->index;
         if (!f.need(2))
@@ -354,6 +359,8 @@ std::string PrmReader::read(std::string_view line)
             return "a value of " + f.text(1) + ", where only a positive number will do";
         if (p.field_k)
             (p.field_k->*(h->second))(v);
+        if (headers)
+            headers->emplace_back(line);
         return std::string();
     }
     if (k->kind == Kind::Word) {
@@ -362,6 +369,8 @@ std::string PrmReader::read(std::string_view line)
             return "no value";
         if (p.field_k)
             (p.field_k->*(h->second))(f.text(1));
+        if (headers)
+            headers->emplace_back(line);
         return std::string();
     }
     if (kw == "atom")
@@ -994,6 +1003,9 @@ bool Parameters::read_datafile(const std::string& filename, ReadNotes* notes)
     }
     parread::LineReport report("ReadPRM", filename);
     ended = false;
+    // The header lines, whose settings an image gives by reading them again.
+    if (notes)
+        reader.headers = &notes->headers;
     for_each_file_line(filename, [&](std::string_view line, int lineno) {
         // The end line closes the file; whatever stands after it is told and
         // not read, so that rows added there never pass unnoticed.
@@ -1010,15 +1022,6 @@ bool Parameters::read_datafile(const std::string& filename, ReadNotes* notes)
         const std::string why = reader.read(line);
         if (!why.empty())
             report.add(lineno, why);
-        if (notes && why.empty() && b != std::string_view::npos) {
-            // The header lines, whose settings an image gives by reading
-            // them again.
-            const std::string_view kw = first_field(line, b);
-            const PrmReader::Keyword* k = reader.keyword(kw);
-            if (k && (kw == "forcefield" || k->kind == PrmReader::Kind::Numeric ||
-                      k->kind == PrmReader::Kind::Word))
-                notes->headers.emplace_back(line);
-        }
     }, last);
     line_end = last == '\n' || last == '\r';
     if (notes)
