@@ -10,7 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <QStandardPaths>
 #include <QString>
 
@@ -280,23 +280,27 @@ bool store(const Source& s, const char* kind, const std::string& payload)
     h.payload_size = payload.size();
     h.payload_hash = hash_bytes(payload.data(), payload.size());
 
-    // Written whole into a temporary file beside it, then renamed over the
-    // old image: a reader finds the old image or the new one, never a part.
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
+    // Written whole into a temporary file beside it (made for this user
+    // alone), then renamed over the old image: a reader finds the old image
+    // or the new one, never a part. Not synced to disk: an image a crash
+    // cut short fails its checks and is made again.
+    QTemporaryFile out(file + ".XXXXXX");
+    out.setAutoRemove(true);
+    if (!out.open())
         return false;
     out.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    if (out.write(reinterpret_cast<const char*>(&h), sizeof h) != sizeof h ||
-        out.write(s.path.data(), static_cast<qint64>(s.path.size())) !=
-            static_cast<qint64>(s.path.size()) ||
-        out.write(payload.data(), static_cast<qint64>(payload.size())) !=
-            static_cast<qint64>(payload.size())) {
-        out.cancelWriting();
-        return false;
-    }
-    if (!out.commit())
-        return false;
-    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    const bool written =
+        out.write(reinterpret_cast<const char*>(&h), sizeof h) == sizeof h &&
+        out.write(s.path.data(), static_cast<qint64>(s.path.size())) ==
+            static_cast<qint64>(s.path.size()) &&
+        out.write(payload.data(), static_cast<qint64>(payload.size())) ==
+            static_cast<qint64>(payload.size()) &&
+        out.flush();
+    out.close();
+    if (!written || std::rename(QFile::encodeName(out.fileName()).constData(),
+                                QFile::encodeName(file).constData()) != 0)
+        return false;  // the temporary file goes with `out`
+    out.setAutoRemove(false);  // it is the image now
     return true;
 }
 
