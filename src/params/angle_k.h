@@ -14,6 +14,8 @@
 
 #include "model/zinta.h"
 
+struct ParamImageTables;
+
 class Angle_k {
 public:
     struct AngleRow {
@@ -221,6 +223,7 @@ public:
     tripleF get_panat(int i) const { return live().piangle[i].ang; }
 
 private:
+    friend struct ParamImageTables;  // params/tableimage.cpp
     static void append(std::vector<AngleRow>& rows, const std::string& k, double con, double a1,
                        double a2, double a3);
     static bool has(const std::vector<AngleRow>& rows, const std::string& k);

@@ -11,6 +11,8 @@
 
 #include "params/tables.h"
 
+struct ParamImageTables;
+
 class Atom_k {
 public:
     struct AtomTypeRow {
@@ -156,6 +158,7 @@ public:
     int get_default_oplsua_type(const std::string& s) const;
 
 private:
+    friend struct ParamImageTables;  // params/tableimage.cpp
     const atom_def* snapshot(int id) const;
     // The live types changed: the look-ups by type index them anew, and the
     // next restore copies.

@@ -9,6 +9,8 @@
 
 #include "params/tables.h"
 
+struct ParamImageTables;
+
 class Bond_k {
 public:
     struct BondRow {
@@ -178,6 +180,7 @@ public:
     double get_bmom5(int i) const { return live().dipole5[i].bmom; }
 
 private:
+    friend struct ParamImageTables;  // params/tableimage.cpp
     void save_into(bond_def& d, bool pi_and_dipoles, bool electro) const;
 
     partable::Live<bond_def> live_;

@@ -14,6 +14,8 @@
 
 #include "params/tables.h"
 
+struct ParamImageTables;
+
 class Charge_k {
 public:
     struct ChargeRow {
@@ -117,6 +119,7 @@ public:
     std::string get_chrgstring(int i) const { return live().opls[i].chrgstring; }
 
 private:
+    friend struct ParamImageTables;  // params/tableimage.cpp
     partable::Live<charge_def> live_;
     partable::TypeIndex<MmffChargeRow> mmff_index;
     partable::TypeIndex<BondChargeRow> bond_index, deloc_index;

@@ -12,6 +12,8 @@
 
 #include "model/zinta.h"
 
+struct ParamImageTables;
+
 class Crossterm_k {
 public:
     struct AngAngRow {
@@ -117,6 +119,7 @@ public:
     double get_copb(int i) const { return live().opbend[i].copb; }
 
 private:
+    friend struct ParamImageTables;  // params/tableimage.cpp
     partable::Live<cross_def> live_;
     const cross_def& live() const { return live_.get(); }
     cross_def& edit() { return live_.edit(); }

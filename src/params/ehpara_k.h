@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+struct ParamImageTables;
+
 class Eheat_k {
 public:
     struct BondHeatRow {
@@ -103,6 +105,7 @@ public:
     double get_eheat_cc(int i) const { return live.pihf[i].cc; }
 
 private:
+    friend struct ParamImageTables;  // params/tableimage.cpp
     eheat_def live;
     eheat_def tkf_eheat_def, mm3_eheat_def;
 };

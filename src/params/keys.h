@@ -72,16 +72,15 @@ inline bool pack_key_text(const std::string& text, std::uint64_t& out)
     if (len == 0 || len > 12 || len % 3 != 0)
         return false;
     const int n = static_cast<int>(len / 3);
+    const char* s = text.data();
     std::uint64_t c = static_cast<std::uint64_t>(n) << 40;
-    for (int i = 0; i < n; ++i) {
-        int v = 0;
-        for (int k = 0; k < 3; ++k) {
-            const char ch = text[static_cast<std::size_t>(3 * i + k)];
-            if (ch < '0' || ch > '9')
-                return false;
-            v = v * 10 + (ch - '0');
-        }
-        c |= static_cast<std::uint64_t>(v) << (10 * (3 - i));
+    for (int i = 0; i < n; ++i, s += 3) {
+        const unsigned d0 = static_cast<unsigned char>(s[0]) - unsigned{'0'};
+        const unsigned d1 = static_cast<unsigned char>(s[1]) - unsigned{'0'};
+        const unsigned d2 = static_cast<unsigned char>(s[2]) - unsigned{'0'};
+        if (d0 > 9 || d1 > 9 || d2 > 9)
+            return false;
+        c |= static_cast<std::uint64_t>(d0 * 100 + d1 * 10 + d2) << (10 * (3 - i));
     }
     out = c;
     return true;

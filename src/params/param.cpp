@@ -15,6 +15,7 @@
 #include "params/crossterm_k.h"
 #include "params/ehpara_k.h"
 #include "params/field.h"
+#include "params/paramimage.h"
 #include "params/torsion_k.h"
 #include "params/vdw_k.h"
 
@@ -46,7 +47,18 @@ Parameters::~Parameters() = default;
 int Parameters::readfile(const std::string& filename)
 {
     zero_data();
-    return read_datafile(filename) ? 1 : 0;
+    const paramimage::Source src =
+        paramimage::enabled() ? paramimage::examine(filename) : paramimage::Source{};
+    if (read_tables_image(src))
+        return 1;
+    ReadNotes notes;
+    if (!read_datafile(filename, &notes))
+        return 0;
+    // Only a read that reported nothing is worth keeping: the report of a
+    // faulty file is to be seen at every start-up until the file is mended.
+    if (src.ok && notes.clean)
+        write_tables_image(src, notes);
+    return 1;
 }
 
 void Parameters::zero_data()

@@ -22,6 +22,9 @@ class Torsion_k;
 class Crossterm_k;
 class Eheat_k;
 class Added_Par;
+namespace paramimage {
+struct Source;
+}
 
 class Parameters {
     // Owners first, so that the plain pointers below can be taken from them;
@@ -55,7 +58,8 @@ public:
 
     // Empties the live tables and reads one parameter file into them; 1 when
     // the file was opened and read, 0 when it could not be opened (the live
-    // tables are then empty).
+    // tables are then empty). A file read once without a reported line is
+    // taken from its image (params/paramimage.h) while it stays unchanged.
     int readfile(const std::string& filename);
     // Reads one parameter file into the live tables and the settings; false
     // when it cannot be opened. Header keywords a file does not name keep the
@@ -127,6 +131,19 @@ public:
     void set_eps_solv(double v) { eps_solv = v; }
 
 private:
+    // What a read notes for an image of its file (params/paramimage.h): the
+    // header lines in their order and whether any line was reported.
+    struct ReadNotes {
+        std::vector<std::string> headers;
+        bool clean = true;
+    };
+    bool read_datafile(const std::string& filename, ReadNotes* notes);
+    // The tables (and settings) of the file from its valid image; false,
+    // with the live tables empty and the settings untouched, when there is
+    // none.
+    bool read_tables_image(const paramimage::Source& source);
+    void write_tables_image(const paramimage::Source& source, const ReadNotes& notes) const;
+
     struct Deferred {
         int id;
         std::string path, name;

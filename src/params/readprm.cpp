@@ -38,7 +38,9 @@
 #include "params/field.h"
 #include "params/keys.h"
 #include "params/param.h"
+#include "params/paramimage.h"
 #include "params/readutil.h"
+#include "params/tableimage.h"
 #include "params/torsion_k.h"
 #include "params/vdw_k.h"
 
@@ -174,6 +176,8 @@ public:
     explicit PrmReader(Parameters& p);
     // "" when the line was read or is not an entry; otherwise why it was skipped.
     std::string read(std::string_view line);
+    // Where the header lines read go (in their order), when set.
+    std::vector<std::string>* headers = nullptr;
     // The known keyword, compared exactly; nullptr for any other text.
     const Keyword* keyword(std::string_view kw) const
     {
@@ -335,8 +339,11 @@ std::string PrmReader::read(std::string_view line)
                                                                                a1, a2, a3);
         return f.error();
     }
-    if (kw == "forcefield")
+    if (kw == "forcefield") {
+        if (headers)
+            headers->emplace_back(line);
         return forcefield(f);
+    }
     if (k->kind == Kind::Numeric) {
         const auto h = numeric_headers.begin() + k->index;
         if (!f.need(2))
@@ -352,6 +359,8 @@ std::string PrmReader::read(std::string_view line)
             return "a value of " + f.text(1) + ", where only a positive number will do";
         if (p.field_k)
             (p.field_k->*(h->second))(v);
+        if (headers)
+            headers->emplace_back(line);
         return std::string();
     }
     if (k->kind == Kind::Word) {
@@ -360,6 +369,8 @@ std::string PrmReader::read(std::string_view line)
             return "no value";
         if (p.field_k)
             (p.field_k->*(h->second))(f.text(1));
+        if (headers)
+            headers->emplace_back(line);
         return std::string();
     }
     if (kw == "atom")
@@ -860,6 +871,32 @@ Parameters::Survey Parameters::survey_datafile(const std::string& filename)
 {
     Survey out;
     PrmReader reader(*this);
+    // A file surveyed before and unchanged since: its counts and the lines
+    // the survey reads, from its image.
+    const paramimage::Source src =
+        paramimage::enabled() ? paramimage::examine(filename) : paramimage::Source{};
+    paramimage::Image image;
+    if (image.load(src, "survey")) {
+        paramimage::Reader in(image);
+        std::uint8_t flags = 0;
+        std::int32_t n[5] = {};
+        std::vector<std::string> lines;
+        in(flags);
+        for (std::int32_t& c : n)
+            in(c);
+        in.rows(lines, [](paramimage::Reader& io, std::string& line) { io(line); });
+        if (in.ok() && in.at_end() && flags < 4) {
+            for (const std::string& line : lines)
+                reader.read(line);
+            out.opened = true;
+            out.atoms = n[0], out.bonds = n[1], out.angles = n[2], out.torsions = n[3];
+            out.vdws = n[4];
+            out.ended = (flags & 1) != 0;
+            out.line_end = (flags & 2) != 0;
+            return out;
+        }
+    }
+    std::vector<std::string> read_lines;  // the lines read, for the image
     char last = '\0';
     out.opened = for_each_file_line(filename, [&](std::string_view line, int) {
         if (out.ended)
@@ -879,9 +916,11 @@ Parameters::Survey Parameters::survey_datafile(const std::string& filename)
         if (kw == "atom") {
             ++out.atoms;
             reader.read(line);
+            read_lines.emplace_back(line);
         } else if (kw == "piatom" || kw == "forcefield" || k->kind == Kind::Numeric ||
                    k->kind == Kind::Word) {
             reader.read(line);
+            read_lines.emplace_back(line);
         } else if (k->kind == Kind::Bond) {
             if (kw != "bonddel")
                 ++out.bonds;
@@ -895,10 +934,55 @@ Parameters::Survey Parameters::survey_datafile(const std::string& filename)
         }
     }, last);
     out.line_end = last == '\n' || last == '\r';
+    if (out.opened && src.ok) {
+        paramimage::Writer w;
+        w(static_cast<std::uint8_t>((out.ended ? 1 : 0) | (out.line_end ? 2 : 0)));
+        for (int c : {out.atoms, out.bonds, out.angles, out.torsions, out.vdws})
+            w(static_cast<std::int32_t>(c));
+        w.rows(read_lines, [](paramimage::Writer& io, std::string& line) { io(line); });
+        paramimage::store(src, "survey", w.bytes());
+    }
     return out;
 }
 
+bool Parameters::read_tables_image(const paramimage::Source& src)
+{
+    paramimage::Image image;
+    if (!image.load(src, "tables"))
+        return false;
+    paramimage::Reader in(image);
+    std::uint8_t flags = 0;
+    std::vector<std::string> headers;
+    in(flags);
+    in.rows(headers, [](paramimage::Reader& io, std::string& line) { io(line); });
+    if (!in.ok() || flags > 3 || !ParamImageTables::read(*this, in)) {
+        zero_data();
+        return false;
+    }
+    // The settings the file's header lines gave, in their order.
+    PrmReader reader(*this);
+    for (const std::string& line : headers)
+        reader.read(line);
+    ended = (flags & 1) != 0;
+    line_end = (flags & 2) != 0;
+    return true;
+}
+
+void Parameters::write_tables_image(const paramimage::Source& src, const ReadNotes& notes) const
+{
+    paramimage::Writer w;
+    w(static_cast<std::uint8_t>((ended ? 1 : 0) | (line_end ? 2 : 0)));
+    w.rows(notes.headers, [](paramimage::Writer& io, std::string& line) { io(line); });
+    ParamImageTables::write(*this, w);
+    paramimage::store(src, "tables", w.bytes());
+}
+
 bool Parameters::read_datafile(const std::string& filename)
+{
+    return read_datafile(filename, nullptr);
+}
+
+bool Parameters::read_datafile(const std::string& filename, ReadNotes* notes)
 {
     PrmReader reader(*this);
     char last = '\0';
@@ -919,6 +1003,9 @@ bool Parameters::read_datafile(const std::string& filename)
     }
     parread::LineReport report("ReadPRM", filename);
     ended = false;
+    // The header lines, whose settings an image gives by reading them again.
+    if (notes)
+        reader.headers = &notes->headers;
     for_each_file_line(filename, [&](std::string_view line, int lineno) {
         // The end line closes the file; whatever stands after it is told and
         // not read, so that rows added there never pass unnoticed.
@@ -937,6 +1024,8 @@ bool Parameters::read_datafile(const std::string& filename)
             report.add(lineno, why);
     }, last);
     line_end = last == '\n' || last == '\r';
+    if (notes)
+        notes->clean = report.empty();
     report.flush();
     return true;
 }

@@ -11,6 +11,8 @@
 
 #include "params/tables.h"
 
+struct ParamImageTables;
+
 class Torsion_k {
 public:
     struct TorsionRow {
@@ -145,6 +147,7 @@ public:
     int get_ph3(int i) const { return live().pitor[i].s3; }
 
 private:
+    friend struct ParamImageTables;  // params/tableimage.cpp
     static bool has(const std::vector<TorsionRow>& rows, const std::string& k);
     static void update(std::vector<TorsionRow>& rows, const TorsionRow& row);
 

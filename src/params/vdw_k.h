@@ -9,6 +9,8 @@
 
 #include "params/tables.h"
 
+struct ParamImageTables;
+
 class Vdw_k {
 public:
     struct VdwRow {
@@ -90,6 +92,7 @@ public:
     double get_epsilon(int i) const { return live().pair[i].epsilon; }
 
 private:
+    friend struct ParamImageTables;  // params/tableimage.cpp
     static VdwRow vdw_row(int type, double rad, double eps, double lpd, double ihdon,
                           double ihtyp);
 
