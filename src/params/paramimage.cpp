@@ -252,6 +252,48 @@ Image::~Image() = default;
 
 std::uint64_t images_taken() { return taken.load(); }
 
+namespace {
+
+// Removes this user's images of `kind` in `dir` whose source file no longer
+// exists (a parameter file copied to a folder since deleted, an old
+// installation): each image is named after its source's path, so without
+// this the folder would keep one for every path ever read. Only regular
+// files that carry an image header are looked at; an image whose source
+// is still there is left alone.
+void prune_orphans(const QString& dir, const char* kind)
+{
+    const QString suffix = QStringLiteral(".") + QString::fromLatin1(kind);
+    const QFileInfoList entries =
+        QDir(dir).entryInfoList({QStringLiteral("*") + suffix}, QDir::Files | QDir::NoSymLinks);
+    for (const QFileInfo& info : entries) {
+#ifdef Q_OS_UNIX
+        if (info.ownerId() != static_cast<uint>(::getuid()))
+            continue;
+#endif
+        QFile f(info.absoluteFilePath());
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        Header h;
+        if (f.read(reinterpret_cast<char*>(&h), sizeof h) != static_cast<qint64>(sizeof h) ||
+            std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 || h.order != kOrder ||
+            h.path_len == 0 || h.path_len > 65536)
+            continue;
+        const QByteArray source = f.read(h.path_len);
+        f.close();
+        if (source.size() != static_cast<int>(h.path_len))
+            continue;
+        std::error_code ec;
+        const bool gone = !std::filesystem::exists(std::string(source.constData(),
+                                                               static_cast<std::size_t>(source.size())),
+                                                   ec) &&
+                          !ec;
+        if (gone)
+            QFile::remove(info.absoluteFilePath());
+    }
+}
+
+}  // namespace
+
 bool store(const Source& s, const char* kind, const std::string& payload)
 {
     if (!s.ok || !enabled() || payload.size() > kMaxPayload)
@@ -301,6 +343,7 @@ bool store(const Source& s, const char* kind, const std::string& payload)
                                 QFile::encodeName(file).constData()) != 0)
         return false;  // the temporary file goes with `out`
     out.setAutoRemove(false);  // it is the image now
+    prune_orphans(dir, kind);
     return true;
 }
 

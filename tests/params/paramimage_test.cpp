@@ -307,6 +307,34 @@ TEST_F(ParamImage, AFileWithAToldLineGetsNoImage)
     EXPECT_FALSE(fs::exists(image_of("mmff94.prm", "tables")));
 }
 
+// An image whose source file is gone (a copy in a folder since deleted) is
+// removed when the next image is made; images of files still there, and
+// files of the folder that are not images, stay.
+TEST_F(ParamImage, ImagesOfVanishedFilesAreRemovedWhenTheNextIsMade)
+{
+    std::string orphan;
+    {
+        QTemporaryDir elsewhere;
+        ASSERT_TRUE(elsewhere.isValid());
+        const std::string copy = QDir(elsewhere.path()).filePath("oplsaa.prm").toStdString();
+        spill(copy, slurp(path("oplsaa.prm")));
+        read(copy);
+        orphan = paramimage::image_path(paramimage::examine(copy), "tables");
+        ASSERT_TRUE(fs::exists(orphan));
+    }
+    read(path("oplsaa.prm"));
+    const std::string kept = image_of("oplsaa.prm", "tables");
+    ASSERT_TRUE(fs::exists(kept));
+    const std::string foreign = (fs::path(kept).parent_path() / "notes.tables").string();
+    spill(foreign, "not an image");
+
+    read(path("mmff94.prm"));  // makes an image: the folder is looked over
+    EXPECT_FALSE(fs::exists(orphan));
+    EXPECT_TRUE(fs::exists(kept));
+    EXPECT_TRUE(fs::exists(image_of("mmff94.prm", "tables")));
+    EXPECT_TRUE(fs::exists(foreign));
+}
+
 TEST_F(ParamImage, TurnedOffNoImageIsMadeOrTaken)
 {
     qputenv("ZINTARY_PARAM_IMAGES", "0");
