@@ -12,6 +12,7 @@
 #include "confsearch/ctkf.h"
 #include "crystal/unitCell.h"
 #include "formats/files.h"
+#include "formats/textfile.h"
 #include "model/atom.h"
 #include "model/fix.h"
 #include "model/prompt.h"
@@ -78,7 +79,8 @@ std::string result_stores(const OrbData& orb, const FreqData& vib)
 }
 
 // The number of atoms a single-structure file of the target's kind declares
-// in its header, or -1 where the kind has no such count (or the header does
+// in its header (its lines split as the readers split them: LF, CR, CRLF or
+// LFCR), or -1 where the kind has no such count (or the header does
 // not give one: the reader then has to say so itself).
 long declared_atoms(const std::string& text)
 {
@@ -92,11 +94,11 @@ long declared_atoms(const std::string& text)
     switch (FUZZ_FILE_TYPE) {
     case ftype::XYZ:
     case ftype::TINKER:
-        if (std::getline(in, line) && first_number(line, v))
+        if (textfile::getline(in, line) && first_number(line, v))
             return v;
         return -1;
     case ftype::SDF:
-        for (int k = 0; k < 4 && std::getline(in, line); ++k) {
+        for (int k = 0; k < 4 && textfile::getline(in, line); ++k) {
         }
         if (line.find("V3000") != std::string::npos || line.size() < 3)
             return -1;
@@ -104,9 +106,9 @@ long declared_atoms(const std::string& text)
             return v;
         return -1;
     case ftype::MOL2:
-        while (std::getline(in, line))
+        while (textfile::getline(in, line))
             if (line.rfind("@<TRIPOS>MOLECULE", 0) == 0) {
-                if (std::getline(in, line) && std::getline(in, line) && first_number(line, v))
+                if (textfile::getline(in, line) && textfile::getline(in, line) && first_number(line, v))
                     return v;
                 return -1;
             }
