@@ -33,7 +33,7 @@ void Rings::find_small_rings()
             index_rings();
             return;
         }
-    steps_left = std::min(kMaxRingSteps, kRingStepsBase + kRingStepsPerAtom * natom);
+    steps_left = kRingStepsBase + kRingStepsPerAtom * static_cast<long long>(natom);
     find_rings_of_size(3, r13, atomflag::RING3);
     find_rings_of_size(4, r14, atomflag::RING4);
     find_rings_of_size(5, r15, atomflag::RING5);
@@ -71,29 +71,46 @@ void Rings::index_rings()
 
 // Enumerates the walks a1 .. an (a1 ascending, each next atom over the slots of
 // the one before, all distinct) that close through an ordinary bond an-a1, and
-// keeps each atom set once, as the first walk that closed it. The sorted atom
-// sets seen so far are kept in a set, which answers exactly what comparing the
-// walk with every stored ring would.
+// keeps each atom set once, as the first walk that closed it.
+//
+// A walk from a1 does not step onto an atom c below a1 while every atom up to
+// c is plain (each of its bonds ordinary, seen from both ends). A ring through
+// such a c has its lowest atom m at or below c; m is plain, so both walks round
+// the ring from m close through an ordinary bond and the ring was kept from
+// start m already (a search that runs out of steps stops for good). The walks
+// left out would only meet rings already kept, so the lists and their order
+// are those of the full enumeration. Sets closed from a start up to the first
+// atom that is not plain can only meet walks from the same start; from there on
+// every walk is followed and the sets are compared across starts.
 void Rings::find_rings_of_size(int n, RingList& list, int flag)
 {
     const int natom = atom->get_natom();
-    std::set<std::vector<int>> seen;
+    std::set<std::vector<int>> seen;  // sorted atom sets closed (see above)
     std::vector<int> walk(n, -1);
     std::vector<int> slot(n, -1);
     std::vector<int> key(n);
     // An atom with fewer than two filled slots closes no ring: neither a start
     // nor a step of any walk that closes, so no walk goes through it.
     std::vector<char> branch(static_cast<std::size_t>(natom), 0);
+    int firstNotPlain = natom;
     for (int i = 0; i < natom; ++i) {
         int filled = 0;
-        for (int s = 0; s < MAXNEIGHBOURS; ++s)
-            filled += atom->get_iat(i, s) >= 0;
+        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+            const int nb = atom->get_iat(i, s);
+            if (nb < 0)
+                continue;
+            ++filled;
+            if (firstNotPlain == natom && (!atom->is_bond(i, nb) || !atom->is_bond(nb, i)))
+                firstNotPlain = i;
+        }
         branch[i] = filled >= 2;
     }
 
     for (int a1 = 0; a1 < natom; ++a1) {
         if (!branch[a1])
             continue;
+        if (a1 <= firstNotPlain)
+            seen.clear();
         walk[0] = a1;
         int depth = 1;  // atoms on the walk
         slot[1] = -1;
@@ -123,10 +140,10 @@ void Rings::find_rings_of_size(int n, RingList& list, int flag)
             int s = slot[depth] + 1;
             for (; s < MAXNEIGHBOURS; ++s) {
                 const int cand = atom->get_iat(prev, s);
-                if (cand < 0 || !branch[cand])
+                if (cand < 0 || !branch[cand] || cand == a1 || (cand < a1 && cand < firstNotPlain))
                     continue;
                 bool onWalk = false;
-                for (int k = 0; k < depth; ++k)
+                for (int k = 1; k < depth; ++k)
                     if (walk[k] == cand) {
                         onWalk = true;
                         break;

@@ -21,16 +21,14 @@ public:
     explicit Rings(Atom* myatom);
 
     // ---- small rings
-    // The search has bounded cost: it is left out when an atom has more
-    // neighbours than any element takes (kMaxRingNeighbours), and stops once
-    // it has walked kRingStepsBase + kRingStepsPerAtom steps per atom, at most
-    // kMaxRingSteps (real structures take at most a few hundred per atom, a
-    // diamond lattice about a thousand); the lists then hold what was found
-    // and limited() says why.
+    // The search has bounded cost, linear in the atoms: it is left out when an
+    // atom has more neighbours than any element takes (kMaxRingNeighbours), and
+    // stops once it has walked kRingStepsBase + kRingStepsPerAtom steps per
+    // atom (a protein takes about 25 per atom, a diamond lattice about 280);
+    // the lists then hold what was found and limited() says why.
     static constexpr int kMaxRingNeighbours = 12;
-    static constexpr long long kMaxRingSteps = 4000000;
     static constexpr long long kRingStepsBase = 100000;
-    static constexpr long long kRingStepsPerAtom = 5000;
+    static constexpr long long kRingStepsPerAtom = 2000;
     void find_small_rings();
     const std::string& limited() const { return limit_reason; }
     int get_nring3() const { return static_cast<int>(r13.size()); }

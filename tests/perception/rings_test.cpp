@@ -167,6 +167,40 @@ TEST(SmallRings, EmptyStoreAndRepeatedCalls)
         EXPECT_EQ(a.get_flags(k) & atomflag::RING6, 0);
 }
 
+// The step budget grows with the atoms, so a large structure has every ring
+// listed: 3,000 gonane molecules (135,000 atoms; three six-rings over 14
+// carbons and a five-ring over 5 each).
+TEST(SmallRings, EveryRingOfALargeStructure)
+{
+    StoreFixture s;
+    const testmol::Mol gonane = testmol::load_mol("gonane");
+    constexpr int copies = 3000;
+    testmol::Mol many;
+    for (int c = 0; c < copies; ++c) {
+        const int first = static_cast<int>(many.atoms.size());
+        for (testmol::AtomRow row : gonane.atoms) {
+            row.x += 20.0 * (c % 60);
+            row.y += 20.0 * (c / 60);
+            many.atoms.push_back(row);
+        }
+        for (testmol::BondRow b : gonane.bonds)
+            many.bonds.push_back({b.a + first, b.b + first, b.order});
+    }
+    testmol::add_to_store(*s.atom, many);
+    Rings& r = *s.atom->rings;
+    r.find_small_rings();
+    EXPECT_EQ(r.limited(), "");
+    EXPECT_EQ(r.get_nring5(), copies);
+    EXPECT_EQ(r.get_nring6(), 3 * copies);
+    int in6 = 0, in5 = 0;
+    for (int i = 0; i < s.atom->get_natom(); ++i) {
+        in6 += (s.atom->get_flags(i) & atomflag::RING6) != 0;
+        in5 += (s.atom->get_flags(i) & atomflag::RING5) != 0;
+    }
+    EXPECT_EQ(in6, 14 * copies);
+    EXPECT_EQ(in5, 5 * copies);
+}
+
 TEST(SmallRings, ChelateThroughCoordinateBonds)
 {
     // Na bound by coordinate bonds to both oxygens of a glycol-like O-C-C-O:
@@ -318,67 +352,130 @@ TEST(RingQueries, Icompare)
     EXPECT_FALSE(Rings::icompare({3, 1, 2}, {3, 1, 5}));
 }
 
-// The set-based duplicate test gives the lists that comparing each walk with
-// every stored ring gives, in the same order.
+namespace {
+
+// The small-ring lists of the store against a straightforward enumeration of
+// the walks from every start (closing through an ordinary bond, each atom set
+// kept once as the first walk that closed it).
+void expect_lists_of_full_enumeration(Atom& a, const std::string& label)
+{
+    Rings& r = *a.rings;
+    r.find_small_rings();
+    for (int n = 3; n <= 6; ++n) {
+        // Straightforward enumeration of the walks.
+        std::vector<std::vector<int>> expected;
+        std::vector<int> walk;
+        std::function<void()> extend = [&] {
+            if (static_cast<int>(walk.size()) == n) {
+                if (!a.is_bond(walk.back(), walk.front()))
+                    return;
+                for (const auto& e : expected)
+                    if (Rings::icompare(e, walk))
+                        return;
+                expected.push_back(walk);
+                return;
+            }
+            for (int slot = 0; slot < MAXNEIGHBOURS; ++slot) {
+                const int nb = a.get_iat(walk.back(), slot);
+                if (nb < 0 || std::find(walk.begin(), walk.end(), nb) != walk.end())
+                    continue;
+                walk.push_back(nb);
+                extend();
+                walk.pop_back();
+            }
+        };
+        for (int a1 = 0; a1 < a.get_natom(); ++a1) {
+            walk.assign(1, a1);
+            extend();
+        }
+        ASSERT_EQ(r.get_num_ring_size(0, n) >= 0, true);
+        // Compare list by list through the copies that exist for the size,
+        // and per atom through get_rsize for every size.
+        if (n == 5 || n == 6) {
+            ASSERT_EQ(n == 5 ? r.get_nring5() : r.get_nring6(),
+                      static_cast<int>(expected.size()));
+            for (std::size_t i = 0; i < expected.size(); ++i) {
+                std::vector<int> v(n);
+                if (n == 5)
+                    r.get_ring5(static_cast<int>(i), v.data());
+                else
+                    r.get_ring6(static_cast<int>(i), v.data());
+                EXPECT_EQ(v, expected[i]) << label << " ring " << i;
+            }
+        }
+        for (int ia = 0; ia < a.get_natom(); ++ia) {
+            int k = 0;
+            for (const auto& e : expected)
+                if (std::find(e.begin(), e.end(), ia) != e.end()) {
+                    EXPECT_EQ(ring_of(r, ia, n, k++), e) << label << " size " << n;
+                }
+            EXPECT_EQ(r.get_num_ring_size(ia, n), k);
+        }
+    }
+}
+
+}  // namespace
+
+// The search gives the lists that comparing each walk with every stored ring
+// gives, in the same order.
 TEST(SmallRings, SameListsAsPairwiseComparison)
 {
     for (const char* name : {"cubane", "gonane", "adamantane", "norbornane", "bicyclohexane"}) {
         StoreFixture s;
-        Atom& a = *s.atom;
         store_with(s, name);
-        Rings& r = *a.rings;
+        expect_lists_of_full_enumeration(*s.atom, name);
+    }
+}
+
+// Coordinate bonds never close a walk, so a chelate ring whose lowest atom is
+// the metal is met only from a later start. A metal bound by coordinate bonds
+// to two glycol-like O-C-C-O chelates and a carboxylate (a four-ring through
+// the metal), a cyclopentane and a benzene with a CH2 bridge to the first
+// chelate, and three metals joined only by coordinate bonds (a ring the lists
+// never hold), with the rows shuffled so that the metals come first, last and
+// in between.
+TEST(SmallRings, CoordinateBondsAnywhereInTheRowOrder)
+{
+    testmol::Mol m{{{"Fe", 0, 0, 0},                                        // 0
+                    {"O", 1.5, 1, 0},    {"C", 2.5, 0.5, 0},  {"C", 2.5, -0.5, 0},
+                    {"O", 1.5, -1, 0},                                      // 1-4
+                    {"O", -1.5, 1, 0},   {"C", -2.5, 0.5, 0}, {"C", -2.5, -0.5, 0},
+                    {"O", -1.5, -1, 0},                                     // 5-8
+                    {"O", 0, 1.5, 1},    {"C", 0, 2.2, 1.8},  {"O", 0.6, 1.6, 2},  // 9-11
+                    {"C", 3.8, 0.5, 0},                                     // 12 bridge
+                    {"C", 5, 0, 0},      {"C", 6, 1, 0},      {"C", 7, 0, 0},
+                    {"C", 7, -1, 0},     {"C", 6, -2, 0},     {"C", 5, -1, 0},  // 13-18
+                    {"C", -4, 0, 0},     {"C", -5, 1, 0},     {"C", -6, 0, 0},
+                    {"C", -5.5, -1, 0},  {"C", -4.5, -1, 0},                   // 19-23
+                    {"Na", 0, -3, 0},    {"Na", 1, -4, 0},    {"Na", -1, -4, 0}},  // 24-26
+                   {{1, 2, 1},   {2, 3, 1},   {3, 4, 1},   {0, 1, 9},   {0, 4, 9},
+                    {5, 6, 1},   {6, 7, 1},   {7, 8, 1},   {0, 5, 9},   {0, 8, 9},
+                    {9, 10, 1},  {10, 11, 2}, {0, 9, 9},   {0, 11, 9},  {2, 12, 1},
+                    {12, 13, 1}, {13, 14, 2}, {14, 15, 1}, {15, 16, 2}, {16, 17, 1},
+                    {17, 18, 2}, {18, 13, 1}, {7, 19, 1},  {19, 20, 1}, {20, 21, 1},
+                    {21, 22, 1}, {22, 23, 1}, {23, 19, 1}, {24, 25, 9}, {25, 26, 9},
+                    {26, 24, 9}, {0, 24, 9}}};
+    const int n = static_cast<int>(m.atoms.size());
+    std::vector<int> identity(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        identity[static_cast<std::size_t>(i)] = i;
+    std::vector<std::vector<int>> orders{identity};
+    std::vector<int> reversed(identity.rbegin(), identity.rend());
+    orders.push_back(reversed);
+    for (unsigned seed = 1; seed <= 24; ++seed)
+        orders.push_back(testmol::shuffled(n, seed));
+    for (std::size_t k = 0; k < orders.size(); ++k) {
+        StoreFixture s;
+        testmol::add_to_store(*s.atom, testmol::renumbered(m, orders[k]));
+        Rings& r = *s.atom->rings;
         r.find_small_rings();
-        for (int n = 3; n <= 6; ++n) {
-            // Straightforward enumeration of the walks.
-            std::vector<std::vector<int>> expected;
-            std::vector<int> walk;
-            std::function<void()> extend = [&] {
-                if (static_cast<int>(walk.size()) == n) {
-                    if (!a.is_bond(walk.back(), walk.front()))
-                        return;
-                    for (const auto& e : expected)
-                        if (Rings::icompare(e, walk))
-                            return;
-                    expected.push_back(walk);
-                    return;
-                }
-                for (int slot = 0; slot < MAXNEIGHBOURS; ++slot) {
-                    const int nb = a.get_iat(walk.back(), slot);
-                    if (nb < 0 || std::find(walk.begin(), walk.end(), nb) != walk.end())
-                        continue;
-                    walk.push_back(nb);
-                    extend();
-                    walk.pop_back();
-                }
-            };
-            for (int a1 = 0; a1 < a.get_natom(); ++a1) {
-                walk.assign(1, a1);
-                extend();
-            }
-            ASSERT_EQ(r.get_num_ring_size(0, n) >= 0, true);
-            // Compare list by list through the copies that exist for the size,
-            // and per atom through get_rsize for every size.
-            if (n == 5 || n == 6) {
-                ASSERT_EQ(n == 5 ? r.get_nring5() : r.get_nring6(),
-                          static_cast<int>(expected.size()));
-                for (std::size_t i = 0; i < expected.size(); ++i) {
-                    std::vector<int> v(n);
-                    if (n == 5)
-                        r.get_ring5(static_cast<int>(i), v.data());
-                    else
-                        r.get_ring6(static_cast<int>(i), v.data());
-                    EXPECT_EQ(v, expected[i]) << name << " ring " << i;
-                }
-            }
-            for (int ia = 0; ia < a.get_natom(); ++ia) {
-                int k = 0;
-                for (const auto& e : expected)
-                    if (std::find(e.begin(), e.end(), ia) != e.end()) {
-                        EXPECT_EQ(ring_of(r, ia, n, k++), e) << name << " size " << n;
-                    }
-                EXPECT_EQ(r.get_num_ring_size(ia, n), k);
-            }
-        }
+        // Two five-ring chelates, the five-ring of carbons, the benzene, the
+        // carboxylate's four-ring; the metals' three-ring is not a ring here.
+        EXPECT_EQ(r.get_nring3(), 0) << "order " << k;
+        EXPECT_EQ(r.get_nring4(), 1) << "order " << k;
+        EXPECT_EQ(r.get_nring5(), 3) << "order " << k;
+        EXPECT_EQ(r.get_nring6(), 1) << "order " << k;
+        expect_lists_of_full_enumeration(*s.atom, "order " + std::to_string(k));
     }
 }
 
