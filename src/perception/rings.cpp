@@ -34,10 +34,38 @@ void Rings::find_small_rings()
             return;
         }
     steps_left = kRingStepsBase + kRingStepsPerAtom * static_cast<long long>(natom);
-    find_rings_of_size(3, r13, atomflag::RING3);
-    find_rings_of_size(4, r14, atomflag::RING4);
-    find_rings_of_size(5, r15, atomflag::RING5);
-    find_rings_of_size(6, r16, atomflag::RING6);
+
+    // An atom with fewer than two filled slots closes no ring: neither a start
+    // nor a step of any walk that closes, so no walk goes through it.
+    Walkable w;
+    w.firstNotPlain = natom;
+    std::vector<char> branch(static_cast<std::size_t>(natom), 0);
+    for (int i = 0; i < natom; ++i) {
+        int filled = 0;
+        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+            const int nb = atom->get_iat(i, s);
+            if (nb < 0)
+                continue;
+            ++filled;
+            if (w.firstNotPlain == natom && (!atom->is_bond(i, nb) || !atom->is_bond(nb, i)))
+                w.firstNotPlain = i;
+        }
+        branch[static_cast<std::size_t>(i)] = filled >= 2;
+    }
+    w.start.assign(static_cast<std::size_t>(natom) + 1, 0);
+    for (int i = 0; i < natom; ++i) {
+        if (branch[static_cast<std::size_t>(i)])
+            for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+                const int nb = atom->get_iat(i, s);
+                if (nb >= 0 && branch[static_cast<std::size_t>(nb)])
+                    w.next.push_back(nb);
+            }
+        w.start[static_cast<std::size_t>(i) + 1] = static_cast<int>(w.next.size());
+    }
+    find_rings_of_size(3, w, r13, atomflag::RING3);
+    find_rings_of_size(4, w, r14, atomflag::RING4);
+    find_rings_of_size(5, w, r15, atomflag::RING5);
+    find_rings_of_size(6, w, r16, atomflag::RING6);
     index_rings();
 }
 
@@ -82,38 +110,23 @@ void Rings::index_rings()
 // are those of the full enumeration. Sets closed from a start up to the first
 // atom that is not plain can only meet walks from the same start; from there on
 // every walk is followed and the sets are compared across starts.
-void Rings::find_rings_of_size(int n, RingList& list, int flag)
+void Rings::find_rings_of_size(int n, const Walkable& w, RingList& list, int flag)
 {
     const int natom = atom->get_natom();
+    const int firstNotPlain = w.firstNotPlain;
     std::set<std::vector<int>> seen;  // sorted atom sets closed (see above)
     std::vector<int> walk(n, -1);
-    std::vector<int> slot(n, -1);
+    std::vector<int> at(n, -1);  // index into w.next of the step to walk[k]
     std::vector<int> key(n);
-    // An atom with fewer than two filled slots closes no ring: neither a start
-    // nor a step of any walk that closes, so no walk goes through it.
-    std::vector<char> branch(static_cast<std::size_t>(natom), 0);
-    int firstNotPlain = natom;
-    for (int i = 0; i < natom; ++i) {
-        int filled = 0;
-        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
-            const int nb = atom->get_iat(i, s);
-            if (nb < 0)
-                continue;
-            ++filled;
-            if (firstNotPlain == natom && (!atom->is_bond(i, nb) || !atom->is_bond(nb, i)))
-                firstNotPlain = i;
-        }
-        branch[i] = filled >= 2;
-    }
 
     for (int a1 = 0; a1 < natom; ++a1) {
-        if (!branch[a1])
-            continue;
+        if (w.start[a1] == w.start[a1 + 1])
+            continue;  // no neighbour to step onto (or fewer than two slots)
         if (a1 <= firstNotPlain)
             seen.clear();
         walk[0] = a1;
         int depth = 1;  // atoms on the walk
-        slot[1] = -1;
+        at[1] = w.start[a1] - 1;
         while (depth > 0) {
             if (--steps_left < 0) {
                 if (limit_reason.empty())
@@ -134,13 +147,14 @@ void Rings::find_rings_of_size(int n, RingList& list, int flag)
                 --depth;
                 continue;
             }
-            // Next neighbour of walk[depth - 1] from slot[depth] + 1 on.
+            // Next neighbour of walk[depth - 1] after the one last taken.
             const int prev = walk[depth - 1];
+            const int end = w.start[prev + 1];
             int next = -1;
-            int s = slot[depth] + 1;
-            for (; s < MAXNEIGHBOURS; ++s) {
-                const int cand = atom->get_iat(prev, s);
-                if (cand < 0 || !branch[cand] || cand == a1 || (cand < a1 && cand < firstNotPlain))
+            int e = at[depth] + 1;
+            for (; e < end; ++e) {
+                const int cand = w.next[static_cast<std::size_t>(e)];
+                if (cand == a1 || (cand < a1 && cand < firstNotPlain))
                     continue;
                 bool onWalk = false;
                 for (int k = 1; k < depth; ++k)
@@ -154,14 +168,14 @@ void Rings::find_rings_of_size(int n, RingList& list, int flag)
                 }
             }
             if (next < 0) {
-                --depth;  // slots of prev exhausted: back up one atom
+                --depth;  // neighbours of prev exhausted: back up one atom
                 continue;
             }
-            slot[depth] = s;
+            at[depth] = e;
             walk[depth] = next;
             ++depth;
             if (depth < n)
-                slot[depth] = -1;
+                at[depth] = w.start[next] - 1;
         }
     }
 }

@@ -98,7 +98,14 @@ public:
 private:
     using RingList = std::vector<std::vector<int>>;
 
-    void find_rings_of_size(int n, RingList& list, int flag);
+    // The atoms a walk can step onto: for each atom with at least two filled
+    // slots, its neighbours that also have two, in slot order; and the first
+    // atom with a coordinate bond (see find_rings_of_size).
+    struct Walkable {
+        std::vector<int> start, next;
+        int firstNotPlain = 0;
+    };
+    void find_rings_of_size(int n, const Walkable& w, RingList& list, int flag);
     void walk_ring_n(std::vector<int>& alist, std::vector<std::vector<int>>& blist, int n);
     static bool holds(const std::vector<int>& ring, int ia);
     static void copy_ring(const std::vector<int>& ring, int* array);
