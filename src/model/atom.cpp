@@ -183,7 +183,7 @@ void Atom::empty_slots(int from, int to, bool inUse)
     zero(energy);
     zero(charge);
     zero(radius);
-    Slots none;
+    NeighbourSlots none;
     none.fill(-1);
     std::fill(iat.begin() + from, iat.begin() + to, none);
     zero(bo);
@@ -197,6 +197,36 @@ int Atom::allocate_molecule(int capacity)
     capacity = std::max(capacity, natom);
     MAXATOM = capacity;
     const auto c = static_cast<size_t>(capacity);
+    // Room made anew holds the atoms alone: the old slots past them would be
+    // emptied below, and need not be copied first.
+    if (c > atomnum.capacity()) {
+        const auto n = static_cast<size_t>(natom);
+        auto keep = [n](auto& v) { v.resize(n); };
+        keep(atom_symbol);
+        keep(atomnum);
+        keep(molecule);
+        keep(formal);
+        keep(resname);
+        keep(resseq);
+        keep(use);
+        keep(flags);
+        keep(type);
+        keep(tkf_type);
+        keep(mm3_type);
+        keep(mmff_type);
+        keep(opls_type);
+        keep(oplsua_type);
+        keep(tclass);
+        keep(x);
+        keep(y);
+        keep(z);
+        keep(atomwt);
+        keep(energy);
+        keep(charge);
+        keep(radius);
+        keep(iat);
+        keep(bo);
+    }
     const int held = static_cast<int>(std::min(atomnum.size(), c));
     auto grow = [c](auto& v) { largearrays::resize(v, c); };
     grow(atom_symbol);
@@ -221,7 +251,7 @@ int Atom::allocate_molecule(int capacity)
     grow(energy);
     grow(charge);
     grow(radius);
-    Slots none;
+    NeighbourSlots none;
     none.fill(-1);
     largearrays::resize(iat, c, none);
     grow(bo);

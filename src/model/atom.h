@@ -6,6 +6,7 @@
 // Accessors check no indices: callers take their bounds from get_natom(), the
 // 15 neighbour slots or the count of a list.
 
+#include "model/largearrays.h"
 #include "model/zinta.h"
 
 #include <Eigen/Core>
@@ -54,12 +55,26 @@ constexpr int BACKBONE_C = 0x20000000;
 constexpr int BACKBONE_O = 0x40000000;
 }  // namespace atomflag
 
+// A neighbour slot of the store: the neighbour's index, or -1 for none, held
+// one higher, so that a slot of zero bytes is empty and the store grows into
+// zeroed room without filling it.
+class NeighbourSlot {
+public:
+    NeighbourSlot() = default;
+    NeighbourSlot(int atom) : held(atom + 1) {}
+    operator int() const { return held - 1; }
+
+private:
+    int held;
+};
+
 // Everything the store holds, apart from its collaborators: a plain value,
 // so that the whole store can be copied before a change that may have to be
 // taken back (a file read that fails part-way).
 struct AtomStoreData {
     using Vec3 = Eigen::Vector3d;
     using Slots = std::array<int, MAXNEIGHBOURS>;
+    using NeighbourSlots = std::array<NeighbourSlot, MAXNEIGHBOURS>;
     struct molGroup {
         int mw = 0;
         std::string formula;
@@ -72,16 +87,21 @@ struct AtomStoreData {
     int MAXATOM = 0;
     int natom = 0;
 
-    std::vector<double> x, y, z;
-    std::vector<Slots> iat, bo;
-    std::vector<int> atomnum, flags;
+    // The per-atom arrays of plain values keep zero bytes in their room past
+    // the atoms, so that the store grows into it without filling it.
+    template <typename T>
+    using Column = largearrays::ZeroedArray<T>;
+    Column<double> x, y, z;
+    Column<NeighbourSlots> iat;
+    Column<Slots> bo;
+    Column<int> atomnum, flags;
     std::vector<bool> use;
-    std::vector<int> type, tkf_type, mm3_type, mmff_type, opls_type, oplsua_type, tclass;
-    std::vector<int> molecule;
-    std::vector<int> formal;  // formal charge in electrons, as read or drawn
+    Column<int> type, tkf_type, mm3_type, mmff_type, opls_type, oplsua_type, tclass;
+    Column<int> molecule;
+    Column<int> formal;  // formal charge in electrons, as read or drawn
     std::vector<std::string> resname;  // residue name read from a file, empty for none
-    std::vector<int> resseq;           // residue number read with it
-    std::vector<double> atomwt, energy, charge, radius;
+    Column<int> resseq;                // residue number read with it
+    Column<double> atomwt, energy, charge, radius;
     std::vector<std::string> atom_symbol;
 
     int nmolecule = 0;
