@@ -68,6 +68,30 @@ private:
     int held;
 };
 
+// A name the store keeps for each atom (element symbol, residue name): up to
+// 15 characters held in place, a longer one as a pointer into a pool that
+// keeps each long name met once, for the rest of the run. Zero bytes are the
+// empty name, so that the store grows into zeroed room without filling it.
+class StoreName {
+public:
+    StoreName() = default;
+    StoreName(const std::string& s) { set(s.data(), s.size()); }
+    operator std::string() const
+    {
+        return tag == kPooled ? *pooled() : std::string(text, tag);
+    }
+    bool empty() const { return tag == 0; }
+    void clear() { set(nullptr, 0); }
+
+private:
+    static constexpr unsigned char kPooled = 0xFF;
+    static constexpr std::size_t kInPlace = 15;
+    void set(const char* s, std::size_t n);
+    const std::string* pooled() const;
+    char text[kInPlace];
+    unsigned char tag;
+};
+
 // Everything the store holds, apart from its collaborators: a plain value,
 // so that the whole store can be copied before a change that may have to be
 // taken back (a file read that fails part-way).
@@ -99,10 +123,10 @@ struct AtomStoreData {
     Column<int> type, tkf_type, mm3_type, mmff_type, opls_type, oplsua_type, tclass;
     Column<int> molecule;
     Column<int> formal;  // formal charge in electrons, as read or drawn
-    std::vector<std::string> resname;  // residue name read from a file, empty for none
-    Column<int> resseq;                // residue number read with it
+    Column<StoreName> resname;  // residue name read from a file, empty for none
+    Column<int> resseq;         // residue number read with it
     Column<double> atomwt, energy, charge, radius;
-    std::vector<std::string> atom_symbol;
+    Column<StoreName> atom_symbol;
 
     int nmolecule = 0;
     int current_molecule = 0;
@@ -536,3 +560,59 @@ private:
     void empty_slots(int from, int to, bool inUse);
     void grow_if_needed();
 };
+
+// The neighbour look-ups the typer and the ring search ask for every atom.
+inline int Atom::is_bond(int ia, int ib) const
+{
+    for (int j = 0; j < MAXNEIGHBOURS; ++j)
+        if (iat[ia][j] == ib && bo[ia][j] != 9)
+            return 1;
+    return 0;
+}
+
+inline int Atom::bond_order(int ia, int ib) const
+{
+    for (int j = 0; j < MAXNEIGHBOURS; ++j)
+        if (iat[ia][j] == ib)
+            return bo[ia][j];
+    return 0;
+}
+
+inline int Atom::count_attachments(int ia) const
+{
+    int n = 0;
+    for (int j = 0; j < MAXNEIGHBOURS; ++j)
+        if (iat[ia][j] != -1 && bo[ia][j] != 9)
+            ++n;
+    return n;
+}
+
+inline int Atom::count_attachments_nolp(int ia) const
+{
+    int n = 0;
+    for (int j = 0; j < MAXNEIGHBOURS; ++j)
+        if (iat[ia][j] != -1 && bo[ia][j] != 9 && tkf_type[iat[ia][j]] != 20)
+            ++n;
+    return n;
+}
+
+inline int Atom::count_heavy_attach(int ia) const
+{
+    int n = 0;
+    for (int j = 0; j < MAXNEIGHBOURS; ++j) {
+        const int k = iat[ia][j];
+        if (k != -1 && atomnum[k] >= 2 && tkf_type[k] != 20)
+            ++n;
+    }
+    return n;
+}
+
+inline int Atom::count_bond_order(int ia) const
+{
+    int n = 0;
+    for (int j = 0; j < MAXNEIGHBOURS; ++j)
+        if (iat[ia][j] != -1 && bo[ia][j] != 9 && tkf_type[iat[ia][j]] != 20)
+            n += bo[ia][j];
+    return n;
+}
+

@@ -38,10 +38,10 @@ Atom::Snapshot Atom::take_snapshot() const
     s.tclass = part(tclass);
     s.molecule = part(molecule);
     s.formal = part(formal);
-    s.resname = part(resname);
+    s.resname.assign(resname.begin(), resname.begin() + n);
     s.resseq = part(resseq);
     s.use = part(use);
-    s.atom_symbol = part(atom_symbol);
+    s.atom_symbol.assign(atom_symbol.begin(), atom_symbol.begin() + n);
     s.user_charge = user_charge;
     if (cbonds)
         for (int k = 0; k < cbonds->get_ncoord(); ++k) {

@@ -177,6 +177,17 @@ public:
         zero_from(static_cast<std::size_t>(std::distance(first, last)));
         v.assign(first, last);
     }
+    // n elements in room made anew: the first `keep` of these, then zeros
+    // (the old room is given back as it is, not zeroed).
+    void remake(std::size_t keep, std::size_t n)
+    {
+        Base fresh;
+        fresh.reserve(n);
+        keep = std::min({keep, n, v.size()});
+        fresh.assign(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(keep));
+        fresh.resize(n);
+        v.swap(fresh);
+    }
     void swap(ZeroedArray& o) noexcept { v.swap(o.v); }
     // No elements and no room.
     void clear() { Base().swap(v); }

@@ -34,10 +34,21 @@ void Rings::find_small_rings()
             return;
         }
     steps_left = std::min(kMaxRingSteps, kRingStepsBase + kRingStepsPerAtom * natom);
-    find_rings_of_size(3, r13, atomflag::RING3);
-    find_rings_of_size(4, r14, atomflag::RING4);
-    find_rings_of_size(5, r15, atomflag::RING5);
-    find_rings_of_size(6, r16, atomflag::RING6);
+    // An atom with fewer than two filled slots closes no ring: neither a start
+    // nor a step of any walk that closes, so no walk goes through it. The
+    // search changes no slot, so this holds for every ring size.
+    std::vector<char> branch;
+    branch.reserve(static_cast<std::size_t>(natom));
+    for (int i = 0; i < natom; ++i) {
+        int filled = 0;
+        for (int s = 0; s < MAXNEIGHBOURS; ++s)
+            filled += atom->get_iat(i, s) >= 0;
+        branch.push_back(filled >= 2);
+    }
+    find_rings_of_size(3, r13, atomflag::RING3, branch);
+    find_rings_of_size(4, r14, atomflag::RING4, branch);
+    find_rings_of_size(5, r15, atomflag::RING5, branch);
+    find_rings_of_size(6, r16, atomflag::RING6, branch);
     index_rings();
 }
 
@@ -74,22 +85,13 @@ void Rings::index_rings()
 // keeps each atom set once, as the first walk that closed it. The sorted atom
 // sets seen so far are kept in a set, which answers exactly what comparing the
 // walk with every stored ring would.
-void Rings::find_rings_of_size(int n, RingList& list, int flag)
+void Rings::find_rings_of_size(int n, RingList& list, int flag, const std::vector<char>& branch)
 {
     const int natom = atom->get_natom();
     std::set<std::vector<int>> seen;
     std::vector<int> walk(n, -1);
     std::vector<int> slot(n, -1);
     std::vector<int> key(n);
-    // An atom with fewer than two filled slots closes no ring: neither a start
-    // nor a step of any walk that closes, so no walk goes through it.
-    std::vector<char> branch(static_cast<std::size_t>(natom), 0);
-    for (int i = 0; i < natom; ++i) {
-        int filled = 0;
-        for (int s = 0; s < MAXNEIGHBOURS; ++s)
-            filled += atom->get_iat(i, s) >= 0;
-        branch[i] = filled >= 2;
-    }
 
     for (int a1 = 0; a1 < natom; ++a1) {
         if (!branch[a1])

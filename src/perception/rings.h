@@ -100,7 +100,9 @@ public:
 private:
     using RingList = std::vector<std::vector<int>>;
 
-    void find_rings_of_size(int n, RingList& list, int flag);
+    // branch[a]: atom a has two filled slots or more (no ring passes any
+    // other atom).
+    void find_rings_of_size(int n, RingList& list, int flag, const std::vector<char>& branch);
     void walk_ring_n(std::vector<int>& alist, std::vector<std::vector<int>>& blist, int n);
     static bool holds(const std::vector<int>& ring, int ia);
     static void copy_ring(const std::vector<int>& ring, int* array);
