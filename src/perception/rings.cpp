@@ -13,38 +13,39 @@ Rings::Rings(Atom* myatom) : atom(myatom) {}
 void Rings::find_small_rings()
 {
     const int natom = atom->get_natom();
+    // One pass over the atoms: the ring flags cleared, the first atom with
+    // more neighbours than any element takes, and whether each atom has two
+    // filled slots or more. An atom with fewer closes no ring: neither a
+    // start nor a step of any walk that closes, so no walk goes through it;
+    // the search changes no slot, so this holds for every ring size.
+    constexpr int ringFlags = atomflag::SMALL_RING | atomflag::RING3 | atomflag::RING4 |
+                              atomflag::RING5 | atomflag::RING6;
+    std::vector<char> branch;
+    branch.reserve(static_cast<std::size_t>(natom));
+    int crowded = -1;
     for (int i = 0; i < natom; ++i) {
-        atom->clear_flags(i, atomflag::SMALL_RING);
-        atom->clear_flags(i, atomflag::RING3);
-        atom->clear_flags(i, atomflag::RING4);
-        atom->clear_flags(i, atomflag::RING5);
-        atom->clear_flags(i, atomflag::RING6);
+        atom->clear_flags(i, ringFlags);
+        int filled = 0;
+        for (int s = 0; s < MAXNEIGHBOURS; ++s)
+            filled += atom->get_iat(i, s) >= 0;
+        branch.push_back(filled >= 2);
+        if (crowded < 0 && filled > kMaxRingNeighbours &&
+            atom->count_attachments(i) > kMaxRingNeighbours)
+            crowded = i;
     }
     r13.clear();
     r14.clear();
     r15.clear();
     r16.clear();
     limit_reason.clear();
-    for (int i = 0; i < natom; ++i)
-        if (atom->count_attachments(i) > kMaxRingNeighbours) {
-            limit_reason = "atom " + std::to_string(i + 1) + " has " +
-                           std::to_string(atom->count_attachments(i)) +
-                           " neighbours, more than any element takes; rings were not searched";
-            index_rings();
-            return;
-        }
-    steps_left = std::min(kMaxRingSteps, kRingStepsBase + kRingStepsPerAtom * natom);
-    // An atom with fewer than two filled slots closes no ring: neither a start
-    // nor a step of any walk that closes, so no walk goes through it. The
-    // search changes no slot, so this holds for every ring size.
-    std::vector<char> branch;
-    branch.reserve(static_cast<std::size_t>(natom));
-    for (int i = 0; i < natom; ++i) {
-        int filled = 0;
-        for (int s = 0; s < MAXNEIGHBOURS; ++s)
-            filled += atom->get_iat(i, s) >= 0;
-        branch.push_back(filled >= 2);
+    if (crowded >= 0) {
+        limit_reason = "atom " + std::to_string(crowded + 1) + " has " +
+                       std::to_string(atom->count_attachments(crowded)) +
+                       " neighbours, more than any element takes; rings were not searched";
+        index_rings();
+        return;
     }
+    steps_left = std::min(kMaxRingSteps, kRingStepsBase + kRingStepsPerAtom * natom);
     find_rings_of_size(3, r13, atomflag::RING3, branch);
     find_rings_of_size(4, r14, atomflag::RING4, branch);
     find_rings_of_size(5, r15, atomflag::RING5, branch);
