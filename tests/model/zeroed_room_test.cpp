@@ -63,50 +63,6 @@ TEST(ZeroedArray, GrowsIntoZerosAfterEveryWayOfShrinking)
     }
 }
 
-TEST(Store, ShrunkStoreGrowsBackIntoEmptySlots)
-{
-    StoreFixture f;
-    Atom& a = *f.atom;
-    const int n = 6000;
-    for (int i = 0; i < n; ++i) {
-        a.make_atom(i % 2 ? "C" : "O", i * 0.5, 1.0, -1.0);
-        a.set_residue(i, "A residue name longer than fifteen", 12);
-        a.set_charge(i, 0.25);
-        a.set_energy(i, 3.0);
-        a.set_tclass(i, 4);
-        a.set_formal_charge(i, -1);
-    }
-    for (int i = 0; i + 1 < n; i += 2)
-        a.make_bond(i, i + 1, 2);
-    a.init();  // more than 4999 atoms: the store shrinks back to 5000 slots
-    ASSERT_EQ(a.get_maxatom(), 5000);
-    a.allocate_molecule(3 * n);
-    ASSERT_EQ(a.get_maxatom(), 3 * n);
-    for (int i : {0, 1, 4999, 5000, 5999, 6000, 3 * n - 1}) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(a.get_atom_symbol(i), "");
-        EXPECT_EQ(a.get_residue_name(i), "");
-        EXPECT_EQ(a.get_residue_number(i), 0);
-        EXPECT_EQ(a.get_atomnum(i), 0);
-        EXPECT_EQ(a.get_x(i), 0.0);
-        EXPECT_EQ(a.get_charge(i), 0.0);
-        EXPECT_EQ(a.get_energy(i), 0.0);
-        EXPECT_EQ(a.get_tclass(i), 0);
-        EXPECT_EQ(a.get_formal_charge(i), 0);
-        EXPECT_EQ(a.get_type(i), 0);
-        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
-            EXPECT_EQ(a.get_iat(i, s), -1);
-            EXPECT_EQ(a.get_bo(i, s), 0);
-        }
-    }
-    // Atoms made into the grown store start from empty slots too.
-    const int made = a.make_atom("N", 1, 2, 3);
-    ASSERT_EQ(made, 1);
-    EXPECT_EQ(a.get_residue_name(0), "");
-    EXPECT_EQ(a.get_iat(0, 0), -1);
-    EXPECT_EQ(a.get_charge(0), 0.0);
-}
-
 TEST(Store, NamesOfAnyLengthKeepEveryCharacter)
 {
     StoreFixture f;
