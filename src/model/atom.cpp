@@ -22,8 +22,44 @@
 #include <limits>
 #include <unordered_map>
 
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <unordered_set>
+
 namespace {
 constexpr int BLOCK = 5000;
+}
+
+// ---------------------------------------------------------------- names
+
+void StoreName::set(const char* s, std::size_t n)
+{
+    std::memset(text, 0, sizeof text);
+    if (n <= kInPlace) {
+        if (n > 0)
+            std::memcpy(text, s, n);
+        tag = static_cast<unsigned char>(n);
+        return;
+    }
+    // Long names live in one pool for the whole run, each once; the pool
+    // only grows, so a pointer into it stays good in every copy of a store.
+    static std::mutex lock;
+    static std::unordered_set<std::string> pool;
+    const std::string* held;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        held = &*pool.emplace(s, n).first;
+    }
+    std::memcpy(text, &held, sizeof held);
+    tag = kPooled;
+}
+
+const std::string* StoreName::pooled() const
+{
+    const std::string* held;
+    std::memcpy(&held, text, sizeof held);
+    return held;
 }
 
 Atom::Atom(Parameters* inParam, ForceField* inF) : param(inParam), ffield(inF)
@@ -155,15 +191,11 @@ void Atom::empty_slots(int from, int to, bool inUse)
     // empty_slot for every slot of the range, one array at a time.
     if (from >= to)
         return;
-    for (int i = from; i < to; ++i) {
-        if (!atom_symbol[i].empty())
-            atom_symbol[i].clear();
-        if (!resname[i].empty())
-            resname[i].clear();
-    }
     auto zero = [from, to](auto& v) {
         std::fill(v.begin() + from, v.begin() + to, typename std::decay_t<decltype(v)>::value_type{});
     };
+    zero(atom_symbol);
+    zero(resname);
     zero(atomnum);
     zero(molecule);
     zero(formal);
@@ -183,7 +215,7 @@ void Atom::empty_slots(int from, int to, bool inUse)
     zero(energy);
     zero(charge);
     zero(radius);
-    Slots none;
+    NeighbourSlots none;
     none.fill(-1);
     std::fill(iat.begin() + from, iat.begin() + to, none);
     zero(bo);
@@ -197,7 +229,39 @@ int Atom::allocate_molecule(int capacity)
     capacity = std::max(capacity, natom);
     MAXATOM = capacity;
     const auto c = static_cast<size_t>(capacity);
-    const int held = static_cast<int>(std::min(atomnum.size(), c));
+    // Room made anew holds the atoms alone, the slots past them empty (zero)
+    // as made: the old slots past the atoms would be emptied below, and need
+    // not be copied or emptied first.
+    int held = static_cast<int>(std::min(atomnum.size(), c));
+    if (c > atomnum.capacity()) {
+        held = natom;
+        const auto n = static_cast<size_t>(natom);
+        auto keep = [n, c](auto& v) { v.remake(n, c); };
+        keep(atom_symbol);
+        keep(atomnum);
+        keep(molecule);
+        keep(formal);
+        keep(resname);
+        keep(resseq);
+        use.resize(n);
+        keep(flags);
+        keep(type);
+        keep(tkf_type);
+        keep(mm3_type);
+        keep(mmff_type);
+        keep(opls_type);
+        keep(oplsua_type);
+        keep(tclass);
+        keep(x);
+        keep(y);
+        keep(z);
+        keep(atomwt);
+        keep(energy);
+        keep(charge);
+        keep(radius);
+        keep(iat);
+        keep(bo);
+    }
     auto grow = [c](auto& v) { largearrays::resize(v, c); };
     grow(atom_symbol);
     grow(atomnum);
@@ -221,7 +285,7 @@ int Atom::allocate_molecule(int capacity)
     grow(energy);
     grow(charge);
     grow(radius);
-    Slots none;
+    NeighbourSlots none;
     none.fill(-1);
     largearrays::resize(iat, c, none);
     grow(bo);
@@ -520,22 +584,6 @@ void Atom::delete_atom(int ia)
     }
 }
 
-int Atom::is_bond(int ia, int ib) const
-{
-    for (int j = 0; j < MAXNEIGHBOURS; ++j)
-        if (iat[ia][j] == ib && bo[ia][j] != 9)
-            return 1;
-    return 0;
-}
-
-int Atom::bond_order(int ia, int ib) const
-{
-    for (int j = 0; j < MAXNEIGHBOURS; ++j)
-        if (iat[ia][j] == ib)
-            return bo[ia][j];
-    return 0;
-}
-
 int Atom::is_angle(int ia, int ib) const
 {
     for (int j = 0; j < MAXNEIGHBOURS; ++j) {
@@ -576,44 +624,6 @@ void Atom::generate_bonds()
         if (an == 1 && iat[i][0] >= 0 && atomnum[iat[i][0]] != 6)
             hydrogenList.push_back(i);
     }
-}
-
-int Atom::count_attachments(int ia) const
-{
-    int n = 0;
-    for (int j = 0; j < MAXNEIGHBOURS; ++j)
-        if (iat[ia][j] != -1 && bo[ia][j] != 9)
-            ++n;
-    return n;
-}
-
-int Atom::count_attachments_nolp(int ia) const
-{
-    int n = 0;
-    for (int j = 0; j < MAXNEIGHBOURS; ++j)
-        if (iat[ia][j] != -1 && bo[ia][j] != 9 && tkf_type[iat[ia][j]] != 20)
-            ++n;
-    return n;
-}
-
-int Atom::count_heavy_attach(int ia) const
-{
-    int n = 0;
-    for (int j = 0; j < MAXNEIGHBOURS; ++j) {
-        const int k = iat[ia][j];
-        if (k != -1 && atomnum[k] >= 2 && tkf_type[k] != 20)
-            ++n;
-    }
-    return n;
-}
-
-int Atom::count_bond_order(int ia) const
-{
-    int n = 0;
-    for (int j = 0; j < MAXNEIGHBOURS; ++j)
-        if (iat[ia][j] != -1 && bo[ia][j] != 9 && tkf_type[iat[ia][j]] != 20)
-            n += bo[ia][j];
-    return n;
 }
 
 void Atom::set_atomtype(int ia, int tkf, int mm3, int mmff, int opls, int oplsua)

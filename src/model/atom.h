@@ -6,6 +6,7 @@
 // Accessors check no indices: callers take their bounds from get_natom(), the
 // 15 neighbour slots or the count of a list.
 
+#include "model/largearrays.h"
 #include "model/zinta.h"
 
 #include <Eigen/Core>
@@ -54,12 +55,50 @@ constexpr int BACKBONE_C = 0x20000000;
 constexpr int BACKBONE_O = 0x40000000;
 }  // namespace atomflag
 
+// A neighbour slot of the store: the neighbour's index, or -1 for none, held
+// one higher, so that a slot of zero bytes is empty and the store grows into
+// zeroed room without filling it.
+class NeighbourSlot {
+public:
+    NeighbourSlot() = default;
+    NeighbourSlot(int atom) : held(atom + 1) {}
+    operator int() const { return held - 1; }
+
+private:
+    int held;
+};
+
+// A name the store keeps for each atom (element symbol, residue name): up to
+// 15 characters held in place, a longer one as a pointer into a pool that
+// keeps each long name met once, for the rest of the run. Zero bytes are the
+// empty name, so that the store grows into zeroed room without filling it.
+class StoreName {
+public:
+    StoreName() = default;
+    StoreName(const std::string& s) { set(s.data(), s.size()); }
+    operator std::string() const
+    {
+        return tag == kPooled ? *pooled() : std::string(text, tag);
+    }
+    bool empty() const { return tag == 0; }
+    void clear() { set(nullptr, 0); }
+
+private:
+    static constexpr unsigned char kPooled = 0xFF;
+    static constexpr std::size_t kInPlace = 15;
+    void set(const char* s, std::size_t n);
+    const std::string* pooled() const;
+    char text[kInPlace];
+    unsigned char tag;
+};
+
 // Everything the store holds, apart from its collaborators: a plain value,
 // so that the whole store can be copied before a change that may have to be
 // taken back (a file read that fails part-way).
 struct AtomStoreData {
     using Vec3 = Eigen::Vector3d;
     using Slots = std::array<int, MAXNEIGHBOURS>;
+    using NeighbourSlots = std::array<NeighbourSlot, MAXNEIGHBOURS>;
     struct molGroup {
         int mw = 0;
         std::string formula;
@@ -72,17 +111,22 @@ struct AtomStoreData {
     int MAXATOM = 0;
     int natom = 0;
 
-    std::vector<double> x, y, z;
-    std::vector<Slots> iat, bo;
-    std::vector<int> atomnum, flags;
+    // The per-atom arrays of plain values keep zero bytes in their room past
+    // the atoms, so that the store grows into it without filling it.
+    template <typename T>
+    using Column = largearrays::ZeroedArray<T>;
+    Column<double> x, y, z;
+    Column<NeighbourSlots> iat;
+    Column<Slots> bo;
+    Column<int> atomnum, flags;
     std::vector<bool> use;
-    std::vector<int> type, tkf_type, mm3_type, mmff_type, opls_type, oplsua_type, tclass;
-    std::vector<int> molecule;
-    std::vector<int> formal;  // formal charge in electrons, as read or drawn
-    std::vector<std::string> resname;  // residue name read from a file, empty for none
-    std::vector<int> resseq;           // residue number read with it
-    std::vector<double> atomwt, energy, charge, radius;
-    std::vector<std::string> atom_symbol;
+    Column<int> type, tkf_type, mm3_type, mmff_type, opls_type, oplsua_type, tclass;
+    Column<int> molecule;
+    Column<int> formal;  // formal charge in electrons, as read or drawn
+    Column<StoreName> resname;  // residue name read from a file, empty for none
+    Column<int> resseq;         // residue number read with it
+    Column<double> atomwt, energy, charge, radius;
+    Column<StoreName> atom_symbol;
 
     int nmolecule = 0;
     int current_molecule = 0;
@@ -516,3 +560,59 @@ private:
     void empty_slots(int from, int to, bool inUse);
     void grow_if_needed();
 };
+
+// The neighbour look-ups the typer and the ring search ask for every atom.
+inline int Atom::is_bond(int ia, int ib) const
+{
+    for (int j = 0; j < MAXNEIGHBOURS; ++j)
+        if (iat[ia][j] == ib && bo[ia][j] != 9)
+            return 1;
+    return 0;
+}
+
+inline int Atom::bond_order(int ia, int ib) const
+{
+    for (int j = 0; j < MAXNEIGHBOURS; ++j)
+        if (iat[ia][j] == ib)
+            return bo[ia][j];
+    return 0;
+}
+
+inline int Atom::count_attachments(int ia) const
+{
+    int n = 0;
+    for (int j = 0; j < MAXNEIGHBOURS; ++j)
+        if (iat[ia][j] != -1 && bo[ia][j] != 9)
+            ++n;
+    return n;
+}
+
+inline int Atom::count_attachments_nolp(int ia) const
+{
+    int n = 0;
+    for (int j = 0; j < MAXNEIGHBOURS; ++j)
+        if (iat[ia][j] != -1 && bo[ia][j] != 9 && tkf_type[iat[ia][j]] != 20)
+            ++n;
+    return n;
+}
+
+inline int Atom::count_heavy_attach(int ia) const
+{
+    int n = 0;
+    for (int j = 0; j < MAXNEIGHBOURS; ++j) {
+        const int k = iat[ia][j];
+        if (k != -1 && atomnum[k] >= 2 && tkf_type[k] != 20)
+            ++n;
+    }
+    return n;
+}
+
+inline int Atom::count_bond_order(int ia) const
+{
+    int n = 0;
+    for (int j = 0; j < MAXNEIGHBOURS; ++j)
+        if (iat[ia][j] != -1 && bo[ia][j] != 9 && tkf_type[iat[ia][j]] != 20)
+            n += bo[ia][j];
+    return n;
+}
+

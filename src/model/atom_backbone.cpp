@@ -23,7 +23,7 @@ void Atom::initialize_chain()
 
 namespace {
 
-int count_flagged(const std::vector<int>& flags, int from, int to, int mask)
+int count_flagged(const int* flags, int from, int to, int mask)
 {
     int k = 0;
     for (int i = from; i < to; ++i)
@@ -42,7 +42,7 @@ int Atom::calphas_so_far()
         chain_counted = 0;
         chain_calphas = 0;
     }
-    chain_calphas += count_flagged(flags, chain_counted, natom, atomflag::BACKBONE_CA);
+    chain_calphas += count_flagged(flags.data(), chain_counted, natom, atomflag::BACKBONE_CA);
     chain_counted = natom;
     return chain_calphas;
 }

@@ -13,7 +13,9 @@ Atom::Snapshot Atom::take_snapshot() const
     Snapshot s;
     const auto n = static_cast<std::size_t>(natom);
     s.natom = natom;
-    auto part = [n](const auto& v) { return std::decay_t<decltype(v)>(v.begin(), v.begin() + n); };
+    auto part = [n](const auto& v) {
+        return std::vector<typename std::decay_t<decltype(v)>::value_type>(v.begin(), v.begin() + n);
+    };
     s.x = part(x);
     s.y = part(y);
     s.z = part(z);
@@ -21,7 +23,9 @@ Atom::Snapshot Atom::take_snapshot() const
     s.energy = part(energy);
     s.charge = part(charge);
     s.radius = part(radius);
-    s.iat = part(iat);
+    s.iat.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        std::copy(iat[i].begin(), iat[i].end(), s.iat[i].begin());
     s.bo = part(bo);
     s.atomnum = part(atomnum);
     s.flags = part(flags);
@@ -34,10 +38,10 @@ Atom::Snapshot Atom::take_snapshot() const
     s.tclass = part(tclass);
     s.molecule = part(molecule);
     s.formal = part(formal);
-    s.resname = part(resname);
+    s.resname.assign(resname.begin(), resname.begin() + n);
     s.resseq = part(resseq);
     s.use = part(use);
-    s.atom_symbol = part(atom_symbol);
+    s.atom_symbol.assign(atom_symbol.begin(), atom_symbol.begin() + n);
     s.user_charge = user_charge;
     if (cbonds)
         for (int k = 0; k < cbonds->get_ncoord(); ++k) {
@@ -78,7 +82,8 @@ bool Atom::put_snapshot(const Snapshot& s, const std::vector<int>& kept)
     put(energy, s.energy);
     put(charge, s.charge);
     put(radius, s.radius);
-    put(iat, s.iat);
+    for (std::size_t i = 0; i < n; ++i)
+        std::copy(s.iat[i].begin(), s.iat[i].end(), iat[i].begin());
     put(bo, s.bo);
     put(atomnum, s.atomnum);
     put(flags, s.flags);

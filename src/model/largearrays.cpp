@@ -1,6 +1,7 @@
 #include "model/largearrays.h"
 
 #include <cstdint>
+#include <cstdlib>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -8,10 +9,20 @@
 
 namespace largearrays {
 
+namespace {
+constexpr std::size_t kLarge = std::size_t(2) << 20;
+// Blocks from this size on come from the system in whole large pages.
+constexpr std::size_t kMapped = std::size_t(768) << 10;
+
+std::size_t mapped_length(std::size_t bytes)
+{
+    return (bytes + kLarge - 1) & ~(kLarge - 1);
+}
+}  // namespace
+
 void advise(void* p, std::size_t bytes)
 {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr std::size_t kLarge = std::size_t(2) << 20;
     if (!p || bytes < 2 * kLarge)
         return;
     // madvise takes whole pages; the part of the range past its first page
@@ -26,6 +37,46 @@ void advise(void* p, std::size_t bytes)
     (void)p;
     (void)bytes;
 #endif
+}
+
+void* allocate_zeroed(std::size_t bytes)
+{
+#if defined(__linux__)
+    if (bytes >= kMapped) {
+        // Mapped with a large page to spare, then cut to a boundary: fresh
+        // anonymous pages read as zero.
+        const std::size_t len = mapped_length(bytes);
+        void* raw = mmap(nullptr, len + kLarge, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raw == MAP_FAILED)
+            return nullptr;
+        const auto b = reinterpret_cast<std::uintptr_t>(raw);
+        const std::uintptr_t a = (b + kLarge - 1) & ~std::uintptr_t(kLarge - 1);
+        if (a > b)
+            munmap(raw, a - b);
+        const std::uintptr_t tail = b + len + kLarge - (a + len);
+        if (tail > 0)
+            munmap(reinterpret_cast<void*>(a + len), tail);
+#if defined(MADV_HUGEPAGE)
+        madvise(reinterpret_cast<void*>(a), len, MADV_HUGEPAGE);
+#endif
+        return reinterpret_cast<void*>(a);
+    }
+#endif
+    return std::calloc(1, bytes > 0 ? bytes : 1);
+}
+
+void release_zeroed(void* p, std::size_t bytes)
+{
+    if (!p)
+        return;
+#if defined(__linux__)
+    if (bytes >= kMapped) {
+        munmap(p, mapped_length(bytes));
+        return;
+    }
+#endif
+    std::free(p);
 }
 
 }  // namespace largearrays

@@ -28,10 +28,11 @@ void AtomTyper::full_type()
         mmff_only = (atom->get_flags(i) & atomflag::MMFF_AROMATIC) != 0;
     if (!mmff_only)
         return;
-    std::vector<Types> first(static_cast<std::size_t>(n));
+    std::vector<Types> first;
+    first.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
-        first[i] = {atom->get_tkf_type(i), atom->get_mm3_type(i), atom->get_mmff_type(i),
-                    atom->get_opls_type(i), atom->get_oplsua_type(i)};
+        first.push_back({atom->get_tkf_type(i), atom->get_mm3_type(i), atom->get_mmff_type(i),
+                         atom->get_opls_type(i), atom->get_oplsua_type(i)});
     mmff_pass_ = true;
     atom->aromatic->set_mmff_count(true);
     full_type_pass();

@@ -13,34 +13,21 @@ Rings::Rings(Atom* myatom) : atom(myatom) {}
 void Rings::find_small_rings()
 {
     const int natom = atom->get_natom();
-    for (int i = 0; i < natom; ++i) {
-        atom->clear_flags(i, atomflag::SMALL_RING);
-        atom->clear_flags(i, atomflag::RING3);
-        atom->clear_flags(i, atomflag::RING4);
-        atom->clear_flags(i, atomflag::RING5);
-        atom->clear_flags(i, atomflag::RING6);
-    }
-    r13.clear();
-    r14.clear();
-    r15.clear();
-    r16.clear();
-    limit_reason.clear();
-    for (int i = 0; i < natom; ++i)
-        if (atom->count_attachments(i) > kMaxRingNeighbours) {
-            limit_reason = "atom " + std::to_string(i + 1) + " has " +
-                           std::to_string(atom->count_attachments(i)) +
-                           " neighbours, more than any element takes; rings were not searched";
-            index_rings();
-            return;
-        }
-    steps_left = kRingStepsBase + kRingStepsPerAtom * static_cast<long long>(natom);
-
-    // An atom with fewer than two filled slots closes no ring: neither a start
-    // nor a step of any walk that closes, so no walk goes through it.
+    // One pass over the atoms: the ring flags cleared, the first atom with
+    // more neighbours than any element takes, whether each atom has two
+    // filled slots or more, and the first atom with a bond that is not
+    // ordinary. An atom with fewer than two filled slots closes no ring:
+    // neither a start nor a step of any walk that closes, so no walk goes
+    // through it; the search changes no slot, so this holds for every size.
+    constexpr int ringFlags = atomflag::SMALL_RING | atomflag::RING3 | atomflag::RING4 |
+                              atomflag::RING5 | atomflag::RING6;
     Walkable w;
     w.firstNotPlain = natom;
-    std::vector<char> branch(static_cast<std::size_t>(natom), 0);
+    std::vector<char> branch;
+    branch.reserve(static_cast<std::size_t>(natom));
+    int crowded = -1;
     for (int i = 0; i < natom; ++i) {
+        atom->clear_flags(i, ringFlags);
         int filled = 0;
         for (int s = 0; s < MAXNEIGHBOURS; ++s) {
             const int nb = atom->get_iat(i, s);
@@ -50,8 +37,25 @@ void Rings::find_small_rings()
             if (w.firstNotPlain == natom && (!atom->is_bond(i, nb) || !atom->is_bond(nb, i)))
                 w.firstNotPlain = i;
         }
-        branch[static_cast<std::size_t>(i)] = filled >= 2;
+        branch.push_back(filled >= 2);
+        if (crowded < 0 && filled > kMaxRingNeighbours &&
+            atom->count_attachments(i) > kMaxRingNeighbours)
+            crowded = i;
     }
+    r13.clear();
+    r14.clear();
+    r15.clear();
+    r16.clear();
+    limit_reason.clear();
+    if (crowded >= 0) {
+        limit_reason = "atom " + std::to_string(crowded + 1) + " has " +
+                       std::to_string(atom->count_attachments(crowded)) +
+                       " neighbours, more than any element takes; rings were not searched";
+        index_rings();
+        return;
+    }
+    steps_left = kRingStepsBase + kRingStepsPerAtom * static_cast<long long>(natom);
+
     w.start.assign(static_cast<std::size_t>(natom) + 1, 0);
     for (int i = 0; i < natom; ++i) {
         if (branch[static_cast<std::size_t>(i)])

@@ -132,14 +132,17 @@ void AtomTyper::type()
         // MMFF94 types always come from full typing, whatever the hydrogens:
         // full typing runs on the structure as it is, its MMFF94 types are
         // kept, and every other field gets the types of the quick path.
-        std::vector<Types> before(static_cast<std::size_t>(n));
+        std::vector<Types> before;
+        before.reserve(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i)
-            before[i] = {atom->get_tkf_type(i), atom->get_mm3_type(i), atom->get_mmff_type(i),
-                         atom->get_opls_type(i), atom->get_oplsua_type(i)};
+            before.push_back({atom->get_tkf_type(i), atom->get_mm3_type(i),
+                              atom->get_mmff_type(i), atom->get_opls_type(i),
+                              atom->get_oplsua_type(i)});
         full_type();
-        std::vector<int> mmff(static_cast<std::size_t>(n));
+        std::vector<int> mmff;
+        mmff.reserve(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i) {
-            mmff[i] = atom->get_mmff_type(i);
+            mmff.push_back(atom->get_mmff_type(i));
             const Types& w = before[i];
             atom->set_atomtype(i, w.tkf, w.mm3, w.mmff, w.opls, w.oplsua);
         }

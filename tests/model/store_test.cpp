@@ -155,6 +155,27 @@ TEST(Store, ElementColours)
         EXPECT_EQ(a.get_atom_color(c.atnum), c.index) << c.atnum;
 }
 
+// Every field of slot i as an empty slot holds it (use flags apart).
+static void expect_empty_slot(const Atom& a, int i)
+{
+    EXPECT_EQ(a.get_atom_symbol(i), "");
+    EXPECT_EQ(a.get_residue_name(i), "");
+    EXPECT_EQ(a.get_residue_number(i), 0);
+    EXPECT_EQ(a.get_atomnum(i), 0);
+    EXPECT_EQ(a.get_x(i), 0.0);
+    EXPECT_EQ(a.get_charge(i), 0.0);
+    EXPECT_EQ(a.get_energy(i), 0.0);
+    EXPECT_EQ(a.get_tclass(i), 0);
+    EXPECT_EQ(a.get_formal_charge(i), 0);
+    EXPECT_EQ(a.get_type(i), 0);
+    EXPECT_EQ(a.get_mmff_type(i), 0);
+    EXPECT_EQ(a.get_flags(i), 0);
+    for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+        EXPECT_EQ(a.get_iat(i, s), -1);
+        EXPECT_EQ(a.get_bo(i, s), 0);
+    }
+}
+
 TEST(Store, InitEmptiesEverySlotAFilledStoreUsed)
 {
     StoreFixture f;
@@ -175,20 +196,41 @@ TEST(Store, InitEmptiesEverySlotAFilledStoreUsed)
     EXPECT_EQ(a.get_natom(), 0);
     for (int i : {0, 1, 2, 39, 40, 4999}) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(a.get_atom_symbol(i), "");
-        EXPECT_EQ(a.get_atomnum(i), 0);
-        EXPECT_EQ(a.get_x(i), 0.0);
-        EXPECT_EQ(a.get_charge(i), 0.0);
-        EXPECT_EQ(a.get_energy(i), 0.0);
-        EXPECT_EQ(a.get_type(i), 0);
-        EXPECT_EQ(a.get_mmff_type(i), 0);
-        EXPECT_EQ(a.get_flags(i), 0);
+        expect_empty_slot(a, i);
         EXPECT_TRUE(a.get_use(i));
-        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
-            EXPECT_EQ(a.get_iat(i, s), -1);
-            EXPECT_EQ(a.get_bo(i, s), 0);
-        }
     }
+}
+
+TEST(Store, ShrunkStoreGrowsBackIntoEmptySlots)
+{
+    StoreFixture f;
+    Atom& a = *f.atom;
+    const int n = 6000;
+    for (int i = 0; i < n; ++i) {
+        a.make_atom(i % 2 ? "C" : "O", i * 0.5, 1.0, -1.0);
+        a.set_residue(i, "A residue name longer than fifteen", 12);
+        a.set_charge(i, 0.25);
+        a.set_energy(i, 3.0);
+        a.set_tclass(i, 4);
+        a.set_formal_charge(i, -1);
+        a.set_mmff_type(i, 7);
+        a.set_flags(i, 1);
+    }
+    for (int i = 0; i + 1 < n; i += 2)
+        a.make_bond(i, i + 1, 2);
+    a.init();  // more than 4999 atoms: the store shrinks back to 5000 slots
+    ASSERT_EQ(a.get_maxatom(), 5000);
+    a.allocate_molecule(3 * n);
+    ASSERT_EQ(a.get_maxatom(), 3 * n);
+    for (int i : {0, 1, 4999, 5000, 5999, 6000, 3 * n - 1}) {
+        SCOPED_TRACE(i);
+        expect_empty_slot(a, i);
+    }
+    // Atoms made into the grown store start from empty slots too.
+    ASSERT_EQ(a.make_atom("N", 1, 2, 3), 1);
+    EXPECT_EQ(a.get_residue_name(0), "");
+    EXPECT_EQ(a.get_iat(0, 0), -1);
+    EXPECT_EQ(a.get_charge(0), 0.0);
 }
 
 TEST(Store, ClosePairsAreEveryPairUnderHalfAnAngstromInOrder)
