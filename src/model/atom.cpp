@@ -24,8 +24,6 @@
 
 #include <cstring>
 #include <memory>
-#include <mutex>
-#include <unordered_set>
 
 namespace {
 constexpr int BLOCK = 5000;
@@ -33,33 +31,17 @@ constexpr int BLOCK = 5000;
 
 // ---------------------------------------------------------------- names
 
-void StoreName::set(const char* s, std::size_t n)
+StoreName AtomStoreData::make_name(const std::string& s)
 {
-    std::memset(text, 0, sizeof text);
-    if (n <= kInPlace) {
-        if (n > 0)
-            std::memcpy(text, s, n);
-        tag = static_cast<unsigned char>(n);
-        return;
-    }
-    // Long names live in one pool for the whole run, each once; the pool
-    // only grows, so a pointer into it stays good in every copy of a store.
-    static std::mutex lock;
-    static std::unordered_set<std::string> pool;
-    const std::string* held;
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        held = &*pool.emplace(s, n).first;
-    }
-    std::memcpy(text, &held, sizeof held);
-    tag = kPooled;
-}
-
-const std::string* StoreName::pooled() const
-{
-    const std::string* held;
-    std::memcpy(&held, text, sizeof held);
-    return held;
+    if (s.size() <= StoreName::kInPlace)
+        return StoreName::in_place(s);
+    const auto found = long_name_places.find(s);
+    if (found != long_name_places.end())
+        return StoreName::long_name(found->second);
+    const auto place = static_cast<std::uint32_t>(long_names.size());
+    long_names.push_back(s);
+    long_name_places.emplace(s, place);
+    return StoreName::long_name(place);
 }
 
 Atom::Atom(Parameters* inParam, ForceField* inF) : param(inParam), ffield(inF)
@@ -357,7 +339,7 @@ int Atom::make_atom(std::string nm, double xi, double yi, double zi)
         return natom;
     const int i = natom;
     written(i);
-    atom_symbol[i] = nm;
+    atom_symbol[i] = make_name(nm);
     x[i] = xi;
     y[i] = yi;
     z[i] = zi;
@@ -393,7 +375,7 @@ int Atom::make_typed_atom(int itype, int inpfield, double xi, double yi, double 
     x[i] = xi;
     y[i] = yi;
     z[i] = zi;
-    atom_symbol[i] = nm;
+    atom_symbol[i] = make_name(nm);
     flags[i] = 0;
     molecule[i] = nmolecule;
     formal[i] = inpfield == 1 ? tkf_type_charge(itype) : 0;
@@ -655,7 +637,7 @@ void Atom::set_atomtype(int ia, int tkf, int mm3, int mmff, int opls, int oplsua
 void Atom::set_atomdata(int ia, int itype, int number, double wt, const std::string& nm)
 {
     written(ia);
-    atom_symbol[ia] = nm;
+    atom_symbol[ia] = make_name(nm);
     type[ia] = tkf_type[ia] = itype;
     mm3_type[ia] = mmff_type[ia] = opls_type[ia] = oplsua_type[ia] = 0;
     atomnum[ia] = number;

@@ -14,8 +14,11 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class Parameters;
@@ -69,25 +72,39 @@ private:
 };
 
 // A name the store keeps for each atom (element symbol, residue name): up to
-// 15 characters held in place, a longer one as a pointer into a pool that
-// keeps each long name met once, for the rest of the run. Zero bytes are the
-// empty name, so that the store grows into zeroed room without filling it.
+// 15 characters held in place, a longer one as its place among the store's
+// long names (AtomStoreData::long_names). Zero bytes are the empty name, so
+// that the store grows into zeroed room without filling it.
 class StoreName {
 public:
-    StoreName() = default;
-    StoreName(const std::string& s) { set(s.data(), s.size()); }
-    operator std::string() const
-    {
-        return tag == kPooled ? *pooled() : std::string(text, tag);
-    }
+    static constexpr std::size_t kInPlace = 15;
     bool empty() const { return tag == 0; }
-    void clear() { set(nullptr, 0); }
+    void clear() { *this = StoreName{}; }
+    static StoreName in_place(const std::string& s)  // s.size() <= kInPlace
+    {
+        StoreName n{};
+        std::memcpy(n.text, s.data(), s.size());
+        n.tag = static_cast<unsigned char>(s.size());
+        return n;
+    }
+    static StoreName long_name(std::uint32_t place)
+    {
+        StoreName n{};
+        std::memcpy(n.text, &place, sizeof place);
+        n.tag = kLong;
+        return n;
+    }
+    bool is_long() const { return tag == kLong; }
+    std::uint32_t place() const
+    {
+        std::uint32_t p;
+        std::memcpy(&p, text, sizeof p);
+        return p;
+    }
+    std::string text_in_place() const { return std::string(text, tag); }
 
 private:
-    static constexpr unsigned char kPooled = 0xFF;
-    static constexpr std::size_t kInPlace = 15;
-    void set(const char* s, std::size_t n);
-    const std::string* pooled() const;
+    static constexpr unsigned char kLong = 0xFF;
     char text[kInPlace];
     unsigned char tag;
 };
@@ -127,6 +144,16 @@ struct AtomStoreData {
     Column<int> resseq;         // residue number read with it
     Column<double> atomwt, energy, charge, radius;
     Column<StoreName> atom_symbol;
+    // The names of more than 15 characters the names above refer to, each
+    // once; they go with the arrays wherever the store is copied, so every
+    // copy holds the names its arrays refer to, and only grow.
+    std::vector<std::string> long_names;
+    std::unordered_map<std::string, std::uint32_t> long_name_places;
+    StoreName make_name(const std::string& s);
+    std::string name_text(const StoreName& n) const
+    {
+        return n.is_long() ? long_names[n.place()] : n.text_in_place();
+    }
 
     int nmolecule = 0;
     int current_molecule = 0;
@@ -284,17 +311,17 @@ public:
     void set_formal_charge(int ia, int q) { written(ia); formal[ia] = q; }
     // The residue a file placed the atom in (name and number); an empty name
     // for an atom of no residue.
-    std::string get_residue_name(int ia) const { return resname[ia]; }
+    std::string get_residue_name(int ia) const { return name_text(resname[ia]); }
     int get_residue_number(int ia) const { return resseq[ia]; }
     void set_residue(int ia, const std::string& name, int number)
     {
         written(ia);
-        resname[ia] = name;
+        resname[ia] = make_name(name);
         resseq[ia] = number;
     }
     double get_radius(int ia) const { return radius[ia]; }
-    std::string get_atom_symbol(int ia) const { return atom_symbol[ia]; }
-    void set_atom_symbol(int ia, const std::string& s) { written(ia); atom_symbol[ia] = s; }
+    std::string get_atom_symbol(int ia) const { return name_text(atom_symbol[ia]); }
+    void set_atom_symbol(int ia, const std::string& s) { written(ia); atom_symbol[ia] = make_name(s); }
 
     // ---- view box, chains and strands
     double get_xmin() const { return xmin; }

@@ -38,10 +38,14 @@ Atom::Snapshot Atom::take_snapshot() const
     s.tclass = part(tclass);
     s.molecule = part(molecule);
     s.formal = part(formal);
-    s.resname.assign(resname.begin(), resname.begin() + n);
+    s.resname.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        s.resname[i] = name_text(resname[i]);
     s.resseq = part(resseq);
     s.use = part(use);
-    s.atom_symbol.assign(atom_symbol.begin(), atom_symbol.begin() + n);
+    s.atom_symbol.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        s.atom_symbol[i] = name_text(atom_symbol[i]);
     s.user_charge = user_charge;
     if (cbonds)
         for (int k = 0; k < cbonds->get_ncoord(); ++k) {
@@ -96,11 +100,13 @@ bool Atom::put_snapshot(const Snapshot& s, const std::vector<int>& kept)
     put(tclass, s.tclass);
     put(molecule, s.molecule);
     put(formal, s.formal);
-    put(resname, s.resname);
+    for (std::size_t i = 0; i < n; ++i)
+        resname[i] = make_name(s.resname[i]);
     put(resseq, s.resseq);
     for (std::size_t i = 0; i < n; ++i)
         use[i] = s.use[i];
-    put(atom_symbol, s.atom_symbol);
+    for (std::size_t i = 0; i < n; ++i)
+        atom_symbol[i] = make_name(s.atom_symbol[i]);
     // The atoms that left carry no charge or energy of the calculation.
     for (std::size_t i = 0; i < n; ++i) {
         charge[i] = 0.0;
