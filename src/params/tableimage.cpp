@@ -300,8 +300,7 @@ void read_angle_rows(paramimage::Reader& in, AngleRows& rows)
         }
         const char* r = at + static_cast<std::size_t>(row) * kRecord;
         std::uint64_t own;
-        if (!pack_key_text(std::string(r, static_cast<unsigned char>(r[AngleRows::kRecordKey])),
-                           own) ||
+        if (!pack_key_chars(r, static_cast<unsigned char>(r[AngleRows::kRecordKey]), own) ||
             own != c) {
             in.reject();
             return;
