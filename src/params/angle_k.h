@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "params/keyindex.h"
@@ -34,6 +35,29 @@ public:
     public:
         static constexpr std::size_t kRecordKey = 15;
         static constexpr std::size_t kRecordBytes = 16 + 4 * 8;
+
+        Rows() = default;
+        Rows(const Rows&) = default;
+        Rows& operator=(const Rows&) = default;
+        // Rows moved from are left empty, never viewing bytes they no
+        // longer keep.
+        Rows(Rows&& o) noexcept { *this = std::move(o); }
+        Rows& operator=(Rows&& o) noexcept
+        {
+            if (this != &o) {
+                held = std::move(o.held);
+                records = o.records;
+                count = o.count;
+                index = o.index;
+                keep = std::move(o.keep);
+                o.held.clear();
+                o.records = nullptr;
+                o.count = 0;
+                o.index = partable::FirstRows{};
+                o.keep.reset();
+            }
+            return *this;
+        }
 
         std::size_t size() const { return records ? count : held.size(); }
         bool empty() const { return size() == 0; }
