@@ -38,11 +38,11 @@ std::vector<std::string> operators(const std::string& hall)
 {
     std::vector<std::string> out;
     for (int p = 0; p < symops_size;) {
-        const bool match = symops[p + 1] == hall;
+        const bool match = hall == symops_text[p + 1];
         p += 3;
-        for (; !symops[p].empty(); ++p)
+        for (; *symops_text[p]; ++p)
             if (match)
-                out.push_back(symops[p]);
+                out.push_back(symops_text[p]);
         ++p;
         if (match)
             break;

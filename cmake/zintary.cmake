@@ -13,7 +13,7 @@ function(zin_engine_folder name)
   file(GLOB hdrs CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/${name}/*.h")
   add_library(${name} STATIC ${srcs} ${hdrs})
   target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}/src")
-  target_link_libraries(${name} PUBLIC ${ARGN} Qt5::Core Qt5::Gui Eigen3::Eigen)
+  target_link_libraries(${name} PUBLIC ${ARGN} Qt5::Core Eigen3::Eigen)
   set_property(GLOBAL APPEND PROPERTY ZIN_ENGINE_TARGETS ${name})
 endfunction()
 
@@ -23,7 +23,7 @@ macro(zin_engine_group)
   get_property(_zin_engine GLOBAL PROPERTY ZIN_ENGINE_TARGETS)
   add_library(zin_engine INTERFACE)
   target_include_directories(zin_engine INTERFACE "${CMAKE_SOURCE_DIR}/src")
-  target_link_libraries(zin_engine INTERFACE ${_zin_engine} Qt5::Core Qt5::Gui Eigen3::Eigen)
+  target_link_libraries(zin_engine INTERFACE ${_zin_engine} Qt5::Core Eigen3::Eigen)
 endmacro()
 
 # zin_ui_folder(name [dep ...]): the dialogs and panels of src/<name>/ui as

@@ -2219,6 +2219,3 @@ static const char* const symops_text[symops_size] = {
     "1/4+x,3/4-z,1/4-y", "1/2+y,z,1/2-x", "1/4+x,1/4+z,1/4+y", "1/2-y,1/2+z,x",
     "3/4-x,3/4+z,1/4-y", "",
 };
-
-// The catalogue as strings, made from the text above before main runs.
-static const std::vector<std::string> symops(symops_text, symops_text + symops_size);

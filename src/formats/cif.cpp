@@ -24,23 +24,25 @@ namespace {
 const QString kTitle = QStringLiteral("CIF File Reader");
 
 // The operators of the first catalogue record with exactly this Hall symbol.
+// The catalogue is read as the text it is compiled to: no strings are made
+// of it before a CIF block asks.
 std::vector<std::string> catalogue_operators(const std::string& hall)
 {
     std::vector<std::string> out;
     int p = 0;
     while (p < symops_size) {
-        const std::string& num = symops[p++];
-        if (num.empty())
+        const char* num = symops_text[p++];
+        if (!*num)
             break;
-        const int n = std::atoi(num.c_str());
-        const std::string& h = symops[p++];
-        if (h == hall) {
+        const int n = std::atoi(num);
+        const char* h = p < symops_size ? symops_text[p++] : "";
+        if (hall == h) {
             ++p;
-            while (p < symops_size && !symops[p].empty())
-                out.push_back(symops[p++]);
+            while (p < symops_size && *symops_text[p])
+                out.emplace_back(symops_text[p++]);
             break;
         }
-        while (p < symops_size && !symops[p].empty())
+        while (p < symops_size && *symops_text[p])
             ++p;
         ++p;
         if (n > 229)

@@ -1042,7 +1042,7 @@ void Atom::set_atom_color(int index, double r, double g, double b)
     if (index < 0 || index >= NCOLOR_ENTRIES)
         return;
     atom_colors[index] = {static_cast<float>(r), static_cast<float>(g), static_cast<float>(b)};
-    atomQcolor[index] = QColor::fromRgbF(r, g, b, 1.0);
+    atom_rgba[index] = {r, g, b, 1.0};
 }
 
 void Atom::get_atom_colorF(int index, double& r, double& g, double& b) const
@@ -1054,12 +1054,13 @@ void Atom::get_atom_colorF(int index, double& r, double& g, double& b) const
     b = atom_colors[index][2];
 }
 
-void Atom::restore_atom_color(int index, const QColor& c)
+void Atom::restore_atom_color(int index, const std::array<double, 4>& given,
+                              const std::array<float, 3>& shown)
 {
     if (index < 0 || index >= NCOLOR_ENTRIES)
         return;
-    atomQcolor[index] = c;
-    atom_colors[index] = {c.red() / 255.0f, c.green() / 255.0f, c.blue() / 255.0f};
+    atom_rgba[index] = given;
+    atom_colors[index] = shown;
 }
 
 int Atom::get_atom_color(int atnum) const

@@ -10,7 +10,6 @@
 #include "model/zinta.h"
 
 #include <Eigen/Core>
-#include <QColor>
 #include <QString>
 
 #include <array>
@@ -192,7 +191,7 @@ struct AtomStoreData {
     int current_type = 1;
 
     std::array<std::array<float, 3>, NCOLOR_ENTRIES> atom_colors{};
-    std::array<QColor, NCOLOR_ENTRIES> atomQcolor{};
+    std::array<std::array<double, 4>, NCOLOR_ENTRIES> atom_rgba{};
 };
 
 class Atom : private AtomStoreData {
@@ -425,8 +424,12 @@ public:
     // ---- element colours (index = atomic number - 1, 0 to 103)
     void set_atom_color(int index, double r, double g, double b);
     void get_atom_colorF(int index, double& r, double& g, double& b) const;
-    void restore_atom_color(int index, const QColor& c);
-    QColor get_atomQcolor(int index) const { return atomQcolor[index]; }
+    // A colour as the settings keep it: `given` red, green, blue and alpha
+    // (0 to 1, as set_atom_color takes them), `shown` the components drawn.
+    void restore_atom_color(int index, const std::array<double, 4>& given,
+                            const std::array<float, 3>& shown);
+    // The colour as last given (alpha 1 from set_atom_color).
+    const std::array<double, 4>& get_atom_rgba(int index) const { return atom_rgba[index]; }
     int get_atom_color(int atnum) const;
 
     // ---- molecules and groups

@@ -1,24 +1,83 @@
 #include "params/angle_k.h"
 
+#include "params/keys.h"
 #include "params/tables.h"
+
+#include <cstdint>
+#include <cstring>
 
 #include <utility>
 
-void Angle_k::append(std::vector<AngleRow>& rows, const std::string& k, double con, double a1,
-                     double a2, double a3)
+int Angle_k::Rows::first(const std::string& k) const
 {
-    rows.push_back({k, con, {a1, a2, a3}});
+    if (!records) {
+        for (std::size_t j = 0; j < held.size(); ++j)
+            if (held[j].key == k)
+                return static_cast<int>(j);
+        return -1;
+    }
+    if (k.size() > kRecordKey)
+        return -1;
+    std::uint64_t c;
+    if (index.at && pack_key_text(k, c))
+        return index.find(c);
+    for (std::size_t j = 0; j < count; ++j) {
+        const char* r = records + j * kRecordBytes;
+        if (static_cast<unsigned char>(r[kRecordKey]) == k.size() &&
+            std::memcmp(r, k.data(), k.size()) == 0)
+            return static_cast<int>(j);
+    }
+    return -1;
 }
 
-bool Angle_k::has(const std::vector<AngleRow>& rows, const std::string& k)
+std::vector<Angle_k::AngleRow>& Angle_k::Rows::edit()
 {
-    return partable::has_row(rows, k);
+    if (records) {
+        std::vector<AngleRow> rows(count);
+        for (std::size_t j = 0; j < count; ++j)
+            rows[j] = {key(j), con(j), ang(j)};
+        held = std::move(rows);
+        records = nullptr;
+        count = 0;
+        index = partable::FirstRows{};
+        keep.reset();
+    }
+    return held;
 }
 
-void Angle_k::update(std::vector<AngleRow>& rows, const std::string& k, double con, double a1,
-                     double a2, double a3)
+void Angle_k::Rows::use_in_place(const char* at, std::size_t n, partable::FirstRows made,
+                                 std::shared_ptr<const void> keeper)
 {
-    partable::update_first(rows, {k, con, {a1, a2, a3}});
+    std::vector<AngleRow>().swap(held);
+    records = n ? at : nullptr;
+    count = n;
+    index = n ? made : partable::FirstRows{};
+    keep = n ? std::move(keeper) : nullptr;
+}
+
+const partable::FirstRows* Angle_k::first_rows(Sub s) const
+{
+    const ang_def& d = live();
+    const Rows* rows[SUBS] = {&d.angle,      &d.angle3,     &d.angle4,     &d.angle5,
+                              &d.angledel,   &d.angledel1,  &d.angledel2,  &d.angledel31,
+                              &d.angledel32, &d.angledel41, &d.angledel42, &d.piangle};
+    return s >= 0 && s < SUBS ? rows[s]->first_rows() : nullptr;
+}
+
+void Angle_k::append(Rows& rows, const std::string& k, double con, double a1, double a2,
+                     double a3)
+{
+    rows.edit().push_back({k, con, {a1, a2, a3}});
+}
+
+bool Angle_k::has(const Rows& rows, const std::string& k) { return rows.first(k) >= 0; }
+
+void Angle_k::update(Rows& rows, const std::string& k, double con, double a1, double a2,
+                     double a3)
+{
+    const int j = rows.first(k);
+    if (j >= 0)
+        rows.edit()[static_cast<std::size_t>(j)] = {k, con, {a1, a2, a3}};
 }
 
 void Angle_k::save_into(std::shared_ptr<const ang_def>& snapshot, bool mmff_types, bool pi)
@@ -49,11 +108,13 @@ void Angle_k::save_into(std::shared_ptr<const ang_def>& snapshot, bool mmff_type
 void Angle_k::reserve(const std::size_t (&n)[12])
 {
     ang_def& l = edit();
-    std::vector<AngleRow>* rows[12] = {&l.angle,      &l.angle3,     &l.angle4,     &l.angle5,
-                                       &l.angledel,   &l.angledel1,  &l.angledel2,  &l.angledel31,
-                                       &l.angledel32, &l.angledel41, &l.angledel42, &l.piangle};
-    for (int k = 0; k < 12; ++k)
-        rows[k]->reserve(rows[k]->size() + n[k]);
+    Rows* rows[12] = {&l.angle,      &l.angle3,     &l.angle4,     &l.angle5,
+                      &l.angledel,   &l.angledel1,  &l.angledel2,  &l.angledel31,
+                      &l.angledel32, &l.angledel41, &l.angledel42, &l.piangle};
+    for (int k = 0; k < 12; ++k) {
+        std::vector<AngleRow>& held = rows[k]->edit();
+        held.reserve(held.size() + n[k]);
+    }
 }
 
 void Angle_k::save_parameters(int id)

@@ -9,6 +9,7 @@
 // parameters; get_ncharge/get_type/get_charge walk the plain charge rows only
 // and get_formchrg/get_typechrg look the MMFF94 rows up by type.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,16 +52,16 @@ public:
     unsigned long stamp() const { return live_.stamp(); }
     void save_parameters(int id);
     void get_parameters(int id);
-    void copy_to_tkf() { tkf_charge_def = live(); live_.saved_as(tkf_charge_def); }
-    void copy_to_mm3() { mm3_charge_def = live(); live_.saved_as(mm3_charge_def); }
-    void copy_to_mmff() { mmff_charge_def = live(); live_.saved_as(mmff_charge_def); }
-    void copy_to_oplsaa() { oplsaa_charge_def = live(); live_.saved_as(oplsaa_charge_def); }
-    void copy_to_oplsua() { oplsua_charge_def = live(); live_.saved_as(oplsua_charge_def); }
-    void copy_from_tkf() { live_.restore(tkf_charge_def); }
-    void copy_from_mm3() { live_.restore(mm3_charge_def); }
-    void copy_from_mmff() { live_.restore(mmff_charge_def); }
-    void copy_from_oplsaa() { live_.restore(oplsaa_charge_def); }
-    void copy_from_oplsua() { live_.restore(oplsua_charge_def); }
+    void copy_to_tkf() { live_.save_shared(tkf_charge_def); }
+    void copy_to_mm3() { live_.save_shared(mm3_charge_def); }
+    void copy_to_mmff() { live_.save_shared(mmff_charge_def); }
+    void copy_to_oplsaa() { live_.save_shared(oplsaa_charge_def); }
+    void copy_to_oplsua() { live_.save_shared(oplsua_charge_def); }
+    void copy_from_tkf() { live_.share(tkf_charge_def); }
+    void copy_from_mm3() { live_.share(mm3_charge_def); }
+    void copy_from_mmff() { live_.share(mmff_charge_def); }
+    void copy_from_oplsaa() { live_.share(oplsaa_charge_def); }
+    void copy_from_oplsua() { live_.share(oplsua_charge_def); }
 
     void make_charge_constant(int type, double charge) { edit().charge.push_back({type, charge}); }
     bool find_charge_constant(int type) const;
@@ -125,6 +126,11 @@ private:
     partable::TypeIndex<BondChargeRow> bond_index, deloc_index;
     const charge_def& live() const { return live_.get(); }
     charge_def& edit() { return live_.edit(); }
-    charge_def tkf_charge_def, mm3_charge_def, mmff_charge_def, oplsaa_charge_def,
-        oplsua_charge_def;
+    // The rows saved for each field, shared with the live rows until these
+    // change.
+    std::shared_ptr<const charge_def> tkf_charge_def = std::make_shared<const charge_def>(),
+                                      mm3_charge_def = std::make_shared<const charge_def>(),
+                                      mmff_charge_def = std::make_shared<const charge_def>(),
+                                      oplsaa_charge_def = std::make_shared<const charge_def>(),
+                                      oplsua_charge_def = std::make_shared<const charge_def>();
 };

@@ -5,6 +5,7 @@
 // improper torsions and out-of-plane bending constants by four-type key.
 // Every field keeps every sub-table.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,16 +56,16 @@ public:
     unsigned long stamp() const { return live_.stamp(); }
     void save_parameters(int id);
     void get_parameters(int id);
-    void copy_to_tkf() { tkf_cross_def = live(); live_.saved_as(tkf_cross_def); }
-    void copy_to_mm3() { mm3_cross_def = live(); live_.saved_as(mm3_cross_def); }
-    void copy_to_mmff() { mmff_cross_def = live(); live_.saved_as(mmff_cross_def); }
-    void copy_to_oplsaa() { oplsaa_cross_def = live(); live_.saved_as(oplsaa_cross_def); }
-    void copy_to_oplsua() { oplsua_cross_def = live(); live_.saved_as(oplsua_cross_def); }
-    void copy_from_tkf() { live_.restore(tkf_cross_def); }
-    void copy_from_mm3() { live_.restore(mm3_cross_def); }
-    void copy_from_mmff() { live_.restore(mmff_cross_def); }
-    void copy_from_oplsaa() { live_.restore(oplsaa_cross_def); }
-    void copy_from_oplsua() { live_.restore(oplsua_cross_def); }
+    void copy_to_tkf() { live_.save_shared(tkf_cross_def); }
+    void copy_to_mm3() { live_.save_shared(mm3_cross_def); }
+    void copy_to_mmff() { live_.save_shared(mmff_cross_def); }
+    void copy_to_oplsaa() { live_.save_shared(oplsaa_cross_def); }
+    void copy_to_oplsua() { live_.save_shared(oplsua_cross_def); }
+    void copy_from_tkf() { live_.share(tkf_cross_def); }
+    void copy_from_mm3() { live_.share(mm3_cross_def); }
+    void copy_from_mmff() { live_.share(mmff_cross_def); }
+    void copy_from_oplsaa() { live_.share(oplsaa_cross_def); }
+    void copy_from_oplsua() { live_.share(oplsua_cross_def); }
 
     void make_angang_constant(int type, double f1, double f2, double f3)
     {
@@ -123,5 +124,11 @@ private:
     partable::Live<cross_def> live_;
     const cross_def& live() const { return live_.get(); }
     cross_def& edit() { return live_.edit(); }
-    cross_def tkf_cross_def, mm3_cross_def, mmff_cross_def, oplsaa_cross_def, oplsua_cross_def;
+    // The rows saved for each field, shared with the live rows until these
+    // change.
+    std::shared_ptr<const cross_def> tkf_cross_def = std::make_shared<const cross_def>(),
+                                     mm3_cross_def = std::make_shared<const cross_def>(),
+                                     mmff_cross_def = std::make_shared<const cross_def>(),
+                                     oplsaa_cross_def = std::make_shared<const cross_def>(),
+                                     oplsua_cross_def = std::make_shared<const cross_def>();
 };

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -22,22 +23,66 @@
 
 namespace partable {
 
+// The first row of each key of a table made ahead (kept in a parameter
+// image): entries of kFirstRowBytes bytes, the packed key (8 bytes) and the
+// row (4 bytes), in ascending order of key, every row's key among them. Only
+// tables whose every key packs have one.
+constexpr std::size_t kFirstRowBytes = 12;
+struct FirstRows {
+    const char* at = nullptr;
+    std::size_t n = 0;
+    // Row of the packed key c, -1 when none.
+    int find(std::uint64_t c) const
+    {
+        std::size_t lo = 0, hi = n;
+        while (lo < hi) {
+            const std::size_t mid = lo + (hi - lo) / 2;
+            std::uint64_t k;
+            std::memcpy(&k, at + mid * kFirstRowBytes, 8);
+            if (k < c)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        if (lo == n)
+            return -1;
+        std::uint64_t k;
+        std::memcpy(&k, at + lo * kFirstRowBytes, 8);
+        if (k != c)
+            return -1;
+        std::int32_t row;
+        std::memcpy(&row, at + lo * kFirstRowBytes + 8, 4);
+        return row;
+    }
+};
+
 class KeyIndex {
 public:
     // Makes the index answer for the n rows of `owner` in state `stamp`;
     // `key(j)` gives the key text of row j. The index is made on the first
     // look-up after the table or its state changed.
+    // `made`, when not null, is the table's index made ahead: it serves the
+    // look-ups and nothing is built.
     template <class KeyOf>
-    void use(const void* owner, unsigned long stamp, int n, const KeyOf& key)
+    void use(const void* owner, unsigned long stamp, int n, const KeyOf& key,
+             const FirstRows* made = nullptr)
     {
-        if (owner == table && stamp == state && n == rows && !tag_of)
+        const FirstRows given = made ? *made : FirstRows{};
+        if (owner == table && stamp == state && n == rows && !tag_of && given.at == ahead.at &&
+            given.n == ahead.n)
             return;
         table = owner;
         state = stamp;
         rows = n;
         key_of = key;
         tag_of = nullptr;
+        ahead = given;
         built = false;
+        if (ahead.at) {
+            // Nothing of an index built before is kept.
+            std::vector<Entry>().swap(cells);
+            other.clear();
+        }
     }
     // The same for rows told apart by a number beside the key as well
     // (`tag(j)`), looked up with first(key, tag).
@@ -48,6 +93,7 @@ public:
             return;
         use(owner, stamp, n, key);
         tag_of = tag;
+        ahead = FirstRows{};
     }
 
     // Row of the first key equal to k, -1 when none (an empty key matches
@@ -57,9 +103,15 @@ public:
     {
         if (k.empty())
             return -1;
+        std::uint64_t c;
+        if (ahead.at && !tag_of) {
+            // Every row's key packs: a key that does not matches none.
+            if (k.code(c))
+                return ahead.find(c);
+            return pack_key_text(k.text(), c) ? ahead.find(c) : -1;
+        }
         if (!built)
             build();
-        std::uint64_t c;
         if (k.code(c) && tagged(c, tag))
             return find(c);
         const std::string text = k.text();
@@ -173,6 +225,7 @@ private:
     const void* table = nullptr;
     unsigned long state = 0;
     int rows = -1;
+    FirstRows ahead;
 };
 
 }  // namespace partable

@@ -66,13 +66,11 @@ private:
 
 // The packed key of a key text of one to four groups of three digits (the
 // form make_key gives numbers of 0 to 999); false for any other text.
-inline bool pack_key_text(const std::string& text, std::uint64_t& out)
+inline bool pack_key_chars(const char* s, std::size_t len, std::uint64_t& out)
 {
-    const std::size_t len = text.size();
     if (len == 0 || len > 12 || len % 3 != 0)
         return false;
     const int n = static_cast<int>(len / 3);
-    const char* s = text.data();
     std::uint64_t c = static_cast<std::uint64_t>(n) << 40;
     for (int i = 0; i < n; ++i, s += 3) {
         const unsigned d0 = static_cast<unsigned char>(s[0]) - unsigned{'0'};
@@ -84,4 +82,9 @@ inline bool pack_key_text(const std::string& text, std::uint64_t& out)
     }
     out = c;
     return true;
+}
+
+inline bool pack_key_text(const std::string& text, std::uint64_t& out)
+{
+    return pack_key_chars(text.data(), text.size(), out);
 }

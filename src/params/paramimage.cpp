@@ -223,7 +223,7 @@ bool Image::load(const Source& s, const char* kind)
     if (!info.exists() || info.ownerId() != static_cast<uint>(::getuid()))
         return false;
 #endif
-    auto bytes = std::make_unique<FileBytes>();
+    auto bytes = std::make_shared<FileBytes>();
     if (!bytes->open(path, kMaxPayload + sizeof(Header) + s.path.size()))
         return false;
     Header h;

@@ -51,7 +51,7 @@ std::string image_path(const Source& s, const char* kind);
 class FileBytes;
 
 // The payload of a valid image (mapped, not copied), held while the object
-// lives.
+// lives or while anything keeps holder().
 class Image {
 public:
     Image();
@@ -62,9 +62,12 @@ public:
     bool load(const Source& s, const char* kind);
     const char* data() const { return body; }
     std::size_t size() const { return length; }
+    // Keeps the payload's bytes where they are for as long as it is held:
+    // for tables used in place.
+    std::shared_ptr<const void> holder() const { return file; }
 
 private:
-    std::unique_ptr<FileBytes> file;
+    std::shared_ptr<FileBytes> file;
     const char* body = nullptr;
     std::size_t length = 0;
 };
@@ -93,6 +96,8 @@ public:
         for (const Row& r : v)
             fields(*this, const_cast<Row&>(r));
     }
+    // Bytes as they stand (rows laid out for use in place).
+    void append(const char* p, std::size_t n) { raw(p, n); }
     const std::string& bytes() const { return out; }
 
 private:
@@ -105,7 +110,10 @@ private:
 // values then read as zero) instead of reading on.
 class Reader {
 public:
-    explicit Reader(const Image& image) : p(image.data()), end(image.data() + image.size()) {}
+    explicit Reader(const Image& image)
+        : p(image.data()), end(image.data() + image.size()), keep(image.holder())
+    {
+    }
     template <class T>
     std::enable_if_t<std::is_arithmetic<T>::value> operator()(T& v)
     {
@@ -150,8 +158,23 @@ public:
         if (!good)
             v.clear();
     }
+    // The next n bytes where they stand in the image (kept while holder()
+    // is held); nullptr, failing the reader, when fewer are left.
+    const char* take(std::size_t n)
+    {
+        if (static_cast<std::size_t>(end - p) < n) {
+            fail();
+            return nullptr;
+        }
+        const char* at = p;
+        p += n;
+        return at;
+    }
+    const std::shared_ptr<const void>& holder() const { return keep; }
     bool ok() const { return good; }
     bool at_end() const { return p == end; }
+    // Marks the payload damaged (a value out of its range).
+    void reject() { fail(); }
 
 private:
     void fail()
@@ -161,6 +184,7 @@ private:
     }
     const char* p;
     const char* end;
+    std::shared_ptr<const void> keep;
     bool good = true;
 };
 

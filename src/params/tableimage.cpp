@@ -1,15 +1,19 @@
 #include "params/tableimage.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "params/angle_k.h"
 #include "params/atom_k.h"
 #include "params/bond_k.h"
 #include "params/charge_k.h"
 #include "params/crossterm_k.h"
+#include "params/keys.h"
 #include "params/ehpara_k.h"
 #include "params/param.h"
 #include "params/paramimage.h"
@@ -194,11 +198,132 @@ void bonds(Io& io, Bond_k::bond_def& d)
     each(io, {&d.electroi, &d.electroj});
     each(io, {&d.dipole, &d.dipole3, &d.dipole4, &d.dipole5});
 }
-template <class Io>
-void angles(Io& io, Angle_k::ang_def& d)
+// Angle rows, the bulk of an image, are laid out to be used where they
+// stand (Angle_k::Rows): one byte of form (1: records and their first-row
+// index; 0, for keys too long for a record: rows as the other tables), the
+// count and the records, then the count and the entries of the index (none
+// when a key does not pack).
+constexpr std::uint8_t kAnglesAsRows = 0, kAnglesInPlace = 1;
+using AngleRows = Angle_k::Rows;
+constexpr std::size_t kRecord = AngleRows::kRecordBytes;
+
+void write_angle_rows(paramimage::Writer& out, const AngleRows& rows)
 {
-    each(io, {&d.angle, &d.angle3, &d.angle4, &d.angle5, &d.angledel, &d.angledel1, &d.angledel2,
-              &d.angledel31, &d.angledel32, &d.angledel41, &d.angledel42, &d.piangle});
+    const std::size_t n = rows.size();
+    bool fits = true, packs = true;
+    std::vector<std::pair<std::uint64_t, std::int32_t>> firsts;
+    firsts.reserve(n);
+    for (std::size_t j = 0; j < n; ++j) {
+        const std::string k = rows.key(j);
+        std::uint64_t c;
+        fits = fits && k.size() <= AngleRows::kRecordKey;
+        packs = packs && pack_key_text(k, c);
+        if (packs)
+            firsts.emplace_back(c, static_cast<std::int32_t>(j));
+    }
+    if (!fits) {
+        out(kAnglesAsRows);
+        std::vector<Angle_k::AngleRow> v(n);
+        for (std::size_t j = 0; j < n; ++j)
+            v[j] = {rows.key(j), rows.con(j), rows.ang(j)};
+        out.rows(v, Columns{});
+        return;
+    }
+    out(kAnglesInPlace);
+    out(static_cast<std::uint32_t>(n));
+    for (std::size_t j = 0; j < n; ++j) {
+        char r[kRecord] = {};
+        const std::string k = rows.key(j);
+        std::memcpy(r, k.data(), k.size());
+        r[AngleRows::kRecordKey] = static_cast<char>(k.size());
+        const tripleF a = rows.ang(j);
+        const double v[4] = {rows.con(j), a.ia, a.ib, a.ic};
+        std::memcpy(r + 16, v, sizeof v);
+        out.append(r, sizeof r);
+    }
+    if (!packs)
+        firsts.clear();
+    // The first row of each key: sorted by key, then row.
+    std::sort(firsts.begin(), firsts.end());
+    firsts.erase(std::unique(firsts.begin(), firsts.end(),
+                             [](const auto& a, const auto& b) { return a.first == b.first; }),
+                 firsts.end());
+    out(static_cast<std::uint32_t>(firsts.size()));
+    for (const auto& e : firsts) {
+        char r[partable::kFirstRowBytes];
+        std::memcpy(r, &e.first, 8);
+        std::memcpy(r + 8, &e.second, 4);
+        out.append(r, sizeof r);
+    }
+}
+
+// Takes the rows in place after checking every record's key length and
+// every index entry (rows in range, keys ascending, each entry's key that
+// of its row); anything else fails the reader.
+void read_angle_rows(paramimage::Reader& in, AngleRows& rows)
+{
+    std::uint8_t form = 0;
+    in(form);
+    if (form == kAnglesAsRows) {
+        in.rows(rows.edit(), Columns{});
+        return;
+    }
+    std::uint32_t n = 0;
+    in(n);
+    const char* at = form == kAnglesInPlace ? in.take(std::size_t{n} * kRecord) : nullptr;
+    if (!at) {
+        in.reject();
+        return;
+    }
+    for (std::size_t j = 0; j < n; ++j)
+        if (static_cast<unsigned char>(at[j * kRecord + AngleRows::kRecordKey]) >
+            AngleRows::kRecordKey) {
+            in.reject();
+            return;
+        }
+    std::uint32_t m = 0;
+    in(m);
+    const char* index = m <= n ? in.take(std::size_t{m} * partable::kFirstRowBytes) : nullptr;
+    if (!index) {
+        in.reject();
+        return;
+    }
+    std::uint64_t last = 0;
+    for (std::size_t e = 0; e < m; ++e) {
+        std::uint64_t c;
+        std::int32_t row;
+        std::memcpy(&c, index + e * partable::kFirstRowBytes, 8);
+        std::memcpy(&row, index + e * partable::kFirstRowBytes + 8, 4);
+        if (row < 0 || static_cast<std::uint32_t>(row) >= n || (e > 0 && c <= last)) {
+            in.reject();
+            return;
+        }
+        const char* r = at + static_cast<std::size_t>(row) * kRecord;
+        std::uint64_t own;
+        if (!pack_key_chars(r, static_cast<unsigned char>(r[AngleRows::kRecordKey]), own) ||
+            own != c) {
+            in.reject();
+            return;
+        }
+        last = c;
+    }
+    rows.use_in_place(at, n, partable::FirstRows{m ? index : nullptr, m}, in.holder());
+}
+
+void angles(paramimage::Writer& out, Angle_k::ang_def& d)
+{
+    for (AngleRows* r : {&d.angle, &d.angle3, &d.angle4, &d.angle5, &d.angledel, &d.angledel1,
+                         &d.angledel2, &d.angledel31, &d.angledel32, &d.angledel41,
+                         &d.angledel42, &d.piangle})
+        write_angle_rows(out, *r);
+}
+void angles(paramimage::Reader& in, Angle_k::ang_def& d)
+{
+    for (AngleRows* r : {&d.angle, &d.angle3, &d.angle4, &d.angle5, &d.angledel, &d.angledel1,
+                         &d.angledel2, &d.angledel31, &d.angledel32, &d.angledel41,
+                         &d.angledel42, &d.piangle})
+        if (in.ok())
+            read_angle_rows(in, *r);
 }
 template <class Io>
 void charges(Io& io, Charge_k::charge_def& d)

@@ -79,6 +79,17 @@ public:
         shared = std::move(snapshot);
         state = next_stamp();
     }
+    // The rows become `snapshot` (moved, or the rows already shared, not
+    // copied) and stay the live rows, shared with it; the first edit after
+    // copies them. The rows are unchanged, and so is the stamp.
+    void save_shared(std::shared_ptr<const D>& snapshot)
+    {
+        if (!shared)
+            shared = std::make_shared<const D>(std::move(d));
+        d = D{};
+        snapshot = shared;
+        from = shared.get();
+    }
     // A snapshot was written: the next restore copies again.
     void forget() { from = nullptr; }
     // The rows were just copied whole into `snapshot`: restoring it copies

@@ -6,6 +6,7 @@
 // the signs s1..s3 (+1, -1, or 0 for a term the line did not give) of the
 // one-, two- and threefold terms. Every field keeps every sub-table.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,16 +35,16 @@ public:
     unsigned long stamp() const { return live_.stamp(); }
     void save_parameters(int id);
     void get_parameters(int id);
-    void copy_to_tkf() { tkf_tor_def = live(); live_.saved_as(tkf_tor_def); }
-    void copy_to_mm3() { mm3_tor_def = live(); live_.saved_as(mm3_tor_def); }
-    void copy_to_mmff() { mmff_tor_def = live(); live_.saved_as(mmff_tor_def); }
-    void copy_to_oplsaa() { oplsaa_tor_def = live(); live_.saved_as(oplsaa_tor_def); }
-    void copy_to_oplsua() { oplsua_tor_def = live(); live_.saved_as(oplsua_tor_def); }
-    void copy_from_tkf() { live_.restore(tkf_tor_def); }
-    void copy_from_mm3() { live_.restore(mm3_tor_def); }
-    void copy_from_mmff() { live_.restore(mmff_tor_def); }
-    void copy_from_oplsaa() { live_.restore(oplsaa_tor_def); }
-    void copy_from_oplsua() { live_.restore(oplsua_tor_def); }
+    void copy_to_tkf() { live_.save_shared(tkf_tor_def); }
+    void copy_to_mm3() { live_.save_shared(mm3_tor_def); }
+    void copy_to_mmff() { live_.save_shared(mmff_tor_def); }
+    void copy_to_oplsaa() { live_.save_shared(oplsaa_tor_def); }
+    void copy_to_oplsua() { live_.save_shared(oplsua_tor_def); }
+    void copy_from_tkf() { live_.share(tkf_tor_def); }
+    void copy_from_mm3() { live_.share(mm3_tor_def); }
+    void copy_from_mmff() { live_.share(mmff_tor_def); }
+    void copy_from_oplsaa() { live_.share(oplsaa_tor_def); }
+    void copy_from_oplsua() { live_.share(oplsua_tor_def); }
 
     void make_torsion_constant(const std::string& k, double v1, int s1, double v2, int s2,
                                double v3, int s3)
@@ -154,5 +155,11 @@ private:
     partable::Live<tor_def> live_;
     const tor_def& live() const { return live_.get(); }
     tor_def& edit() { return live_.edit(); }
-    tor_def tkf_tor_def, mm3_tor_def, mmff_tor_def, oplsaa_tor_def, oplsua_tor_def;
+    // The rows saved for each field, shared with the live rows until these
+    // change.
+    std::shared_ptr<const tor_def> tkf_tor_def = std::make_shared<const tor_def>(),
+                                   mm3_tor_def = std::make_shared<const tor_def>(),
+                                   mmff_tor_def = std::make_shared<const tor_def>(),
+                                   oplsaa_tor_def = std::make_shared<const tor_def>(),
+                                   oplsua_tor_def = std::make_shared<const tor_def>();
 };

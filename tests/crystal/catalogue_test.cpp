@@ -22,6 +22,9 @@
 
 namespace {
 
+// The catalogue as strings, for the checks below.
+const std::vector<std::string> symops(symops_text, symops_text + symops_size);
+
 struct Record {
     int number;
     std::string numberText, hall, hm;

@@ -82,6 +82,7 @@ TEST(SettingsTable, RowsPerGroupNamesAndHallSymbols)
 
     // The same 527 Hall symbols as the catalogue.
     std::set<std::string> catalogue;
+    const std::vector<std::string> symops(symops_text, symops_text + symops_size);
     for (int p = 0; p < symops_size;) {
         catalogue.insert(symops[p + 1]);
         p += 3;

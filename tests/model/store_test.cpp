@@ -134,13 +134,15 @@ TEST(Store, ElementColours)
     double r = 0, g = 0, b = 0;
     a.get_atom_colorF(5, r, g, b);
     EXPECT_DOUBLE_EQ(r, 0.5);
-    EXPECT_NEAR(a.get_atomQcolor(5).red(), 128, 1);
-    EXPECT_EQ(a.get_atomQcolor(5).alpha(), 255);
+    EXPECT_EQ(a.get_atom_rgba(5), (std::array<double, 4>{0.5, 0.5, 0.5, 1.0}));
 
-    a.restore_atom_color(0, QColor(Qt::white));
+    // A colour from the settings: kept as given, drawn as shown.
+    a.restore_atom_color(0, {1.0, 1.0, 1.0, 0.5}, {1.0f, 0.25f, 1.0f});
     a.get_atom_colorF(0, r, g, b);
     EXPECT_EQ(r, 1.0);
+    EXPECT_EQ(g, 0.25);
     EXPECT_EQ(b, 1.0);
+    EXPECT_EQ(a.get_atom_rgba(0), (std::array<double, 4>{1.0, 1.0, 1.0, 0.5}));
 
     a.set_atom_color(104, 0.1, 0.2, 0.3);
     a.set_atom_color(-1, 0.1, 0.2, 0.3);

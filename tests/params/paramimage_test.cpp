@@ -8,17 +8,22 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "params/angle_k.h"
 #include "params/atom_k.h"
 #include "params/bond_k.h"
 #include "params/torsion_k.h"
 #include "params/field.h"
+#include "params/keyindex.h"
+#include "params/keys.h"
 #include "params/param.h"
 #include "params/paramimage.h"
 #include "params/startup.h"
@@ -384,6 +389,159 @@ TEST_F(ParamImage, StartUpFromImagesLeavesEveryFieldTheSame)
             EXPECT_EQ(s[k], want_s[k]) << "round " << round << " field " << k;
             EXPECT_EQ(a[k], want_a[k]) << "round " << round << " field " << k;
         }
+    }
+}
+
+// The angle rows of an image are used where they stand, with the index of
+// their first rows made when the image was written: look-ups, the index and
+// changes answer as those of the parsed rows do.
+TEST_F(ParamImage, AngleRowsInPlaceAnswerAndChangeAsParsedRows)
+{
+    const std::string file = path("mmff94.prm");
+    read(file);  // makes the image
+    RecordingPrompt prompts;
+    ForceField ff_parsed, ff_image;
+    Parameters parsed_p(&ff_parsed), image_p(&ff_image);
+    qputenv("ZINTARY_PARAM_IMAGES", "0");
+    ASSERT_EQ(parsed_p.readfile(file), 1);
+    qunsetenv("ZINTARY_PARAM_IMAGES");
+    const std::uint64_t before = paramimage::images_taken();
+    ASSERT_EQ(image_p.readfile(file), 1);
+    ASSERT_EQ(paramimage::images_taken(), before + 1);
+    Angle_k& parsed = *parsed_p.angle_k;
+    Angle_k& image = *image_p.angle_k;
+    ASSERT_GT(parsed.get_nang(), 10000);
+    EXPECT_EQ(parsed.first_rows(Angle_k::ANGLE), nullptr);
+    const partable::FirstRows* made = image.first_rows(Angle_k::ANGLE);
+    ASSERT_NE(made, nullptr);
+
+    // Keys of rows (the first of a repeated key too), wildcards, absent keys
+    // and numbers that do not pack.
+    std::vector<PackedKey> keys;
+    for (int i = 0; i < parsed.get_nang(); i += 97) {
+        const std::string k = parsed.get_ktype(i);
+        keys.emplace_back(std::stoi(k.substr(0, 3)), std::stoi(k.substr(3, 3)),
+                          std::stoi(k.substr(6, 3)));
+    }
+    for (const PackedKey& k : {PackedKey(0, 1, 0), PackedKey(1, 1, 1), PackedKey(0, 0, 0),
+                               PackedKey(999, 999, 999), PackedKey(1000, 1, 1),
+                               PackedKey(-1, 1, 1), PackedKey(1, 1), PackedKey(1, 1, 1, 1)})
+        keys.push_back(k);
+    partable::KeyIndex built, ahead;
+    built.use(&parsed, parsed.stamp(), parsed.get_nang(),
+              [&parsed](int i) { return parsed.get_ktype(i); });
+    ahead.use(&image, image.stamp(), image.get_nang(),
+              [&image](int i) { return image.get_ktype(i); }, made);
+    int found = 0;
+    for (const PackedKey& k : keys) {
+        const int j = built.first(k);
+        EXPECT_EQ(ahead.first(k), j) << k.text();
+        EXPECT_EQ(image.find_angle(k.text()), parsed.find_angle(k.text())) << k.text();
+        found += j >= 0;
+    }
+    EXPECT_GT(found, 100);
+    for (const std::string& k : {std::string("001001001"), std::string("1"),
+                                 std::string("001001001001001001"), std::string()})
+        EXPECT_EQ(image.find_angle(k), parsed.find_angle(k)) << k;
+
+    // The same changes to both: an update of a row, of a key that is not
+    // there, a new row; then the index is no longer the one made ahead.
+    for (Angle_k* a : {&parsed, &image}) {
+        a->update_angle(parsed.get_ktype(5), 1.25, 100.0, 101.0, 102.0);
+        a->update_angle("777777777", 9.0, 9.0, 9.0, 9.0);
+        a->make_angle_constant("123123123", 0.5, 109.5, 0.0, 0.0);
+        a->update_angledel1(parsed.get_kdel1(0), 2.5, 90.0, 0.0, 0.0);
+    }
+    EXPECT_EQ(image.first_rows(Angle_k::ANGLE), nullptr);
+    EXPECT_EQ(image.get_con(5), 1.25);
+    EXPECT_EQ(image.get_ktype(image.get_nang() - 1), "123123123");
+    EXPECT_TRUE(tables_of(image_p) == tables_of(parsed_p));
+    EXPECT_TRUE(rows_of(image_p) == rows_of(parsed_p));
+    EXPECT_TRUE(prompts.asked.empty());
+}
+
+// Damage an image's payload hash does not tell (the hash made to match):
+// the angle records and their index are checked before use, and an image
+// that fails is passed over for the parse and made anew.
+TEST_F(ParamImage, DamageToAngleRowsInPlaceIsCaughtByTheirChecks)
+{
+    const std::string file = path("mmff94.prm");
+    const Read want = parsed(file);
+    read(file);
+    const std::string image = image_of("mmff94.prm", "tables");
+    const std::string good = slurp(image);
+
+    ForceField ff;
+    Parameters p(&ff);
+    ASSERT_EQ(p.readfile(file), 1);
+    const Angle_k& a = *p.angle_k;
+    const std::size_t n = static_cast<std::size_t>(a.get_nang());
+    // The general angle rows: their form, count and first record.
+    std::string head(1, '\1');
+    const auto count = static_cast<std::uint32_t>(n);
+    head.append(reinterpret_cast<const char*>(&count), 4);
+    std::string first(Angle_k::Rows::kRecordBytes, '\0');
+    const std::string k0 = a.get_ktype(0);
+    first.replace(0, k0.size(), k0);
+    first[Angle_k::Rows::kRecordKey] = static_cast<char>(k0.size());
+    const std::size_t at = good.find(head + first.substr(0, 16));
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t records = at + head.size();
+    const std::size_t index = records + n * Angle_k::Rows::kRecordBytes + 4;
+    std::uint32_t entries = 0;
+    std::memcpy(&entries, good.data() + index - 4, 4);
+    ASSERT_GT(entries, 1000u);
+    ASSERT_LE(entries, count);
+
+    // The header as paramimage.cpp writes it: the payload's hash at byte
+    // 64, the payload after the 72 bytes and the source's path.
+    std::uint32_t path_len = 0;
+    std::memcpy(&path_len, good.data() + 12, 4);
+    const std::size_t payload = 72 + path_len;
+    auto rehashed = [&](std::string s) {
+        const std::uint64_t h = paramimage::hash_bytes(s.data() + payload, s.size() - payload);
+        std::memcpy(&s[64], &h, 8);
+        return s;
+    };
+    ASSERT_EQ(rehashed(good), good);
+    auto with_row = [&](std::size_t entry, std::int32_t row) {
+        std::string s = good;
+        std::memcpy(&s[index + entry * partable::kFirstRowBytes + 8], &row, 4);
+        return rehashed(s);
+    };
+    std::int32_t row0 = 0, row1 = 0;
+    std::memcpy(&row0, good.data() + index + 8, 4);
+    std::memcpy(&row1, good.data() + index + partable::kFirstRowBytes + 8, 4);
+    std::string swapped = good;
+    std::swap_ranges(swapped.begin() + static_cast<std::ptrdiff_t>(index),
+                     swapped.begin() + static_cast<std::ptrdiff_t>(index + 12),
+                     swapped.begin() + static_cast<std::ptrdiff_t>(index + 12));
+    std::string long_key = good;
+    long_key[records + Angle_k::Rows::kRecordKey] = 16;
+    std::string many = good;
+    const std::uint32_t too_many = count + 1;
+    std::memcpy(&many[index - 4], &too_many, 4);
+
+    const struct {
+        const char* what;
+        std::string bytes;
+    } damages[] = {
+        {"an index row past the rows", with_row(0, static_cast<std::int32_t>(count))},
+        {"a negative index row", with_row(0, -1)},
+        {"an index row of another key", with_row(0, row1)},
+        {"index entries out of order", rehashed(swapped)},
+        {"a key longer than a record holds", rehashed(long_key)},
+        {"more index entries than rows", rehashed(many)},
+    };
+    ASSERT_NE(row0, row1);
+    // Each passes the image's own checks and fails those of its rows: the
+    // rows are the parse's and the image is written again whole.
+    for (const auto& d : damages) {
+        ASSERT_NE(d.bytes, good) << d.what;
+        spill(image, d.bytes);
+        const Read got = read(file);
+        expect_same(got, want, d.what);
+        EXPECT_EQ(slurp(image), good) << d.what << ": the image is not made anew";
     }
 }
 

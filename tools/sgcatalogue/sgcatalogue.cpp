@@ -547,9 +547,7 @@ int main(int argc, char** argv)
     }
     cat << "constexpr int symops_size = " << strings << ";  // " << list.size() << " records, "
         << operators << " operators\n\n";
-    cat << "static const char* const symops_text[symops_size] = {\n" << body.str() << "};\n\n";
-    cat << "// The catalogue as strings, made from the text above before main runs.\n"
-           "static const std::vector<std::string> symops(symops_text, symops_text + symops_size);\n";
+    cat << "static const char* const symops_text[symops_size] = {\n" << body.str() << "};\n";
 
     const std::vector<Row> rows = settings_table(list);
     std::ostringstream t6;

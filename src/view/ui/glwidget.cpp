@@ -1,6 +1,7 @@
 #include "view/ui/glwidget.h"
 
 #include "model/atom.h"
+#include "view/ui/atomqcolor.h"
 #include "view/ui/camera.h"
 
 #include <QGLFramebufferObject>
@@ -79,7 +80,7 @@ void GLWidget::readSettings(QSettings& settings)
         QColor e = settings.value("QColor", get_default_atom_color(i)).value<QColor>();
         if (!e.isValid())
             e = get_default_atom_color(i);
-        atom->restore_atom_color(i, e);
+        restore_atom_qcolor(*atom, i, e);
     }
     settings.endArray();
     if (!stickStyle && !tubeStyle && !bsStyle)
@@ -104,7 +105,7 @@ void GLWidget::writeSettings(QSettings& settings)
     settings.beginWriteArray("atomColors");
     for (int i = 0; i < NCOLOR_ENTRIES; ++i) {
         settings.setArrayIndex(i);
-        settings.setValue("QColor", atom->get_atomQcolor(i));
+        settings.setValue("QColor", atom_qcolor(*atom, i));
     }
     settings.endArray();
 }

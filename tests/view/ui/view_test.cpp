@@ -1,4 +1,5 @@
 #include "view_fixture.h"
+#include "view/ui/atomqcolor.h"
 
 #include <QDir>
 #include <QSettings>
@@ -147,6 +148,29 @@ TEST_F(ViewTest, PaletteAndDefaultColours)
     }
     EXPECT_EQ(view->get_default_atom_color(0), QColor::fromRgbF(0.9, 0.9, 0.9));
     EXPECT_EQ(view->get_default_atom_color(104), QColor::fromRgbF(1, 1, 1));
+}
+
+// The store keeps element colours as plain values; as QColor they are what
+// QColor::fromRgbF makes of the values given, and a colour the settings kept
+// comes back as the same QColor, drawn with its 8-bit components.
+TEST_F(ViewTest, ElementColoursAsQColor)
+{
+    atom().set_atom_color(5, 0.5, 0.5, 0.5);
+    EXPECT_NEAR(atom_qcolor(atom(), 5).red(), 128, 1);
+    EXPECT_EQ(atom_qcolor(atom(), 5).alpha(), 255);
+    EXPECT_EQ(atom_qcolor(atom(), 5), QColor::fromRgbF(0.5, 0.5, 0.5, 1.0));
+
+    const QColor kept[] = {QColor(Qt::white), QColor(12, 34, 56, 78), QColor(255, 0, 1),
+                           QColor::fromRgbF(0.123456, 0.5, 0.999, 1.0)};
+    for (const QColor& c : kept) {
+        restore_atom_qcolor(atom(), 0, c);
+        EXPECT_EQ(atom_qcolor(atom(), 0), c) << c.name(QColor::HexArgb).toStdString();
+        double r, g, b;
+        atom().get_atom_colorF(0, r, g, b);
+        EXPECT_FLOAT_EQ(r, c.red() / 255.0f);
+        EXPECT_FLOAT_EQ(g, c.green() / 255.0f);
+        EXPECT_FLOAT_EQ(b, c.blue() / 255.0f);
+    }
 }
 
 TEST_F(ViewTest, RegionCodesEncodeTheAtomIndex)
