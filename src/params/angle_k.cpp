@@ -57,10 +57,8 @@ void Angle_k::Rows::use_in_place(const char* at, std::size_t n, partable::FirstR
 
 const partable::FirstRows* Angle_k::first_rows(Sub s) const
 {
-    const ang_def& d = live();
-    const Rows* rows[SUBS] = {&d.angle,      &d.angle3,     &d.angle4,     &d.angle5,
-                              &d.angledel,   &d.angledel1,  &d.angledel2,  &d.angledel31,
-                              &d.angledel32, &d.angledel41, &d.angledel42, &d.piangle};
+    const auto rows = ang_def::subs(live());
+    static_assert(rows.size() == SUBS, "one sub-table for each Sub");
     return s >= 0 && s < SUBS ? rows[s]->first_rows() : nullptr;
 }
 
@@ -107,11 +105,8 @@ void Angle_k::save_into(std::shared_ptr<const ang_def>& snapshot, bool mmff_type
 
 void Angle_k::reserve(const std::size_t (&n)[12])
 {
-    ang_def& l = edit();
-    Rows* rows[12] = {&l.angle,      &l.angle3,     &l.angle4,     &l.angle5,
-                      &l.angledel,   &l.angledel1,  &l.angledel2,  &l.angledel31,
-                      &l.angledel32, &l.angledel41, &l.angledel42, &l.piangle};
-    for (int k = 0; k < 12; ++k) {
+    const auto rows = ang_def::subs(edit());
+    for (std::size_t k = 0; k < rows.size(); ++k) {
         std::vector<AngleRow>& held = rows[k]->edit();
         held.reserve(held.size() + n[k]);
     }

@@ -6,6 +6,7 @@
 // atoms. Keys are nine-character parameter keys (params/keys.h), compared as
 // exact text and never reordered.
 
+#include <array>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -103,6 +104,14 @@ public:
         Rows angle, angle3, angle4, angle5;
         Rows angledel, angledel1, angledel2, angledel31, angledel32, angledel41, angledel42;
         Rows piangle;
+        // The twelve sub-tables in this order (that of Sub below).
+        template <class D>
+        static auto subs(D& d)
+        {
+            return std::array{&d.angle,      &d.angle3,     &d.angle4,     &d.angle5,
+                              &d.angledel,   &d.angledel1,  &d.angledel2,  &d.angledel31,
+                              &d.angledel32, &d.angledel41, &d.angledel42, &d.piangle};
+        }
     };
 
     Angle_k() = default;

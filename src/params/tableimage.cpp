@@ -312,16 +312,12 @@ void read_angle_rows(paramimage::Reader& in, AngleRows& rows)
 
 void angles(paramimage::Writer& out, Angle_k::ang_def& d)
 {
-    for (AngleRows* r : {&d.angle, &d.angle3, &d.angle4, &d.angle5, &d.angledel, &d.angledel1,
-                         &d.angledel2, &d.angledel31, &d.angledel32, &d.angledel41,
-                         &d.angledel42, &d.piangle})
+    for (AngleRows* r : Angle_k::ang_def::subs(d))
         write_angle_rows(out, *r);
 }
 void angles(paramimage::Reader& in, Angle_k::ang_def& d)
 {
-    for (AngleRows* r : {&d.angle, &d.angle3, &d.angle4, &d.angle5, &d.angledel, &d.angledel1,
-                         &d.angledel2, &d.angledel31, &d.angledel32, &d.angledel41,
-                         &d.angledel42, &d.piangle})
+    for (AngleRows* r : Angle_k::ang_def::subs(d))
         if (in.ok())
             read_angle_rows(in, *r);
 }
