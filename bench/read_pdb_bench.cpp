@@ -14,6 +14,7 @@
 #include "perception/atomType.h"
 
 #include <QFile>
+#include <sys/resource.h>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -71,14 +72,20 @@ int main(int argc, char** argv)
     // CPU time beside the wall time: on a loaded machine the wall time is
     // mostly waiting for a core.
     const auto t0 = std::chrono::steady_clock::now();
+    rusage u0{}, u1{};
+    getrusage(RUSAGE_SELF, &u0);
     const std::clock_t c0 = std::clock();
     const bool ok = hub.readfile(1);
     const std::clock_t c1 = std::clock();
+    getrusage(RUSAGE_SELF, &u1);
+    const auto usec = [](const timeval& a, const timeval& b) { return (b.tv_sec - a.tv_sec) * 1e6 + (b.tv_usec - a.tv_usec); };
     const auto t1 = std::chrono::steady_clock::now();
     const double seconds = std::chrono::duration<double>(t1 - t0).count();
-    std::printf("read_pdb_bench: %d atoms, %d bonds, read %s in %.3f s (CPU %.3f s)\n",
+    std::printf("read_pdb_bench: %d atoms, %d bonds, read %s in %.3f s (CPU %.3f s); user %.1f ms, "
+                "system %.1f ms, %ld page faults\n",
                 atom.get_natom(), atom.get_nbond(), ok ? "whole" : "with problems", seconds,
-                double(c1 - c0) / CLOCKS_PER_SEC);
+                double(c1 - c0) / CLOCKS_PER_SEC, usec(u0.ru_utime, u1.ru_utime) / 1e3,
+                usec(u0.ru_stime, u1.ru_stime) / 1e3, u1.ru_minflt - u0.ru_minflt);
 
     // Where the time goes: the reader alone (with its bond perception) and
     // the close-contact check, each on a fresh store.

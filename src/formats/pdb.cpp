@@ -15,6 +15,7 @@
 #include <cctype>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <set>
 #include <string_view>
 #include <sstream>
@@ -154,8 +155,10 @@ int count_atom_records(const std::string& path, long long offset)
     auto in = tf::open_at(path, offset, false, nullptr);
     if (!in)
         return 0;
-    constexpr size_t kBlock = 1 << 20;
-    std::vector<char> block(kBlock + 8);
+    // A small block, written by each read before it is looked at: a large
+    // one filled first costs more in fresh pages than the scan itself.
+    constexpr size_t kBlock = 1 << 16;
+    std::unique_ptr<char[]> block(new char[kBlock]);
     char head[6];
     int have = 0;  // characters of the line's start seen so far (up to 6)
     long long atoms = 0;
@@ -168,7 +171,7 @@ int count_atom_records(const std::string& path, long long offset)
             done = true;
     };
     while (!done && *in) {
-        in->read(block.data(), kBlock);
+        in->read(block.get(), kBlock);
         const std::streamsize got = in->gcount();
         for (std::streamsize k = 0; k < got && !done; ++k) {
             const char c = block[static_cast<size_t>(k)];
@@ -193,41 +196,57 @@ int count_atom_records(const std::string& path, long long offset)
 
 // The atom of each serial number (the first atom given it) and the serials
 // given to more than one atom. A serial fills columns 7-11, so it lies
-// between -9999 and 99999 and one flat table holds them all.
+// between -9999 and 99999; the serials are noted as the atoms come and one
+// flat table over the range they span is made at the first look-up.
 class SerialIndex {
 public:
-    SerialIndex() : first_(kMaxSerial + kNegative + 1, -1), shared_(first_.size(), 0) {}
+    void reserve(size_t atoms) { given_.reserve(atoms); }
     void add(int serial, int atom)
     {
-        const auto k = slot(serial);
-        if (k < 0)
+        if (serial < -kNegative || serial > kMaxSerial)
             return;
-        if (first_[static_cast<size_t>(k)] < 0)
-            first_[static_cast<size_t>(k)] = atom;
-        else
-            shared_[static_cast<size_t>(k)] = 1;
+        given_.push_back({serial, atom});
+        lo_ = std::min(lo_, serial);
+        hi_ = std::max(hi_, serial);
+        made_ = false;
     }
-    int atom(int serial) const
+    int atom(int serial)
     {
-        const auto k = slot(serial);
-        return k < 0 ? -1 : first_[static_cast<size_t>(k)];
+        make();
+        return serial < lo_ || serial > hi_ ? -1 : first_[static_cast<size_t>(serial - lo_)];
     }
     // Ascending.
-    std::vector<int> shared() const
+    std::vector<int> shared()
     {
+        make();
         std::vector<int> out;
         for (size_t k = 0; k < shared_.size(); ++k)
             if (shared_[k])
-                out.push_back(static_cast<int>(k) - kNegative);
+                out.push_back(static_cast<int>(k) + lo_);
         return out;
     }
 
 private:
     static constexpr int kNegative = 9999;
-    static long slot(int serial)
+    void make()
     {
-        return serial < -kNegative || serial > kMaxSerial ? -1 : long(serial) + kNegative;
+        if (made_)
+            return;
+        made_ = true;
+        const size_t span = given_.empty() ? 0 : static_cast<size_t>(hi_ - lo_) + 1;
+        first_.assign(span, -1);
+        shared_.assign(span, 0);
+        for (const auto& [serial, atom] : given_) {
+            const auto k = static_cast<size_t>(serial - lo_);
+            if (first_[k] < 0)
+                first_[k] = atom;
+            else
+                shared_[k] = 1;
+        }
     }
+    std::vector<std::pair<int, int>> given_;  // serial and atom, in the file's order
+    int lo_ = kMaxSerial + 1, hi_ = -kNegative - 1;
+    bool made_ = false;
     std::vector<int> first_;
     std::vector<char> shared_;
 };
@@ -510,6 +529,7 @@ bool Finfo::read_pdb_body(const std::string& path, int isel)
     std::map<SiteKey, std::pair<int, double>> sites;
     int dropped = 0;
     SerialIndex serials;
+    serials.reserve(static_cast<size_t>(expected));
     std::map<std::pair<int, int>, int> conect;  // serial pair (lower first) and multiplicity
     std::set<int> conectSerials;
     std::set<std::string> conectLines;  // a record given again adds nothing
@@ -647,7 +667,7 @@ bool Finfo::read_pdb_body(const std::string& path, int isel)
                 atom->increment_chain();
             continue;
         }
-        if (w == "CONECT") {
+        if (records::pdb_is_conect(line)) {
             // Connections of the chosen block, or of a region without atoms
             // (those after the last model of a multi-model file).
             if (blockHasAtoms && !chosen())

@@ -208,6 +208,11 @@ bool pdb_is_atom(const std::string& line)
     return line.compare(0, 4, "ATOM") == 0 || line.compare(0, 6, "HETATM") == 0;
 }
 
+bool pdb_is_conect(const std::string& line)
+{
+    return line.compare(0, 6, "CONECT") == 0;
+}
+
 bool pdb_is_boundary(const std::string& line)
 {
     const std::string w = textfile::first_word(line);
@@ -335,7 +340,7 @@ bool more_record_starts(int type, std::istream& in, int upto, std::vector<Start>
                 atoms = true;
             } else if (pdb_is_boundary(line)) {
                 atoms = false;
-            } else if (!atoms && loose && textfile::first_word(line) == "CONECT") {
+            } else if (!atoms && loose && pdb_is_conect(line)) {
                 loose->push_back(at);
             }
             ++lines;

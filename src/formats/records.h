@@ -149,6 +149,9 @@ struct PdbBlock {
 };
 std::vector<PdbBlock> pdb_blocks(std::istream& in);
 bool pdb_is_atom(const std::string& line);
+// A connection record: "CONECT" in columns 1-6, the serial right after it
+// (with five digits no space stands between them).
+bool pdb_is_conect(const std::string& line);
 bool pdb_is_boundary(const std::string& line);
 }  // namespace records
 

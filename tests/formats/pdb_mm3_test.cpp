@@ -259,6 +259,27 @@ TEST(Pdb, WideSerialsStayReadable)
     EXPECT_EQ(h.atom->bond_order(1001, 1003), 1);
 }
 
+// Connection records name atoms by serial anywhere in the columns' range,
+// from -9999 to 99999, in any order in the file; with five characters in the
+// serial's columns no space follows the record's name.
+TEST(Pdb, ConnectionRecordsAtBothEndsOfTheSerialRange)
+{
+    Hub h;
+    const std::string f = h.out("ends.pdb");
+    Hub::spit(f,
+              "HETATM99999  C1  LIG A   1       0.000   0.000   0.000  1.00  0.00           C\n"
+              "HETATM    5  C2  LIG A   1      10.000   0.000   0.000  1.00  0.00           C\n"
+              "HETATM-9999  C3  LIG A   1       2.600   0.000   0.000  1.00  0.00           C\n"
+              "CONECT-999999999\n"
+              "CONECT99999-9999\n"
+              "END\n");
+    ASSERT_TRUE(h.hub->read_pdb(f, 1));
+    ASSERT_EQ(h.atom->get_natom(), 3);
+    EXPECT_EQ(h.atom->bond_order(0, 2), 1);
+    EXPECT_EQ(h.atom->bond_order(0, 1), 0);
+    EXPECT_EQ(h.atom->bond_order(1, 2), 0);
+}
+
 TEST(Pdb, BadInput)
 {
     struct Case {
