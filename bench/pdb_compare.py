@@ -3,9 +3,10 @@
 interleaved, and prints the best of the rounds for each: wall time and CPU
 time (on a loaded machine the wall time is mostly waiting for a core).
 
-    /usr/bin/python3 bench/pdb_compare.py build/bin/read_pdb_bench [copies ...]
+    /usr/bin/python3 bench/pdb_compare.py build/bin/read_pdb_bench [copies | file.pdb ...]
 
-Each size is copies of 2FVD (2,501 atoms) on a grid. gemmi reads the file
+Each size is copies of 2FVD (2,501 atoms) on a grid; a file name is read
+as it is. gemmi reads the file
 (read_structure) and finds its bonds by distance (NeighborSearch with
 ContactSearch, as a bond perception does); RDKit reads it with
 MolFromPDBFile and proximity bonding (only up to 100,000 atoms: beyond that
@@ -20,7 +21,8 @@ import time
 
 
 def ours(bench, copies, path):
-    out = subprocess.run([bench, str(copies), path], capture_output=True, text=True).stdout
+    args = [bench, "--entry", path] if copies is None else [bench, str(copies), path]
+    out = subprocess.run(args, capture_output=True, text=True).stdout
     m = re.search(r"read \w+(?: \w+)* in ([0-9.]+) s \(CPU ([0-9.]+) s\)", out)
     reader = float(re.search(r"reader and bond perception ([0-9.]+) s", out).group(1))
     return (float(m.group(1)), float(m.group(2))), reader, out.splitlines()[0]
@@ -45,11 +47,12 @@ def peer(kind, path):
 
 def main():
     bench = sys.argv[1]
-    sizes = [int(a) for a in sys.argv[2:]] or [8, 40, 400, 1000]
+    sizes = sys.argv[2:] or ["8", "40", "400", "1000"]
     rounds = 3
     with tempfile.TemporaryDirectory() as tmp:
-        for copies in sizes:
-            path = os.path.join(tmp, "large_%d.pdb" % copies)
+        for size in sizes:
+            copies = None if size.endswith(".pdb") else int(size)
+            path = os.path.abspath(size) if copies is None else os.path.join(tmp, "large_%d.pdb" % copies)
             none = (1e9, 1e9)
             best = {"ours": none, "gemmi": none, "rdkit": none}
             reader_best = 1e9
@@ -61,7 +64,7 @@ def main():
                 best["ours"] = low(best["ours"], whole)
                 reader_best = min(reader_best, reader)
                 best["gemmi"] = low(best["gemmi"], peer("gemmi", path))
-                if copies * 2501 <= 100000:
+                if copies is None or copies * 2501 <= 100000:
                     best["rdkit"] = low(best["rdkit"], peer("rdkit", path))
             show = lambda t: "%.3f wall, %.3f CPU" % t if t[0] < 1e9 else "-"
             print("%s | whole read %s s | reader and bonds %.2f s | gemmi %s s | RDKit %s s"

@@ -5,6 +5,7 @@
 //   read_pdb_bench [copies [file]]   (default 40 copies of the kinase 2FVD;
 //   with a file name the structure is written there and kept, for reading
 //   it with other programs)
+//   read_pdb_bench --entry file       (that file as it is)
 
 #include "formats/files.h"
 #include "model/atom.h"
@@ -28,7 +29,8 @@
 
 int main(int argc, char** argv)
 {
-    const int copies = argc > 1 ? std::atoi(argv[1]) : 40;
+    const bool entry = argc > 2 && std::string(argv[1]) == "--entry";
+    const int copies = entry ? 0 : argc > 1 ? std::atoi(argv[1]) : 40;
     std::ifstream in(std::string(ZIN_TEST_DATA) + "/formats/2FVD.pdb");
     if (!in) {
         std::cerr << "2FVD.pdb not found under " << ZIN_TEST_DATA << "/formats\n";
@@ -42,7 +44,7 @@ int main(int argc, char** argv)
     // Copies side by side on a grid, 60 Å apart, serials running on.
     QTemporaryDir dir;
     const std::string path = argc > 2 ? std::string(argv[2]) : (dir.path() + "/large.pdb").toStdString();
-    {
+    if (!entry) {
         std::ofstream out(path);
         int serial = 0;
         for (int c = 0; c < copies; ++c) {
