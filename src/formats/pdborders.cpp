@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <map>
 #include <tuple>
 #include <unordered_map>
@@ -156,33 +155,61 @@ double double_limit(int za, int zb)
 std::vector<std::vector<int>> small_rings(const Atom& atom, const std::vector<int>& members,
                                           const std::vector<char>& inSet, int base)
 {
+    // Each atom of the set's neighbours, listed once, and whether a ring may
+    // pass through it; the walk takes them in the same order as the slots.
+    const int n = static_cast<int>(inSet.size());
+    std::vector<int> first(static_cast<size_t>(n) + 1, 0), list;
+    std::vector<char> walkable(static_cast<size_t>(n), 0);
+    list.reserve(static_cast<size_t>(n) * 3);
+    for (int k = 0; k < n; ++k) {
+        first[static_cast<size_t>(k)] = static_cast<int>(list.size());
+        if (!inSet[static_cast<size_t>(k)])
+            continue;
+        const std::vector<int> nb = neighbours(atom, base + k);
+        walkable[static_cast<size_t>(k)] = nb.size() <= 3;
+        if (nb.size() <= 3)
+            list.insert(list.end(), nb.begin(), nb.end());
+    }
+    first[static_cast<size_t>(n)] = static_cast<int>(list.size());
+    auto in = [&](int j) { return j >= base && j - base < n && walkable[static_cast<size_t>(j - base)]; };
+
     std::vector<std::vector<int>> rings;
     std::set<std::vector<int>> seen;
     std::vector<int> path;
-    auto in = [&](int j) {
-        return j >= base && j - base < static_cast<int>(inSet.size()) && inSet[j - base] &&
-               neighbours(atom, j).size() <= 3;
-    };
-    std::function<void(int, int)> walk = [&](int start, int cur) {
-        if (path.size() > 6)
-            return;
-        for (int j : neighbours(atom, cur)) {
-            if (!in(j) || j < start)
-                continue;
-            if (j == start && path.size() >= 5) {
-                std::vector<int> key = path;
-                std::sort(key.begin(), key.end());
-                if (seen.insert(key).second)
-                    rings.push_back(path);
-                continue;
+    struct Walk {
+        const std::vector<int>& first;
+        const std::vector<int>& list;
+        int base;
+        std::vector<int>& path;
+        std::vector<std::vector<int>>& rings;
+        std::set<std::vector<int>>& seen;
+        const decltype(in)& ok;
+        void operator()(int start, int cur) const
+        {
+            if (path.size() > 6)
+                return;
+            const auto k = static_cast<size_t>(cur - base);
+            for (int at = first[k]; at < first[k + 1]; ++at) {
+                const int j = list[static_cast<size_t>(at)];
+                if (!ok(j) || j < start)
+                    continue;
+                if (j == start && path.size() >= 5) {
+                    std::vector<int> key = path;
+                    std::sort(key.begin(), key.end());
+                    if (seen.insert(key).second)
+                        rings.push_back(path);
+                    continue;
+                }
+                if (j == start || std::find(path.begin(), path.end(), j) != path.end() ||
+                    path.size() >= 6)
+                    continue;
+                path.push_back(j);
+                (*this)(start, j);
+                path.pop_back();
             }
-            if (j == start || std::find(path.begin(), path.end(), j) != path.end() || path.size() >= 6)
-                continue;
-            path.push_back(j);
-            walk(start, j);
-            path.pop_back();
         }
     };
+    const Walk walk{first, list, base, path, rings, seen, in};
     for (int s : members) {
         if (!in(s))
             continue;
