@@ -209,15 +209,12 @@ void MainWindow::batchSubmit()
                             prompt::Ok);
         return;
     }
-    QStringList names;
-    finfo->list_strnames(names);
+    const QStringList names = finfo->structure_rows();
     getConformers pick(names, this);
     if (pick.exec() != QDialog::Accepted)
         return;
     for (int i = 0; i < names.size(); ++i)
         job.use.push_back(pick.get_use(i) != 0);
-    // A file that names fewer structures than it holds: the rest are not chosen.
-    job.use.resize(static_cast<std::size_t>(std::max<int>(names.size(), 0)), false);
 
     static const char* const titles[] = {"Save Mopac File", "Save Gaussian File", "Save Gamess File",
                                          "Save TURBOMOLE File"};

@@ -243,9 +243,7 @@ dlgMultiStr::dlgMultiStr(QWidget* parent, Atom* store, Finfo* hub, GLWidget* vie
     box->addWidget(closeButton);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
     list->clear();
-    QStringList names;
-    finfo->list_strnames(names);
-    list->addItems(names);
+    list->addItems(finfo->structure_rows());
     // Connected after filling, so that filling reads nothing.
     connect(list, &QListWidget::currentRowChanged, this, &dlgMultiStr::read_structure);
 }

@@ -231,6 +231,10 @@ public:
     void list_strnames(QStringList& names);
     // The same with the count of that one pass over the file.
     void list_strnames(QStringList& names, int& count);
+    // A row for every structure of the read file, as the picker lists them:
+    // where a format names fewer structures than it holds, the rest get
+    // generated names.
+    QStringList structure_rows();
     // The picker over the names of the read file; the structure chosen from
     // 1, -1 when none.
     int SelectStr();

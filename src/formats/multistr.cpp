@@ -54,6 +54,16 @@ void Finfo::list_strnames(QStringList& names, int& count)
         names << QString::fromStdString(n);
 }
 
+QStringList Finfo::structure_rows()
+{
+    const auto all = structure_names();
+    all->fetch(std::numeric_limits<int>::max(), nullptr);
+    QStringList rows;
+    for (int r = 0; r < all->rows(); ++r)
+        rows << all->item(r);
+    return rows;
+}
+
 int Finfo::SelectStr()
 {
     const auto names = structure_names();

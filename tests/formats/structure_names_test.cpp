@@ -151,6 +151,16 @@ TEST(StructureNames, TheHubListsItsFilesAsBefore)
     EXPECT_EQ(h.hub->get_selectedstr(), 0);
     h.hub->check_numstr();
     EXPECT_EQ(h.hub->get_numstr(), 3);
+
+    // A file that names fewer structures than it holds (a LAMMPS dump names
+    // none): a row for every one, as the picker lists them.
+    const std::string dump = h.out("three.lammpstrj");
+    Hub::spit(dump, "ITEM: TIMESTEP\n0\nITEM: TIMESTEP\n10\nITEM: TIMESTEP\n20\n");
+    h.hub->set_read_file("three.lammpstrj", QString::fromStdString(dump), ftype::LAMMPS_DUMP);
+    names.clear();
+    h.hub->list_strnames(names, count);
+    EXPECT_LT(names.size(), count);
+    EXPECT_EQ(h.hub->structure_rows(), QStringList({"Struct_0", "Struct_1", "Struct_2"}));
 }
 
 TEST(StructureNames, ALongFileIsReadOnlyAsFarAsThePickerGoes)

@@ -105,6 +105,21 @@ TEST_F(AppTest, TheBrowserReplacesTheStructureAtEachRow)
     EXPECT_EQ(w.get_atom()->get_natom(), 10);  // only the second structure
 }
 
+TEST_F(AppTest, TheBrowserListsEveryStructureOfAFileThatNamesNone)
+{
+    MainWindow& w = start();
+    Finfo* hub = w.get_finfo();
+    const QString path = tmp.path() + "/three.lammpstrj";
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("ITEM: TIMESTEP\n0\nITEM: TIMESTEP\n10\nITEM: TIMESTEP\n20\n");
+    f.close();
+    hub->set_read_file("three.lammpstrj", path, ftype::LAMMPS_DUMP);
+    dlgMultiStr browser(&w, w.get_atom(), hub, w.get_glwidget());
+    ASSERT_EQ(browser.get_list()->count(), 3);
+    EXPECT_EQ(browser.get_list()->item(2)->text(), "Struct_2");
+}
+
 TEST_F(AppTest, TheMultiStructureCommandNeedsTwoStructures)
 {
     MainWindow& w = start();
