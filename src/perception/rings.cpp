@@ -25,6 +25,9 @@ void Rings::find_small_rings()
     w.firstNotPlain = natom;
     std::vector<char> branch;
     branch.reserve(static_cast<std::size_t>(natom));
+    // Plain: every bond at the atom is ordinary, seen from both ends (also
+    // where only the other atom's slots hold it).
+    w.prunable.assign(static_cast<std::size_t>(natom), 1);
     int crowded = -1;
     for (int i = 0; i < natom; ++i) {
         atom->clear_flags(i, ringFlags);
@@ -34,14 +37,20 @@ void Rings::find_small_rings()
             if (nb < 0)
                 continue;
             ++filled;
-            if (w.firstNotPlain == natom && (!atom->is_bond(i, nb) || !atom->is_bond(nb, i)))
-                w.firstNotPlain = i;
+            if (!atom->is_bond(i, nb) || !atom->is_bond(nb, i)) {
+                w.prunable[static_cast<std::size_t>(i)] = 0;
+                if (nb < natom)
+                    w.prunable[static_cast<std::size_t>(nb)] = 0;
+            }
         }
         branch.push_back(filled >= 2);
         if (crowded < 0 && filled > kMaxRingNeighbours &&
             atom->count_attachments(i) > kMaxRingNeighbours)
             crowded = i;
     }
+    for (int i = 0; i < natom && w.firstNotPlain == natom; ++i)
+        if (!w.prunable[static_cast<std::size_t>(i)])
+            w.firstNotPlain = i;
     r13.clear();
     r14.clear();
     r15.clear();
@@ -105,11 +114,14 @@ void Rings::index_rings()
 // the one before, all distinct) that close through an ordinary bond an-a1, and
 // keeps each atom set once, as the first walk that closed it.
 //
-// A walk from a1 does not step onto an atom c below a1 while every atom up to
-// c is plain (each of its bonds ordinary, seen from both ends). A ring through
-// such a c has its lowest atom m at or below c; m is plain, so both walks round
-// the ring from m close through an ordinary bond and the ring was kept from
-// start m already (a search that runs out of steps stops for good). The walks
+// A walk from a1 does not step onto a plain atom c below a1 (each bond at c
+// ordinary, seen from both ends). Of a ring through such a c, let m be its
+// lowest plain atom (m <= c < a1): the walk from start m round the ring is
+// never left out (the ring's atoms below m are not plain) and closes through
+// an ordinary bond, so the ring was kept from start m already (a search that
+// runs out of steps stops for good). A ring's first closing walk in the full
+// enumeration starts at its lowest atom that can close it; no plain atom of
+// the ring lies below that one, so that walk is never left out either. The walks
 // left out would only meet rings already kept, so the lists and their order
 // are those of the full enumeration. Sets closed from a start up to the first
 // atom that is not plain can only meet walks from the same start; from there on
@@ -158,7 +170,7 @@ void Rings::find_rings_of_size(int n, const Walkable& w, RingList& list, int fla
             int e = at[depth] + 1;
             for (; e < end; ++e) {
                 const int cand = w.next[static_cast<std::size_t>(e)];
-                if (cand == a1 || (cand < a1 && cand < firstNotPlain))
+                if (cand == a1 || (cand < a1 && w.prunable[static_cast<std::size_t>(cand)]))
                     continue;
                 bool onWalk = false;
                 for (int k = 1; k < depth; ++k)

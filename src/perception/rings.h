@@ -104,6 +104,9 @@ private:
     struct Walkable {
         std::vector<int> start, next;
         int firstNotPlain = 0;
+        // Whether atom c is plain, so that a walk from a start above c may
+        // leave out the step onto it (find_rings_of_size).
+        std::vector<char> prunable;
     };
     void find_rings_of_size(int n, const Walkable& w, RingList& list, int flag);
     void walk_ring_n(std::vector<int>& alist, std::vector<std::vector<int>>& blist, int n);
