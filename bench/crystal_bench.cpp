@@ -25,141 +25,100 @@
 
 namespace {
 
-double seconds(const std::function<void()> &f, double *cpu = nullptr) {
-  const auto t0 = std::chrono::steady_clock::now();
-  const std::clock_t c0 = std::clock();
-  f();
-  if (cpu)
-    *cpu = double(std::clock() - c0) / CLOCKS_PER_SEC;
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0)
-      .count();
+double seconds(const std::function<void()>& f, double* cpu = nullptr)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    const std::clock_t c0 = std::clock();
+    f();
+    if (cpu)
+        *cpu = double(std::clock() - c0) / CLOCKS_PER_SEC;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-std::vector<std::string> operators(const std::string &hall) {
-  std::vector<std::string> out;
-  for (int p = 0; p < symops_size;) {
-    const bool match = hall == symops_text[p + 1];
-    p += 3;
-    for (; *symops_text[p]; ++p)
-      if (match)
-        out.push_back(symops_text[p]);
-    ++p;
-    if (match)
-      break;
-  }
-  return out;
+std::vector<std::string> operators(const std::string& hall)
+{
+    std::vector<std::string> out;
+    for (int p = 0; p < symops_size;) {
+        const bool match = hall == symops_text[p + 1];
+        p += 3;
+        for (; *symops_text[p]; ++p)
+            if (match)
+                out.push_back(symops_text[p]);
+        ++p;
+        if (match)
+            break;
+    }
+    return out;
 }
 
 struct Crystal {
-  const char *name;
-  double a, b, c, al, be, ga;
-  const char *hall;
-  std::vector<UnitCell::CIFAtom> atoms;
-  int repeat;
+    const char* name;
+    double a, b, c, al, be, ga;
+    const char* hall;
+    std::vector<UnitCell::CIFAtom> atoms;
+    int repeat;
 };
 
-void run(const Crystal &x, int runs) {
-  double setup = 1e9, build = 1e9, buildCpu = 1e9, bonds = 1e9, typing = 1e9;
-  int natom = 0;
-  for (int r = 0; r < runs; ++r) {
-    StoreFixture s;
-    UnitCell cell;
-    setup = std::min(setup, seconds([&] {
-                       cell.init();
-                       cell.setA(x.a);
-                       cell.setB(x.b);
-                       cell.setC(x.c);
-                       cell.setAlpha(x.al * 0.0174532925);
-                       cell.setBeta(x.be * 0.0174532925);
-                       cell.setGamma(x.ga * 0.0174532925);
-                       for (const auto &at : x.atoms)
-                         cell.make_cifAtom(at.atomChar, at.x, at.y, at.z,
-                                           at.occupancy);
-                       cell.buildCifMatrices();
-                       cell.buildTransformMatrices(operators(x.hall));
-                       s.atom->increment_molecule();
-                       cell.make_unit_cell(s.atom.get());
-                     }));
-    double cpu = 0.0;
-    build = std::min(build, seconds(
-                                [&] {
-                                  cell.buildSuperCell(s.atom.get(), x.repeat,
-                                                      x.repeat, x.repeat);
-                                },
-                                &cpu));
-    buildCpu = std::min(buildCpu, cpu);
-    natom = s.atom->get_natom();
-    bonds = std::min(bonds,
-                     seconds([&] { s.atom->mopaco(0, s.atom->get_natom()); }));
-    typing = std::min(typing, seconds([&] { s.atom->typer->type(); }));
-  }
-  std::printf("%-8s %d x %d x %d: %d atoms; set-up %.3f s, build %.3f s, CPU "
-              "%.3f s (beside "
-              "it, on the built store: bond perception by grid search %.3f s, "
-              "typing %.3f s)\n",
-              x.name, x.repeat, x.repeat, x.repeat, natom, setup, build,
-              buildCpu, bonds, typing);
+void run(const Crystal& x, int runs)
+{
+    double setup = 1e9, build = 1e9, buildCpu = 1e9, bonds = 1e9, typing = 1e9;
+    int natom = 0;
+    for (int r = 0; r < runs; ++r) {
+        StoreFixture s;
+        UnitCell cell;
+        setup = std::min(setup, seconds([&] {
+            cell.init();
+            cell.setA(x.a);
+            cell.setB(x.b);
+            cell.setC(x.c);
+            cell.setAlpha(x.al * 0.0174532925);
+            cell.setBeta(x.be * 0.0174532925);
+            cell.setGamma(x.ga * 0.0174532925);
+            for (const auto& at : x.atoms)
+                cell.make_cifAtom(at.atomChar, at.x, at.y, at.z, at.occupancy);
+            cell.buildCifMatrices();
+            cell.buildTransformMatrices(operators(x.hall));
+            s.atom->increment_molecule();
+            cell.make_unit_cell(s.atom.get());
+        }));
+        double cpu = 0.0;
+        build = std::min(build, seconds([&] {
+            cell.buildSuperCell(s.atom.get(), x.repeat, x.repeat, x.repeat);
+        }, &cpu));
+        buildCpu = std::min(buildCpu, cpu);
+        natom = s.atom->get_natom();
+        bonds = std::min(bonds, seconds([&] { s.atom->mopaco(0, s.atom->get_natom()); }));
+        typing = std::min(typing, seconds([&] { s.atom->typer->type(); }));
+    }
+    std::printf("%-8s %d x %d x %d: %d atoms; set-up %.3f s, build %.3f s, CPU %.3f s (beside "
+                "it, on the built store: bond perception by grid search %.3f s, typing %.3f s)\n",
+                x.name, x.repeat, x.repeat, x.repeat, natom, setup, build, buildCpu, bonds, typing);
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char **argv) {
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-  const bool large = argc > 2 && std::string(argv[2]) == "--large";
-  const std::string only = large && argc > 3 ? argv[3] : "";
-  if (only.empty()) {
-    run({"NaCl",
-         5.6402,
-         5.6402,
-         5.6402,
-         90,
-         90,
-         90,
-         "-F 4 2 3",
-         {{"Na", 0, 0, 0, 1.0}, {"Cl", 0.5, 0.5, 0.5, 1.0}},
-         20},
-        runs);
-    run({"calcite",
-         4.9896,
-         4.9896,
-         17.0610,
-         90,
-         90,
-         120,
-         "-R 3 2\"c",
-         {{"Ca", 0, 0, 0, 1.0},
-          {"C", 0, 0, 0.25, 1.0},
-          {"O", 0.2578, 0, 0.25, 1.0}},
-         10},
-        runs);
-  }
-  if (large) {
-    if (only.empty() || only == "NaCl")
-      run({"NaCl",
-           5.6402,
-           5.6402,
-           5.6402,
-           90,
-           90,
-           90,
-           "-F 4 2 3",
-           {{"Na", 0, 0, 0, 1.0}, {"Cl", 0.5, 0.5, 0.5, 1.0}},
-           31},
-          runs);
-    if (only.empty() || only == "calcite")
-      run({"calcite",
-           4.9896,
-           4.9896,
-           17.0610,
-           90,
-           90,
-           120,
-           "-R 3 2\"c",
-           {{"Ca", 0, 0, 0, 1.0},
-            {"C", 0, 0, 0.25, 1.0},
-            {"O", 0.2578, 0, 0.25, 1.0}},
-           20},
-          runs);
-  }
-  return 0;
+int main(int argc, char** argv)
+{
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const bool large = argc > 2 && std::string(argv[2]) == "--large";
+    const std::string only = large && argc > 3 ? argv[3] : "";
+    const Crystal nacl{"NaCl", 5.6402, 5.6402, 5.6402, 90, 90, 90, "-F 4 2 3",
+                       {{"Na", 0, 0, 0, 1.0}, {"Cl", 0.5, 0.5, 0.5, 1.0}}, 20};
+    const Crystal calcite{"calcite", 4.9896, 4.9896, 17.0610, 90, 90, 120, "-R 3 2\"c",
+                          {{"Ca", 0, 0, 0, 1.0}, {"C", 0, 0, 0.25, 1.0}, {"O", 0.2578, 0, 0.25, 1.0}},
+                          10};
+    if (only.empty()) {
+        run(nacl, runs);
+        run(calcite, runs);
+    }
+    if (large) {
+        Crystal bigNacl = nacl, bigCalcite = calcite;
+        bigNacl.repeat = 31;
+        bigCalcite.repeat = 20;
+        if (only.empty() || only == "NaCl")
+            run(bigNacl, runs);
+        if (only.empty() || only == "calcite")
+            run(bigCalcite, runs);
+    }
+    return 0;
 }
