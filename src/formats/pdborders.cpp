@@ -54,14 +54,24 @@ void set_order(Atom& atom, int a, int b, int order)
             atom.set_bo(b, s, order);
 }
 
+// An atom's neighbours, held in place (no more than it has slots).
+struct Neighbours {
+    int at[MAXNEIGHBOURS];
+    int n = 0;
+    std::size_t size() const { return static_cast<std::size_t>(n); }
+    const int* begin() const { return at; }
+    const int* end() const { return at + n; }
+    int operator[](std::size_t k) const { return at[k]; }
+};
+
 // Neighbours by ordinary bonds (coordinate bonds left out).
-std::vector<int> neighbours(const Atom& atom, int i)
+Neighbours neighbours(const Atom& atom, int i)
 {
-    std::vector<int> v;
+    Neighbours v;
     for (int s = 0; s < MAXNEIGHBOURS; ++s) {
         const int j = atom.get_iat(i, s);
         if (j >= 0 && atom.get_bo(i, s) != 9 && std::find(v.begin(), v.end(), j) == v.end())
-            v.push_back(j);
+            v.at[v.n++] = j;
     }
     return v;
 }
@@ -86,7 +96,7 @@ bool terminal_oxygen(const Atom& atom, int o)
 // group as N+ with its O-.
 int max_valence(const Atom& atom, int i)
 {
-    const std::vector<int> nb = neighbours(atom, i);
+    const Neighbours nb = neighbours(atom, i);
     const int n = static_cast<int>(nb.size());
     switch (atom.get_atomnum(i)) {
     case 5: return 3;
@@ -110,7 +120,7 @@ int free_valence(const Atom& atom, int i) { return max_valence(atom, i) - order_
 // The mean angle at an atom between its bonds; 180 for fewer than two.
 double mean_angle(const Atom& atom, int i)
 {
-    const std::vector<int> nb = neighbours(atom, i);
+    const Neighbours nb = neighbours(atom, i);
     if (nb.size() < 2)
         return 180.0;
     double sum = 0.0;
@@ -165,7 +175,7 @@ std::vector<std::vector<int>> small_rings(const Atom& atom, const std::vector<in
         first[static_cast<size_t>(k)] = static_cast<int>(list.size());
         if (!inSet[static_cast<size_t>(k)])
             continue;
-        const std::vector<int> nb = neighbours(atom, base + k);
+        const Neighbours nb = neighbours(atom, base + k);
         walkable[static_cast<size_t>(k)] = nb.size() <= 3;
         if (nb.size() <= 3)
             list.insert(list.end(), nb.begin(), nb.end());
