@@ -4,6 +4,7 @@
 #include "perception/opls_types.h"
 
 #include "model/atom.h"
+#include "model/largearrays.h"
 #include "params/field.h"
 #include "perception/aromatic.h"
 #include "perception/rings.h"
@@ -132,26 +133,28 @@ void AtomTyper::type()
         // MMFF94 types always come from full typing, whatever the hydrogens:
         // full typing runs on the structure as it is, its MMFF94 types are
         // kept, and every other field gets the types of the quick path.
-        std::vector<Types> before;
-        before.reserve(static_cast<std::size_t>(n));
+        // Room for every atom's types at once, in large pages for a large
+        // structure; after the full pass each entry keeps its atom's MMFF94
+        // type of that pass.
+        largearrays::ZeroedArray<Types> before;
+        before.resize(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i)
-            before.push_back({atom->get_tkf_type(i), atom->get_mm3_type(i),
-                              atom->get_mmff_type(i), atom->get_opls_type(i),
-                              atom->get_oplsua_type(i)});
+            before[static_cast<std::size_t>(i)] = {atom->get_tkf_type(i), atom->get_mm3_type(i),
+                                                   atom->get_mmff_type(i), atom->get_opls_type(i),
+                                                   atom->get_oplsua_type(i)};
         full_type();
-        std::vector<int> mmff;
-        mmff.reserve(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i) {
-            mmff.push_back(atom->get_mmff_type(i));
-            const Types& w = before[i];
+            Types& w = before[static_cast<std::size_t>(i)];
+            const int mmff = atom->get_mmff_type(i);
             atom->set_atomtype(i, w.tkf, w.mm3, w.mmff, w.opls, w.oplsua);
+            w.mmff = mmff;
         }
         quick_type();
         if (full)
             full_type();
         for (int i = 0; i < n; ++i)
             if (!(atom->get_flags(i) & atomflag::FIXED_TYPE))
-                atom->set_mmff_type(i, mmff[i]);
+                atom->set_mmff_type(i, before[static_cast<std::size_t>(i)].mmff);
     } else if (full) {
         full_type();
     }
