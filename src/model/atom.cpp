@@ -173,34 +173,13 @@ void Atom::empty_slots(int from, int to, bool inUse)
     // empty_slot for every slot of the range, one array at a time.
     if (from >= to)
         return;
-    auto zero = [from, to](auto& v) {
+    // Zero bytes are every array's empty slot (a neighbour slot of zero
+    // bytes holds none).
+    AtomStoreData& self = *this;
+    each_column([&self, from, to](auto column) {
+        auto& v = self.*column;
         std::fill(v.begin() + from, v.begin() + to, typename std::decay_t<decltype(v)>::value_type{});
-    };
-    zero(atom_symbol);
-    zero(resname);
-    zero(atomnum);
-    zero(molecule);
-    zero(formal);
-    zero(resseq);
-    zero(flags);
-    zero(type);
-    zero(tkf_type);
-    zero(mm3_type);
-    zero(mmff_type);
-    zero(opls_type);
-    zero(oplsua_type);
-    zero(tclass);
-    zero(x);
-    zero(y);
-    zero(z);
-    zero(atomwt);
-    zero(energy);
-    zero(charge);
-    zero(radius);
-    NeighbourSlots none;
-    none.fill(-1);
-    std::fill(iat.begin() + from, iat.begin() + to, none);
-    zero(bo);
+    });
     std::fill(use.begin() + from, use.begin() + to, inUse);
 }
 
@@ -214,63 +193,16 @@ int Atom::allocate_molecule(int capacity)
     // Room made anew holds the atoms alone, the slots past them empty (zero)
     // as made: the old slots past the atoms would be emptied below, and need
     // not be copied or emptied first.
+    AtomStoreData& self = *this;
     int held = static_cast<int>(std::min(atomnum.size(), c));
     if (c > atomnum.capacity()) {
         held = natom;
         const auto n = static_cast<size_t>(natom);
-        auto keep = [n, c](auto& v) { v.remake(n, c); };
-        keep(atom_symbol);
-        keep(atomnum);
-        keep(molecule);
-        keep(formal);
-        keep(resname);
-        keep(resseq);
+        each_column([&self, n, c](auto column) { (self.*column).remake(n, c); });
         use.resize(n);
-        keep(flags);
-        keep(type);
-        keep(tkf_type);
-        keep(mm3_type);
-        keep(mmff_type);
-        keep(opls_type);
-        keep(oplsua_type);
-        keep(tclass);
-        keep(x);
-        keep(y);
-        keep(z);
-        keep(atomwt);
-        keep(energy);
-        keep(charge);
-        keep(radius);
-        keep(iat);
-        keep(bo);
     }
-    auto grow = [c](auto& v) { largearrays::resize(v, c); };
-    grow(atom_symbol);
-    grow(atomnum);
-    grow(molecule);
-    grow(formal);
-    grow(resname);
-    grow(resseq);
+    each_column([&self, c](auto column) { largearrays::resize(self.*column, c); });
     use.resize(c);
-    grow(flags);
-    grow(type);
-    grow(tkf_type);
-    grow(mm3_type);
-    grow(mmff_type);
-    grow(opls_type);
-    grow(oplsua_type);
-    grow(tclass);
-    grow(x);
-    grow(y);
-    grow(z);
-    grow(atomwt);
-    grow(energy);
-    grow(charge);
-    grow(radius);
-    NeighbourSlots none;
-    none.fill(-1);
-    largearrays::resize(iat, c, none);
-    grow(bo);
     // New slots are empty and out of use as made (zero, no neighbours); of
     // the old ones those past the atoms are emptied.
     for (int i = natom; i < held; ++i)

@@ -153,6 +153,35 @@ struct AtomStoreData {
     {
         return n.is_long() ? long_names[n.place()] : n.text_in_place();
     }
+    // f(&AtomStoreData::x) for every per-atom array of plain values (all
+    // but the use flags), the one list of them.
+    template <class F>
+    static void each_column(F&& f)
+    {
+        f(&AtomStoreData::x);
+        f(&AtomStoreData::y);
+        f(&AtomStoreData::z);
+        f(&AtomStoreData::iat);
+        f(&AtomStoreData::bo);
+        f(&AtomStoreData::atomnum);
+        f(&AtomStoreData::flags);
+        f(&AtomStoreData::type);
+        f(&AtomStoreData::tkf_type);
+        f(&AtomStoreData::mm3_type);
+        f(&AtomStoreData::mmff_type);
+        f(&AtomStoreData::opls_type);
+        f(&AtomStoreData::oplsua_type);
+        f(&AtomStoreData::tclass);
+        f(&AtomStoreData::molecule);
+        f(&AtomStoreData::formal);
+        f(&AtomStoreData::resname);
+        f(&AtomStoreData::resseq);
+        f(&AtomStoreData::atomwt);
+        f(&AtomStoreData::energy);
+        f(&AtomStoreData::charge);
+        f(&AtomStoreData::radius);
+        f(&AtomStoreData::atom_symbol);
+    }
 
     int nmolecule = 0;
     int current_molecule = 0;

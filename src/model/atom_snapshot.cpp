@@ -150,29 +150,7 @@ namespace {
 template <class F>
 void slot_arrays(AtomStoreData& a, AtomStoreData& b, F f)
 {
-    f(a.x, b.x);
-    f(a.y, b.y);
-    f(a.z, b.z);
-    f(a.iat, b.iat);
-    f(a.bo, b.bo);
-    f(a.atomnum, b.atomnum);
-    f(a.flags, b.flags);
-    f(a.type, b.type);
-    f(a.tkf_type, b.tkf_type);
-    f(a.mm3_type, b.mm3_type);
-    f(a.mmff_type, b.mmff_type);
-    f(a.opls_type, b.opls_type);
-    f(a.oplsua_type, b.oplsua_type);
-    f(a.tclass, b.tclass);
-    f(a.molecule, b.molecule);
-    f(a.formal, b.formal);
-    f(a.resname, b.resname);
-    f(a.resseq, b.resseq);
-    f(a.atomwt, b.atomwt);
-    f(a.energy, b.energy);
-    f(a.charge, b.charge);
-    f(a.radius, b.radius);
-    f(a.atom_symbol, b.atom_symbol);
+    AtomStoreData::each_column([&](auto column) { f(a.*column, b.*column); });
 }
 
 auto swap_arrays = [](auto& u, auto& v) { u.swap(v); };

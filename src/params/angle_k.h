@@ -35,7 +35,18 @@ public:
     class Rows {
     public:
         static constexpr std::size_t kRecordKey = 15;
-        static constexpr std::size_t kRecordBytes = 16 + 4 * 8;
+        static constexpr std::size_t kRecordNumbers = 16;  // where con, a1, a2, a3 start
+        static constexpr std::size_t kRecordBytes = kRecordNumbers + 4 * 8;
+        // Lays one row out as a record (key.size() <= kRecordKey).
+        static void write_record(char (&r)[kRecordBytes], const std::string& key, double con,
+                                 const tripleF& a)
+        {
+            std::memset(r, 0, sizeof r);
+            std::memcpy(r, key.data(), key.size());
+            r[kRecordKey] = static_cast<char>(key.size());
+            const double v[4] = {con, a.ia, a.ib, a.ic};
+            std::memcpy(r + kRecordNumbers, v, sizeof v);
+        }
 
         Rows() = default;
         Rows(const Rows&) = default;
@@ -91,7 +102,7 @@ public:
         double number(std::size_t i, int k) const
         {
             double v;
-            std::memcpy(&v, records + i * kRecordBytes + 16 + 8 * k, sizeof v);
+            std::memcpy(&v, records + i * kRecordBytes + kRecordNumbers + 8 * k, sizeof v);
             return v;
         }
         std::vector<AngleRow> held;

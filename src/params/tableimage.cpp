@@ -232,13 +232,8 @@ void write_angle_rows(paramimage::Writer& out, const AngleRows& rows)
     out(kAnglesInPlace);
     out(static_cast<std::uint32_t>(n));
     for (std::size_t j = 0; j < n; ++j) {
-        char r[kRecord] = {};
-        const std::string k = rows.key(j);
-        std::memcpy(r, k.data(), k.size());
-        r[AngleRows::kRecordKey] = static_cast<char>(k.size());
-        const tripleF a = rows.ang(j);
-        const double v[4] = {rows.con(j), a.ia, a.ib, a.ic};
-        std::memcpy(r + 16, v, sizeof v);
+        char r[kRecord];
+        AngleRows::write_record(r, rows.key(j), rows.con(j), rows.ang(j));
         out.append(r, sizeof r);
     }
     if (!packs)

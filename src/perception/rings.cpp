@@ -15,8 +15,7 @@ void Rings::find_small_rings()
     const int natom = atom->get_natom();
     // One pass over the atoms: the ring flags cleared, the first atom with
     // more neighbours than any element takes, whether each atom has two
-    // filled slots or more, and the first atom with a bond that is not
-    // ordinary. An atom with fewer than two filled slots closes no ring:
+    // filled slots or more, and which atoms are plain. An atom with fewer than two filled slots closes no ring:
     // neither a start nor a step of any walk that closes, so no walk goes
     // through it; the search changes no slot, so this holds for every size.
     constexpr int ringFlags = atomflag::SMALL_RING | atomflag::RING3 | atomflag::RING4 |

@@ -100,7 +100,7 @@ private:
 
     // The atoms a walk can step onto: for each atom with at least two filled
     // slots, its neighbours that also have two, in slot order; and the first
-    // atom with a coordinate bond (see find_rings_of_size).
+    // atom that is not plain (see find_rings_of_size).
     struct Walkable {
         std::vector<int> start, next;
         int firstNotPlain = 0;

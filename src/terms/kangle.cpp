@@ -32,23 +32,21 @@ struct Table {
     const terms::KeyIndex* index;
 };
 
-// The index of one of the sub-tables, kept from set-up to set-up.
-enum Slot { PI, DEL31, DEL32, ANG3, DEL41, DEL42, ANG4, ANG5, DEL1, DEL2, ANG, SLOTS };
-// `sub` is the sub-table, whose index an image may have made ahead.
+// The index of sub-table `sub`, kept from set-up to set-up (an image may
+// have made it ahead).
 template <class KeyOf>
-const terms::KeyIndex* table_index(Slot slot, const Angle_k* t, Angle_k::Sub sub, int n,
-                                   const KeyOf& key)
+const terms::KeyIndex* table_index(const Angle_k* t, Angle_k::Sub sub, int n, const KeyOf& key)
 {
-    thread_local terms::KeyIndex indexes[SLOTS];
-    indexes[slot].use(t, t->stamp(), n, key, t->first_rows(sub));
-    return &indexes[slot];
+    thread_local terms::KeyIndex indexes[Angle_k::SUBS];
+    indexes[sub].use(t, t->stamp(), n, key, t->first_rows(sub));
+    return &indexes[sub];
 }
 
-#define ANGLE_TABLE(slot, sub, count, k, c, a)                                                \
+#define ANGLE_TABLE(sub, count, k, c, a)                                                      \
     Table                                                                                     \
     {                                                                                         \
         t->count(), [t](int i) { return t->c(i); }, [t](int i) { return t->a(i); },           \
-            table_index(slot, t, Angle_k::sub, t->count(), [t](int i) { return t->k(i); })    \
+            table_index(t, Angle_k::sub, t->count(), [t](int i) { return t->k(i); })          \
     }
 
 using Keys = std::initializer_list<const PackedKey*>;
@@ -192,23 +190,21 @@ void Angles::kangle()
     const int ff = field->get_type();
     const bool mmff = ff == ffid::MMFF94;
 
-    const Table piangle = ANGLE_TABLE(PI, PIANGLE, get_npiang, get_kpa, get_pacon, get_panat);
-    const Table del31 = ANGLE_TABLE(DEL31, ANGLEDEL31, get_ndel31,
-                                    get_kdel31, get_condel31, get_angledel31);
-    const Table del32 = ANGLE_TABLE(DEL32, ANGLEDEL32, get_ndel32,
-                                    get_kdel32, get_condel32, get_angledel32);
-    const Table ang3 = ANGLE_TABLE(ANG3, ANGLE3, get_nang3, get_ktype3, get_con3, get_ang3);
-    const Table del41 = ANGLE_TABLE(DEL41, ANGLEDEL41, get_ndel41,
-                                    get_kdel41, get_condel41, get_angledel41);
-    const Table del42 = ANGLE_TABLE(DEL42, ANGLEDEL42, get_ndel42,
-                                    get_kdel42, get_condel42, get_angledel42);
-    const Table ang4 = ANGLE_TABLE(ANG4, ANGLE4, get_nang4, get_ktype4, get_con4, get_ang4);
-    const Table ang5 = ANGLE_TABLE(ANG5, ANGLE5, get_nang5, get_ktype5, get_con5, get_ang5);
-    const Table del1 = ANGLE_TABLE(DEL1, ANGLEDEL1, get_ndel1,
-                                   get_kdel1, get_condel1, get_angledel1);
-    const Table del2 = ANGLE_TABLE(DEL2, ANGLEDEL2, get_ndel2,
-                                   get_kdel2, get_condel2, get_angledel2);
-    const Table ang = ANGLE_TABLE(ANG, ANGLE, get_nang, get_ktype, get_con, get_ang);
+    const Table piangle = ANGLE_TABLE(PIANGLE, get_npiang, get_kpa, get_pacon, get_panat);
+    const Table del31 =
+        ANGLE_TABLE(ANGLEDEL31, get_ndel31, get_kdel31, get_condel31, get_angledel31);
+    const Table del32 =
+        ANGLE_TABLE(ANGLEDEL32, get_ndel32, get_kdel32, get_condel32, get_angledel32);
+    const Table ang3 = ANGLE_TABLE(ANGLE3, get_nang3, get_ktype3, get_con3, get_ang3);
+    const Table del41 =
+        ANGLE_TABLE(ANGLEDEL41, get_ndel41, get_kdel41, get_condel41, get_angledel41);
+    const Table del42 =
+        ANGLE_TABLE(ANGLEDEL42, get_ndel42, get_kdel42, get_condel42, get_angledel42);
+    const Table ang4 = ANGLE_TABLE(ANGLE4, get_nang4, get_ktype4, get_con4, get_ang4);
+    const Table ang5 = ANGLE_TABLE(ANGLE5, get_nang5, get_ktype5, get_con5, get_ang5);
+    const Table del1 = ANGLE_TABLE(ANGLEDEL1, get_ndel1, get_kdel1, get_condel1, get_angledel1);
+    const Table del2 = ANGLE_TABLE(ANGLEDEL2, get_ndel2, get_kdel2, get_condel2, get_angledel2);
+    const Table ang = ANGLE_TABLE(ANGLE, get_nang, get_ktype, get_con, get_ang);
 
     for (std::size_t i = 0; i < i13.size() && i < index.size(); ++i) {
         const int a = i13[i].ia, b = i13[i].ib, c = i13[i].ic;
