@@ -15,6 +15,7 @@
 #include <charconv>
 #include <string_view>
 #include <type_traits>
+#include <unordered_set>
 #include <cmath>
 #include <iostream>
 
@@ -32,6 +33,10 @@ struct Frame {
 };
 
 enum class FrameRead { Ok, End, Empty, Bad };
+
+// Frames counting more atoms than this are checked against the bytes left
+// before room is made for them.
+constexpr int kCountChecked = 1 << 16;
 
 std::vector<std::string> tokens(const std::string& line)
 {
@@ -160,13 +165,31 @@ FrameRead read_frame(records::Lines& lines, bool needMass, Frame& f, std::string
         return FrameRead::Bad;
     }
     const int ncol = std::max({cid, cmass, cx, cy, cz}) + 1;
+    // An atom line takes at least two bytes a column (a character and a
+    // space or the line's end). A count the rest of the file cannot hold
+    // makes no room for its atoms: the frame is read to where it breaks,
+    // as any frame, its ids kept apart from the arrays.
+    bool fits = true;
+    if (n > kCountChecked) {
+        const long long left = lines.bytes_left();
+        fits = left < 0 || n <= (left + 1) / (2 * static_cast<long long>(ncol));
+    }
+    const int room = fits ? n : 0;
     f.natom = n;
-    f.x.assign(n, 0.0);
-    f.y.assign(n, 0.0);
-    f.z.assign(n, 0.0);
-    f.mass.assign(needMass ? n : 0, 0.0);
-    f.row.assign(n, 0);
-    std::vector<char> seen(static_cast<size_t>(n), 0);
+    f.x.assign(room, 0.0);
+    f.y.assign(room, 0.0);
+    f.z.assign(room, 0.0);
+    f.mass.assign(needMass ? room : 0, 0.0);
+    f.row.assign(room, 0);
+    std::vector<char> seen(static_cast<size_t>(room), 0);
+    std::unordered_set<int> seenApart;
+    auto seen_before = [&](int id) {
+        if (!fits)
+            return !seenApart.insert(id).second;
+        const bool was = seen[id - 1] != 0;
+        seen[id - 1] = 1;
+        return was;
+    };
     std::vector<std::string_view> w;
     for (int i = 0; i < n; ++i) {
         if (!lines.next(line)) {
@@ -185,7 +208,7 @@ FrameRead read_frame(records::Lines& lines, bool needMass, Frame& f, std::string
                                                        .arg(QString::fromStdString(tf::trim(line))));
             return FrameRead::Bad;
         }
-        if (id < 1 || id > n || seen[id - 1]) {
+        if (id < 1 || id > n || seen_before(id)) {
             why = records::at_line(lines.number(),
                                    QStringLiteral("bad index %1 %2 (the ids of a frame of %3 "
                                                   "atoms are 1 to %3, each once)")
@@ -194,13 +217,21 @@ FrameRead read_frame(records::Lines& lines, bool needMass, Frame& f, std::string
                                        .arg(n));
             return FrameRead::Bad;
         }
-        seen[id - 1] = 1;
+        if (!fits)
+            continue;
         f.row[id - 1] = i;
         f.x[id - 1] = x;
         f.y[id - 1] = y;
         f.z[id - 1] = z;
         if (needMass)
             f.mass[id - 1] = m;
+    }
+    if (!fits) {
+        // Only where the input told its size wrong: the rest of the file
+        // was too short for the count, yet held it.
+        why = records::at_line(countLine, QStringLiteral("the frame counts more atoms than the "
+                                                         "file holds"));
+        return FrameRead::Bad;
     }
     return FrameRead::Ok;
 }

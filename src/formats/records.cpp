@@ -165,6 +165,18 @@ bool Lines::next(std::string& line)
     return true;
 }
 
+long long Lines::bytes_left()
+{
+    if (!in)
+        return -1;
+    const std::streampos at = in.tellg();
+    if (at < 0 || !in.seekg(0, std::ios::end))
+        return -1;
+    const std::streampos end = in.tellg();
+    in.seekg(at);
+    return end < at || !in ? -1 : static_cast<long long>(end - at);
+}
+
 QString at_line(int lineNumber, const QString& text)
 {
     return QStringLiteral("line %1: %2").arg(lineNumber).arg(text);

@@ -91,6 +91,8 @@ public:
     explicit Lines(std::istream& in, int before = 0) : in(in), count(before) {}
     bool next(std::string& line);
     int number() const { return count; }
+    // The bytes after the place reached; -1 when the input cannot tell.
+    long long bytes_left();
 
 private:
     std::istream& in;

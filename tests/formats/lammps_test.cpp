@@ -503,6 +503,13 @@ TEST(LammpsDump, MassesIdsAndBadFrames)
          "ITEM: TIMESTEP\n0\nITEM: NUMBER OF ATOMS\n1\nITEM: BOX BOUNDS ff ff ff\n-5 5\n", nullptr,
          "no atoms header"},
         {"truncated frame", frame(water, "id type mass x y z", 4), nullptr, "ends after 3 of the 4"},
+        // A count no file of this size holds makes no room for its atoms; the
+        // frame breaks where it would have.
+        {"count beyond the file", frame(water, "id type mass x y z", 1733333335), nullptr,
+         "ends after 3 of the 1733333335"},
+        {"count beyond the file, an id repeated",
+         frame({"7 1 15.999 0 0 0", "7 2 1.008 1 0 0"}, "id type mass x y z", 2000000000), nullptr,
+         "bad index 7 1"},
         {"unknown mass", frame({"1 1 15.999 0 0 0", "2 2 3.5 1 0 0"}), nullptr, "mass 3.5"},
         {"no atoms", frame({}), nullptr, "no atoms"},
     };
