@@ -520,17 +520,23 @@ BondList Atom::get_bond(int i) const
 
 void Atom::generate_bonds()
 {
+    // Room for as many entries as the lists can take (a bond fills a slot of
+    // each of its atoms), in large pages for a large structure, where pages
+    // are made only as entries are written: each list is filled in one pass
+    // without moving.
     bondList.clear();
-    for (int i = 0; i < natom; ++i) {
-        for (int j = 0; j < MAXNEIGHBOURS; ++j) {
-            const int n = iat[i][j];
-            if (n > i && n < natom)
-                bondList.push_back({i, n, bo[i][j]});
-        }
-    }
     heteroList.clear();
     hydrogenList.clear();
+    const auto n = static_cast<std::size_t>(natom);
+    bondList.reserve(n * MAXNEIGHBOURS / 2);
+    heteroList.reserve(n);
+    hydrogenList.reserve(n);
     for (int i = 0; i < natom; ++i) {
+        for (int j = 0; j < MAXNEIGHBOURS; ++j) {
+            const int nb = iat[i][j];
+            if (nb > i && nb < natom)
+                bondList.push_back({i, nb, bo[i][j]});
+        }
         const int an = atomnum[i];
         if (an == 7 || an == 8 || an == 16)
             heteroList.push_back(i);

@@ -197,8 +197,8 @@ struct AtomStoreData {
     std::vector<int> selatom;
     std::vector<SelBond> selbnd;
     std::vector<PAIR> user_charge;
-    std::vector<BondList> bondList;
-    std::vector<int> heteroList, hydrogenList;
+    largearrays::LargeVector<BondList> bondList;
+    largearrays::LargeVector<int> heteroList, hydrogenList;
 
     int nresidue = 0;
     std::vector<int> chain_start, chain_end, calpha, namide, ccarb, ocarb;

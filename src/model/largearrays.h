@@ -100,6 +100,12 @@ struct ZeroedAllocator {
     }
 };
 
+// A std::vector whose room, once it is a large block, is whole large pages
+// from the system (a list of a few megabytes is made with a few page faults
+// instead of one for every 4 kB).
+template <typename T>
+using LargeVector = std::vector<T, ZeroedAllocator<T>>;
+
 // A vector of plain values (zero bytes are the value-initialised element)
 // whose room past its elements always holds zero bytes: made zero, and
 // zeroed when elements leave. Growing it into that room writes nothing, so

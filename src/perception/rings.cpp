@@ -20,8 +20,9 @@ void Rings::find_small_rings()
     // through it; the search changes no slot, so this holds for every size.
     constexpr int ringFlags = atomflag::SMALL_RING | atomflag::RING3 | atomflag::RING4 |
                               atomflag::RING5 | atomflag::RING6;
-    Walkable w;
+    Walkable& w = walkable;
     w.firstNotPlain = natom;
+    w.next.clear();
     std::vector<char> branch;
     branch.reserve(static_cast<std::size_t>(natom));
     // Plain: every bond at the atom is ordinary, seen from both ends (also

@@ -10,6 +10,8 @@
 // pruned ring graph that hold no smaller listed ring, plus the rings closed by
 // a breadth-first search through every atom with two ring neighbours.
 
+#include "model/largearrays.h"
+
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -101,13 +103,16 @@ private:
     // The atoms a walk can step onto: for each atom with at least two filled
     // slots, its neighbours that also have two, in slot order; and the first
     // atom that is not plain (see find_rings_of_size).
+    // Kept from search to search, so that its room is made once for a
+    // structure's size (in large pages for a large one).
     struct Walkable {
-        std::vector<int> start, next;
+        largearrays::LargeVector<int> start, next;
         int firstNotPlain = 0;
         // Whether atom c is plain, so that a walk from a start above c may
         // leave out the step onto it (find_rings_of_size).
-        std::vector<char> prunable;
+        largearrays::LargeVector<char> prunable;
     };
+    Walkable walkable;
     void find_rings_of_size(int n, const Walkable& w, RingList& list, int flag);
     void walk_ring_n(std::vector<int>& alist, std::vector<std::vector<int>>& blist, int n);
     static bool holds(const std::vector<int>& ring, int ia);
