@@ -53,8 +53,7 @@ CellGrid::CellGrid(const std::vector<Point>& points, double w) : width(w > 0.0 ?
 
     // The cells are numbered as the points are met (the points' cells are
     // found again rather than kept: that costs less than the memory).
-    std::vector<int> cellOf;
-    largearrays::resize(cellOf, points.size());
+    largearrays::LargeVector<int> cellOf(points.size());
     int ncell = 0;
     if (dense) {
         for (int a = 0; a < 3; ++a)
@@ -69,8 +68,8 @@ CellGrid::CellGrid(const std::vector<Point>& points, double w) : width(w > 0.0 ?
         while (size < 2ULL * static_cast<std::uint64_t>(n))
             size <<= 1;
         mask = size - 1;
-        largearrays::resize(keys, size);
-        largearrays::assign(cellOfSlot, size, -1);
+        keys.resize(size);
+        cellOfSlot.assign(size, -1);
         for (int k = 0; k < n; ++k) {
             const long long cx = cell(points[k].x), cy = cell(points[k].y), cz = cell(points[k].z);
             const int s = slot_of(cx, cy, cz);
@@ -84,13 +83,15 @@ CellGrid::CellGrid(const std::vector<Point>& points, double w) : width(w > 0.0 ?
     // Counting sort by cell; points keep their order within a cell. The
     // counts are summed up to each cell's end, and the points are placed
     // from the last one back, which leaves every entry at its cell's start.
-    largearrays::assign(start, static_cast<size_t>(ncell) + 1, 0);
+    // (The grid's arrays are zeroed room: the counts start at zero, and the
+    // pages of a large table are made only as they are written.)
+    start.resize(static_cast<size_t>(ncell) + 1);
     for (int k = 0; k < n; ++k)
         ++start[cellOf[k]];
     for (int c = 1; c < ncell; ++c)
         start[c] += start[c - 1];
     start[ncell] = n;
-    largearrays::resize(order, points.size());
+    order.resize(points.size());
     for (int k = n - 1; k >= 0; --k)
         order[--start[cellOf[k]]] = k;
 }

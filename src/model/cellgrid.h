@@ -6,6 +6,7 @@
 // over the bounding box when that box has not many more cells than points,
 // else an open-addressing table of the occupied cells.
 
+#include "model/largearrays.h"
 #include "model/zinta.h"
 
 #include <algorithm>
@@ -113,9 +114,9 @@ private:
     struct Key {
         long long x, y, z;
     };
-    std::vector<Key> keys;
-    std::vector<int> cellOfSlot;
+    largearrays::LargeVector<Key> keys;
+    largearrays::LargeVector<int> cellOfSlot;
     std::uint64_t mask = 0;
-    std::vector<int> start;  // cell c holds order[start[c]] .. order[start[c + 1] - 1]
-    std::vector<int> order;
+    largearrays::LargeVector<int> start;  // cell c holds order[start[c]] .. order[start[c + 1] - 1]
+    largearrays::LargeVector<int> order;
 };

@@ -41,18 +41,6 @@ void resize(std::vector<T>& v, std::size_t n, const T& value = T())
     v.resize(n, value);
 }
 
-// Gives v n elements, every one `value`, likewise.
-template <typename T>
-void assign(std::vector<T>& v, std::size_t n, const T& value = T())
-{
-    if (n > v.capacity()) {
-        std::vector<T>().swap(v);
-        v.reserve(n);
-        advise(v.data(), n * sizeof(T));
-    }
-    v.assign(n, value);
-}
-
 // Memory whose every byte is zero: large blocks straight from the system,
 // whole large pages at a large-page boundary and advised for them, so that
 // the pages are made (and zeroed) only where they are first written or read.
