@@ -259,8 +259,12 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
             int m = 0;
             while (m < printed && qmread::line(*in, line))
                 if (contains(line, "T-DIPOLE") || contains(line, "TRANSITION DIPOLE")) {
+                    // The dipole follows the label ("T-DIPOLE" one word,
+                    // "TRANSITION DIPOLE" two); a label with nothing after
+                    // it gives none.
                     const auto f = qmread::fields(line);
-                    const double d = f.size() > 1 ? qmread::number(f[contains(line, "T-DIPOLE") ? 1 : 2]) : 0.0;
+                    const size_t at = contains(line, "T-DIPOLE") ? 1 : 2;
+                    const double d = f.size() > at ? qmread::number(f[at]) : 0.0;
                     inten[m++] = qmread::KM_PER_MOL_PER_D2A2AMU * d * d;
                 }
             // When every mode is printed, the translations and rotations

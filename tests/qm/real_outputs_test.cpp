@@ -363,6 +363,41 @@ TEST_F(RealOutputs, MopacOutputsAgreeWithTheirAuxFiles)
         EXPECT_NEAR(oo.energy[j], oa.energy[j], 1e-3) << j;
 }
 
+// A transition-dipole line that lost its value (the label run into other
+// text) gives that mode no intensity and leaves the other modes as they are.
+TEST_F(RealOutputs, MopacDipoleLineWithoutItsValue)
+{
+    const std::string text = slurp(real("mopac/mopac22_hcho_am1_force.out"));
+    auto modes = [&](const std::string& name, const std::string& body) {
+        reset();
+        EXPECT_TRUE(read(file(name, body), ftype::MOPAC_OUTPUT, 1)) << said();
+        std::vector<std::pair<double, double>> m;
+        for (int k = 0; k < vib.get_nvib(); ++k)
+            m.emplace_back(vib.get_frequency(k), vib.get_intensity(k));
+        return m;
+    };
+    const auto whole = modes("whole.out", text);
+    ASSERT_EQ(whole.size(), 12u);
+    for (const char* label : {"TRANSITION DIPOLE", "TRANSITION DIPOLE0000"}) {
+        SCOPED_TRACE(label);
+        std::string cut = text;
+        const size_t at = cut.find("TRANSITION DIPOLE   3.0531");
+        ASSERT_NE(at, std::string::npos);
+        cut.replace(at, cut.find('\n', at) - at, label);
+        const auto m = modes("cut.out", cut);
+        ASSERT_EQ(m.size(), whole.size());
+        int zeroed = 0;
+        for (size_t k = 0; k < m.size(); ++k) {
+            EXPECT_EQ(m[k].first, whole[k].first) << k;
+            if (m[k].second != whole[k].second) {
+                EXPECT_EQ(m[k].second, 0.0) << k;
+                ++zeroed;
+            }
+        }
+        EXPECT_EQ(zeroed, 1);
+    }
+}
+
 // A file a reader cannot use is refused with a message naming why, and the
 // stores keep what they held.
 TEST_F(RealOutputs, UnreadableFilesLeaveTheStoresAlone)
