@@ -167,6 +167,10 @@ bool Lines::next(std::string& line)
 
 long long Lines::bytes_left()
 {
+    // At the end (a last line without its newline leaves the stream there,
+    // where it can no longer tell its place) nothing is left.
+    if (in.eof())
+        return 0;
     if (!in)
         return -1;
     const std::streampos at = in.tellg();

@@ -510,6 +510,13 @@ TEST(LammpsDump, MassesIdsAndBadFrames)
         {"count beyond the file, an id repeated",
          frame({"7 1 15.999 0 0 0", "7 2 1.008 1 0 0"}, "id type mass x y z", 2000000000), nullptr,
          "bad index 7 1"},
+        {"count beyond the file, the atoms header its last line",
+         [&] {
+             std::string t = frame({}, "id type mass x y z", 1733333335);
+             t.pop_back();
+             return t;
+         }(),
+         nullptr, "ends after 0 of the 1733333335"},
         {"unknown mass", frame({"1 1 15.999 0 0 0", "2 2 3.5 1 0 0"}), nullptr, "mass 3.5"},
         {"no atoms", frame({}), nullptr, "no atoms"},
     };
