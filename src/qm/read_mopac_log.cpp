@@ -257,16 +257,18 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
             // taken in D/(Å amu^1/2)).
             inten.assign(t, 0.0);
             int m = 0;
-            while (m < printed && qmread::line(*in, line))
-                if (contains(line, "T-DIPOLE") || contains(line, "TRANSITION DIPOLE")) {
-                    // The dipole follows the label ("T-DIPOLE" one word,
-                    // "TRANSITION DIPOLE" two); a label with nothing after
-                    // it gives none.
-                    const auto f = qmread::fields(line);
-                    const size_t at = contains(line, "T-DIPOLE") ? 1 : 2;
-                    const double d = f.size() > at ? qmread::number(f[at]) : 0.0;
-                    inten[m++] = qmread::KM_PER_MOL_PER_D2A2AMU * d * d;
-                }
+            while (m < printed && qmread::line(*in, line)) {
+                // The dipole follows the label ("T-DIPOLE" one word,
+                // "TRANSITION DIPOLE" two); a label with nothing after it
+                // gives none.
+                const bool oneWord = contains(line, "T-DIPOLE");
+                if (!oneWord && !contains(line, "TRANSITION DIPOLE"))
+                    continue;
+                const auto f = qmread::fields(line);
+                const size_t at = oneWord ? 1 : 2;
+                const double d = f.size() > at ? qmread::number(f[at]) : 0.0;
+                inten[m++] = qmread::KM_PER_MOL_PER_D2A2AMU * d * d;
+            }
             // When every mode is printed, the translations and rotations
             // (the ones nearest zero) are no vibrations: they are left out.
             std::vector<int> keep;
