@@ -37,7 +37,9 @@ void Rings::find_small_rings()
             if (nb < 0)
                 continue;
             ++filled;
-            if (!atom->is_bond(i, nb) || !atom->is_bond(nb, i)) {
+            // This slot's own order, when ordinary, already makes i-nb a bond
+            // seen from i; only an order 9 needs the look through i's slots.
+            if ((atom->get_bo(i, s) == 9 && !atom->is_bond(i, nb)) || !atom->is_bond(nb, i)) {
                 w.prunable[static_cast<std::size_t>(i)] = 0;
                 if (nb < natom)
                     w.prunable[static_cast<std::size_t>(nb)] = 0;

@@ -10,3 +10,6 @@ inline int AtomTyper::nb(int ia, int slot) const { return atom->get_iat(ia, slot
 inline int AtomTyper::bo(int ia, int slot) const { return atom->get_bo(ia, slot); }
 inline bool AtomTyper::is_metal(int ia) const { return ia >= 0 && atom->get_tkf_type(ia) > 299; }
 inline bool AtomTyper::is_lp(int ia) const { return ia >= 0 && atom->get_tkf_type(ia) == 20; }
+inline int AtomTyper::att(int ia) const { return atom->count_attachments(ia); }
+inline int AtomTyper::attn(int ia) const { return atom->count_attachments_nolp(ia); }
+inline int AtomTyper::bos(int ia) const { return atom->count_bond_order(ia); }

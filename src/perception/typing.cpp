@@ -13,9 +13,6 @@
 
 // ---------------------------------------------------------------- store facts
 
-int AtomTyper::att(int ia) const { return atom->count_attachments(ia); }
-int AtomTyper::attn(int ia) const { return atom->count_attachments_nolp(ia); }
-int AtomTyper::bos(int ia) const { return atom->count_bond_order(ia); }
 bool AtomTyper::aromatic(int ia) const
 {
     if (ia < 0)

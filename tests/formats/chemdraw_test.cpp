@@ -22,7 +22,7 @@ struct NodeRow {
     int element = -1;  // -1: no element property (carbon)
     bool label = false;  // a text label and an abbreviation fragment nested in the node
     int type = -1;       // the node type property (-1: none)
-    std::string text;    // a label of its own, without a nested fragment
+    std::string text{};  // a label of its own, without a nested fragment
 };
 struct BondRow {
     std::uint32_t id, begin, end;
