@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <regex>
 
 namespace {
@@ -38,12 +39,22 @@ struct Heat : CalcFixture {
             a.x += dx;
         return testmol::add_to_store(*atom, m);
     }
-    // Types, lone pairs as the jobs add them, the term objects.
-    bool setup()
+    // Types, lone pairs as the jobs add them, the term objects. `retype`
+    // gives atoms types of the test's own in the field's column before the
+    // set-up, so that the energy terms are made for them.
+    bool setup(const std::function<void()>& retype = {})
     {
         atom->typer->type();
         compute->check_lone_pairs(field);
+        if (retype)
+            retype();
         return compute->setup_calculation();
+    }
+    void set_field_type(int i, int t)
+    {
+        atom->set_atomtype(i, field == 1 ? t : atom->get_tkf_type(i),
+                           field == 3 ? t : atom->get_mm3_type(i), atom->get_mmff_type(i),
+                           atom->get_opls_type(i), atom->get_oplsua_type(i));
     }
     void run()
     {
@@ -143,15 +154,18 @@ TEST(HeatOfFormation, LonePairBondsAreLeftOutUnderTkfOnlyAndMissingRowsMakeTheFi
         SCOPED_TRACE(c.field);
         Heat h(c.field);
         h.add("methane");
-        ASSERT_TRUE(h.setup());
         // One hydrogen stands for a lone pair.
         int hyd = -1;
         for (int i = 0; i < h.atom->get_natom() && hyd < 0; ++i)
             if (h.atom->get_atomnum(i) == 1)
                 hyd = i;
         const int carbon = h.heavy()[0];
-        const int ct = h.atom->get_type(carbon), htype = h.atom->get_type(hyd);
-        h.atom->set_type(hyd, 20);
+        int ct = 0, htype = 0;
+        ASSERT_TRUE(h.setup([&] {
+            ct = c.field == 1 ? h.atom->get_tkf_type(carbon) : h.atom->get_mm3_type(carbon);
+            htype = c.field == 1 ? h.atom->get_tkf_type(hyd) : h.atom->get_mm3_type(hyd);
+            h.set_field_type(hyd, 20);
+        }));
         h.rows().make_bdhf_constant(std::min(ct, htype) * 1000 + std::max(ct, htype), "C-H",
                                     -4.0, -4.0, 0);
         h.run();
@@ -218,7 +232,6 @@ TEST(HeatOfFormation, CentreAndNeighbourTypesFoldDifferently)
         SCOPED_TRACE(c.neighbour_type);
         Heat h(1);
         h.add("neopentane");
-        ASSERT_TRUE(h.setup());
         int centre = -1;
         for (int i : h.heavy())
             if (h.atom->count_attachments(i) == 4) {
@@ -230,10 +243,12 @@ TEST(HeatOfFormation, CentreAndNeighbourTypesFoldDifferently)
                     centre = i;
             }
         ASSERT_GE(centre, 0);
-        h.atom->set_type(centre, c.centre_type);
-        for (int j = 0; j < MAXNEIGHBOURS; ++j)
-            if (h.atom->get_iat(centre, j) >= 0)
-                h.atom->set_type(h.atom->get_iat(centre, j), c.neighbour_type);
+        ASSERT_TRUE(h.setup([&] {
+            h.set_field_type(centre, c.centre_type);
+            for (int j = 0; j < MAXNEIGHBOURS; ++j)
+                if (h.atom->get_iat(centre, j) >= 0)
+                    h.set_field_type(h.atom->get_iat(centre, j), c.neighbour_type);
+        }));
         h.rows().make_evhf_constant(c.key, c.code, "quaternary", 1.25, 0.5);
         h.run();
         const auto* e = h.centre(c.code, c.key);
@@ -344,7 +359,6 @@ TEST(HeatOfFormation, TorsionKeysRunFromTheLowerCentralType)
         SCOPED_TRACE(c.key);
         Heat h(1);
         h.add("n_butane");
-        ASSERT_TRUE(h.setup());
         std::vector<int> chain = h.heavy();
         ASSERT_EQ(chain.size(), 4u);
         // Carbons in bond order: start at a terminal one.
@@ -368,8 +382,10 @@ TEST(HeatOfFormation, TorsionKeysRunFromTheLowerCentralType)
                     order.push_back(k);
                     break;
                 }
-        for (int k = 0; k < 4; ++k)
-            h.atom->set_type(order[k], c.types[k]);
+        ASSERT_TRUE(h.setup([&] {
+            for (int k = 0; k < 4; ++k)
+                h.set_field_type(order[k], c.types[k]);
+        }));
         h.rows().make_evhf_constant(c.key, 0, "gauche", 0.3, 0.0);
         h.run();
         const auto* e = h.centre(0, c.key);

@@ -104,13 +104,15 @@ const std::string kRest = "atom     1 C         CSP3 ALKANE             6 12.011
 TEST(HostilePrm, AFileThatCannotServeItsFieldIsToldAndTheFieldNotOffered)
 {
     const std::string good = "forcefield MMFF94\nbondunit 143.9325\n" + kRest;
+    // The start of an executable and of an image, NULs inside.
+    static const char binary[] = "\x7f" "ELF\x02\x01\x01\0\0\0\x89PNG\r\n\x1a\n\xff\xfe";
     struct Case {
         const char* what;
         std::string text;
     };
     const Case cases[] = {
         {"empty", ""},
-        {"binary", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\x89PNG\r\n\x1a\n\xff\xfe", 22)},
+        {"binary", std::string(binary, sizeof binary - 1)},
         {"cut inside a line", good.substr(0, good.size() - 9)},
         {"cut before its torsions", good.substr(0, good.find("torsion"))},
         {"header only", "forcefield MMFF94\nbondunit 143.9325\n"},
