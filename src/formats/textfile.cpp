@@ -230,15 +230,33 @@ private:
 namespace {
 
 // Opens the file for reading: with noFollow never through a symbolic link,
-// else only when it is a plain file.
-bool open_for_reading(QFile& f, const QString& qp, bool noFollow)
+// else only when it is a plain file. When it cannot, why says what stood in
+// the way.
+bool open_for_reading(QFile& f, const QString& qp, bool noFollow, QString* why)
 {
-    if (qp.isEmpty())
+    auto refuse = [why](const QString& reason) {
+        if (why)
+            *why = reason;
         return false;
-    if (noFollow)
-        return runtimefiles::openNoFollow(f, qp, QIODevice::ReadOnly);
+    };
+    if (qp.isEmpty())
+        return refuse(QStringLiteral("no file name"));
+    const QFileInfo info(qp);
+    if (!info.exists() && !info.isSymLink())
+        return refuse(QStringLiteral("the file does not exist"));
+    if (info.isDir())
+        return refuse(QStringLiteral("this is a folder, not a file"));
+    if (noFollow) {
+        if (!runtimefiles::openNoFollow(f, qp, QIODevice::ReadOnly))
+            return refuse(QStringLiteral("cannot open the file"));
+        return true;
+    }
+    if (!info.isFile())
+        return refuse(QStringLiteral("this is not a plain file"));
     f.setFileName(qp);
-    return QFileInfo(qp).isFile() && f.open(QIODevice::ReadOnly);
+    if (!f.open(QIODevice::ReadOnly))
+        return refuse(f.errorString());
+    return true;
 }
 
 // A UTF-8 byte-order mark is no part of the text: a file at its beginning
@@ -251,14 +269,8 @@ std::unique_ptr<std::istream> open(const std::string& path, bool noFollow, QStri
 {
     const QString qp = qpath(path);
     auto f = std::make_unique<QFile>();
-    if (!open_for_reading(*f, qp, noFollow)) {
-        if (why)
-            *why = qp.isEmpty() ? QStringLiteral("no file name")
-                                : (f->errorString().isEmpty() || noFollow
-                                       ? QStringLiteral("cannot open the file")
-                                       : f->errorString());
+    if (!open_for_reading(*f, qp, noFollow, why))
         return nullptr;
-    }
     // The file is read a block at a time as the reader goes, never held whole.
     if (!skip_bom(*f)) {
         if (why)
@@ -273,11 +285,8 @@ std::unique_ptr<std::istream> open_at(const std::string& path, long long offset,
 {
     const QString qp = qpath(path);
     auto f = std::make_unique<QFile>();
-    if (!open_for_reading(*f, qp, noFollow)) {
-        if (why)
-            *why = qp.isEmpty() ? QStringLiteral("no file name") : QStringLiteral("cannot open the file");
+    if (!open_for_reading(*f, qp, noFollow, why))
         return nullptr;
-    }
     if (offset < 0 || offset > f->size() || !f->seek(offset)) {
         if (why)
             *why = QStringLiteral("the file is shorter than it was");

@@ -330,6 +330,32 @@ TEST(HubPipeline, TypesWithoutAWriterOrReaderSaySo)
     EXPECT_EQ(h.atom->get_natom(), 0);
 }
 
+TEST(HubPipeline, AFileThatCannotBeReadIsToldWhyAndChangesNothing)
+{
+    RecordingPrompt p;
+    Hub h;
+    const std::string water = h.out("water.xyz");
+    Hub::spit(water, kWater);
+    ASSERT_TRUE(h.read(water, 3));
+    QDir(QString::fromStdString(h.out(""))).mkdir(QStringLiteral("folder.xyz"));
+    struct Case {
+        std::string path;
+        const char* why;
+    } const cases[] = {
+        {h.out("gone.xyz"), "the file does not exist"},
+        {h.out("folder.xyz"), "this is a folder, not a file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        p.asked.clear();
+        EXPECT_FALSE(h.read(c.path, 3));
+        ASSERT_EQ(p.asked.size(), 1u);
+        EXPECT_EQ(p.asked[0].title, "Read Error");
+        EXPECT_TRUE(p.asked[0].text.endsWith(QString::fromLatin1(c.why))) << p.asked[0].text.toStdString();
+        EXPECT_EQ(h.atom->get_natom(), 3);
+    }
+}
+
 TEST(HubChoice, OpenWithoutTypeTakesAFileOfAnyKind)
 {
     SettingsHere here;
