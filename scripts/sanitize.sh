@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds everything with the address and undefined-behaviour sanitizers into
-# build-asan/ and runs the whole test suite there (a run by hand: the build
-# takes some 30 minutes on 8 cores, the tests about 10). A test that reads
-# or writes out of bounds, uses freed memory, leaks or does something the
-# language leaves undefined fails with the report in its output.
+# Builds everything with the address and undefined-behaviour sanitizers and
+# the standard library's own checks (an index past a vector's end, front() of
+# an empty one) into build-asan/ and runs the whole test suite there (a run
+# by hand: the build takes some 30 minutes on 8 cores, the tests about 10).
+# A test that reads or writes out of bounds, uses freed memory, leaks, fails
+# a library check or does what the language leaves undefined fails with the
+# report in its output.
 #
 #   scripts/sanitize.sh              build, then every test
 #   scripts/sanitize.sh -R Heat      build, then the tests ctest's -R selects
@@ -11,7 +13,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 OUT=build-asan
 JOBS=$(nproc 2>/dev/null || echo 2)
-FLAGS="-fsanitize=address,undefined -fno-sanitize=vptr -fno-omit-frame-pointer"
+FLAGS="-fsanitize=address,undefined -fno-sanitize=vptr -fno-omit-frame-pointer -D_GLIBCXX_ASSERTIONS"
 cmake -S . -B "$OUT" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS="$FLAGS" \
       -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
       -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
