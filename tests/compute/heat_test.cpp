@@ -50,6 +50,8 @@ struct Heat : CalcFixture {
             retype();
         return compute->setup_calculation();
     }
+    // An atom's type in the field's own column (TKF or MM3).
+    int field_type(int i) const { return field == 1 ? atom->get_tkf_type(i) : atom->get_mm3_type(i); }
     void set_field_type(int i, int t)
     {
         atom->set_atomtype(i, field == 1 ? t : atom->get_tkf_type(i),
@@ -162,8 +164,8 @@ TEST(HeatOfFormation, LonePairBondsAreLeftOutUnderTkfOnlyAndMissingRowsMakeTheFi
         const int carbon = h.heavy()[0];
         int ct = 0, htype = 0;
         ASSERT_TRUE(h.setup([&] {
-            ct = c.field == 1 ? h.atom->get_tkf_type(carbon) : h.atom->get_mm3_type(carbon);
-            htype = c.field == 1 ? h.atom->get_tkf_type(hyd) : h.atom->get_mm3_type(hyd);
+            ct = h.field_type(carbon);
+            htype = h.field_type(hyd);
             h.set_field_type(hyd, 20);
         }));
         h.rows().make_bdhf_constant(std::min(ct, htype) * 1000 + std::max(ct, htype), "C-H",
