@@ -4,6 +4,8 @@
 // the bond perception of the whole store by its grid search (mopaco) and
 // the typing, each timed again on the built store (best of several runs).
 // The build carries the cell's bonds to its images instead of that search.
+// A digest of the built store (elements, the five fields' types, flags,
+// neighbour slots and bond orders) shows that two builds made the same atoms.
 //
 //   ./bin/crystal_bench [runs [--large [name]]]   (--large: also 31 x 31 x 31
 //   NaCl, 238,328 atoms, and 20 x 20 x 20 calcite, 240,000 atoms; with a name,
@@ -51,6 +53,33 @@ std::vector<std::string> operators(const std::string& hall)
     return out;
 }
 
+// FNV-1a over what perception and typing write for every atom.
+unsigned long long digest(const Atom& a)
+{
+    unsigned long long h = 1469598103934665603ULL;
+    auto add = [&h](int v) {
+        for (int b = 0; b < 4; ++b) {
+            h ^= static_cast<unsigned>(v >> (8 * b)) & 0xffu;
+            h *= 1099511628211ULL;
+        }
+    };
+    for (int i = 0; i < a.get_natom(); ++i) {
+        add(a.get_atomnum(i));
+        add(a.get_tkf_type(i));
+        add(a.get_mm3_type(i));
+        add(a.get_mmff_type(i));
+        add(a.get_opls_type(i));
+        add(a.get_oplsua_type(i));
+        add(a.get_type(i));
+        add(a.get_flags(i));
+        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+            add(a.get_iat(i, s));
+            add(a.get_bo(i, s));
+        }
+    }
+    return h;
+}
+
 struct Crystal {
     const char* name;
     double a, b, c, al, be, ga;
@@ -62,7 +91,8 @@ struct Crystal {
 void run(const Crystal& x, int runs)
 {
     double setup = 1e9, build = 1e9, buildCpu = 1e9, bonds = 1e9, typing = 1e9;
-    int natom = 0;
+    int natom = 0, nbond = 0;
+    unsigned long long built = 0;
     for (int r = 0; r < runs; ++r) {
         StoreFixture s;
         UnitCell cell;
@@ -87,12 +117,16 @@ void run(const Crystal& x, int runs)
         }, &cpu));
         buildCpu = std::min(buildCpu, cpu);
         natom = s.atom->get_natom();
+        nbond = s.atom->get_nbond();
+        built = digest(*s.atom);
         bonds = std::min(bonds, seconds([&] { s.atom->mopaco(0, s.atom->get_natom()); }));
         typing = std::min(typing, seconds([&] { s.atom->typer->type(); }));
     }
     std::printf("%-8s %d x %d x %d: %d atoms; set-up %.3f s, build %.3f s, CPU %.3f s (beside "
-                "it, on the built store: bond perception by grid search %.3f s, typing %.3f s)\n",
-                x.name, x.repeat, x.repeat, x.repeat, natom, setup, build, buildCpu, bonds, typing);
+                "it, on the built store: bond perception by grid search %.3f s, typing %.3f s)\n"
+                "         %d bonds, store digest %016llx\n",
+                x.name, x.repeat, x.repeat, x.repeat, natom, setup, build, buildCpu, bonds, typing,
+                nbond, built);
 }
 
 }  // namespace

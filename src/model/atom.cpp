@@ -386,7 +386,9 @@ void Atom::make_bond(int ia, int ib, int ibo)
     if (ia < 0 || ib < 0 || ia >= MAXATOM || ib >= MAXATOM || ia == ib)
         return;
     written(std::max(ia, ib));
-    for (int j = 0; j < MAXNEIGHBOURS; ++j) {
+    const unsigned filledA = filled_slots(ia);
+    for (unsigned m = filledA; m; m &= m - 1) {
+        const int j = lowest_slot(m);
         if (iat[ia][j] != ib)
             continue;
         int neworder;
@@ -397,22 +399,18 @@ void Atom::make_bond(int ia, int ib, int ibo)
         else
             neworder = std::min(bo[ia][j] + ibo, 3);  // ordinary orders stop at triple
         bo[ia][j] = neworder;
-        for (int k = 0; k < MAXNEIGHBOURS; ++k) {
-            if (iat[ib][k] == ia) {
-                bo[ib][k] = neworder;
+        for (unsigned k = filled_slots(ib); k; k &= k - 1) {
+            if (iat[ib][lowest_slot(k)] == ia) {
+                bo[ib][lowest_slot(k)] = neworder;
                 break;
             }
         }
         return;
     }
-    // A new bond goes on both atoms or on neither.
-    int sa = -1, sb = -1;
-    for (int j = 0; j < MAXNEIGHBOURS && sa < 0; ++j)
-        if (iat[ia][j] == -1)
-            sa = j;
-    for (int j = 0; j < MAXNEIGHBOURS && sb < 0; ++j)
-        if (iat[ib][j] == -1)
-            sb = j;
+    // A new bond goes on both atoms or on neither, each in its first empty slot.
+    constexpr unsigned allSlots = (1u << MAXNEIGHBOURS) - 1;
+    const unsigned freeA = ~filledA & allSlots, freeB = ~filled_slots(ib) & allSlots;
+    const int sa = freeA ? lowest_slot(freeA) : -1, sb = freeB ? lowest_slot(freeB) : -1;
     if (sa < 0 || sb < 0) {
         std::cerr << "make_bond: no free neighbour slot for bond " << ia << "-" << ib << std::endl;
         return;
@@ -532,7 +530,8 @@ void Atom::generate_bonds()
     heteroList.reserve(n);
     hydrogenList.reserve(n);
     for (int i = 0; i < natom; ++i) {
-        for (int j = 0; j < MAXNEIGHBOURS; ++j) {
+        for (unsigned m = filled_slots(i); m; m &= m - 1) {
+            const int j = lowest_slot(m);
             const int nb = iat[i][j];
             if (nb > i && nb < natom)
                 bondList.push_back({i, nb, bo[i][j]});

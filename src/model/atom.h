@@ -14,6 +14,9 @@
 
 #include <array>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstring>
 #include <functional>
 #include <string>
@@ -65,10 +68,15 @@ public:
     NeighbourSlot() = default;
     NeighbourSlot(int atom) : held(atom + 1) {}
     operator int() const { return held - 1; }
+    bool filled() const { return held != 0; }
 
 private:
     int held;
 };
+
+// The slots of a mask of filled slots (Atom::filled_slots), lowest first:
+//     for (unsigned m = filled_slots(i); m; m &= m - 1) { const int s = lowest_slot(m); ... }
+inline int lowest_slot(unsigned mask) { return __builtin_ctz(mask); }
 
 // A name the store keeps for each atom (element symbol, residue name): up to
 // 15 characters held in place, a longer one as its place among the store's
@@ -300,6 +308,9 @@ public:
     void set_z(int ia, double v) { written(ia); z[ia] = v; }
     Vec3 get_coord(int ia) const { return Vec3(x[ia], y[ia], z[ia]); }
     int get_iat(int ia, int slot) const { return iat[ia][slot]; }
+    // Bit s set when slot s of ia holds a neighbour: loops over an atom's
+    // neighbours visit the filled slots only.
+    unsigned filled_slots(int ia) const;
     int get_bo(int ia, int slot) const { return bo[ia][slot]; }
     void set_iat(int ia, int slot, int v) { written(ia); iat[ia][slot] = v; }
     void set_bo(int ia, int slot, int v) { written(ia); bo[ia][slot] = v; }
@@ -621,27 +632,69 @@ private:
 };
 
 // The neighbour look-ups the typer and the ring search ask for every atom.
+inline unsigned Atom::filled_slots(int ia) const
+{
+    static_assert(sizeof(NeighbourSlot) == sizeof(int) && sizeof(NeighbourSlots) == 60,
+                  "a row of slots is 15 ints");
+    const NeighbourSlots& row = iat[ia];
+#if defined(__SSE2__)
+    // Four loads of four slots each (the last overlapping the third), so that
+    // nothing past the row's 15 slots is read; a slot of zero bytes is empty.
+    const char* p = reinterpret_cast<const char*>(row.data());
+    const __m128i zero = _mm_setzero_si128();
+    auto empty4 = [p, zero](int first) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4 * first));
+        return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(v, zero))));
+    };
+    const unsigned empty = empty4(0) | empty4(4) << 4 | empty4(8) << 8 | empty4(11) << 11;
+    return ~empty & 0x7fffu;
+#else
+    unsigned m = 0;
+    for (int j = 0; j < MAXNEIGHBOURS; ++j)
+        if (row[j].filled())
+            m |= 1u << j;
+    return m;
+#endif
+}
+
 inline int Atom::is_bond(int ia, int ib) const
 {
-    for (int j = 0; j < MAXNEIGHBOURS; ++j)
+    if (ib < 0) {
+        // An empty slot of an order other than 9 counts, as it always has.
+        for (int j = 0; j < MAXNEIGHBOURS; ++j)
+            if (iat[ia][j] == ib && bo[ia][j] != 9)
+                return 1;
+        return 0;
+    }
+    for (unsigned m = filled_slots(ia); m; m &= m - 1) {
+        const int j = lowest_slot(m);
         if (iat[ia][j] == ib && bo[ia][j] != 9)
             return 1;
+    }
     return 0;
 }
 
 inline int Atom::bond_order(int ia, int ib) const
 {
-    for (int j = 0; j < MAXNEIGHBOURS; ++j)
+    if (ib < 0) {
+        for (int j = 0; j < MAXNEIGHBOURS; ++j)
+            if (iat[ia][j] == ib)
+                return bo[ia][j];
+        return 0;
+    }
+    for (unsigned m = filled_slots(ia); m; m &= m - 1) {
+        const int j = lowest_slot(m);
         if (iat[ia][j] == ib)
             return bo[ia][j];
+    }
     return 0;
 }
 
 inline int Atom::count_attachments(int ia) const
 {
     int n = 0;
-    for (int j = 0; j < MAXNEIGHBOURS; ++j)
-        if (iat[ia][j] != -1 && bo[ia][j] != 9)
+    for (unsigned m = filled_slots(ia); m; m &= m - 1)
+        if (bo[ia][lowest_slot(m)] != 9)
             ++n;
     return n;
 }
@@ -649,18 +702,20 @@ inline int Atom::count_attachments(int ia) const
 inline int Atom::count_attachments_nolp(int ia) const
 {
     int n = 0;
-    for (int j = 0; j < MAXNEIGHBOURS; ++j)
-        if (iat[ia][j] != -1 && bo[ia][j] != 9 && tkf_type[iat[ia][j]] != 20)
+    for (unsigned m = filled_slots(ia); m; m &= m - 1) {
+        const int j = lowest_slot(m);
+        if (bo[ia][j] != 9 && tkf_type[iat[ia][j]] != 20)
             ++n;
+    }
     return n;
 }
 
 inline int Atom::count_heavy_attach(int ia) const
 {
     int n = 0;
-    for (int j = 0; j < MAXNEIGHBOURS; ++j) {
-        const int k = iat[ia][j];
-        if (k != -1 && atomnum[k] >= 2 && tkf_type[k] != 20)
+    for (unsigned m = filled_slots(ia); m; m &= m - 1) {
+        const int k = iat[ia][lowest_slot(m)];
+        if (atomnum[k] >= 2 && tkf_type[k] != 20)
             ++n;
     }
     return n;
@@ -669,9 +724,11 @@ inline int Atom::count_heavy_attach(int ia) const
 inline int Atom::count_bond_order(int ia) const
 {
     int n = 0;
-    for (int j = 0; j < MAXNEIGHBOURS; ++j)
-        if (iat[ia][j] != -1 && bo[ia][j] != 9 && tkf_type[iat[ia][j]] != 20)
+    for (unsigned m = filled_slots(ia); m; m &= m - 1) {
+        const int j = lowest_slot(m);
+        if (bo[ia][j] != 9 && tkf_type[iat[ia][j]] != 20)
             n += bo[ia][j];
+    }
     return n;
 }
 

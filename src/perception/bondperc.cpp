@@ -33,10 +33,10 @@ struct Bonded {
 Bonded bonded_ascending(const Atom& a, int ia)
 {
     Bonded v;
-    for (int s = 0; s < MAXNEIGHBOURS; ++s) {
-        const int n = a.get_iat(ia, s);
-        if (n >= 0 && a.get_bo(ia, s) != 9)
-            v.atoms[v.count++] = n;
+    for (unsigned m = a.filled_slots(ia); m; m &= m - 1) {
+        const int s = lowest_slot(m);
+        if (a.get_bo(ia, s) != 9)
+            v.atoms[v.count++] = a.get_iat(ia, s);
     }
     std::sort(v.atoms.begin(), v.atoms.begin() + v.count);
     v.count = static_cast<int>(std::unique(v.atoms.begin(), v.atoms.begin() + v.count) - v.atoms.begin());
@@ -110,9 +110,10 @@ void Atom::bond_orders(int istart, int ifinish, bool checkBumps)
         for (int i = 0; i < natom; ++i) {
             if (atomnum[i] != 6)
                 continue;
-            for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+            for (unsigned m = filled_slots(i); m; m &= m - 1) {
+                const int s = lowest_slot(m);
                 const int n = iat[i][s];
-                if (n >= 0 && atomnum[n] == 8 && bo[i][s] == 1 && distjm(i, n) < 1.25)
+                if (atomnum[n] == 8 && bo[i][s] == 1 && distjm(i, n) < 1.25)
                     make_bond(i, n, 1);
             }
         }
@@ -220,9 +221,11 @@ void Atom::bond_orders(int istart, int ifinish, bool checkBumps)
         const int zi = atomnum[i];
         if (!is_cnops(zi))
             continue;
-        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+        // The orders change below, never which slots are filled.
+        for (unsigned m = filled_slots(i); m; m &= m - 1) {
+            const int s = lowest_slot(m);
             const int n = iat[i][s];
-            if (n < 0 || !is_cnops(atomnum[n]))
+            if (!is_cnops(atomnum[n]))
                 continue;
             if (std::fabs(x[i] - x[n]) > 2.3 || std::fabs(y[i] - y[n]) > 2.3
                 || std::fabs(z[i] - z[n]) > 2.3)

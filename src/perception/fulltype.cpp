@@ -333,7 +333,8 @@ void AtomTyper::full_boron(int ia, Types& w)
 int AtomTyper::sulfur_terminal_oxygens(int ia) const
 {
     int n = 0;
-    for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+    for (unsigned slots_s = atom->filled_slots(ia); slots_s; slots_s &= slots_s - 1) {
+        const int s = lowest_slot(slots_s);
         const int j = nb(ia, s);
         if (z(j) == 8 && attn(j) == 1)
             ++n;
@@ -346,9 +347,10 @@ int AtomTyper::sulfur_terminal_oxygens(int ia) const
 int AtomTyper::alkyne_opls(int ia) const
 {
     int partner = -1, other = -1;
-    for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+    for (unsigned slots_s = atom->filled_slots(ia); slots_s; slots_s &= slots_s - 1) {
+        const int s = lowest_slot(slots_s);
         const int j = nb(ia, s);
-        if (j < 0 || is_lp(j))
+        if (is_lp(j))
             continue;
         if (bo(ia, s) == 3)
             partner = j;
@@ -371,13 +373,16 @@ int AtomTyper::alkyne_opls(int ia) const
 // carbon).
 bool AtomTyper::next_to_alkyne(int ia) const
 {
-    for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+    for (unsigned slots_s = atom->filled_slots(ia); slots_s; slots_s &= slots_s - 1) {
+        const int s = lowest_slot(slots_s);
         const int j = nb(ia, s);
         if (z(j) != 6)
             continue;
-        for (int t = 0; t < MAXNEIGHBOURS; ++t)
+        for (unsigned slots_t = atom->filled_slots(j); slots_t; slots_t &= slots_t - 1) {
+            const int t = lowest_slot(slots_t);
             if (nb(j, t) >= 0 && bo(j, t) == 3 && z(nb(j, t)) == 6)
                 return true;
+        }
     }
     return false;
 }
@@ -416,9 +421,10 @@ void AtomTyper::full_carbon(int ia, Types& w)
             w.opls = OPLSAA_CYCLOPROPANE_C;
             return;
         }
-        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+        for (unsigned slots_s = atom->filled_slots(ia); slots_s; slots_s &= slots_s - 1) {
+            const int s = lowest_slot(slots_s);
             const int j = nb(ia, s);
-            if (j < 0 || bo(ia, s) != 2)
+            if (bo(ia, s) != 2)
                 continue;
             if (z(j) == 8) { w.tkf = 3; w.mm3 = 67; w.mmff = 3; return; }
             if (z(j) == 6) { w.tkf = 2; w.mm3 = 38; w.mmff = 2; return; }
@@ -441,11 +447,13 @@ void AtomTyper::full_carbon(int ia, Types& w)
         if ((is_metal(s0) && type46(s1)) || (is_metal(s1) && type46(s0))) {
             w.tkf = 63;
         } else {
-            for (int s = 0; s < MAXNEIGHBOURS; ++s)
+            for (unsigned slots_s = atom->filled_slots(ia); slots_s; slots_s &= slots_s - 1) {
+                const int s = lowest_slot(slots_s);
                 if (is_metal(nb(ia, s)) && bo(ia, s) == 3) {
                     w.tkf = 62;
                     break;
                 }
+            }
         }
         return;
     }
@@ -454,11 +462,13 @@ void AtomTyper::full_carbon(int ia, Types& w)
         w.mm3 = 68;
         w.mmff = 4;
         w.oplsua = 7;
-        for (int s = 0; s < MAXNEIGHBOURS; ++s)
+        for (unsigned slots_s = atom->filled_slots(ia); slots_s; slots_s &= slots_s - 1) {
+            const int s = lowest_slot(slots_s);
             if (is_metal(nb(ia, s))) {
                 w.tkf = 61;
                 break;
             }
+        }
         return;
     }
     if (nd == 1) {                                                      // C11
@@ -575,7 +585,8 @@ bool AtomTyper::carbon_aromatic5(int ia, Types& w)
         if (z(a1) != 6 && z(a2) != 6 &&
             ((bos(a1) == 4 && bos(a2) == 2) || (bos(a1) == 2 && bos(a2) == 4))) {
             bool otherN = false;
-            for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+            for (unsigned slots_s = atom->filled_slots(ia); slots_s; slots_s &= slots_s - 1) {
+                const int s = lowest_slot(slots_s);
                 const int j = nb(ia, s);
                 if (z(j) == 7 && j != a1 && j != a2)
                     otherN = true;
@@ -659,19 +670,22 @@ void AtomTyper::carbon_aromatic6(int ia, Types& w)
 void AtomTyper::carbon_sp2(int ia, Types& w)
 {
     int J = -1;
-    for (int s = 0; s < MAXNEIGHBOURS; ++s)
+    for (unsigned slots_s = atom->filled_slots(ia); slots_s; slots_s &= slots_s - 1) {
+        const int s = lowest_slot(slots_s);
         if (nb(ia, s) >= 0 && bo(ia, s) == 2) {
             J = nb(ia, s);
             break;
         }
+    }
     w.opls = 5;
     w.oplsua = 5;
     // Some occupied slot of ia other than J holds element e whose attachment
     // count (attn or att) is 1.
     auto other_terminal = [&](int e, bool nolp) {
-        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+        for (unsigned slots_s = atom->filled_slots(ia); slots_s; slots_s &= slots_s - 1) {
+            const int s = lowest_slot(slots_s);
             const int j = nb(ia, s);
-            if (j >= 0 && j != J && z(j) == e && (nolp ? attn(j) : att(j)) == 1)
+            if (j != J && z(j) == e && (nolp ? attn(j) : att(j)) == 1)
                 return true;
         }
         return false;
@@ -722,9 +736,10 @@ void AtomTyper::carbon_sp2(int ia, Types& w)
     auto no_double = [&](int x) { return x >= 0 && !has_double(x, MAXNEIGHBOURS); };
     // No order-2 slot among x's slots other than the one holding ia and lone pairs.
     auto no_other_double = [&](int x) {
-        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+        for (unsigned slots_s = atom->filled_slots(x); slots_s; slots_s &= slots_s - 1) {
+            const int s = lowest_slot(slots_s);
             const int j = nb(x, s);
-            if (j < 0 || j == ia || is_lp(j))
+            if (j == ia || is_lp(j))
                 continue;
             if (bo(x, s) == 2)
                 return false;
@@ -769,23 +784,30 @@ void AtomTyper::carbon_sp3(int ia, Types& w)
         return;
     }
     int nh = 0;
-    for (int s = 0; s < MAXNEIGHBOURS; ++s)
+    for (unsigned slots_s = atom->filled_slots(ia); slots_s; slots_s &= slots_s - 1) {
+        const int s = lowest_slot(slots_s);
         if (z(nb(ia, s)) == 1)
             ++nh;
-    for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+    }
+    for (unsigned slots_s = atom->filled_slots(ia); slots_s; slots_s &= slots_s - 1) {
+        const int s = lowest_slot(slots_s);
         const int j = nb(ia, s);
         if (z(j) != 6)
             continue;
-        for (int t = 0; t < MAXNEIGHBOURS; ++t)
+        for (unsigned slots_t = atom->filled_slots(j); slots_t; slots_t &= slots_t - 1) {
+            const int t = lowest_slot(slots_t);
             if (nb(j, t) >= 0 && bo(j, t) == 3 && z(nb(j, t)) == 7) {
                 w.opls = nh == 0 ? 27 : nh == 1 ? 26 : 25;
                 return;
             }
+        }
     }
     int no = 0;
-    for (int s = 0; s < MAXNEIGHBOURS; ++s)
+    for (unsigned slots_s = atom->filled_slots(ia); slots_s; slots_s &= slots_s - 1) {
+        const int s = lowest_slot(slots_s);
         if (z(nb(ia, s)) == 8 && bo(ia, s) != 2)
             ++no;
+    }
     if (no == 2 || no == 3)
         w.opls = 21;
 }
@@ -806,10 +828,7 @@ void AtomTyper::full_other(int ia, Types& w)
     };
     switch (Z) {
     case 13: {
-        int occupied = 0;
-        for (int s = 0; s < MAXNEIGHBOURS; ++s)
-            if (nb(ia, s) >= 0)
-                ++occupied;
+        const int occupied = __builtin_popcount(atom->filled_slots(ia));
         if (occupied == 4)
             w.set(58, 0, 113, w.opls, w.oplsua);
         else
@@ -820,10 +839,9 @@ void AtomTyper::full_other(int ia, Types& w)
         w.set(25, 25, 25, 66, OPLSUA_PHOSPHORUS);
         int k = 0;
         bool oxoBefore = false;
-        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+        for (unsigned slots_s = atom->filled_slots(ia); slots_s; slots_s &= slots_s - 1) {
+            const int s = lowest_slot(slots_s);
             const int j = nb(ia, s);
-            if (j < 0)
-                continue;
             ++k;
             if (z(j) == 6 && bo(ia, s) == 2) {
                 w.tkf = 67;
@@ -852,9 +870,10 @@ void AtomTyper::full_other(int ia, Types& w)
         if (att(ia) == 2 && (z(s0) == 1 || z(s1) == 1))
             w.opls = 68;
         int k = 0, d = 0;
-        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+        for (unsigned slots_s = atom->filled_slots(ia); slots_s; slots_s &= slots_s - 1) {
+            const int s = lowest_slot(slots_s);
             const int j = nb(ia, s);
-            if (j < 0 || is_lp(j) || is_metal(j))
+            if (is_lp(j) || is_metal(j))
                 continue;
             ++k;
             if (bo(ia, s) == 2)
@@ -871,9 +890,10 @@ void AtomTyper::full_other(int ia, Types& w)
                 w.mm3 = 74;
                 if (bo(ia, 0) == 2) {
                     w.mmff = 16;
-                    for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+                    for (unsigned slots_s = atom->filled_slots(s0); slots_s; slots_s &= slots_s - 1) {
+                        const int s = lowest_slot(slots_s);
                         const int x = nb(s0, s);
-                        if (x < 0 || x == ia || z(x) != 16)
+                        if (x == ia || z(x) != 16)
                             continue;
                         int occ = 0;
                         for (int t = 0; t < MAXNEIGHBOURS; ++t)
@@ -926,9 +946,11 @@ void AtomTyper::full_other(int ia, Types& w)
                 w.mmff = 18;
         } else if (k == 4) {
             w.tkf = w.mm3 = w.mmff = 18;
-            for (int s = 0; s < MAXNEIGHBOURS; ++s)
+            for (unsigned slots_s = atom->filled_slots(ia); slots_s; slots_s &= slots_s - 1) {
+                const int s = lowest_slot(slots_s);
                 if (z(nb(ia, s)) == 7)
                     w.mm3 = 154;
+            }
         }
         return;
     }
@@ -962,11 +984,7 @@ void AtomTyper::full_other(int ia, Types& w)
             w.mmff = 89;
             return;
         }
-        bool any = false;
-        for (int s = 0; s < MAXNEIGHBOURS; ++s)
-            if (nb(ia, s) >= 0)
-                any = true;
-        if (any)
+        if (atom->filled_slots(ia) != 0)
             w.set(11, 11, 11, 62, 24);
         else
             w.set(81, 11, 89, 62, 24);

@@ -285,9 +285,10 @@ void AtomTyper::nitrogen_three(int ia, Types& w)
             if (z(j) != 8)
                 continue;
             int count = 0;
-            for (int t = 0; t < MAXNEIGHBOURS; ++t) {
+            for (unsigned slots_t = atom->filled_slots(j); slots_t; slots_t &= slots_t - 1) {
+                const int t = lowest_slot(slots_t);
                 const int x = nb(j, t);
-                if (x >= 0 && atom->is_bond(j, x) && !is_metal(x))
+                if (atom->is_bond(j, x) && !is_metal(x))
                     ++count;
             }
             if (count == 1) {
@@ -563,10 +564,9 @@ void AtomTyper::full_oxygen(int ia, Types& w)
             w.opls = OPLSAA_SULFONE_O;
     };
     if (T == 6 || T == 7 || T == 66) {                                 // O4
-        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+        for (unsigned slots_s = atom->filled_slots(ia); slots_s; slots_s &= slots_s - 1) {
+            const int s = lowest_slot(slots_s);
             const int j = nb(ia, s);
-            if (j < 0)
-                continue;
             if (bo(ia, s) == 2) {
                 oxygen_multiple(ia, j, w);
                 sulfur_oxide();
@@ -594,9 +594,10 @@ void AtomTyper::oxygen_multiple(int ia, int j, Types& w)
     // Occupied slots of x whose atom is not a lone pair.
     auto real_count = [&](int x) {
         int n = 0;
-        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+        for (unsigned slots_s = atom->filled_slots(x); slots_s; slots_s &= slots_s - 1) {
+            const int s = lowest_slot(slots_s);
             const int y = nb(x, s);
-            if (y >= 0 && !is_lp(y))
+            if (!is_lp(y))
                 ++n;
         }
         return n;
@@ -611,9 +612,10 @@ void AtomTyper::oxygen_multiple(int ia, int j, Types& w)
     const int zj = z(j);
     if (zj == 15) {
         int t = 7;
-        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+        for (unsigned slots_s = atom->filled_slots(j); slots_s; slots_s &= slots_s - 1) {
+            const int s = lowest_slot(slots_s);
             const int k = nb(j, s);
-            if (k >= 0 && k != ia && z(k) == 8 && real_count(k) == 1 &&
+            if (k != ia && z(k) == 8 && real_count(k) == 1 &&
                 atom->get_tkf_type(k) == 42)
                 t = 66;
         }
@@ -621,15 +623,17 @@ void AtomTyper::oxygen_multiple(int ia, int j, Types& w)
         return;
     }
     if (zj == 16) {
-        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+        for (unsigned slots_s = atom->filled_slots(j); slots_s; slots_s &= slots_s - 1) {
+            const int s = lowest_slot(slots_s);
             const int k = nb(j, s);
-            if (k < 0 || k == ia || z(k) != 8 || real_count(k) != 1 ||
+            if (k == ia || z(k) != 8 || real_count(k) != 1 ||
                 atom->get_tkf_type(k) != 42)
                 continue;
             int sum = 0;
-            for (int t = 0; t < MAXNEIGHBOURS; ++t) {
+            for (unsigned slots_t = atom->filled_slots(k); slots_t; slots_t &= slots_t - 1) {
+                const int t = lowest_slot(slots_t);
                 const int y = nb(k, t);
-                if (y >= 0 && !is_lp(y))
+                if (!is_lp(y))
                     sum += bo(k, t);
             }
             if (sum == 1) {
@@ -639,9 +643,10 @@ void AtomTyper::oxygen_multiple(int ia, int j, Types& w)
         }
     } else if (zj == 6) {
         w.mmff = 7;
-        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+        for (unsigned slots_s = atom->filled_slots(j); slots_s; slots_s &= slots_s - 1) {
+            const int s = lowest_slot(slots_s);
             const int k = nb(j, s);
-            if (k < 0 || k == ia || z(k) != 8)
+            if (k == ia || z(k) != 8)
                 continue;
             const int c = real_count(k);
             if (c == 1) {
@@ -654,25 +659,28 @@ void AtomTyper::oxygen_multiple(int ia, int j, Types& w)
                 return;
             }
         }
-        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+        for (unsigned slots_s = atom->filled_slots(j); slots_s; slots_s &= slots_s - 1) {
+            const int s = lowest_slot(slots_s);
             const int k = nb(j, s);
-            if (k >= 0 && k != ia && z(k) == 7) {
+            if (k != ia && z(k) == 7) {
                 result(7, 7, 7, 49);
                 return;
             }
         }
-        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+        for (unsigned slots_s = atom->filled_slots(j); slots_s; slots_s &= slots_s - 1) {
+            const int s = lowest_slot(slots_s);
             const int k = nb(j, s);
-            if (k >= 0 && k != ia && z(k) == 6 && has_double(k, MAXNEIGHBOURS)) {
+            if (k != ia && z(k) == 6 && has_double(k, MAXNEIGHBOURS)) {
                 result(7, 81, 7, 49);
                 return;
             }
         }
     }
     // Partner walk.
-    for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+    for (unsigned slots_s = atom->filled_slots(j); slots_s; slots_s &= slots_s - 1) {
+        const int s = lowest_slot(slots_s);
         const int k = nb(j, s);
-        if (k < 0 || k == ia)
+        if (k == ia)
             continue;
         const int zk = z(k);
         const int order = bo(j, s);
@@ -706,10 +714,9 @@ void AtomTyper::oxygen_single(int ia, Types& w)
 {
     const int T = w.tkf;
     int a = 0, h = 0;
-    for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+    for (unsigned slots_s = atom->filled_slots(ia); slots_s; slots_s &= slots_s - 1) {
+        const int s = lowest_slot(slots_s);
         const int j = nb(ia, s);
-        if (j < 0)
-            continue;
         if (!is_lp(j) && !is_metal(j))
             ++a;
         if (z(j) == 1)
@@ -721,9 +728,10 @@ void AtomTyper::oxygen_single(int ia, Types& w)
     if (a == 1) {
         w.opls = 52;
         if (z(s0) == 6) {
-            for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+            for (unsigned slots_s = atom->filled_slots(s0); slots_s; slots_s &= slots_s - 1) {
+                const int s = lowest_slot(slots_s);
                 const int k = nb(s0, s);
-                if (k >= 0 && bo(s0, s) == 2 && z(k) == 8) {
+                if (bo(s0, s) == 2 && z(k) == 8) {
                     w.opls = 50;
                     return;
                 }
@@ -771,9 +779,10 @@ void AtomTyper::oxygen_single(int ia, Types& w)
                 (z(s0) == 6 && att(s0) <= 3 && has_double(s0, att(s0))))
                 w.mm3 = 41;
             if (s0 >= 0)
-                for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+                for (unsigned slots_s = atom->filled_slots(s0); slots_s; slots_s &= slots_s - 1) {
+                    const int s = lowest_slot(slots_s);
                     const int k = nb(s0, s);
-                    if (k >= 0 && bo(s0, s) == 2 && z(k) == 8) {
+                    if (bo(s0, s) == 2 && z(k) == 8) {
                         w.mm3 = 75;
                         w.opls = 46;
                         break;
@@ -806,9 +815,10 @@ void AtomTyper::oxygen_single(int ia, Types& w)
         auto kind = [&](int x) {
             if (x < 0)
                 return 0;
-            for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+            for (unsigned slots_s = atom->filled_slots(x); slots_s; slots_s &= slots_s - 1) {
+                const int s = lowest_slot(slots_s);
                 const int k = nb(x, s);
-                if (k < 0 || bo(x, s) != 2)
+                if (bo(x, s) != 2)
                     continue;
                 if (z(k) == 8)
                     return 3;
@@ -856,10 +866,9 @@ void AtomTyper::oxygen_oxide(int ia, Types& w)
         w.mmff = 35;
         return;
     }
-    for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+    for (unsigned slots_s = atom->filled_slots(ia); slots_s; slots_s &= slots_s - 1) {
+        const int s = lowest_slot(slots_s);
         const int x = nb(ia, s);
-        if (x < 0)
-            continue;
         const int zx = z(x);
         if (zx == 16 || zx == 15) {
             w.tkf = 66;

@@ -32,10 +32,9 @@ void Rings::find_small_rings()
     for (int i = 0; i < natom; ++i) {
         atom->clear_flags(i, ringFlags);
         int filled = 0;
-        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+        for (unsigned m = atom->filled_slots(i); m; m &= m - 1) {
+            const int s = lowest_slot(m);
             const int nb = atom->get_iat(i, s);
-            if (nb < 0)
-                continue;
             ++filled;
             // This slot's own order, when ordinary, already makes i-nb a bond
             // seen from i; only an order 9 needs the look through i's slots.
@@ -68,14 +67,17 @@ void Rings::find_small_rings()
     steps_left = kRingStepsBase + kRingStepsPerAtom * static_cast<long long>(natom);
 
     w.start.assign(static_cast<std::size_t>(natom) + 1, 0);
+    w.starts.clear();
     for (int i = 0; i < natom; ++i) {
         if (branch[static_cast<std::size_t>(i)])
-            for (int s = 0; s < MAXNEIGHBOURS; ++s) {
-                const int nb = atom->get_iat(i, s);
-                if (nb >= 0 && branch[static_cast<std::size_t>(nb)])
+            for (unsigned m = atom->filled_slots(i); m; m &= m - 1) {
+                const int nb = atom->get_iat(i, lowest_slot(m));
+                if (branch[static_cast<std::size_t>(nb)])
                     w.next.push_back(nb);
             }
         w.start[static_cast<std::size_t>(i) + 1] = static_cast<int>(w.next.size());
+        if (w.start[static_cast<std::size_t>(i) + 1] != w.start[static_cast<std::size_t>(i)])
+            w.starts.push_back(i);
     }
     find_rings_of_size(3, w, r13, atomflag::RING3);
     find_rings_of_size(4, w, r14, atomflag::RING4);
@@ -130,16 +132,14 @@ void Rings::index_rings()
 // every walk is followed and the sets are compared across starts.
 void Rings::find_rings_of_size(int n, const Walkable& w, RingList& list, int flag)
 {
-    const int natom = atom->get_natom();
     const int firstNotPlain = w.firstNotPlain;
     std::set<std::vector<int>> seen;  // sorted atom sets closed (see above)
     std::vector<int> walk(n, -1);
     std::vector<int> at(n, -1);  // index into w.next of the step to walk[k]
     std::vector<int> key(n);
 
-    for (int a1 = 0; a1 < natom; ++a1) {
-        if (w.start[a1] == w.start[a1 + 1])
-            continue;  // no neighbour to step onto (or fewer than two slots)
+    // Atoms with no neighbour to step onto (or fewer than two slots) start no walk.
+    for (const int a1 : w.starts) {
         if (a1 <= firstNotPlain)
             seen.clear();
         walk[0] = a1;

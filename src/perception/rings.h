@@ -107,6 +107,8 @@ private:
     // structure's size (in large pages for a large one).
     struct Walkable {
         largearrays::LargeVector<int> start, next;
+        // The atoms with a neighbour to step onto, ascending: the walks' starts.
+        largearrays::LargeVector<int> starts;
         int firstNotPlain = 0;
         // Whether atom c is plain, so that a walk from a start above c may
         // leave out the step onto it (find_rings_of_size).

@@ -22,10 +22,18 @@ bool AtomTyper::aromatic(int ia) const
     return (atom->get_flags(ia) & atomflag::AROMATIC) != 0;
 }
 
+namespace {
+// The slots below nslots.
+unsigned first_slots(int nslots)
+{
+    return nslots >= MAXNEIGHBOURS ? (1u << MAXNEIGHBOURS) - 1 : nslots > 0 ? (1u << nslots) - 1 : 0u;
+}
+}  // namespace
+
 bool AtomTyper::has_double(int ia, int nslots) const
 {
-    for (int s = 0; s < nslots; ++s)
-        if (nb(ia, s) >= 0 && bo(ia, s) == 2)
+    for (unsigned m = atom->filled_slots(ia) & first_slots(nslots); m; m &= m - 1)
+        if (bo(ia, lowest_slot(m)) == 2)
             return true;
     return false;
 }
@@ -33,8 +41,15 @@ bool AtomTyper::has_double(int ia, int nslots) const
 int AtomTyper::count_neighbours(int ia, int zz, int nslots) const
 {
     int n = 0;
-    for (int s = 0; s < nslots; ++s)
-        if (z(nb(ia, s)) == zz)
+    if (zz == 0) {
+        // Empty slots count as element 0.
+        for (int s = 0; s < nslots; ++s)
+            if (z(nb(ia, s)) == zz)
+                ++n;
+        return n;
+    }
+    for (unsigned m = atom->filled_slots(ia) & first_slots(nslots); m; m &= m - 1)
+        if (z(nb(ia, lowest_slot(m))) == zz)
             ++n;
     return n;
 }
@@ -183,17 +198,22 @@ void AtomTyper::quick_type()
         const int Z = atom->get_atomnum(i);
         if (Z == 0 || (atom->get_flags(i) & atomflag::FIXED_TYPE))
             continue;
-        int s[MAXNEIGHBOURS];
+        // Each slot's order (0 for an empty slot), the sum over neighbours
+        // that are not lone pairs, and the slots of double bonds.
+        int s[MAXNEIGHBOURS] = {};
         int B = 0;
         int filled = 0;
-        for (int k = 0; k < MAXNEIGHBOURS; ++k) {
+        unsigned doubles = 0;
+        const unsigned slots = atom->filled_slots(i);
+        for (unsigned m = slots; m; m &= m - 1) {
+            const int k = lowest_slot(m);
             const int j = nb(i, k);
-            s[k] = j >= 0 ? bo(i, k) : 0;
-            if (j >= 0) {
-                ++filled;
-                if (!is_lp(j))
-                    B += s[k];
-            }
+            s[k] = bo(i, k);
+            ++filled;
+            if (!is_lp(j))
+                B += s[k];
+            if (s[k] == 2)
+                doubles |= 1u << k;
         }
         const int h = 4 - B;
         const int T = atom->get_tkf_type(i);
@@ -212,7 +232,8 @@ void AtomTyper::quick_type()
             r.mm3 = r.mmff = r.opls = 1;
             r.oplsua = h == 3 ? 1 : h == 1 ? 3 : h == 0 ? 4 : 2;
             bool stop = false;
-            for (int k = 0; k < MAXNEIGHBOURS && !stop; ++k) {
+            for (unsigned m = slots; m && !stop; m &= m - 1) {
+                const int k = lowest_slot(m);
                 if (s[k] == 3) {
                     r.set(4, 4, 4, 4, OPLSUA_SP_C);
                     if (z(nb(i, k)) == 7)
@@ -222,10 +243,7 @@ void AtomTyper::quick_type()
                     r.tkf = r.mm3 = r.mmff = 2;
                     r.opls = 10;
                     r.oplsua = h == 2 ? 5 : h == 1 ? 6 : 7;
-                    bool laterDouble = false;
-                    for (int l = k + 1; l < MAXNEIGHBOURS; ++l)
-                        if (s[l] == 2)
-                            laterDouble = true;
+                    const bool laterDouble = (doubles >> (k + 1)) != 0;
                     if (z(nb(i, k)) == 8) {
                         r.set(3, 3, 3, 5, 8);
                         if (laterDouble)
