@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
+#include <vector>
 
 namespace {
 // Methane at real geometry: carbon 0, hydrogens 1 to 4.
@@ -96,6 +98,46 @@ TEST(Editing, BondRefusals)
     a.make_bond(0, 16, 1);  // no slot left on atom 0: refused on both sides
     EXPECT_EQ(a.bond_order(16, 0), 0);
     EXPECT_EQ(a.count_attachments(16), 0);
+}
+
+TEST(Editing, SlotsWithHolesAnywhereInTheRow)
+{
+    // Bonds taken out of a full row leave holes; the filled-slot mask, the
+    // look-ups and a new bond (into the lowest hole) must see every slot,
+    // the last four included.
+    const std::vector<std::vector<int>> holes = {
+        {}, {0}, {14}, {11}, {3, 4, 7, 8}, {10, 11, 12, 13, 14}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}};
+    for (const auto& hole : holes) {
+        StoreFixture f;
+        Atom& a = *f.atom;
+        for (int i = 0; i < 17; ++i)
+            a.make_atom("C", i, 0, 0);
+        for (int i = 1; i <= 15; ++i)
+            a.make_bond(0, i, 1);
+        unsigned expect = (1u << MAXNEIGHBOURS) - 1;
+        for (int s : hole) {
+            a.delete_bond(0, s + 1);
+            expect &= ~(1u << s);
+        }
+        EXPECT_EQ(a.filled_slots(0), expect) << hole.size();
+        EXPECT_EQ(a.count_attachments(0), MAXNEIGHBOURS - static_cast<int>(hole.size()));
+        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+            const bool filled = (expect >> s) & 1u;
+            EXPECT_EQ(a.is_bond(0, s + 1), filled ? 1 : 0) << s;
+            EXPECT_EQ(a.bond_order(s + 1, 0), filled ? 1 : 0) << s;
+        }
+        // A look-up of "no atom" finds an empty slot, as it always has.
+        EXPECT_EQ(a.is_bond(0, -1), hole.empty() ? 0 : 1);
+        a.make_bond(0, 16, 2);
+        if (hole.empty()) {
+            EXPECT_EQ(a.bond_order(0, 16), 0) << "no slot left";
+        } else {
+            const int lowest = *std::min_element(hole.begin(), hole.end());
+            EXPECT_EQ(a.get_iat(0, lowest), 16);
+            EXPECT_EQ(a.get_bo(0, lowest), 2);
+            EXPECT_EQ(a.count_bond_order(0), MAXNEIGHBOURS - static_cast<int>(hole.size()) + 2);
+        }
+    }
 }
 
 TEST(Editing, DeleteBond)
