@@ -387,8 +387,7 @@ void Atom::make_bond(int ia, int ib, int ibo)
         return;
     written(std::max(ia, ib));
     const unsigned filledA = filled_slots(ia);
-    for (unsigned m = filledA; m; m &= m - 1) {
-        const int j = lowest_slot(m);
+    for (const int j : SlotBits(filledA)) {
         if (iat[ia][j] != ib)
             continue;
         int neworder;
@@ -399,9 +398,9 @@ void Atom::make_bond(int ia, int ib, int ibo)
         else
             neworder = std::min(bo[ia][j] + ibo, 3);  // ordinary orders stop at triple
         bo[ia][j] = neworder;
-        for (unsigned k = filled_slots(ib); k; k &= k - 1) {
-            if (iat[ib][lowest_slot(k)] == ia) {
-                bo[ib][lowest_slot(k)] = neworder;
+        for (const int k : SlotBits(filled_slots(ib))) {
+            if (iat[ib][k] == ia) {
+                bo[ib][k] = neworder;
                 break;
             }
         }
@@ -530,8 +529,7 @@ void Atom::generate_bonds()
     heteroList.reserve(n);
     hydrogenList.reserve(n);
     for (int i = 0; i < natom; ++i) {
-        for (unsigned m = filled_slots(i); m; m &= m - 1) {
-            const int j = lowest_slot(m);
+        for (const int j : SlotBits(filled_slots(i))) {
             const int nb = iat[i][j];
             if (nb > i && nb < natom)
                 bondList.push_back({i, nb, bo[i][j]});

@@ -74,9 +74,29 @@ private:
     int held;
 };
 
-// The slots of a mask of filled slots (Atom::filled_slots), lowest first:
-//     for (unsigned m = filled_slots(i); m; m &= m - 1) { const int s = lowest_slot(m); ... }
+// The lowest slot of a non-empty mask of slots (Atom::filled_slots).
 inline int lowest_slot(unsigned mask) { return __builtin_ctz(mask); }
+
+// The slots of a mask, lowest first: for (const int s : SlotBits(filled_slots(i))) ...
+class SlotBits {
+public:
+    explicit SlotBits(unsigned mask) : bits(mask) {}
+    struct Iter {
+        unsigned m;
+        int operator*() const { return lowest_slot(m); }
+        Iter& operator++()
+        {
+            m &= m - 1;
+            return *this;
+        }
+        bool operator!=(const Iter& o) const { return m != o.m; }
+    };
+    Iter begin() const { return {bits}; }
+    Iter end() const { return {0}; }
+
+private:
+    unsigned bits;
+};
 
 // A name the store keeps for each atom (element symbol, residue name): up to
 // 15 characters held in place, a longer one as its place among the store's
@@ -666,8 +686,7 @@ inline int Atom::is_bond(int ia, int ib) const
                 return 1;
         return 0;
     }
-    for (unsigned m = filled_slots(ia); m; m &= m - 1) {
-        const int j = lowest_slot(m);
+    for (const int j : SlotBits(filled_slots(ia))) {
         if (iat[ia][j] == ib && bo[ia][j] != 9)
             return 1;
     }
@@ -682,8 +701,7 @@ inline int Atom::bond_order(int ia, int ib) const
                 return bo[ia][j];
         return 0;
     }
-    for (unsigned m = filled_slots(ia); m; m &= m - 1) {
-        const int j = lowest_slot(m);
+    for (const int j : SlotBits(filled_slots(ia))) {
         if (iat[ia][j] == ib)
             return bo[ia][j];
     }
@@ -693,8 +711,8 @@ inline int Atom::bond_order(int ia, int ib) const
 inline int Atom::count_attachments(int ia) const
 {
     int n = 0;
-    for (unsigned m = filled_slots(ia); m; m &= m - 1)
-        if (bo[ia][lowest_slot(m)] != 9)
+    for (const int j : SlotBits(filled_slots(ia)))
+        if (bo[ia][j] != 9)
             ++n;
     return n;
 }
@@ -702,8 +720,7 @@ inline int Atom::count_attachments(int ia) const
 inline int Atom::count_attachments_nolp(int ia) const
 {
     int n = 0;
-    for (unsigned m = filled_slots(ia); m; m &= m - 1) {
-        const int j = lowest_slot(m);
+    for (const int j : SlotBits(filled_slots(ia))) {
         if (bo[ia][j] != 9 && tkf_type[iat[ia][j]] != 20)
             ++n;
     }
@@ -713,8 +730,8 @@ inline int Atom::count_attachments_nolp(int ia) const
 inline int Atom::count_heavy_attach(int ia) const
 {
     int n = 0;
-    for (unsigned m = filled_slots(ia); m; m &= m - 1) {
-        const int k = iat[ia][lowest_slot(m)];
+    for (const int j : SlotBits(filled_slots(ia))) {
+        const int k = iat[ia][j];
         if (atomnum[k] >= 2 && tkf_type[k] != 20)
             ++n;
     }
@@ -724,8 +741,7 @@ inline int Atom::count_heavy_attach(int ia) const
 inline int Atom::count_bond_order(int ia) const
 {
     int n = 0;
-    for (unsigned m = filled_slots(ia); m; m &= m - 1) {
-        const int j = lowest_slot(m);
+    for (const int j : SlotBits(filled_slots(ia))) {
         if (bo[ia][j] != 9 && tkf_type[iat[ia][j]] != 20)
             n += bo[ia][j];
     }

@@ -69,8 +69,7 @@ bool Aromatic::pentavalent_n_oxide(int ia) const
 {
     if (atom->get_atomnum(ia) != 7 || atom->count_attachments(ia) != 3)
         return false;
-    for (unsigned slots_s = atom->filled_slots(ia); slots_s; slots_s &= slots_s - 1) {
-        const int s = lowest_slot(slots_s);
+    for (const int s : SlotBits(atom->filled_slots(ia))) {
         const int j = atom->get_iat(ia, s);
         if (atom->get_bo(ia, s) == 2 && atom->get_atomnum(j) == 8 &&
             atom->count_attachments(j) == 1)

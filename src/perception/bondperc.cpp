@@ -33,8 +33,7 @@ struct Bonded {
 Bonded bonded_ascending(const Atom& a, int ia)
 {
     Bonded v;
-    for (unsigned m = a.filled_slots(ia); m; m &= m - 1) {
-        const int s = lowest_slot(m);
+    for (const int s : SlotBits(a.filled_slots(ia))) {
         if (a.get_bo(ia, s) != 9)
             v.atoms[v.count++] = a.get_iat(ia, s);
     }
@@ -110,8 +109,7 @@ void Atom::bond_orders(int istart, int ifinish, bool checkBumps)
         for (int i = 0; i < natom; ++i) {
             if (atomnum[i] != 6)
                 continue;
-            for (unsigned m = filled_slots(i); m; m &= m - 1) {
-                const int s = lowest_slot(m);
+            for (const int s : SlotBits(filled_slots(i))) {
                 const int n = iat[i][s];
                 if (atomnum[n] == 8 && bo[i][s] == 1 && distjm(i, n) < 1.25)
                     make_bond(i, n, 1);
@@ -222,8 +220,7 @@ void Atom::bond_orders(int istart, int ifinish, bool checkBumps)
         if (!is_cnops(zi))
             continue;
         // The orders change below, never which slots are filled.
-        for (unsigned m = filled_slots(i); m; m &= m - 1) {
-            const int s = lowest_slot(m);
+        for (const int s : SlotBits(filled_slots(i))) {
             const int n = iat[i][s];
             if (!is_cnops(atomnum[n]))
                 continue;

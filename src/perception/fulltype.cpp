@@ -333,8 +333,7 @@ void AtomTyper::full_boron(int ia, Types& w)
 int AtomTyper::sulfur_terminal_oxygens(int ia) const
 {
     int n = 0;
-    for (unsigned slots_s = atom->filled_slots(ia); slots_s; slots_s &= slots_s - 1) {
-        const int s = lowest_slot(slots_s);
+    for (const int s : SlotBits(atom->filled_slots(ia))) {
         const int j = nb(ia, s);
         if (z(j) == 8 && attn(j) == 1)
             ++n;
@@ -347,8 +346,7 @@ int AtomTyper::sulfur_terminal_oxygens(int ia) const
 int AtomTyper::alkyne_opls(int ia) const
 {
     int partner = -1, other = -1;
-    for (unsigned slots_s = atom->filled_slots(ia); slots_s; slots_s &= slots_s - 1) {
-        const int s = lowest_slot(slots_s);
+    for (const int s : SlotBits(atom->filled_slots(ia))) {
         const int j = nb(ia, s);
         if (is_lp(j))
             continue;
@@ -373,14 +371,12 @@ int AtomTyper::alkyne_opls(int ia) const
 // carbon).
 bool AtomTyper::next_to_alkyne(int ia) const
 {
-    for (unsigned slots_s = atom->filled_slots(ia); slots_s; slots_s &= slots_s - 1) {
-        const int s = lowest_slot(slots_s);
+    for (const int s : SlotBits(atom->filled_slots(ia))) {
         const int j = nb(ia, s);
         if (z(j) != 6)
             continue;
-        for (unsigned slots_t = atom->filled_slots(j); slots_t; slots_t &= slots_t - 1) {
-            const int t = lowest_slot(slots_t);
-            if (nb(j, t) >= 0 && bo(j, t) == 3 && z(nb(j, t)) == 6)
+        for (const int t : SlotBits(atom->filled_slots(j))) {
+            if (bo(j, t) == 3 && z(nb(j, t)) == 6)
                 return true;
         }
     }
@@ -421,8 +417,7 @@ void AtomTyper::full_carbon(int ia, Types& w)
             w.opls = OPLSAA_CYCLOPROPANE_C;
             return;
         }
-        for (unsigned slots_s = atom->filled_slots(ia); slots_s; slots_s &= slots_s - 1) {
-            const int s = lowest_slot(slots_s);
+        for (const int s : SlotBits(atom->filled_slots(ia))) {
             const int j = nb(ia, s);
             if (bo(ia, s) != 2)
                 continue;
@@ -447,8 +442,7 @@ void AtomTyper::full_carbon(int ia, Types& w)
         if ((is_metal(s0) && type46(s1)) || (is_metal(s1) && type46(s0))) {
             w.tkf = 63;
         } else {
-            for (unsigned slots_s = atom->filled_slots(ia); slots_s; slots_s &= slots_s - 1) {
-                const int s = lowest_slot(slots_s);
+            for (const int s : SlotBits(atom->filled_slots(ia))) {
                 if (is_metal(nb(ia, s)) && bo(ia, s) == 3) {
                     w.tkf = 62;
                     break;
@@ -462,8 +456,7 @@ void AtomTyper::full_carbon(int ia, Types& w)
         w.mm3 = 68;
         w.mmff = 4;
         w.oplsua = 7;
-        for (unsigned slots_s = atom->filled_slots(ia); slots_s; slots_s &= slots_s - 1) {
-            const int s = lowest_slot(slots_s);
+        for (const int s : SlotBits(atom->filled_slots(ia))) {
             if (is_metal(nb(ia, s))) {
                 w.tkf = 61;
                 break;
@@ -585,8 +578,7 @@ bool AtomTyper::carbon_aromatic5(int ia, Types& w)
         if (z(a1) != 6 && z(a2) != 6 &&
             ((bos(a1) == 4 && bos(a2) == 2) || (bos(a1) == 2 && bos(a2) == 4))) {
             bool otherN = false;
-            for (unsigned slots_s = atom->filled_slots(ia); slots_s; slots_s &= slots_s - 1) {
-                const int s = lowest_slot(slots_s);
+            for (const int s : SlotBits(atom->filled_slots(ia))) {
                 const int j = nb(ia, s);
                 if (z(j) == 7 && j != a1 && j != a2)
                     otherN = true;
@@ -670,9 +662,8 @@ void AtomTyper::carbon_aromatic6(int ia, Types& w)
 void AtomTyper::carbon_sp2(int ia, Types& w)
 {
     int J = -1;
-    for (unsigned slots_s = atom->filled_slots(ia); slots_s; slots_s &= slots_s - 1) {
-        const int s = lowest_slot(slots_s);
-        if (nb(ia, s) >= 0 && bo(ia, s) == 2) {
+    for (const int s : SlotBits(atom->filled_slots(ia))) {
+        if (bo(ia, s) == 2) {
             J = nb(ia, s);
             break;
         }
@@ -682,8 +673,7 @@ void AtomTyper::carbon_sp2(int ia, Types& w)
     // Some occupied slot of ia other than J holds element e whose attachment
     // count (attn or att) is 1.
     auto other_terminal = [&](int e, bool nolp) {
-        for (unsigned slots_s = atom->filled_slots(ia); slots_s; slots_s &= slots_s - 1) {
-            const int s = lowest_slot(slots_s);
+        for (const int s : SlotBits(atom->filled_slots(ia))) {
             const int j = nb(ia, s);
             if (j != J && z(j) == e && (nolp ? attn(j) : att(j)) == 1)
                 return true;
@@ -736,8 +726,7 @@ void AtomTyper::carbon_sp2(int ia, Types& w)
     auto no_double = [&](int x) { return x >= 0 && !has_double(x, MAXNEIGHBOURS); };
     // No order-2 slot among x's slots other than the one holding ia and lone pairs.
     auto no_other_double = [&](int x) {
-        for (unsigned slots_s = atom->filled_slots(x); slots_s; slots_s &= slots_s - 1) {
-            const int s = lowest_slot(slots_s);
+        for (const int s : SlotBits(atom->filled_slots(x))) {
             const int j = nb(x, s);
             if (j == ia || is_lp(j))
                 continue;
@@ -784,27 +773,23 @@ void AtomTyper::carbon_sp3(int ia, Types& w)
         return;
     }
     int nh = 0;
-    for (unsigned slots_s = atom->filled_slots(ia); slots_s; slots_s &= slots_s - 1) {
-        const int s = lowest_slot(slots_s);
+    for (const int s : SlotBits(atom->filled_slots(ia))) {
         if (z(nb(ia, s)) == 1)
             ++nh;
     }
-    for (unsigned slots_s = atom->filled_slots(ia); slots_s; slots_s &= slots_s - 1) {
-        const int s = lowest_slot(slots_s);
+    for (const int s : SlotBits(atom->filled_slots(ia))) {
         const int j = nb(ia, s);
         if (z(j) != 6)
             continue;
-        for (unsigned slots_t = atom->filled_slots(j); slots_t; slots_t &= slots_t - 1) {
-            const int t = lowest_slot(slots_t);
-            if (nb(j, t) >= 0 && bo(j, t) == 3 && z(nb(j, t)) == 7) {
+        for (const int t : SlotBits(atom->filled_slots(j))) {
+            if (bo(j, t) == 3 && z(nb(j, t)) == 7) {
                 w.opls = nh == 0 ? 27 : nh == 1 ? 26 : 25;
                 return;
             }
         }
     }
     int no = 0;
-    for (unsigned slots_s = atom->filled_slots(ia); slots_s; slots_s &= slots_s - 1) {
-        const int s = lowest_slot(slots_s);
+    for (const int s : SlotBits(atom->filled_slots(ia))) {
         if (z(nb(ia, s)) == 8 && bo(ia, s) != 2)
             ++no;
     }
@@ -839,8 +824,7 @@ void AtomTyper::full_other(int ia, Types& w)
         w.set(25, 25, 25, 66, OPLSUA_PHOSPHORUS);
         int k = 0;
         bool oxoBefore = false;
-        for (unsigned slots_s = atom->filled_slots(ia); slots_s; slots_s &= slots_s - 1) {
-            const int s = lowest_slot(slots_s);
+        for (const int s : SlotBits(atom->filled_slots(ia))) {
             const int j = nb(ia, s);
             ++k;
             if (z(j) == 6 && bo(ia, s) == 2) {
@@ -870,8 +854,7 @@ void AtomTyper::full_other(int ia, Types& w)
         if (att(ia) == 2 && (z(s0) == 1 || z(s1) == 1))
             w.opls = 68;
         int k = 0, d = 0;
-        for (unsigned slots_s = atom->filled_slots(ia); slots_s; slots_s &= slots_s - 1) {
-            const int s = lowest_slot(slots_s);
+        for (const int s : SlotBits(atom->filled_slots(ia))) {
             const int j = nb(ia, s);
             if (is_lp(j) || is_metal(j))
                 continue;
@@ -890,8 +873,7 @@ void AtomTyper::full_other(int ia, Types& w)
                 w.mm3 = 74;
                 if (bo(ia, 0) == 2) {
                     w.mmff = 16;
-                    for (unsigned slots_s = atom->filled_slots(s0); slots_s; slots_s &= slots_s - 1) {
-                        const int s = lowest_slot(slots_s);
+                    for (const int s : SlotBits(atom->filled_slots(s0))) {
                         const int x = nb(s0, s);
                         if (x == ia || z(x) != 16)
                             continue;
@@ -946,8 +928,7 @@ void AtomTyper::full_other(int ia, Types& w)
                 w.mmff = 18;
         } else if (k == 4) {
             w.tkf = w.mm3 = w.mmff = 18;
-            for (unsigned slots_s = atom->filled_slots(ia); slots_s; slots_s &= slots_s - 1) {
-                const int s = lowest_slot(slots_s);
+            for (const int s : SlotBits(atom->filled_slots(ia))) {
                 if (z(nb(ia, s)) == 7)
                     w.mm3 = 154;
             }

@@ -285,8 +285,7 @@ void AtomTyper::nitrogen_three(int ia, Types& w)
             if (z(j) != 8)
                 continue;
             int count = 0;
-            for (unsigned slots_t = atom->filled_slots(j); slots_t; slots_t &= slots_t - 1) {
-                const int t = lowest_slot(slots_t);
+            for (const int t : SlotBits(atom->filled_slots(j))) {
                 const int x = nb(j, t);
                 if (atom->is_bond(j, x) && !is_metal(x))
                     ++count;
@@ -564,8 +563,7 @@ void AtomTyper::full_oxygen(int ia, Types& w)
             w.opls = OPLSAA_SULFONE_O;
     };
     if (T == 6 || T == 7 || T == 66) {                                 // O4
-        for (unsigned slots_s = atom->filled_slots(ia); slots_s; slots_s &= slots_s - 1) {
-            const int s = lowest_slot(slots_s);
+        for (const int s : SlotBits(atom->filled_slots(ia))) {
             const int j = nb(ia, s);
             if (bo(ia, s) == 2) {
                 oxygen_multiple(ia, j, w);
@@ -594,8 +592,7 @@ void AtomTyper::oxygen_multiple(int ia, int j, Types& w)
     // Occupied slots of x whose atom is not a lone pair.
     auto real_count = [&](int x) {
         int n = 0;
-        for (unsigned slots_s = atom->filled_slots(x); slots_s; slots_s &= slots_s - 1) {
-            const int s = lowest_slot(slots_s);
+        for (const int s : SlotBits(atom->filled_slots(x))) {
             const int y = nb(x, s);
             if (!is_lp(y))
                 ++n;
@@ -612,8 +609,7 @@ void AtomTyper::oxygen_multiple(int ia, int j, Types& w)
     const int zj = z(j);
     if (zj == 15) {
         int t = 7;
-        for (unsigned slots_s = atom->filled_slots(j); slots_s; slots_s &= slots_s - 1) {
-            const int s = lowest_slot(slots_s);
+        for (const int s : SlotBits(atom->filled_slots(j))) {
             const int k = nb(j, s);
             if (k != ia && z(k) == 8 && real_count(k) == 1 &&
                 atom->get_tkf_type(k) == 42)
@@ -623,15 +619,13 @@ void AtomTyper::oxygen_multiple(int ia, int j, Types& w)
         return;
     }
     if (zj == 16) {
-        for (unsigned slots_s = atom->filled_slots(j); slots_s; slots_s &= slots_s - 1) {
-            const int s = lowest_slot(slots_s);
+        for (const int s : SlotBits(atom->filled_slots(j))) {
             const int k = nb(j, s);
             if (k == ia || z(k) != 8 || real_count(k) != 1 ||
                 atom->get_tkf_type(k) != 42)
                 continue;
             int sum = 0;
-            for (unsigned slots_t = atom->filled_slots(k); slots_t; slots_t &= slots_t - 1) {
-                const int t = lowest_slot(slots_t);
+            for (const int t : SlotBits(atom->filled_slots(k))) {
                 const int y = nb(k, t);
                 if (!is_lp(y))
                     sum += bo(k, t);
@@ -643,8 +637,7 @@ void AtomTyper::oxygen_multiple(int ia, int j, Types& w)
         }
     } else if (zj == 6) {
         w.mmff = 7;
-        for (unsigned slots_s = atom->filled_slots(j); slots_s; slots_s &= slots_s - 1) {
-            const int s = lowest_slot(slots_s);
+        for (const int s : SlotBits(atom->filled_slots(j))) {
             const int k = nb(j, s);
             if (k == ia || z(k) != 8)
                 continue;
@@ -659,16 +652,14 @@ void AtomTyper::oxygen_multiple(int ia, int j, Types& w)
                 return;
             }
         }
-        for (unsigned slots_s = atom->filled_slots(j); slots_s; slots_s &= slots_s - 1) {
-            const int s = lowest_slot(slots_s);
+        for (const int s : SlotBits(atom->filled_slots(j))) {
             const int k = nb(j, s);
             if (k != ia && z(k) == 7) {
                 result(7, 7, 7, 49);
                 return;
             }
         }
-        for (unsigned slots_s = atom->filled_slots(j); slots_s; slots_s &= slots_s - 1) {
-            const int s = lowest_slot(slots_s);
+        for (const int s : SlotBits(atom->filled_slots(j))) {
             const int k = nb(j, s);
             if (k != ia && z(k) == 6 && has_double(k, MAXNEIGHBOURS)) {
                 result(7, 81, 7, 49);
@@ -677,8 +668,7 @@ void AtomTyper::oxygen_multiple(int ia, int j, Types& w)
         }
     }
     // Partner walk.
-    for (unsigned slots_s = atom->filled_slots(j); slots_s; slots_s &= slots_s - 1) {
-        const int s = lowest_slot(slots_s);
+    for (const int s : SlotBits(atom->filled_slots(j))) {
         const int k = nb(j, s);
         if (k == ia)
             continue;
@@ -714,8 +704,7 @@ void AtomTyper::oxygen_single(int ia, Types& w)
 {
     const int T = w.tkf;
     int a = 0, h = 0;
-    for (unsigned slots_s = atom->filled_slots(ia); slots_s; slots_s &= slots_s - 1) {
-        const int s = lowest_slot(slots_s);
+    for (const int s : SlotBits(atom->filled_slots(ia))) {
         const int j = nb(ia, s);
         if (!is_lp(j) && !is_metal(j))
             ++a;
@@ -728,8 +717,7 @@ void AtomTyper::oxygen_single(int ia, Types& w)
     if (a == 1) {
         w.opls = 52;
         if (z(s0) == 6) {
-            for (unsigned slots_s = atom->filled_slots(s0); slots_s; slots_s &= slots_s - 1) {
-                const int s = lowest_slot(slots_s);
+            for (const int s : SlotBits(atom->filled_slots(s0))) {
                 const int k = nb(s0, s);
                 if (bo(s0, s) == 2 && z(k) == 8) {
                     w.opls = 50;
@@ -779,8 +767,7 @@ void AtomTyper::oxygen_single(int ia, Types& w)
                 (z(s0) == 6 && att(s0) <= 3 && has_double(s0, att(s0))))
                 w.mm3 = 41;
             if (s0 >= 0)
-                for (unsigned slots_s = atom->filled_slots(s0); slots_s; slots_s &= slots_s - 1) {
-                    const int s = lowest_slot(slots_s);
+                for (const int s : SlotBits(atom->filled_slots(s0))) {
                     const int k = nb(s0, s);
                     if (bo(s0, s) == 2 && z(k) == 8) {
                         w.mm3 = 75;
@@ -815,8 +802,7 @@ void AtomTyper::oxygen_single(int ia, Types& w)
         auto kind = [&](int x) {
             if (x < 0)
                 return 0;
-            for (unsigned slots_s = atom->filled_slots(x); slots_s; slots_s &= slots_s - 1) {
-                const int s = lowest_slot(slots_s);
+            for (const int s : SlotBits(atom->filled_slots(x))) {
                 const int k = nb(x, s);
                 if (bo(x, s) != 2)
                     continue;
@@ -866,8 +852,7 @@ void AtomTyper::oxygen_oxide(int ia, Types& w)
         w.mmff = 35;
         return;
     }
-    for (unsigned slots_s = atom->filled_slots(ia); slots_s; slots_s &= slots_s - 1) {
-        const int s = lowest_slot(slots_s);
+    for (const int s : SlotBits(atom->filled_slots(ia))) {
         const int x = nb(ia, s);
         const int zx = z(x);
         if (zx == 16 || zx == 15) {

@@ -32,8 +32,7 @@ void Rings::find_small_rings()
     for (int i = 0; i < natom; ++i) {
         atom->clear_flags(i, ringFlags);
         int filled = 0;
-        for (unsigned m = atom->filled_slots(i); m; m &= m - 1) {
-            const int s = lowest_slot(m);
+        for (const int s : SlotBits(atom->filled_slots(i))) {
             const int nb = atom->get_iat(i, s);
             ++filled;
             // This slot's own order, when ordinary, already makes i-nb a bond
@@ -70,8 +69,8 @@ void Rings::find_small_rings()
     w.starts.clear();
     for (int i = 0; i < natom; ++i) {
         if (branch[static_cast<std::size_t>(i)])
-            for (unsigned m = atom->filled_slots(i); m; m &= m - 1) {
-                const int nb = atom->get_iat(i, lowest_slot(m));
+            for (const int s : SlotBits(atom->filled_slots(i))) {
+                const int nb = atom->get_iat(i, s);
                 if (branch[static_cast<std::size_t>(nb)])
                     w.next.push_back(nb);
             }

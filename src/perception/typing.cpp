@@ -32,8 +32,8 @@ unsigned first_slots(int nslots)
 
 bool AtomTyper::has_double(int ia, int nslots) const
 {
-    for (unsigned m = atom->filled_slots(ia) & first_slots(nslots); m; m &= m - 1)
-        if (bo(ia, lowest_slot(m)) == 2)
+    for (const int s : SlotBits(atom->filled_slots(ia) & first_slots(nslots)))
+        if (bo(ia, s) == 2)
             return true;
     return false;
 }
@@ -48,8 +48,8 @@ int AtomTyper::count_neighbours(int ia, int zz, int nslots) const
                 ++n;
         return n;
     }
-    for (unsigned m = atom->filled_slots(ia) & first_slots(nslots); m; m &= m - 1)
-        if (z(nb(ia, lowest_slot(m))) == zz)
+    for (const int s : SlotBits(atom->filled_slots(ia) & first_slots(nslots)))
+        if (z(nb(ia, s)) == zz)
             ++n;
     return n;
 }
@@ -205,8 +205,7 @@ void AtomTyper::quick_type()
         int filled = 0;
         unsigned doubles = 0;
         const unsigned slots = atom->filled_slots(i);
-        for (unsigned m = slots; m; m &= m - 1) {
-            const int k = lowest_slot(m);
+        for (const int k : SlotBits(slots)) {
             const int j = nb(i, k);
             s[k] = bo(i, k);
             ++filled;
@@ -232,8 +231,7 @@ void AtomTyper::quick_type()
             r.mm3 = r.mmff = r.opls = 1;
             r.oplsua = h == 3 ? 1 : h == 1 ? 3 : h == 0 ? 4 : 2;
             bool stop = false;
-            for (unsigned m = slots; m && !stop; m &= m - 1) {
-                const int k = lowest_slot(m);
+            for (const int k : SlotBits(slots)) {
                 if (s[k] == 3) {
                     r.set(4, 4, 4, 4, OPLSUA_SP_C);
                     if (z(nb(i, k)) == 7)
@@ -254,6 +252,8 @@ void AtomTyper::quick_type()
                         stop = true;
                     }
                 }
+                if (stop)
+                    break;
             }
             if (!stop && r.tkf == 1) {
                 const int f = atom->get_flags(i);
