@@ -407,8 +407,7 @@ void Atom::make_bond(int ia, int ib, int ibo)
         return;
     }
     // A new bond goes on both atoms or on neither, each in its first empty slot.
-    constexpr unsigned allSlots = (1u << MAXNEIGHBOURS) - 1;
-    const unsigned freeA = ~filledA & allSlots, freeB = ~filled_slots(ib) & allSlots;
+    const unsigned freeA = ~filledA & all_slots, freeB = ~filled_slots(ib) & all_slots;
     const int sa = freeA ? lowest_slot(freeA) : -1, sb = freeB ? lowest_slot(freeB) : -1;
     if (sa < 0 || sb < 0) {
         std::cerr << "make_bond: no free neighbour slot for bond " << ia << "-" << ib << std::endl;

@@ -74,7 +74,10 @@ private:
     int held;
 };
 
-// The lowest slot of a non-empty mask of slots (Atom::filled_slots).
+// Every slot of a row as a mask of slots (Atom::filled_slots).
+constexpr unsigned all_slots = (1u << MAXNEIGHBOURS) - 1;
+
+// The lowest slot of a non-empty mask of slots.
 inline int lowest_slot(unsigned mask) { return __builtin_ctz(mask); }
 
 // The slots of a mask, lowest first: for (const int s : SlotBits(filled_slots(i))) ...
@@ -667,7 +670,7 @@ inline unsigned Atom::filled_slots(int ia) const
         return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(v, zero))));
     };
     const unsigned empty = empty4(0) | empty4(4) << 4 | empty4(8) << 8 | empty4(11) << 11;
-    return ~empty & 0x7fffu;
+    return ~empty & all_slots;
 #else
     unsigned m = 0;
     for (int j = 0; j < MAXNEIGHBOURS; ++j)

@@ -877,11 +877,7 @@ void AtomTyper::full_other(int ia, Types& w)
                         const int x = nb(s0, s);
                         if (x == ia || z(x) != 16)
                             continue;
-                        int occ = 0;
-                        for (int t = 0; t < MAXNEIGHBOURS; ++t)
-                            if (nb(x, t) >= 0)
-                                ++occ;
-                        if (occ == 1)
+                        if (__builtin_popcount(atom->filled_slots(x)) == 1)
                             w.mmff = 72;
                     }
                 } else if (bo(ia, 0) == 1) {

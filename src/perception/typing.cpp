@@ -26,7 +26,7 @@ namespace {
 // The slots below nslots.
 unsigned first_slots(int nslots)
 {
-    return nslots >= MAXNEIGHBOURS ? (1u << MAXNEIGHBOURS) - 1 : nslots > 0 ? (1u << nslots) - 1 : 0u;
+    return nslots >= MAXNEIGHBOURS ? all_slots : nslots > 0 ? (1u << nslots) - 1 : 0u;
 }
 }  // namespace
 

@@ -114,7 +114,7 @@ TEST(Editing, SlotsWithHolesAnywhereInTheRow)
             a.make_atom("C", i, 0, 0);
         for (int i = 1; i <= 15; ++i)
             a.make_bond(0, i, 1);
-        unsigned expect = (1u << MAXNEIGHBOURS) - 1;
+        unsigned expect = all_slots;
         for (int s : hole) {
             a.delete_bond(0, s + 1);
             expect &= ~(1u << s);
