@@ -121,8 +121,9 @@ bool read_nwchem_input_body(const ReadContext& ctx, const std::string& path)
     }
     std::vector<int> atnum;
     std::vector<double> x, y, z;
-    bool closed = false;
+    bool closed = false, zmatrix = false;
     for (++k; k < nl; ++k) {
+        zmatrix = zmatrix || lower(tf::first_word(lines[k])) == "zmatrix";
         if (lower(tf::trim(lines[k])) == "end") {
             closed = true;
             break;
@@ -154,6 +155,9 @@ bool read_nwchem_input_body(const ReadContext& ctx, const std::string& path)
     }
     if (!closed)
         return problems.fail(path, QStringLiteral("the geometry block has no end line (the file is cut short)"));
+    if (atnum.empty() && zmatrix)
+        return problems.fail(path, QStringLiteral("the geometry block is a z-matrix (zmatrix), "
+                                                  "which is not read; only Cartesian atom lines are"));
     if (atnum.empty())
         return problems.fail(path, QStringLiteral("the geometry block holds no atom"));
     qminput::append_atoms(*ctx.atom, atnum, x, y, z);

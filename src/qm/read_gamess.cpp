@@ -51,6 +51,13 @@ int functions_of(const std::string& t)
     return 0;
 }
 
+// A primitive line of a shell of g functions or higher (G, H, I).
+bool higher_shell_line(const std::vector<std::string>& f)
+{
+    return f.size() >= 5 && qmread::is_integer(f[0]) && qmread::is_integer(f[2]) &&
+           (f[1] == "G" || f[1] == "H" || f[1] == "I") && qmread::is_number(f[3]);
+}
+
 // A primitive line of the basis listing: shell number, type, primitive
 // number, exponent, then the contraction coefficients. GAMESS-US prints the
 // coefficients of normalised primitives; Firefly prints each one twice, the
@@ -116,6 +123,33 @@ bool orbital_numbers(const std::vector<std::string>& f, int& first)
     return true;
 }
 
+// The last k values of a row of an orbital block into out[0 .. k): its last
+// k fields, or, where a coefficient fills its whole column and runs into the
+// one before it ("-1.140494-137.375314"), the row's last k columns of 11
+// characters, the width both programs print a coefficient in.
+bool row_values(const std::string& line, const std::vector<std::string>& f, int k, double* out)
+{
+    if (f.size() >= static_cast<size_t>(k) + 1) {
+        bool ok = true;
+        for (int j = 0; j < k && ok; ++j)
+            ok = qmread::is_number(f[f.size() - k + j], &out[j]);
+        if (ok)
+            return true;
+    }
+    constexpr size_t width = 11;
+    const size_t end = line.find_last_not_of(" \t\r");
+    if (end == std::string::npos || end + 1 < width * static_cast<size_t>(k))
+        return false;
+    const size_t from = end + 1 - width * static_cast<size_t>(k);
+    for (int j = 0; j < k; ++j) {
+        const std::string column = line.substr(from + width * static_cast<size_t>(j), width);
+        const size_t b = column.find_first_not_of(' ');
+        if (b == std::string::npos || !qmread::is_number(column.substr(b), &out[j]))
+            return false;
+    }
+    return true;
+}
+
 MoSet read_set(std::istream& in, int nbasis, std::string& line)
 {
     MoSet s;
@@ -156,15 +190,12 @@ MoSet read_set(std::istream& in, int nbasis, std::string& line)
                 f = qmread::fields(line);
             }
             int row = 0;
-            if (f.size() < static_cast<size_t>(k) + 1 || !qmread::is_integer(f[0], &row) ||
-                row != r + 1)
+            double v[10];
+            if (f.empty() || !qmread::is_integer(f[0], &row) || row != r + 1 ||
+                !row_values(line, f, k, v))
                 return s;
-            for (int j = 0; j < k; ++j) {
-                double v = 0.0;
-                if (!qmread::is_number(f[f.size() - k + j], &v))
-                    return s;
-                s.coef[r][first - 1 + j] = v;
-            }
+            for (int j = 0; j < k; ++j)
+                s.coef[r][first - 1 + j] = v[j];
         }
         s.norb = std::max(s.norb, first - 1 + k);
         any = true;
@@ -255,6 +286,7 @@ bool read_gamess_body(const ReadContext& ctx, const std::string& path, int)
             found = contains(line, "ATOMIC BASIS SET");
         Shell cur;
         bool have = false, ended = false, started = false;
+        bool higher = false;  // a shell of g functions or higher, which the orbitals cannot hold
         std::string shellNo;
         auto close_shell = [&] {
             if (have && !listed.empty())
@@ -273,6 +305,9 @@ bool read_gamess_body(const ReadContext& ctx, const std::string& path, int)
                 close_shell();
                 listed.emplace_back();
                 started = true;
+            } else if (started && higher_shell_line(f)) {
+                close_shell();
+                higher = true;
             } else if (started && primitive_line(f, type, expon, c)) {
                 if (have && (type != cur.type || f[0] != shellNo))
                     close_shell();
@@ -295,6 +330,11 @@ bool read_gamess_body(const ReadContext& ctx, const std::string& path, int)
             return problems.fail(path, qmread::cut_short(*in, QStringLiteral("the basis set")));
         if (!found)
             basisOk = false;
+        if (higher) {
+            basisOk = false;
+            basisProblem = QStringLiteral("the basis set holds shells of angular momentum g or "
+                                          "higher, which cannot be shown; no orbitals stored");
+        }
         for (const auto& atomShells : listed)
             for (const Shell& s : atomShells)
                 if (s.expon.size() > static_cast<size_t>(OrbData::MAXPRIM) ||
@@ -419,7 +459,7 @@ bool read_gamess_body(const ReadContext& ctx, const std::string& path, int)
         if (iMo != norb)
             basisOk = false;
     }
-    if (norb > 0 && !basisOk)
+    if (norb > 0 && !basisOk && basisProblem.isEmpty())
         basisProblem = QStringLiteral("the basis set does not give the %1 basis functions the "
                                       "file announces; no orbitals stored")
                            .arg(norb);
@@ -565,9 +605,13 @@ bool read_gamess_body(const ReadContext& ctx, const std::string& path, int)
                     else if (slot_of(m) >= 0)
                         inten[slot_of(m)] = qmread::number(f[k]) * irScale;
                 }
-                qmread::line(*in, line);
+                // The rows of the modes start after a blank line; a Raman
+                // run prints its activities and depolarisations before it.
+                bool rows = false;
+                while (!rows && qmread::line(*in, line))
+                    rows = !qmread::fields(line).empty() && !contains(line, ":");
                 for (int r = 0; r < nv; ++r) {
-                    if (!qmread::line(*in, line)) {
+                    if ((r > 0 || !rows) && !qmread::line(*in, line)) {
                         cut = true;
                         break;
                     }

@@ -317,6 +317,7 @@ TEST(NwchemReader, WrittenFileAndBlockForms)
         const char* text;
         const char* formula;  // nullptr: refused with a message
         double x1;            // x of the first atom read
+        const char* why = nullptr;  // what the refusal says
     };
     const Case cases[] = {
         {"atomic units", "geometry units au\n H 1.0 0 0\n H 2.4 0 0\nend\n", "H2", 0.529177210903},
@@ -329,6 +330,11 @@ TEST(NwchemReader, WrittenFileAndBlockForms)
          "start x\ngeometry\n H 1 0 0\n H 1.74 0 0\nend\ngeometry second\n O 5 5 5\nend\n", "H2", 1.0},
         {"no geometry block", "start x\ntask scf\n", nullptr, 0},
         {"no end line (cut short)", "geometry\n H 1 0 0\n H 1.74 0 0\n", nullptr, 0},
+        // NWChem 6.5's own water input: a z-matrix block inside the geometry.
+        {"a z-matrix",
+         "  start water\n  title \"water\"\n\n  geometry units angstroms\n   zmatrix \n     O\n"
+         "     H1 O 0.99\n     H2 O 0.99 H1 106.0\n   end\n  end\n  task mp2\n",
+         nullptr, 0, "z-matrix"},
     };
     for (const Case& c : cases) {
         Hub back;
@@ -342,6 +348,9 @@ TEST(NwchemReader, WrittenFileAndBlockForms)
         EXPECT_EQ(back.formula(), c.formula ? c.formula : "") << c.name;
         if (c.formula) {
             EXPECT_NEAR(back.atom->get_x(0), c.x1, 1e-12) << c.name;
+        }
+        if (c.why && !p.asked.empty()) {
+            EXPECT_TRUE(p.asked[0].text.contains(QString::fromLatin1(c.why))) << c.name;
         }
     }
     Hub none;

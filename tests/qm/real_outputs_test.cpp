@@ -95,6 +95,10 @@ const Case kCases[] = {
     {"gamess/firefly8_dvb_un_sp.out", ftype::GAMESS_OUTPUT, 1, Energy::Total, true},
     {"gamess/firefly8_dvb_ir.out", ftype::GAMESS_OUTPUT, 1, Energy::Total, true},
     {"gamess/firefly8_water_mp2.out", ftype::GAMESS_OUTPUT, 1, Energy::Total, true},
+    // Raman activities and depolarisations between the intensities and the modes.
+    {"gamess/firefly8_dvb_raman.out", ftype::GAMESS_OUTPUT, 1, Energy::Total, true},
+    // Coefficients that fill their column and run into the one before.
+    {"gamess/firefly8_C_bigbasis.out", ftype::GAMESS_OUTPUT, 1, Energy::Total, true},
     {"adf/adf2007_NH3.adfout", ftype::ADF_OUTPUT, 1, Energy::Total, false},
     {"adf/adf2007_dvb_sp.adfout", ftype::ADF_OUTPUT, 1, Energy::Total, false},
     {"adf/adf2007_dvb_gopt.adfout", ftype::ADF_OUTPUT, 0, Energy::Total, false},
@@ -306,6 +310,26 @@ TEST_F(RealOutputs, OrbitalsIntegrateToOne)
         for (int mo : {homo, homo + 1})
             EXPECT_NEAR(norm_on_grid(mo, row.h), 1.0, 0.02) << "orbital " << mo;
     }
+}
+
+// A coefficient that fills its whole column runs into the one before it
+// ("-1.140494-137.375314"): each is read from its own column. A basis with g
+// shells keeps the atoms and says why the orbitals are not stored.
+TEST_F(RealOutputs, WideCoefficientsAndBasesBeyondF)
+{
+    ASSERT_TRUE(read(real("gamess/firefly8_C_bigbasis.out"), ftype::GAMESS_OUTPUT)) << said();
+    ASSERT_TRUE(hub->qmProps.mo) << said();
+    EXPECT_EQ(orb.get_coef(3, 25), 0.0);
+    EXPECT_EQ(orb.get_coef(3, 26), -1.140494);
+    EXPECT_EQ(orb.get_coef(3, 27), -137.375314);
+    EXPECT_EQ(orb.get_coef(3, 28), 0.0);
+
+    reset();
+    ASSERT_TRUE(read(real("gamess/gamess2017_C_bigbasis_head.out"), ftype::GAMESS_OUTPUT));
+    ASSERT_EQ(atom->get_natom(), 1);
+    EXPECT_EQ(atom->get_atomnum(0), 6);
+    EXPECT_FALSE(hub->qmProps.mo);
+    EXPECT_TRUE(messages_mention("angular momentum g or higher")) << said();
 }
 
 // MOPAC 22 runs (cclib reads neither layout): the printed output and the
