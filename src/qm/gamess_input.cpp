@@ -48,14 +48,18 @@ bool qmfiles::write_gamess(Finfo& hub, const std::string& path, Atom* store, con
 
 namespace {
 
+std::string upper(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
 // Whether a line holds a group marker ("$DATA", "$END") in any letter case,
 // as GAMESS reads its input.
 bool has_marker(const std::string& line, const char* marker)
 {
-    std::string up(line);
-    for (char& c : up)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return up.find(marker) != std::string::npos;
+    return upper(line).find(marker) != std::string::npos;
 }
 
 bool read_gamess_input_body(const ReadContext& ctx, const std::string& path)
@@ -78,6 +82,27 @@ bool read_gamess_input_body(const ReadContext& ctx, const std::string& path)
             return problems.fail(path, QStringLiteral("the $DATA group is a z-matrix "
                                                       "(COORD=ZMT), which is not read; only "
                                                       "Cartesian atom lines are"));
+    // A group in any point group but C1 (or CN 1) lists only the
+    // symmetry-unique atoms, unless $CONTRL's COORD asks for another form
+    // (CART, PRINAXIS: every atom); the atoms symmetry makes of them are not
+    // made here, and the read says so.
+    std::string coord;
+    for (size_t c = 0; c < k; ++c) {
+        const std::string up = upper(lines[c]);
+        const size_t at = up.find("COORD=");
+        if (at != std::string::npos && coord.empty()) {
+            const std::vector<std::string> w = qminput::split(up.substr(at + 6));
+            coord = w.empty() ? std::string() : w[0];
+        }
+    }
+    QString uniqueOnly;
+    if (k + 2 < nl && (coord.empty() || coord == "UNIQUE")) {
+        const std::vector<std::string> w = qminput::split(lines[k + 2]);
+        const std::string group = w.empty() ? std::string() : upper(w[0]);
+        const bool trivial = group == "C1" || (group == "CN" && w.size() > 1 && w[1] == "1");
+        if (!group.empty() && !trivial)
+            uniqueOnly = QString::fromStdString(tf::trim(lines[k + 2]));
+    }
     // The title and the symmetry line, then the empty line that follows the
     // symmetry line of every group but C1.
     k += 3;
@@ -126,6 +151,13 @@ bool read_gamess_input_body(const ReadContext& ctx, const std::string& path)
     if (atnum.empty())
         return problems.fail(path, QStringLiteral("the $DATA group holds no atom"));
     qminput::append_atoms(*ctx.atom, atnum, x, y, z);
+    if (!uniqueOnly.isEmpty()) {
+        problems.note(QStringLiteral("the $DATA group lists the symmetry-unique atoms of point "
+                                     "group %1 only (COORD=UNIQUE); the atoms symmetry makes "
+                                     "of them are not made")
+                          .arg(uniqueOnly));
+        problems.report(path);
+    }
     return true;
 }
 

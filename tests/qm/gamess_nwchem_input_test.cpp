@@ -92,10 +92,14 @@ TEST(GamessReader, DataGroupForms)
         const char* name;
         const char* text;
         const char* formula;  // nullptr: refused with a message
+        bool uniqueOnly = false;  // read, with a note that symmetry's images are not made
     };
     const Case cases[] = {
         {"C1 without an empty line", " $DATA\nt\nC1\nO 8.0 0 0 0.117\nH 1.0 0 0.757 -0.467\n $END\n", "HO"},
-        {"a group with its empty line", " $DATA\nt\nCNV 2\n\nO 8.0 0 0 0.117\nH 1.0 0 0.757 -0.467\n $END\n", "HO"},
+        {"a group with its empty line", " $DATA\nt\nCNV 2\n\nO 8.0 0 0 0.117\nH 1.0 0 0.757 -0.467\n $END\n", "HO", true},
+        {"every atom of a group (COORD=CART)",
+         " $CONTRL coord=cart $END\n $DATA\nt\nCNV 2\n\nO 8.0 0 0 0.117\nH 1.0 0 0.757 -0.467\nH 1.0 0 -0.757 -0.467\n $END\n", "H2O"},
+        {"CN 1 is C1", " $DATA\nt\n cn 1\n\nO 8.0 0 0 0.117\nH 1.0 0 0.757 -0.467\n $END\n", "HO"},
         {"labels named by their nuclear charge", " $DATA\nt\nC1\nOXY 8.0 0 0 0.117\nH1 1.0 0 0.757 -0.467\n $END\n", "HO"},
         {"basis lines among the atoms", " $DATA\nt\nC1\nO 8.0 0 0 0.117\n  N31 6\n\nH 1.0 0 0.757 -0.467\n  N31 6\n\n $END\n", "HO"},
         {"no $DATA group", " $CONTRL $END\n", nullptr},
@@ -109,19 +113,28 @@ TEST(GamessReader, DataGroupForms)
         Hub::spit(f, c.text);
         const bool ok = h.read(f, ftype::GAMESS_INPUT);
         EXPECT_EQ(ok, c.formula != nullptr) << c.name;
-        EXPECT_EQ(p.asked.size(), c.formula ? 0u : 1u) << c.name;
+        EXPECT_EQ(p.asked.size(), c.formula && !c.uniqueOnly ? 0u : 1u) << c.name;
         EXPECT_EQ(h.formula(), c.formula ? c.formula : "") << c.name;
+        if (c.uniqueOnly && !p.asked.empty()) {
+            EXPECT_TRUE(p.asked[0].text.contains(QStringLiteral("symmetry-unique atoms of point group CNV 2")))
+                << p.asked[0].text.toStdString();
+        }
     }
     // Real inputs, their groups named in lower case as often as not.
     const struct {
         const char* file;
         const char* formula;
+        bool uniqueOnly;
     } real[] = {
-        {"gamess2017_water_mp2.inp", "H2O"},
-        {"firefly8_water_mp2.inp", nullptr},  // a z-matrix (COORD=ZMT): refused
-        {"gamess2017_nh3_ts_ir.inp", "H3N"},
-        {"gamess2017_Trp_polar_tdhf.inp", "C11H12N2O2"},
-        {"gamess2017_MoOCl4-sp.inp", "Cl4MoO"},
+        {"gamess2017_water_mp2.inp", "H2O", false},
+        {"firefly8_water_mp2.inp", nullptr, false},  // a z-matrix (COORD=ZMT): refused
+        {"gamess2017_nh3_ts_ir.inp", "H3N", false},
+        {"gamess2017_Trp_polar_tdhf.inp", "C11H12N2O2", false},
+        {"gamess2017_MoOCl4-sp.inp", "Cl4MoO", false},
+        // Divinylbenzene in C2h: the ten symmetry-unique atoms of twenty.
+        {"firefly8_dvb_sp.inp", "C5H5", true},
+        {"gamess2017_dvb_ir.inp", "C10H10", false},     // COORD=CART: every atom
+        {"gamess2017_dvb_un_sp.inp", "C10H10", false},  // CN 1
     };
     for (const auto& r : real) {
         Hub h;
@@ -130,7 +143,7 @@ TEST(GamessReader, DataGroupForms)
                   r.formula != nullptr)
             << r.file;
         EXPECT_EQ(h.formula(), r.formula ? r.formula : "") << r.file;
-        EXPECT_EQ(p.asked.size(), r.formula ? 0u : 1u) << r.file;
+        EXPECT_EQ(p.asked.size(), r.formula && !r.uniqueOnly ? 0u : 1u) << r.file;
     }
     Hub h;
     RecordingPrompt p;
