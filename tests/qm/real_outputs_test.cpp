@@ -300,6 +300,8 @@ TEST_F(RealOutputs, OrbitalsIntegrateToOne)
         {"gamess/firefly8_water_mp2.out", 0.08},
         {"gamess/gamess2017_dvb_sp.out", 0.15},
         {"gamess/firefly8_dvb_un_sp.out", 0.15},
+        // A carbon atom in a basis with f functions.
+        {"gamess/firefly8_C_bigbasis.out", 0.06},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.file);
