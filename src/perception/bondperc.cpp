@@ -42,6 +42,127 @@ Bonded bonded_ascending(const Atom& a, int ia)
     return v;
 }
 
+// f(atoms, size) for every five-membered ring, then every six-membered one,
+// in the ring finder's order.
+template <typename F>
+void for_each_small_ring(const Rings& rings, F&& f)
+{
+    int r[6];
+    for (int k = 0; k < rings.get_nring5(); ++k) {
+        rings.get_ring5(k, r);
+        f(static_cast<const int*>(r), 5);
+    }
+    for (int k = 0; k < rings.get_nring6(); ++k) {
+        rings.get_ring6(k, r);
+        f(static_cast<const int*>(r), 6);
+    }
+}
+
+// The greedy passes can leave two atoms of an aromatic ring each one bond
+// short of a Kekule structure: furan numbered from a beta carbon gets its
+// beta-beta bond raised first, and neither alpha carbon can then be raised.
+// An alternating path of ring bonds (single, double, ..., single) between
+// two such atoms is flipped, which gives both their missing double bond and
+// leaves every atom between them with the orders it had. Only bonds the
+// ring pass could raise take part: C-C under 1.45 A and C-N under 1.37 A to
+// a nitrogen of at most two neighbours, between atoms of [istart, ifinish).
+void repair_ring_alternation(Atom& atom, int istart, int ifinish)
+{
+    Rings* rings = atom.rings;
+    if (!rings)
+        return;
+    auto in_range = [&](int a) { return a >= istart && a < ifinish; };
+    auto short_of_one = [&](int a) {
+        const int z = atom.get_atomnum(a);
+        if (z == 6)
+            return atom.count_attachments(a) <= 3 && atom.count_bond_order(a) <= 3;
+        if (z == 7)
+            return atom.count_attachments(a) <= 2 && atom.count_bond_order(a) <= 2;
+        return false;
+    };
+    auto may_alternate = [&](int a, int b) {
+        const int za = atom.get_atomnum(a), zb = atom.get_atomnum(b);
+        const int order = atom.bond_order(a, b);
+        if (order != 1 && order != 2)
+            return false;
+        const double d = atom.distjm(a, b);
+        if (za == 6 && zb == 6)
+            return d < 1.45 && atom.count_attachments(a) <= 3 && atom.count_attachments(b) <= 3;
+        if ((za == 6 && zb == 7) || (za == 7 && zb == 6)) {
+            const int n = za == 7 ? a : b, c = za == 7 ? b : a;
+            return d < 1.37 && atom.count_attachments(n) <= 2 && atom.count_attachments(c) <= 3;
+        }
+        return false;
+    };
+    // The ring bonds that may alternate, by atom.
+    std::unordered_map<int, std::vector<int>> next;
+    auto add_ring = [&](const int* r, int size) {
+        for (int p = 0; p < size; ++p)
+            for (int q = p + 1; q < size; ++q) {
+                const int a = r[p], b = r[q];
+                if (a < 0 || b < 0 || !in_range(a) || !in_range(b) || !atom.is_bond(a, b) ||
+                    !may_alternate(a, b))
+                    continue;
+                auto& na = next[a];
+                if (std::find(na.begin(), na.end(), b) == na.end()) {
+                    na.push_back(b);
+                    next[b].push_back(a);
+                }
+            }
+    };
+    for_each_small_ring(*rings, add_ring);
+    if (next.empty())
+        return;
+    std::vector<int> starts;
+    for (const auto& entry : next)
+        if (short_of_one(entry.first))
+            starts.push_back(entry.first);
+    if (starts.size() < 2)
+        return;
+    std::sort(starts.begin(), starts.end());
+    // Depth-first search of alternating paths from one atom short of a bond
+    // to another, each atom visited once per search; a budget of steps keeps
+    // a large fused system from a long search.
+    long budget = 20000 + 200 * static_cast<long>(next.size());
+    std::vector<int> path, seen;
+    auto find_path = [&](auto&& self, int at) -> bool {
+        for (const int w : next[at]) {
+            if (--budget < 0)
+                return false;
+            if (atom.bond_order(at, w) != 1 || std::find(seen.begin(), seen.end(), w) != seen.end())
+                continue;
+            seen.push_back(w);
+            path.push_back(w);
+            if (short_of_one(w))
+                return true;
+            for (const int x : next[w]) {
+                if (atom.bond_order(w, x) != 2 || std::find(seen.begin(), seen.end(), x) != seen.end())
+                    continue;
+                seen.push_back(x);
+                path.push_back(x);
+                if (self(self, x))
+                    return true;
+                path.pop_back();
+            }
+            path.pop_back();
+        }
+        return false;
+    };
+    for (const int u : starts) {
+        if (budget < 0)
+            break;
+        if (!short_of_one(u))
+            continue;
+        path.assign(1, u);
+        seen.assign(1, u);
+        if (!find_path(find_path, u))
+            continue;
+        // u - w1 = x1 - w2 = ... - end: single bonds raised, double ones lowered.
+        for (size_t k = 0; k + 1 < path.size(); ++k)
+            atom.make_bond(path[k], path[k + 1], k % 2 == 0 ? 1 : -1);
+    }
+}
+
 }  // namespace
 
 void Atom::mopaco(int istart, int ifinish)
@@ -146,15 +267,7 @@ void Atom::bond_orders(int istart, int ifinish, bool checkBumps)
                             make_bond(a, b, 1);
                     }
             };
-            int r[6];
-            for (int k = 0; k < rings->get_nring5(); ++k) {
-                rings->get_ring5(k, r);
-                ring_pass(r, 5);
-            }
-            for (int k = 0; k < rings->get_nring6(); ++k) {
-                rings->get_ring6(k, r);
-                ring_pass(r, 6);
-            }
+            for_each_small_ring(*rings, ring_pass);
         }
 
         // 4.3 Terminal-oxygen pass.
@@ -206,6 +319,8 @@ void Atom::bond_orders(int istart, int ifinish, bool checkBumps)
                     make_bond(i, j, 1);
             }
         }
+        // 4.5 Ring alternation mended where the greedy passes broke it.
+        repair_ring_alternation(*this, istart, ifinish);
         return;
     }
 

@@ -3,6 +3,7 @@
 #include "model/atom.h"
 #include "support/molfile_loader.h"
 #include "support/store_fixture.h"
+#include "support/testmol.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,39 @@ TEST(BondPerception, BenzeneGetsAlternatingDoubleBonds)
     EXPECT_EQ(doubles, 6);
     EXPECT_EQ(f.atom->bond_order(0, 1), 2);  // the first two ring positions
     EXPECT_EQ(f.atom->count_attachments(0), 3);
+}
+
+// Aromatic rings, five-membered ones with their heteroatom above all, get a
+// whole Kekule structure from their coordinates however the atoms are
+// numbered: every atom ends with the bond-order sum it has in the Kekule
+// file. (Numbered from a beta carbon, furan's greedy ring pass raised the
+// beta-beta bond first and left both alpha carbons one bond short.)
+TEST(BondPerception, AromaticRingsGetWholeKekuleStructuresInAnyNumbering)
+{
+    for (const char* name : {"furan", "thiophene", "pyrrole", "imidazole", "oxazole", "thiazole",
+                             "pyridine", "pyrimidine", "naphthalene", "fluoranthene"}) {
+        const testmol::Mol mol = testmol::load_mol(name);
+        const int n = static_cast<int>(mol.atoms.size());
+        std::vector<int> expect(n, 0);
+        for (const testmol::BondRow& b : mol.bonds) {
+            expect[b.a] += b.order;
+            expect[b.b] += b.order;
+        }
+        for (unsigned seed = 0; seed < 12; ++seed) {
+            std::vector<int> perm(n);
+            for (int i = 0; i < n; ++i)
+                perm[i] = i;
+            if (seed > 0)
+                perm = testmol::shuffled(n, seed);
+            StoreFixture f;
+            testmol::add_to_store(*f.atom, testmol::renumbered(mol, perm));
+            strip_bonds(*f.atom);
+            quiet_mopaco(*f.atom, 0, f.atom->get_natom());
+            for (int i = 0; i < n; ++i)
+                EXPECT_EQ(f.atom->count_bond_order(perm[i]), expect[i])
+                    << name << ", numbering " << seed << ", atom " << i;
+        }
+    }
 }
 
 TEST(BondPerception, HydrogenFreeStructures)
