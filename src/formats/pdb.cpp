@@ -720,6 +720,15 @@ bool Finfo::read_pdb_body(const std::string& path, int isel)
                     atom->delete_bond(i, j);
             }
         }
+        // The order of an existing bond, at both its atoms.
+        auto set_order = [this](int i, int j, int order) {
+            for (int s = 0; s < MAXNEIGHBOURS; ++s)
+                if (atom->get_iat(i, s) == j)
+                    atom->set_bo(i, s, order);
+            for (int s = 0; s < MAXNEIGHBOURS; ++s)
+                if (atom->get_iat(j, s) == i)
+                    atom->set_bo(j, s, order);
+        };
         std::set<std::pair<int, int>> explicitOrders;
         for (const auto& [pair, count] : conect) {
             const int i = serials.atom(pair.first), j = serials.atom(pair.second);
@@ -736,14 +745,24 @@ bool Finfo::read_pdb_body(const std::string& path, int isel)
                 for (int k = 0; k < std::min(count, 3); ++k)
                     make_conect(i, j);
             } else if (count >= 2 && order != 9) {
-                for (int s = 0; s < MAXNEIGHBOURS; ++s)
-                    if (atom->get_iat(i, s) == j)
-                        atom->set_bo(i, s, std::min(count, 3));
-                for (int s = 0; s < MAXNEIGHBOURS; ++s)
-                    if (atom->get_iat(j, s) == i)
-                        atom->set_bo(j, s, std::min(count, 3));
+                set_order(i, j, std::min(count, 3));
             }
         }
+        // Connection records that list some pair twice give the order of
+        // every bond they list, as Open Babel and RDKit write them: a pair
+        // listed once is then a single bond, whatever order the distances
+        // suggested (else a ring's Kekule structure from the distances and
+        // the file's own would both stand, on carbons of five bonds).
+        if (!explicitOrders.empty())
+            for (const auto& [pair, count] : conect) {
+                const int i = serials.atom(pair.first), j = serials.atom(pair.second);
+                if (count != 1 || i < 0 || j < 0)
+                    continue;
+                explicitOrders.insert({std::min(i, j), std::max(i, j)});
+                const int order = atom->bond_order(i, j);
+                if (order == 2 || order == 3)
+                    set_order(i, j, 1);
+            }
         // Without hydrogens the distances cannot settle the bond orders.
         bool hydrogens = false;
         for (int i = base; i < atom->get_natom() && !hydrogens; ++i)

@@ -5,6 +5,7 @@
 #include "model/coordbonds.h"
 
 #include <cstdio>
+#include <map>
 
 namespace {
 
@@ -86,6 +87,29 @@ TEST(Pdb, ConnectionRecordsOfRealEntriesAreKept)
         }
     EXPECT_EQ(ss, 3);
     EXPECT_EQ(chains(*crn.atom), 1);
+}
+
+// Open Babel writes a bond's order as that many CONECT pairs: the orders of
+// the file are the orders read, and a pair listed once is single even where
+// the distances would have put a double bond of another Kekule structure
+// (both would otherwise stand, on carbons of five bonds).
+TEST(Pdb, OrdersGivenAsRepeatedConnectionsAreTheFileOrders)
+{
+    auto bonds = [](const Atom& a) {
+        std::map<std::pair<int, int>, int> m;
+        for (int i = 0; i < a.get_natom(); ++i)
+            for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+                const int j = a.get_iat(i, s);
+                if (j > i)
+                    m[{i, j}] = a.get_bo(i, s);
+            }
+        return m;
+    };
+    Hub pdb, sdf;
+    ASSERT_TRUE(pdb.read(Hub::data("obabel_indolyl_naphthyl_ketone.pdb"), 4));
+    ASSERT_TRUE(sdf.read(Hub::data("obabel_indolyl_naphthyl_ketone.sdf"), 2));
+    ASSERT_EQ(pdb.atom->get_natom(), 34);
+    EXPECT_EQ(bonds(*pdb.atom), bonds(*sdf.atom));
 }
 
 TEST(Pdb, ElementsFromColumnsAndFromNames)
