@@ -370,12 +370,28 @@ void assign(Atom& atom, int base, const std::vector<AtomInfo>& info,
     for (int k = 0; k < n; ++k)
         residues[Key(info[k].chain, info[k].resseq, info[k].icode, info[k].residue.str())].push_back(base + k);
 
+    // An atom whose every bond has its order from the file is settled: the
+    // free assignment below leaves it as it is.
+    auto settled = [&](int i) {
+        bool any = false;
+        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+            const int j = atom.get_iat(i, s);
+            if (j < 0 || atom.get_bo(i, s) == 9)
+                continue;
+            any = true;
+            if (!explicitOrders.count({std::min(i, j), std::max(i, j)}))
+                return false;
+        }
+        return any;
+    };
     std::vector<char> freeSet(static_cast<size_t>(n), 0);
     std::vector<int> freeAtoms;
     for (const auto& [key, atoms] : residues) {
         const auto it = templates().find(std::get<3>(key));
         if (it == templates().end()) {
             for (int i : atoms) {
+                if (!explicitOrders.empty() && settled(i))
+                    continue;
                 freeSet[i - base] = 1;
                 freeAtoms.push_back(i);
             }
@@ -388,7 +404,8 @@ void assign(Atom& atom, int base, const std::vector<AtomInfo>& info,
             const auto a = byName.find(na), b = byName.find(nb);
             if (a == byName.end() || b == byName.end())
                 continue;
-            if (atom.bond_order(a->second, b->second) == 1)
+            if (atom.bond_order(a->second, b->second) == 1 &&
+                !explicitOrders.count({std::min(a->second, b->second), std::max(a->second, b->second)}))
                 set_order(atom, a->second, b->second, 2);
         }
     }

@@ -91,8 +91,9 @@ TEST(Pdb, ConnectionRecordsOfRealEntriesAreKept)
 
 // Open Babel writes a bond's order as that many CONECT pairs: the orders of
 // the file are the orders read, and a pair listed once is single even where
-// the distances would have put a double bond of another Kekule structure
-// (both would otherwise stand, on carbons of five bonds).
+// the distances (with hydrogens) or the valences (without them) would have
+// put a double bond of another Kekule structure (both would otherwise stand,
+// on carbons of five bonds).
 TEST(Pdb, OrdersGivenAsRepeatedConnectionsAreTheFileOrders)
 {
     auto bonds = [](const Atom& a) {
@@ -105,11 +106,14 @@ TEST(Pdb, OrdersGivenAsRepeatedConnectionsAreTheFileOrders)
             }
         return m;
     };
-    Hub pdb, sdf;
-    ASSERT_TRUE(pdb.read(Hub::data("obabel_indolyl_naphthyl_ketone.pdb"), 4));
-    ASSERT_TRUE(sdf.read(Hub::data("obabel_indolyl_naphthyl_ketone.sdf"), 2));
-    ASSERT_EQ(pdb.atom->get_natom(), 34);
-    EXPECT_EQ(bonds(*pdb.atom), bonds(*sdf.atom));
+    for (const auto& [name, natom] : {std::pair<const char*, int>{"obabel_indolyl_naphthyl_ketone", 34},
+                                      {"obabel_indolyl_naphthyl_ketone_noh", 21}}) {
+        Hub pdb, sdf;
+        ASSERT_TRUE(pdb.read(Hub::data(std::string(name) + ".pdb"), 4)) << name;
+        ASSERT_TRUE(sdf.read(Hub::data(std::string(name) + ".sdf"), 2)) << name;
+        ASSERT_EQ(pdb.atom->get_natom(), natom) << name;
+        EXPECT_EQ(bonds(*pdb.atom), bonds(*sdf.atom)) << name;
+    }
 }
 
 TEST(Pdb, ElementsFromColumnsAndFromNames)

@@ -86,7 +86,9 @@ obabel -:"Cn1cnc2c1c(=O)n(C)c(=O)n2C caffeine" --gen3d -h -otxyz -O obabel_caffe
 (obabel -:"CCO ethanol" --gen3d -h -otxyz; obabel -:"O water" --gen3d -h -otxyz) > obabel_ethanol_water.txyz
 
 # A drug-like molecule of the bench set (an indole and a naphthalene) as Open
-# Babel writes it: PDB with its bond orders as repeated CONECT pairs, and SDF.
+# Babel writes it: PDB with its bond orders as repeated CONECT pairs, and SDF;
+# with its hydrogens and without them.
 for f in pdb sdf; do
     obabel ../../../bench/data/druglike_800.sdf -f 57 -l 57 -o$f -O obabel_indolyl_naphthyl_ketone.$f 2>/dev/null
+    obabel ../../../bench/data/druglike_800.sdf -f 57 -l 57 -d -o$f -O obabel_indolyl_naphthyl_ketone_noh.$f 2>/dev/null
 done
