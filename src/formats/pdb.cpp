@@ -33,13 +33,6 @@ const char* const PDB_Residue[37] = {
 
 constexpr int kMaxSerial = 99999;
 
-std::string upper(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 bool is_element(const std::string& s)
 {
     int z = 0, t = 0;
@@ -253,7 +246,7 @@ private:
 
 std::string name_field(const std::string& sym)
 {
-    const std::string u = upper(sym);
+    const std::string u = textfile::upper(sym);
     std::string f = u.size() == 1 ? " " + u : u;
     f.resize(4, ' ');
     return f;
@@ -475,7 +468,7 @@ bool Finfo::write_pdb(const std::string& path)
         std::string xyz;
         if (!records::column_xyz(*atom, i, 8, 3, "PDB", path, num.of(i), xyz))
             return false;
-        const std::string sym = upper(get_element_name(atom->get_atomnum(i)));
+        const std::string sym = textfile::upper(get_element_name(atom->get_atomnum(i)));
         std::string seg = sym;
         seg.resize(4, ' ');
         out << "HETATM" << tf::right(num.of(i), 5) << ' ' << name_field(sym) << " UNK X   1    "
@@ -720,21 +713,22 @@ bool Finfo::read_pdb_body(const std::string& path, int isel)
                     atom->delete_bond(i, j);
             }
         }
-        // The order of an existing bond, at both its atoms.
-        auto set_order = [this](int i, int j, int order) {
-            for (int s = 0; s < MAXNEIGHBOURS; ++s)
-                if (atom->get_iat(i, s) == j)
-                    atom->set_bo(i, s, order);
-            for (int s = 0; s < MAXNEIGHBOURS; ++s)
-                if (atom->get_iat(j, s) == i)
-                    atom->set_bo(j, s, order);
-        };
+        // Connection records that list some pair twice give the order of
+        // every bond they list, as Open Babel and RDKit write them: a pair
+        // listed once is then a single bond, whatever order the distances
+        // suggested (else a ring's Kekule structure from the distances and
+        // the file's own would both stand, on carbons of five bonds).
+        bool ordersGiven = false;
+        for (const auto& [pair, count] : conect)
+            ordersGiven = ordersGiven ||
+                          (count >= 2 && serials.atom(pair.first) >= 0 && serials.atom(pair.second) >= 0);
         std::set<std::pair<int, int>> explicitOrders;
         for (const auto& [pair, count] : conect) {
             const int i = serials.atom(pair.first), j = serials.atom(pair.second);
             if (i < 0 || j < 0)
                 continue;
-            if (count >= 2)
+            const bool given = count >= 2 || ordersGiven;
+            if (given)
                 explicitOrders.insert({std::min(i, j), std::max(i, j)});
             const int order = atom->bond_order(i, j);
             if (order == 0 && (atom->get_tkf_type(i) >= 300 || atom->get_tkf_type(j) >= 300)) {
@@ -744,25 +738,10 @@ bool Finfo::read_pdb_body(const std::string& path, int isel)
             } else if (order == 0) {
                 for (int k = 0; k < std::min(count, 3); ++k)
                     make_conect(i, j);
-            } else if (count >= 2 && order != 9) {
-                set_order(i, j, std::min(count, 3));
+            } else if (given && order != 9) {
+                pdborders::set_order(*atom, i, j, std::min(count, 3));
             }
         }
-        // Connection records that list some pair twice give the order of
-        // every bond they list, as Open Babel and RDKit write them: a pair
-        // listed once is then a single bond, whatever order the distances
-        // suggested (else a ring's Kekule structure from the distances and
-        // the file's own would both stand, on carbons of five bonds).
-        if (!explicitOrders.empty())
-            for (const auto& [pair, count] : conect) {
-                const int i = serials.atom(pair.first), j = serials.atom(pair.second);
-                if (count != 1 || i < 0 || j < 0)
-                    continue;
-                explicitOrders.insert({std::min(i, j), std::max(i, j)});
-                const int order = atom->bond_order(i, j);
-                if (order == 2 || order == 3)
-                    set_order(i, j, 1);
-            }
         // Without hydrogens the distances cannot settle the bond orders.
         bool hydrogens = false;
         for (int i = base; i < atom->get_natom() && !hydrogens; ++i)

@@ -43,17 +43,6 @@ const std::unordered_map<std::string, Doubles>& templates()
     return table;
 }
 
-// Sets the order of an existing bond on both of its atoms.
-void set_order(Atom& atom, int a, int b, int order)
-{
-    for (int s = 0; s < MAXNEIGHBOURS; ++s)
-        if (atom.get_iat(a, s) == b)
-            atom.set_bo(a, s, order);
-    for (int s = 0; s < MAXNEIGHBOURS; ++s)
-        if (atom.get_iat(b, s) == a)
-            atom.set_bo(b, s, order);
-}
-
 // An atom's neighbours, held in place (no more than it has slots).
 struct Neighbours {
     int at[MAXNEIGHBOURS];
@@ -345,6 +334,16 @@ void assign_free(Atom& atom, int base, const std::vector<int>& members, const st
 }
 
 }  // namespace
+
+void set_order(Atom& atom, int a, int b, int order)
+{
+    for (int s = 0; s < MAXNEIGHBOURS; ++s)
+        if (atom.get_iat(a, s) == b)
+            atom.set_bo(a, s, order);
+    for (int s = 0; s < MAXNEIGHBOURS; ++s)
+        if (atom.get_iat(b, s) == a)
+            atom.set_bo(b, s, order);
+}
 
 bool is_template_residue(const std::string& residue) { return templates().count(residue) != 0; }
 

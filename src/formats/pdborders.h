@@ -41,6 +41,9 @@ struct AtomInfo {
     char icode = ' ';
 };
 
+// Sets the order of an existing bond on both of its atoms.
+void set_order(Atom& atom, int a, int b, int order);
+
 // True for a residue whose bond orders come from its template.
 bool is_template_residue(const std::string& residue);
 

@@ -350,6 +350,13 @@ std::string trim(const std::string& s)
     return std::string(trim_view(s));
 }
 
+std::string upper(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
 std::string first_word(const std::string& line)
 {
     size_t b = 0;

@@ -46,6 +46,8 @@ std::string trim(const std::string& s);
 std::string_view trim_view(std::string_view s);
 // The first blank-separated word of a line (empty for a blank line).
 std::string first_word(const std::string& line);
+// The text in capitals (ASCII letters).
+std::string upper(std::string s);
 
 // Strict number parsing of one word: the whole word must be the number.
 bool to_int(std::string_view word, int& value);

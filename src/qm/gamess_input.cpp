@@ -48,18 +48,11 @@ bool qmfiles::write_gamess(Finfo& hub, const std::string& path, Atom* store, con
 
 namespace {
 
-std::string upper(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 // Whether a line holds a group marker ("$DATA", "$END") in any letter case,
 // as GAMESS reads its input.
 bool has_marker(const std::string& line, const char* marker)
 {
-    return upper(line).find(marker) != std::string::npos;
+    return tf::upper(line).find(marker) != std::string::npos;
 }
 
 bool read_gamess_input_body(const ReadContext& ctx, const std::string& path)
@@ -88,7 +81,7 @@ bool read_gamess_input_body(const ReadContext& ctx, const std::string& path)
     // made here, and the read says so.
     std::string coord;
     for (size_t c = 0; c < k; ++c) {
-        const std::string up = upper(lines[c]);
+        const std::string up = tf::upper(lines[c]);
         const size_t at = up.find("COORD=");
         if (at != std::string::npos && coord.empty()) {
             const std::vector<std::string> w = qminput::split(up.substr(at + 6));
@@ -98,7 +91,7 @@ bool read_gamess_input_body(const ReadContext& ctx, const std::string& path)
     QString uniqueOnly;
     if (k + 2 < nl && (coord.empty() || coord == "UNIQUE")) {
         const std::vector<std::string> w = qminput::split(lines[k + 2]);
-        const std::string group = w.empty() ? std::string() : upper(w[0]);
+        const std::string group = w.empty() ? std::string() : tf::upper(w[0]);
         const bool trivial = group == "C1" || (group == "CN" && w.size() > 1 && w[1] == "1");
         if (!group.empty() && !trivial)
             uniqueOnly = QString::fromStdString(tf::trim(lines[k + 2]));

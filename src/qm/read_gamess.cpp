@@ -51,11 +51,18 @@ int functions_of(const std::string& t)
     return 0;
 }
 
+// The fields of a primitive line of the basis listing, whatever its shell
+// type: shell number, type, primitive number, exponent, coefficients.
+bool primitive_shape(const std::vector<std::string>& f, double* expon = nullptr)
+{
+    return f.size() >= 5 && qmread::is_integer(f[0]) && qmread::is_integer(f[2]) &&
+           qmread::is_number(f[3], expon);
+}
+
 // A primitive line of a shell of g functions or higher (G, H, I).
 bool higher_shell_line(const std::vector<std::string>& f)
 {
-    return f.size() >= 5 && qmread::is_integer(f[0]) && qmread::is_integer(f[2]) &&
-           (f[1] == "G" || f[1] == "H" || f[1] == "I") && qmread::is_number(f[3]);
+    return primitive_shape(f) && (f[1] == "G" || f[1] == "H" || f[1] == "I");
 }
 
 // A primitive line of the basis listing: shell number, type, primitive
@@ -65,8 +72,7 @@ bool higher_shell_line(const std::vector<std::string>& f)
 bool primitive_line(const std::vector<std::string>& f, std::string& type, double& expon,
                     std::vector<double>& coef)
 {
-    if (f.size() < 5 || !qmread::is_integer(f[0]) || !qmread::is_integer(f[2]) ||
-        functions_of(f[1]) == 0 || !qmread::is_number(f[3], &expon))
+    if (!primitive_shape(f, &expon) || functions_of(f[1]) == 0)
         return false;
     type = f[1];
     coef.clear();
