@@ -3,6 +3,8 @@
 // operators, with disordered sites resolved by a seeded draw.
 #include "crystal/unitCell.h"
 
+#include "crystal/tiling.h"
+
 #include "model/atom.h"
 #include "model/elements.h"
 #include "model/prompt.h"
@@ -88,108 +90,6 @@ double draw()
 {
     return static_cast<double>(std::rand()) / 2147483647.0;
 }
-
-// The bonds of a supercell tiled from one cell whose atoms are
-// store[0, nt), cell (i, j, k) of A x B x C holding store[((i B + j) C + k)
-// nt, + nt) in the same order. Every image of an atom has the same
-// neighbours, translated: the atoms of the cell and of the cells around it
-// within bonding reach of each of the cell's atoms are found once, and
-// for each image those whose cell lies in the supercell are its candidates
-// (mopaco_near tests each candidate's distance on the image's own
-// coordinates, so a bond leaves exactly where the grid search would leave it).
-class TiledNeighbours {
-public:
-    // shift(i, j, k, s): the Cartesian translation of cell (i, j, k).
-    template <typename Shift>
-    TiledNeighbours(const Atom& atom, int nt, int A, int B, int C, const Eigen::Matrix3d& c2f,
-                    double budget, Shift&& shift)
-        : nt(nt), A(A), B(B), C(C), entries(static_cast<size_t>(nt))
-    {
-        // Bonding reach of a pair, wider by `slack` than mopaco's widest
-        // (the tolerance of non-metals): the translations of the images are
-        // rounded to float, and the test on the images' coordinates decides.
-        constexpr double slack = 0.05, bondTolerance = 0.09, closeLimit = 0.5;
-        std::vector<double> r(static_cast<size_t>(nt));
-        double rmax = 0.0;
-        for (int a = 0; a < nt; ++a) {
-            r[a] = get_element_radius(atom.get_atomnum(a));
-            rmax = std::max(rmax, r[a]);
-        }
-        const double reach = std::max(2.0 * rmax + bondTolerance, closeLimit) + slack;
-        // Cell positions lie within the cell: a partner within reach is at
-        // most reach times the reciprocal length, plus one cell, away.
-        int D[3];
-        const int rep[3] = {A, B, C};
-        for (int q = 0; q < 3; ++q) {
-            const double want = std::ceil(reach * c2f.row(q).norm()) + 1.0;
-            D[q] = want < rep[q] - 1 ? int(want) : rep[q] - 1;  // NaN: every cell
-        }
-        const double boxes = double(2 * D[0] + 1) * (2 * D[1] + 1) * (2 * D[2] + 1);
-        if (!std::isfinite(boxes) || double(nt) * nt * boxes > budget) {
-            ok = false;
-            return;
-        }
-        for (int di = -D[0]; di <= D[0]; ++di)
-            for (int dj = -D[1]; dj <= D[1]; ++dj)
-                for (int dk = -D[2]; dk <= D[2]; ++dk) {
-                    float s[3];
-                    shift(di, dj, dk, s);
-                    const long cellStep = (long(di) * B + dj) * long(C) + dk;
-                    for (int a = 0; a < nt; ++a)
-                        for (int b = 0; b < nt; ++b) {
-                            if (cellStep == 0 && a == b)
-                                continue;
-                            const double dx = atom.get_x(b) + s[0] - atom.get_x(a),
-                                         dy = atom.get_y(b) + s[1] - atom.get_y(a),
-                                         dz = atom.get_z(b) + s[2] - atom.get_z(a);
-                            if (std::fabs(dx) + std::fabs(dy) + std::fabs(dz) < closeLimit + slack)
-                                closePairs = true;
-                            const long step = cellStep * nt + (b - a);
-                            if (step <= 0)
-                                continue;  // the pair is met from the lower atom
-                            const double limit = r[a] + r[b] + bondTolerance + slack;
-                            if (dx * dx + dy * dy + dz * dz <= limit * limit)
-                                entries[a].push_back({step, di, dj, dk});
-                        }
-                }
-        // In order of the partner's index, which is the image's own plus step.
-        for (auto& e : entries)
-            std::sort(e.begin(), e.end(),
-                      [](const Entry& p, const Entry& q) { return p.step < q.step; });
-    }
-
-    // Whether some atom lies within bump_check's limit of another in the
-    // supercell, or may (then mopaco's own search runs).
-    bool may_be_close() const { return closePairs; }
-
-    // The candidates of atom i, ascending.
-    void near(int i, std::vector<int>& out) const
-    {
-        const int a = i % nt;
-        const long cell = i / nt;
-        const int k = int(cell % C), j = int((cell / C) % B), ci = int(cell / (long(B) * C));
-        for (const Entry& e : entries[a]) {
-            const int ii = ci + e.di, jj = j + e.dj, kk = k + e.dk;
-            if (ii >= 0 && ii < A && jj >= 0 && jj < B && kk >= 0 && kk < C)
-                out.push_back(int(i + e.step));
-        }
-    }
-
-    // False when the cell has so many atoms that weighing every pair of them
-    // over the cells around would cost more than the grid search over the
-    // whole supercell (pairs beyond `budget`); then there are no candidates.
-    bool usable() const { return ok; }
-
-private:
-    struct Entry {
-        long step;
-        int di, dj, dk;
-    };
-    int nt, A, B, C;
-    std::vector<std::vector<Entry>> entries;
-    bool closePairs = false;
-    bool ok = true;
-};
 
 }  // namespace
 
@@ -442,6 +342,16 @@ bool UnitCell::buildSuperCell(Atom* atom, int aRepeat, int bRepeat, int cRepeat)
             const Eigen::Matrix3d c2f = cifF2C.cast<double>().inverse();
             const TiledNeighbours around(*atom, nt, A, B, C, c2f,
                                          4.0e6 + 20.0 * double(atom->get_natom()), shift_of);
+            // A supercell of molecules or ions: one copy of each part
+            // perceived and typed, the rest copied from it.
+            const auto make = [this](Atom& into, int a, double x, double y, double z) {
+                place(&into, cellAtom[static_cast<size_t>(a)].atomChar, x, y, z);
+            };
+            if (nt > 0 && around.usable() && !around.may_be_close() &&
+                perceive_by_parts(*atom, around, nt, make)) {
+                atom->initialTransform();
+                return true;
+            }
             if (nt > 0 && around.usable())
                 atom->mopaco_near(
                     0, atom->get_natom(),

@@ -542,6 +542,25 @@ void Atom::generate_bonds()
     }
 }
 
+void Atom::take_types(int ia, const Atom& from, int ja)
+{
+    written(ia);
+    auto take = [ia, ja](auto& to, const auto& v) {
+        if (to[ia] != v[ja])
+            to[ia] = v[ja];
+    };
+    take(type, from.type);
+    take(tkf_type, from.tkf_type);
+    take(mm3_type, from.mm3_type);
+    take(mmff_type, from.mmff_type);
+    take(opls_type, from.opls_type);
+    take(oplsua_type, from.oplsua_type);
+    take(tclass, from.tclass);
+    take(flags, from.flags);
+    take(formal, from.formal);
+    take(charge, from.charge);
+}
+
 void Atom::set_atomtype(int ia, int tkf, int mm3, int mmff, int opls, int oplsua)
 {
     written(ia);

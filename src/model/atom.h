@@ -449,6 +449,10 @@ public:
     int count_heavy_attach(int ia) const;
     int count_bond_order(int ia) const;
     void set_atomtype(int ia, int tkf, int mm3, int mmff, int opls, int oplsua);
+    // Atom ia takes what typing gave atom ja of `from` (its types in every
+    // field, type class, flags and charges); entries already equal are not
+    // written, so that room never written stays untouched.
+    void take_types(int ia, const Atom& from, int ja);
     // The atom takes the element and TKF type; its formal charge becomes the
     // charge of that type (tkf_type_charge).
     void set_atomdata(int ia, int itype, int number, double wt, const std::string& name);
@@ -587,8 +591,12 @@ public:
     // j > i of [istart, ifinish) that may lie within bonding distance of atom
     // i (more may come, none may be missing). The bonds and orders are those
     // mopaco makes. noClosePairs: no two atoms of the store are closer than
-    // bump_check's limit, so its search is left out.
-    void mopaco_near(int istart, int ifinish,
+    // bump_check's limit, so its search is left out. Returns the steps that
+    // the search for alternating ring paths took (none: no ring was mended
+    // or tried); the search stops after kAlternationSteps plus
+    // kAlternationStepsPerBond for each ring bond that may alternate.
+    static constexpr long kAlternationSteps = 20000, kAlternationStepsPerBond = 200;
+    long mopaco_near(int istart, int ifinish,
                      const std::function<void(int, std::vector<int>&)>& near, bool noClosePairs);
     void hadd();
     // ==== end of geometry
@@ -639,9 +647,10 @@ private:
     int written_end = 0;
     // The halves of mopaco: a single bond between i and j when they lie
     // within bonding distance, and the orders of the bonds made (with the
-    // search for atoms too close first unless checkBumps is false).
+    // search for atoms too close first unless checkBumps is false; the steps
+    // of the search for alternating ring paths returned).
     void bond_if_near(int i, int j);
-    void bond_orders(int istart, int ifinish, bool checkBumps);
+    long bond_orders(int istart, int ifinish, bool checkBumps);
     void written(int ia)
     {
         if (ia >= written_end)

@@ -31,6 +31,16 @@ public:
 
     // ---- typing
     void type();
+    // The passes type() takes, decided by the whole structure (its size, its
+    // carbons' valences, its hydrogens): the quick typer while hydrogens seem
+    // missing, the full typer when they are present, for some both.
+    struct Path {
+        bool quick = false, full = false;
+    };
+    Path typing_path() const;
+    // type() along a path decided beforehand: a structure that holds one copy
+    // of each part of a larger one is typed as that one would be.
+    void type(Path path);
     void set_atomtypes();
     void quick_type();
     void full_type();

@@ -66,11 +66,12 @@ void for_each_small_ring(const Rings& rings, F&& f)
 // leaves every atom between them with the orders it had. Only bonds the
 // ring pass could raise take part: C-C under 1.45 A and C-N under 1.37 A to
 // a nitrogen of at most two neighbours, between atoms of [istart, ifinish).
-void repair_ring_alternation(Atom& atom, int istart, int ifinish)
+// Returns the steps its path search took.
+long repair_ring_alternation(Atom& atom, int istart, int ifinish)
 {
     Rings* rings = atom.rings;
     if (!rings)
-        return;
+        return 0;
     auto in_range = [&](int a) { return a >= istart && a < ifinish; };
     auto short_of_one = [&](int a) {
         const int z = atom.get_atomnum(a);
@@ -112,18 +113,20 @@ void repair_ring_alternation(Atom& atom, int istart, int ifinish)
     };
     for_each_small_ring(*rings, add_ring);
     if (next.empty())
-        return;
+        return 0;
     std::vector<int> starts;
     for (const auto& entry : next)
         if (short_of_one(entry.first))
             starts.push_back(entry.first);
     if (starts.size() < 2)
-        return;
+        return 0;
     std::sort(starts.begin(), starts.end());
     // Depth-first search of alternating paths from one atom short of a bond
     // to another, each atom visited once per search; a budget of steps keeps
     // a large fused system from a long search.
-    long budget = 20000 + 200 * static_cast<long>(next.size());
+    const long budgetAtStart =
+        Atom::kAlternationSteps + Atom::kAlternationStepsPerBond * static_cast<long>(next.size());
+    long budget = budgetAtStart;
     std::vector<int> path, seen;
     auto find_path = [&](auto&& self, int at) -> bool {
         for (const int w : next[at]) {
@@ -161,6 +164,7 @@ void repair_ring_alternation(Atom& atom, int istart, int ifinish)
         for (size_t k = 0; k + 1 < path.size(); ++k)
             atom.make_bond(path[k], path[k + 1], k % 2 == 0 ? 1 : -1);
     }
+    return budgetAtStart - std::max(budget, 0L);
 }
 
 }  // namespace
@@ -188,13 +192,13 @@ void Atom::mopaco(int istart, int ifinish)
     bond_orders(istart, ifinish, true);
 }
 
-void Atom::mopaco_near(int istart, int ifinish,
+long Atom::mopaco_near(int istart, int ifinish,
                        const std::function<void(int, std::vector<int>&)>& near, bool noClosePairs)
 {
     istart = std::max(istart, 0);
     ifinish = std::min(ifinish, natom);
     if (istart >= ifinish)
-        return;
+        return 0;
     // The pairs in the order of the grid's sweep: i ascending, then j.
     std::vector<int> js;
     for (int i = istart; i < ifinish; ++i) {
@@ -204,7 +208,7 @@ void Atom::mopaco_near(int istart, int ifinish,
             if (j > i && j < ifinish)
                 bond_if_near(i, j);
     }
-    bond_orders(istart, ifinish, !noClosePairs);
+    return bond_orders(istart, ifinish, !noClosePairs);
 }
 
 void Atom::bond_if_near(int i, int j)
@@ -215,7 +219,7 @@ void Atom::bond_if_near(int i, int j)
         make_bond(i, j, 1);
 }
 
-void Atom::bond_orders(int istart, int ifinish, bool checkBumps)
+long Atom::bond_orders(int istart, int ifinish, bool checkBumps)
 {
     // 3. Choice of rules.
     bool hydrogens = false;
@@ -224,7 +228,7 @@ void Atom::bond_orders(int istart, int ifinish, bool checkBumps)
 
     if (hydrogens) {
         if (checkBumps && !bump_check())
-            return;
+            return 0;
 
         // 4.1 Carbonyl pass.
         for (int i = 0; i < natom; ++i) {
@@ -320,8 +324,7 @@ void Atom::bond_orders(int istart, int ifinish, bool checkBumps)
             }
         }
         // 4.5 Ring alternation mended where the greedy passes broke it.
-        repair_ring_alternation(*this, istart, ifinish);
-        return;
+        return repair_ring_alternation(*this, istart, ifinish);
     }
 
     // 5. Hydrogen-free rules.
@@ -379,4 +382,5 @@ void Atom::bond_orders(int istart, int ifinish, bool checkBumps)
                 break;
         }
     }
+    return 0;
 }

@@ -51,19 +51,14 @@ void Rings::find_small_rings()
     for (int i = 0; i < natom && w.firstNotPlain == natom; ++i)
         if (!w.prunable[static_cast<std::size_t>(i)])
             w.firstNotPlain = i;
-    r13.clear();
-    r14.clear();
-    r15.clear();
-    r16.clear();
-    limit_reason.clear();
+    found_no_rings();  // the lists emptied, until the search fills them
     if (crowded >= 0) {
         limit_reason = "atom " + std::to_string(crowded + 1) + " has " +
                        std::to_string(atom->count_attachments(crowded)) +
                        " neighbours, more than any element takes; rings were not searched";
-        index_rings();
         return;
     }
-    steps_left = kRingStepsBase + kRingStepsPerAtom * static_cast<long long>(natom);
+    steps_budget = steps_left = kRingStepsBase + kRingStepsPerAtom * static_cast<long long>(natom);
 
     w.start.assign(static_cast<std::size_t>(natom) + 1, 0);
     w.starts.clear();
@@ -82,6 +77,17 @@ void Rings::find_small_rings()
     find_rings_of_size(4, w, r14, atomflag::RING4);
     find_rings_of_size(5, w, r15, atomflag::RING5);
     find_rings_of_size(6, w, r16, atomflag::RING6);
+    index_rings();
+}
+
+void Rings::found_no_rings()
+{
+    r13.clear();
+    r14.clear();
+    r15.clear();
+    r16.clear();
+    limit_reason.clear();
+    steps_budget = steps_left = 0;
     index_rings();
 }
 

@@ -33,6 +33,12 @@ public:
     static constexpr long long kRingStepsPerAtom = 2000;
     void find_small_rings();
     const std::string& limited() const { return limit_reason; }
+    // The steps the last search walked.
+    long long steps_taken() const { return steps_budget - (steps_left < 0 ? 0 : steps_left); }
+    // Takes the result of a search that found no ring and stopped at no
+    // limit, known without searching (a structure made of copies of parts
+    // searched without finding one); the atoms' ring flags are left as they are.
+    void found_no_rings();
     int get_nring3() const { return static_cast<int>(r13.size()); }
     int get_nring4() const { return static_cast<int>(r14.size()); }
     int get_nring5() const { return static_cast<int>(r15.size()); }
@@ -136,6 +142,6 @@ private:
     RingList r13, r14, r15, r16;
     ByAtom by3, by4, by5, by6;
     std::vector<int> queue;
-    long long steps_left = 0;
+    long long steps_left = 0, steps_budget = 0;
     std::string limit_reason;
 };

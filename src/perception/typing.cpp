@@ -89,10 +89,11 @@ void AtomTyper::charged_start_types()
 
 void AtomTyper::type()
 {
-    charged_start_types();
-    atom->rings->find_small_rings();
-    atom->aromatic->find_aromaticity();
+    type(typing_path());
+}
 
+AtomTyper::Path AtomTyper::typing_path() const
+{
     const int n = atom->get_natom();
     bool quick = false, full = false;
     if (n < 20) {
@@ -141,6 +142,17 @@ void AtomTyper::type()
         else
             full = true;
     }
+    return {quick, full};
+}
+
+void AtomTyper::type(Path path)
+{
+    charged_start_types();
+    atom->rings->find_small_rings();
+    atom->aromatic->find_aromaticity();
+
+    const int n = atom->get_natom();
+    const bool quick = path.quick, full = path.full;
     if (quick) {
         // MMFF94 types always come from full typing, whatever the hydrogens:
         // full typing runs on the structure as it is, its MMFF94 types are

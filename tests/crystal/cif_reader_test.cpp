@@ -6,12 +6,14 @@
 #include "formats/programs.h"
 #include "model/elements.h"
 #include "perception/atomType.h"
+#include "perception/rings.h"
 
 #include <QDir>
 #include <QTextStream>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -644,6 +646,22 @@ std::string store_difference(const Atom& a, const Atom& b)
     }
     if (a.center() != b.center() || a.get_xrange() != b.get_xrange())
         return "view box";
+    // The ring lists, in the search's order, and why a search stopped.
+    const Rings& ra = *a.rings;
+    const Rings& rb = *b.rings;
+    if (ra.get_nring3() != rb.get_nring3() || ra.get_nring4() != rb.get_nring4() ||
+        ra.get_nring5() != rb.get_nring5() || ra.get_nring6() != rb.get_nring6())
+        return "ring counts";
+    for (int k = 0; k < ra.get_nring5() + ra.get_nring6(); ++k) {
+        int p[6] = {}, q[6] = {};
+        const bool five = k < ra.get_nring5();
+        five ? ra.get_ring5(k, p) : ra.get_ring6(k - ra.get_nring5(), p);
+        five ? rb.get_ring5(k, q) : rb.get_ring6(k - ra.get_nring5(), q);
+        if (!std::equal(p, p + 6, q))
+            return "ring " + std::to_string(k);
+    }
+    if (ra.limited() != rb.limited())
+        return "ring search limit";
     return "";
 }
 
@@ -651,10 +669,12 @@ std::string store_difference(const Atom& a, const Atom& b)
 
 // A supercell tiled from its cell, with the cell's bonds carried to every
 // image, is the structure that making every atom and perceiving the whole
-// store gives: ionic, covalent-network, layered and molecular crystals,
-// bonds across the cell edge (dropped at the supercell's edge), a
-// triclinic cell with hydrogens, repeats of one, no shifted copy, and atoms
-// too close for the bond orders.
+// store gives, to the order of its ring lists: ionic, covalent-network,
+// layered and molecular crystals, bonds across the cell edge (dropped at
+// the supercell's edge), a triclinic cell with hydrogens, repeats of one,
+// no shifted copy, atoms too close for the bond orders, and molecules with
+// rings (fused, aromatic for MMFF94 alone, a furan whose double bonds the
+// greedy passes misplace) cut by the supercell's faces.
 TEST(CifReader, TiledSupercellIsTheStructurePerceptionGives)
 {
     struct Case {
@@ -676,6 +696,13 @@ TEST(CifReader, TiledSupercellIsTheStructurePerceptionGives)
         {"triclinic_acetic_acid.cif", 1, 4, 1, true},
         {"triclinic_acetic_acid.cif", 3, 1, 0, true},
         {"too_close_carbonyl.cif", 2, 2, 2, true},
+        {"triclinic_aromatics.cif", 2, 2, 2, true},
+        {"triclinic_aromatics.cif", 3, 1, 2, true},
+        {"triclinic_aromatics.cif", 1, 2, 1, true},
+        {"triclinic_furans.cif", 2, 2, 2, true},
+        {"triclinic_furans.cif", 1, 3, 1, true},
+        {"calcite.cif", 1, 1, 3, true},
+        {"nacl.cif", 4, 1, 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.a) + " x " +
