@@ -144,41 +144,59 @@ public:
         interior.assign(m.atoms.size(), -1);
     }
 
+    // Copy by copy in the order of their first cells, so that the atoms
+    // they reach are near those of the copies before.
     template <typename F>
     void each(F&& f)
     {
-        for (size_t k = 0; k < m.atoms.size(); ++k) {
-            const Cell& lo = m.lo[k];
-            const Cell& hi = m.hi[k];
-            // Whether the copy at t[q] along axis q lies wholly inside.
-            auto inside = [&](int q, int tq) { return tq + lo[q] >= 0 && tq + hi[q] <= R[q] - 1; };
-            Cell t;
-            for (t[0] = -hi[0]; t[0] <= R[0] - 1 - lo[0]; ++t[0]) {
-                const bool in0 = inside(0, t[0]);
-                for (t[1] = -hi[1]; t[1] <= R[1] - 1 - lo[1]; ++t[1]) {
-                    const bool in01 = in0 && inside(1, t[1]);
-                    long first = ((long(t[0]) * R[1] + t[1]) * R[2] - hi[2]) * nt;
-                    for (t[2] = -hi[2]; t[2] <= R[2] - 1 - lo[2]; ++t[2], first += nt) {
+        const int nm = static_cast<int>(m.atoms.size());
+        Cell from{INT_MAX, INT_MAX, INT_MAX}, to{INT_MIN, INT_MIN, INT_MIN};
+        for (int k = 0; k < nm; ++k)
+            for (int q = 0; q < 3; ++q) {
+                from[q] = std::min(from[q], -m.hi[k][q]);
+                to[q] = std::max(to[q], R[q] - 1 - m.lo[k][q]);
+            }
+        // Where molecule k's copy at t[q] along axis q lies: 0 outside the
+        // supercell, 1 cut by its faces, 2 wholly inside.
+        std::vector<unsigned char> where[3];
+        for (int q = 0; q < 3; ++q) {
+            const int span = to[q] - from[q] + 1;
+            where[q].assign(static_cast<size_t>(nm) * span, 0);
+            for (int k = 0; k < nm; ++k)
+                for (int tq = -m.hi[k][q]; tq <= R[q] - 1 - m.lo[k][q]; ++tq)
+                    where[q][static_cast<size_t>(k) * span + (tq - from[q])] =
+                        tq + m.lo[k][q] >= 0 && tq + m.hi[k][q] <= R[q] - 1 ? 2 : 1;
+        }
+        auto at = [&](int q, int k, int tq) {
+            return where[q][static_cast<size_t>(k) * (to[q] - from[q] + 1) + (tq - from[q])];
+        };
+        Cell t;
+        for (t[0] = from[0]; t[0] <= to[0]; ++t[0])
+            for (t[1] = from[1]; t[1] <= to[1]; ++t[1])
+                for (t[2] = from[2]; t[2] <= to[2]; ++t[2]) {
+                    const long first = ((long(t[0]) * R[1] + t[1]) * R[2] + t[2]) * nt;
+                    for (int k = 0; k < nm; ++k) {
+                        const int w0 = at(0, k, t[0]), w1 = at(1, k, t[1]), w2 = at(2, k, t[2]);
+                        if (!w0 || !w1 || !w2)
+                            continue;
                         int* part = nullptr;
-                        if (in01 && inside(2, t[2])) {
-                            part = &interior[k];
+                        if (w0 == 2 && w1 == 2 && w2 == 2) {
+                            part = &interior[static_cast<size_t>(k)];
                         } else {
-                            PartKey key{{static_cast<int>(k), INT_MIN, INT_MIN, INT_MIN}};
+                            PartKey key{{k, INT_MIN, INT_MIN, INT_MIN}};
                             for (int q = 0; q < 3; ++q)
-                                if (!inside(q, t[q]))
+                                if (at(q, k, t[q]) != 2)
                                     key.v[q + 1] = t[q];
                             part = &cut.emplace(key, -1).first->second;
                         }
                         if (*part == -2)
                             continue;  // no atom of this copy in the supercell
                         if (*part == -1)
-                            *part = f(-1, first, static_cast<int>(k), t);
+                            *part = f(-1, first, k, t);
                         else
-                            f(*part, first, static_cast<int>(k), t);
+                            f(*part, first, k, t);
                     }
                 }
-            }
-        }
     }
 
     // The atoms of molecule k's copy at t that lie in the supercell.
@@ -299,12 +317,16 @@ bool perceive_by_parts(Atom& atom, const TiledNeighbours& around, int nt,
         });
     };
     // Every copy takes its part's bonds and orders, partners moved with it.
-    each_copied_atom([&](int i, int s, long first) {
-        for (const int slot : SlotBits(stand.filled_slots(s))) {
-            atom.set_iat(i, slot, static_cast<int>(first + placeOf[stand.get_iat(s, slot)]));
-            atom.set_bo(i, slot, stand.get_bo(s, slot));
-        }
-    });
+    bool bonded = false;
+    for (int s = 0; s < ns && !bonded; ++s)
+        bonded = stand.filled_slots(s) != 0;
+    if (bonded)
+        each_copied_atom([&](int i, int s, long first) {
+            for (const int slot : SlotBits(stand.filled_slots(s))) {
+                atom.set_iat(i, slot, static_cast<int>(first + placeOf[stand.get_iat(s, slot)]));
+                atom.set_bo(i, slot, stand.get_bo(s, slot));
+            }
+        });
     // The parts typed along the whole supercell's path; every copy takes
     // its part's types and flags.
     stand.typer->type(atom.typer->typing_path());
