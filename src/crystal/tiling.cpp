@@ -142,23 +142,12 @@ public:
     Copies(const Molecules& m, int nt, int A, int B, int C) : m(m), nt(nt), R{A, B, C}
     {
         interior.assign(m.atoms.size(), -1);
-    }
-
-    // Copy by copy in the order of their first cells, so that the atoms
-    // they reach are near those of the copies before.
-    template <typename F>
-    void each(F&& f)
-    {
         const int nm = static_cast<int>(m.atoms.size());
-        Cell from{INT_MAX, INT_MAX, INT_MAX}, to{INT_MIN, INT_MIN, INT_MIN};
         for (int k = 0; k < nm; ++k)
             for (int q = 0; q < 3; ++q) {
                 from[q] = std::min(from[q], -m.hi[k][q]);
                 to[q] = std::max(to[q], R[q] - 1 - m.lo[k][q]);
             }
-        // Where molecule k's copy at t[q] along axis q lies: 0 outside the
-        // supercell, 1 cut by its faces, 2 wholly inside.
-        std::vector<unsigned char> where[3];
         for (int q = 0; q < 3; ++q) {
             const int span = to[q] - from[q] + 1;
             where[q].assign(static_cast<size_t>(nm) * span, 0);
@@ -167,9 +156,14 @@ public:
                     where[q][static_cast<size_t>(k) * span + (tq - from[q])] =
                         tq + m.lo[k][q] >= 0 && tq + m.hi[k][q] <= R[q] - 1 ? 2 : 1;
         }
-        auto at = [&](int q, int k, int tq) {
-            return where[q][static_cast<size_t>(k) * (to[q] - from[q] + 1) + (tq - from[q])];
-        };
+    }
+
+    // Copy by copy in the order of their first cells, so that the atoms
+    // they reach are near those of the copies before.
+    template <typename F>
+    void each(F&& f)
+    {
+        const int nm = static_cast<int>(m.atoms.size());
         Cell t;
         for (t[0] = from[0]; t[0] <= to[0]; ++t[0])
             for (t[1] = from[1]; t[1] <= to[1]; ++t[1])
@@ -215,9 +209,20 @@ public:
     }
 
 private:
+    // Where molecule k's copy at t along axis q lies.
+    int at(int q, int k, int tq) const
+    {
+        return where[q][static_cast<size_t>(k) * (to[q] - from[q] + 1) + (tq - from[q])];
+    }
+
     const Molecules& m;
     int nt;
     int R[3];
+    // The first cells of the copies with an atom in the supercell, and by
+    // molecule and axis where a copy lies: 0 outside the supercell, 1 cut
+    // by its faces, 2 wholly inside.
+    Cell from{INT_MAX, INT_MAX, INT_MAX}, to{INT_MIN, INT_MIN, INT_MIN};
+    std::vector<unsigned char> where[3];
     std::vector<int> interior;
     std::unordered_map<PartKey, int, PartKeyHash> cut;
 };
