@@ -6,9 +6,7 @@
 
 #include <array>
 #include <climits>
-#include <cstdint>
 #include <numeric>
-#include <unordered_map>
 
 namespace {
 
@@ -119,21 +117,6 @@ struct Part {
     int first = 0;
 };
 
-struct PartKey {
-    std::array<int, 4> v;
-    bool operator==(const PartKey& o) const { return v == o.v; }
-};
-
-struct PartKeyHash {
-    size_t operator()(const PartKey& k) const
-    {
-        std::uint64_t h = 1469598103934665603ULL;
-        for (int x : k.v)
-            h = (h ^ static_cast<std::uint32_t>(x)) * 1099511628211ULL;
-        return static_cast<size_t>(h);
-    }
-};
-
 // f(part, first atom's place in the store) for every copy of every molecule
 // that has an atom in the supercell; part is -1 for none yet, and a new
 // part's number is what f returns for it.
@@ -141,22 +124,44 @@ class Copies {
 public:
     Copies(const Molecules& m, int nt, int A, int B, int C) : m(m), nt(nt), R{A, B, C}
     {
-        interior.assign(m.atoms.size(), -1);
         const int nm = static_cast<int>(m.atoms.size());
         for (int k = 0; k < nm; ++k)
             for (int q = 0; q < 3; ++q) {
                 from[q] = std::min(from[q], -m.hi[k][q]);
                 to[q] = std::max(to[q], R[q] - 1 - m.lo[k][q]);
             }
+        long parts = nm;
         for (int q = 0; q < 3; ++q) {
             const int span = to[q] - from[q] + 1;
-            where[q].assign(static_cast<size_t>(nm) * span, 0);
+            // The places along q at which some molecule's copy is cut by the
+            // faces, numbered from 1 in order.
+            std::vector<int> cutAt(static_cast<size_t>(span), 0);
             for (int k = 0; k < nm; ++k)
                 for (int tq = -m.hi[k][q]; tq <= R[q] - 1 - m.lo[k][q]; ++tq)
-                    where[q][static_cast<size_t>(k) * span + (tq - from[q])] =
-                        tq + m.lo[k][q] >= 0 && tq + m.hi[k][q] <= R[q] - 1 ? 2 : 1;
+                    if (!(tq + m.lo[k][q] >= 0 && tq + m.hi[k][q] <= R[q] - 1))
+                        cutAt[static_cast<size_t>(tq - from[q])] = 1;
+            int cuts = 0;
+            for (int& c : cutAt)
+                if (c)
+                    c = ++cuts;
+            width[q] = cuts + 1;
+            parts = cuts < 0xFFFF && parts <= kMostParts ? parts * width[q] : kMostParts + 1;
+            where[q].assign(static_cast<size_t>(span) * nm, 0);
+            for (int k = 0; k < nm; ++k)
+                for (int tq = -m.hi[k][q]; tq <= R[q] - 1 - m.lo[k][q]; ++tq) {
+                    const bool inside = tq + m.lo[k][q] >= 0 && tq + m.hi[k][q] <= R[q] - 1;
+                    where[q][static_cast<size_t>(tq - from[q]) * nm + k] = static_cast<Where>(
+                        inside ? 1 : 1 + cutAt[static_cast<size_t>(tq - from[q])]);
+                }
         }
+        // Copies of a molecule share a part where each axis finds them both
+        // inside or both cut at the same place.
+        if (parts <= kMostParts)
+            part.assign(static_cast<size_t>(parts), -1);
     }
+
+    // False where the molecules are cut at too many places to number the parts.
+    bool usable() const { return !part.empty(); }
 
     // Copy by copy in the order of their first cells, so that the atoms
     // they reach are near those of the copies before.
@@ -169,26 +174,21 @@ public:
             for (t[1] = from[1]; t[1] <= to[1]; ++t[1])
                 for (t[2] = from[2]; t[2] <= to[2]; ++t[2]) {
                     const long first = ((long(t[0]) * R[1] + t[1]) * R[2] + t[2]) * nt;
+                    const Where* r[3] = {row(0, t[0]), row(1, t[1]), row(2, t[2])};
                     for (int k = 0; k < nm; ++k) {
-                        const int w0 = at(0, k, t[0]), w1 = at(1, k, t[1]), w2 = at(2, k, t[2]);
+                        const int w0 = r[0][k], w1 = r[1][k], w2 = r[2][k];
                         if (!w0 || !w1 || !w2)
                             continue;
-                        int* part = nullptr;
-                        if (w0 == 2 && w1 == 2 && w2 == 2) {
-                            part = &interior[static_cast<size_t>(k)];
-                        } else {
-                            PartKey key{{k, INT_MIN, INT_MIN, INT_MIN}};
-                            for (int q = 0; q < 3; ++q)
-                                if (at(q, k, t[q]) != 2)
-                                    key.v[q + 1] = t[q];
-                            part = &cut.emplace(key, -1).first->second;
-                        }
-                        if (*part == -2)
+                        int& p = part[((static_cast<size_t>(k) * width[0] + (w0 - 1)) * width[1] +
+                                       (w1 - 1)) *
+                                          width[2] +
+                                      (w2 - 1)];
+                        if (p == -2)
                             continue;  // no atom of this copy in the supercell
-                        if (*part == -1)
-                            *part = f(-1, first, k, t);
+                        if (p == -1)
+                            p = f(-1, first, k, t);
                         else
-                            f(*part, first, k, t);
+                            f(p, first, k, t);
                     }
                 }
     }
@@ -209,36 +209,52 @@ public:
     }
 
 private:
-    // Where molecule k's copy at t along axis q lies.
-    int at(int q, int k, int tq) const
+    using Where = unsigned short;
+    static constexpr long kMostParts = 1L << 22;
+    // Where each molecule's copy at tq along axis q lies.
+    const Where* row(int q, int tq) const
     {
-        return where[q][static_cast<size_t>(k) * (to[q] - from[q] + 1) + (tq - from[q])];
+        return where[q].data() + static_cast<size_t>(tq - from[q]) * m.atoms.size();
     }
 
     const Molecules& m;
     int nt;
     int R[3];
     // The first cells of the copies with an atom in the supercell, and by
-    // molecule and axis where a copy lies: 0 outside the supercell, 1 cut
-    // by its faces, 2 wholly inside.
+    // axis, copy's place and molecule where a copy lies: 0 outside the
+    // supercell, 1 wholly inside along that axis, 1 + c cut by its faces at
+    // the c-th place along it where a copy is cut.
     Cell from{INT_MAX, INT_MAX, INT_MAX}, to{INT_MIN, INT_MIN, INT_MIN};
-    std::vector<unsigned char> where[3];
-    std::vector<int> interior;
-    std::unordered_map<PartKey, int, PartKeyHash> cut;
+    std::vector<Where> where[3];
+    int width[3] = {1, 1, 1};
+    // Each part's number by molecule and its places along the axes (-1 for
+    // none yet, -2 for a copy with no atom in the supercell).
+    std::vector<int> part;
 };
 
 }  // namespace
 
-bool perceive_by_parts(Atom& atom, const TiledNeighbours& around, int nt,
-                       const std::function<void(Atom&, int, double, double, double)>& make)
+bool tile_by_parts(Atom& atom, const TiledNeighbours& around, int nt,
+                   const std::vector<Eigen::Vector3d>& shifts,
+                   const std::function<void(Atom&, int, double, double, double)>& make)
 {
     const int A = around.cells(0), B = around.cells(1), C = around.cells(2);
     const long total = long(nt) * A * B * C;
-    if (nt <= 0 || total != atom.get_natom() || total < 2L * nt)
+    // A structure of fewer than 20 atoms is typed by counts of its atoms,
+    // which one copy of each part does not give.
+    if (nt <= 0 || atom.get_natom() != nt || static_cast<long>(shifts.size()) * nt != total ||
+        total < 2L * nt || total < 20)
         return false;
     Molecules m;
     if (!find_molecules(around, nt, m))
         return false;
+    // Where atom i of the supercell will lie before it is centred, as
+    // Atom::append_moved_copy would place it.
+    auto position = [&](long i) {
+        const int a = static_cast<int>(i % nt);
+        const Eigen::Vector3d p(atom.get_x(a), atom.get_y(a), atom.get_z(a));
+        return i < nt ? p : Eigen::Vector3d(p + shifts[static_cast<size_t>(i / nt)]);
+    };
 
     // One copy of each part in a store of its own.
     Atom stand(atom.param, atom.ffield);
@@ -247,6 +263,8 @@ bool perceive_by_parts(Atom& atom, const TiledNeighbours& around, int nt,
     std::vector<int> partOf, cellAtomOf;
     bool tooMany = false;
     Copies copies(m, nt, A, B, C);
+    if (!copies.usable())
+        return false;
     std::vector<long> copiesOf;  // of each part
     copies.each([&](int part, long first, int k, const Cell& t) {
         if (part >= 0)
@@ -264,8 +282,8 @@ bool perceive_by_parts(Atom& atom, const TiledNeighbours& around, int nt,
         const int id = static_cast<int>(parts.size());
         for (size_t j = 0; j < p.members.size(); ++j) {
             const int a = m.atoms[static_cast<size_t>(k)][static_cast<size_t>(p.members[j])];
-            const int i = static_cast<int>(first + p.place[j]);
-            make(stand, a, atom.get_x(i), atom.get_y(i), atom.get_z(i));
+            const Eigen::Vector3d at = position(first + p.place[j]);
+            make(stand, a, at.x(), at.y(), at.z());
             placeOf.push_back(p.place[j]);
             partOf.push_back(id);
             cellAtomOf.push_back(a);
@@ -309,33 +327,25 @@ bool perceive_by_parts(Atom& atom, const TiledNeighbours& around, int nt,
                            stand.rings->get_nring5() + stand.rings->get_nring6() >
                        0;
 
-    // f(i, s, first): atom i of the supercell is stand-in atom s, its copy's
-    // first cell starting at atom `first`.
-    auto each_copied_atom = [&](auto&& f) {
-        copies.each([&](int part, long first, int, const Cell&) {
-            if (part < 0)
-                return part;
-            const Part& p = parts[static_cast<size_t>(part)];
-            for (size_t j = 0; j < p.members.size(); ++j)
-                f(static_cast<int>(first + p.place[j]), p.first + static_cast<int>(j), first);
+    // Each atom of the supercell is the stand-in atom of its copy's part.
+    std::vector<int> of(static_cast<size_t>(total), -1);
+    copies.each([&](int part, long first, int, const Cell&) {
+        if (part < 0)
             return part;
-        });
-    };
-    // Every copy takes its part's bonds and orders, partners moved with it.
-    bool bonded = false;
-    for (int s = 0; s < ns && !bonded; ++s)
-        bonded = stand.filled_slots(s) != 0;
-    if (bonded)
-        each_copied_atom([&](int i, int s, long first) {
-            for (const int slot : SlotBits(stand.filled_slots(s))) {
-                atom.set_iat(i, slot, static_cast<int>(first + placeOf[stand.get_iat(s, slot)]));
-                atom.set_bo(i, slot, stand.get_bo(s, slot));
-            }
-        });
-    // The parts typed along the whole supercell's path; every copy takes
-    // its part's types and flags.
-    stand.typer->type(atom.typer->typing_path());
-    each_copied_atom([&](int i, int s, long) { atom.take_types(i, stand, s); });
+        const Part& p = parts[static_cast<size_t>(part)];
+        for (size_t j = 0; j < p.members.size(); ++j)
+            of[static_cast<size_t>(first + p.place[j])] = p.first + static_cast<int>(j);
+        return part;
+    });
+    if (std::find(of.begin(), of.end(), -1) != of.end())
+        return false;
+
+    // The parts typed along the path of a structure as large as the whole
+    // (which has their bonds); then every atom made with its part's bonds,
+    // orders, types and flags, partners moved with it.
+    stand.typer->type(stand.typer->typing_path_of_large());
+    if (!atom.tile_with_rows(nt, shifts, stand, of, placeOf))
+        return false;
     if (!rings) {
         atom.rings->found_no_rings();
         return true;
@@ -346,6 +356,7 @@ bool perceive_by_parts(Atom& atom, const TiledNeighbours& around, int nt,
         // Not reached within the checks above; the whole store perceived.
         atom.mopaco(0, atom.get_natom());
         atom.typer->type();
+        atom.generate_bonds();
     }
     return true;
 }

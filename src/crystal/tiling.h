@@ -121,25 +121,30 @@ private:
 };
 
 
-// Bonds, bond orders, types and flags of a supercell tiled as TiledNeighbours
-// describes (atoms made, no bonds yet, no two atoms within bump_check's
-// limit), from one copy of each part it repeats. Where the candidates join
-// the cell's atoms into finite molecules (no chain of them leads from an
-// atom to one of its own images), every molecule of the supercell is a
-// copy of one of them moved by whole cells, cut by the supercell's faces
-// as every copy at the same faces is; one copy of each such part is
-// perceived (on its own coordinates, which differ from the other copies'
-// by the rounding of the cell translations alone) and typed in a store of
-// its own, along the typing path of the whole supercell, and every other
-// copy takes its bonds, orders, types and flags. Bond orders and types read nothing beyond an atom's own molecule
-// but the typing path and facts that hold for the whole structure whenever
-// they hold for one copy of each part; the searches with a shared step
-// budget (rings, alternating ring paths) are checked to stay within the
-// whole structure's.
+// A supercell tiled from one cell as TiledNeighbours describes it (the
+// cell's atoms alone in the store, no two atoms within bump_check's limit
+// once tiled), made with its bonds, bond orders, types and flags from one
+// copy of each part it repeats. Where the candidates join the cell's atoms
+// into finite molecules (no chain of them leads from an atom to one of its
+// own images), every molecule of the supercell is a copy of one of them
+// moved by whole cells, cut by the supercell's faces as every copy at the
+// same faces is; one copy of each such part is perceived (on its own
+// coordinates, which differ from the other copies' by the rounding of the
+// cell translations alone) and typed in a store of its own, along the
+// typing path of a structure as large as the supercell, and every atom of
+// the supercell is made with its part's bonds, orders, types and flags
+// (Atom::tile_with_rows: centred, its bonds listed). Bond orders and
+// types read nothing beyond an atom's own molecule but the typing path and
+// facts that hold for the whole structure whenever they hold for one copy
+// of each part; the searches with a shared step budget (rings, alternating
+// ring paths) are checked to stay within the whole structure's.
 //
-// make(store, a, x, y, z) makes an atom in `store` as cell atom a was made.
-// False, with the store as it was, where this does not hold or would not
-// pay (a covalent network, parts as large as the supercell): the caller
-// then perceives the whole store.
-bool perceive_by_parts(Atom& atom, const TiledNeighbours& around, int nt,
-                       const std::function<void(Atom&, int, double, double, double)>& make);
+// shifts: the translation of each cell of the supercell, in the order its
+// atoms take in the store (the first zero). make(store, a, x, y, z) makes an
+// atom in `store` as cell atom a was made. False, with the store as it was,
+// where this does not hold or would not pay (a covalent network, parts as
+// large as half the supercell, fewer than 20 atoms): the caller then tiles
+// the cell and perceives the whole store.
+bool tile_by_parts(Atom& atom, const TiledNeighbours& around, int nt,
+                   const std::vector<Eigen::Vector3d>& shifts,
+                   const std::function<void(Atom&, int, double, double, double)>& make);

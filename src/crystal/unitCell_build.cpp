@@ -336,22 +336,23 @@ bool UnitCell::buildSuperCell(Atom* atom, int aRepeat, int bRepeat, int cRepeat)
             const int nt = atom->get_natom();
             const int A = shifted ? aRepeat : 1, B = shifted ? bRepeat : 1,
                       C = shifted ? cRepeat : 1;
-            each_other_cell(A, B, C, [&](const float* s) {
-                atom->append_moved_copy(0, nt, s[0], s[1], s[2]);
-            });
+            std::vector<Eigen::Vector3d> shifts{Eigen::Vector3d::Zero()};
+            shifts.reserve(static_cast<size_t>(cells));
+            each_other_cell(A, B, C, [&shifts](const float* s) { shifts.emplace_back(s[0], s[1], s[2]); });
             const Eigen::Matrix3d c2f = cifF2C.cast<double>().inverse();
             const TiledNeighbours around(*atom, nt, A, B, C, c2f,
-                                         4.0e6 + 20.0 * double(atom->get_natom()), shift_of);
+                                         4.0e6 + 20.0 * double(nt) * double(shifts.size()),
+                                         shift_of);
             // A supercell of molecules or ions: one copy of each part
-            // perceived and typed, the rest copied from it.
+            // perceived and typed, every atom made from it.
             const auto make = [this](Atom& into, int a, double x, double y, double z) {
                 place(&into, cellAtom[static_cast<size_t>(a)].atomChar, x, y, z);
             };
-            if (nt > 0 && around.usable() && !around.may_be_close() &&
-                perceive_by_parts(*atom, around, nt, make)) {
-                atom->initialTransform();
+            if (nt == static_cast<int>(cellAtom.size()) && around.usable() &&
+                !around.may_be_close() && tile_by_parts(*atom, around, nt, shifts, make))
                 return true;
-            }
+            for (size_t c = 1; c < shifts.size(); ++c)
+                atom->append_moved_copy(0, nt, shifts[c].x(), shifts[c].y(), shifts[c].z());
             if (nt > 0 && around.usable())
                 atom->mopaco_near(
                     0, atom->get_natom(),

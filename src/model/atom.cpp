@@ -258,6 +258,162 @@ void Atom::append_moved_copy(int first, int count, double dx, double dy, double 
     natom += count;
 }
 
+void Atom::clear_bond_lists()
+{
+    // Room for as many entries as the lists can take (a bond fills a slot of
+    // each of its atoms), in large pages for a large structure, where pages
+    // are made only as entries are written: each list is filled in one pass
+    // without moving.
+    bondList.clear();
+    heteroList.clear();
+    hydrogenList.clear();
+    const auto n = static_cast<std::size_t>(natom);
+    bondList.reserve(n * MAXNEIGHBOURS / 2);
+    heteroList.reserve(n);
+    hydrogenList.reserve(n);
+}
+
+// The lists of hetero atoms and polar hydrogens take atom i when it is one.
+inline void Atom::list_atom(int i)
+{
+    const int an = atomnum[i];
+    if (an == 7 || an == 8 || an == 16)
+        heteroList.push_back(i);
+    // A hydrogen without a neighbour is not counted as polar.
+    if (an == 1 && iat[i][0] >= 0 && atomnum[iat[i][0]] != 6)
+        hydrogenList.push_back(i);
+}
+
+void Atom::generate_bonds()
+{
+    clear_bond_lists();
+    for (int i = 0; i < natom; ++i) {
+        for (const int j : SlotBits(filled_slots(i))) {
+            const int nb = iat[i][j];
+            if (nb > i && nb < natom)
+                bondList.push_back({i, nb, bo[i][j]});
+        }
+        list_atom(i);
+    }
+}
+
+bool Atom::tile_with_rows(int nt, const std::vector<Vec3>& shifts, const Atom& from,
+                          const std::vector<int>& of, const std::vector<long>& at)
+{
+    const long cells = static_cast<long>(shifts.size());
+    const long total = long(nt) * cells;
+    if (nt <= 0 || nt != natom || cells < 1 || static_cast<long>(of.size()) != total ||
+        total > std::numeric_limits<int>::max() - 10)
+        return false;
+    if (MAXATOM - total <= 9)
+        allocate_molecule(static_cast<int>(total) + 10);
+    const int n = static_cast<int>(total);
+    written(n - 1);
+    natom = n;
+    // Every field of the rows past the cell's atoms is zero as init and
+    // allocate_molecule leave it: a field that stays zero is not written.
+    auto zero = [](const auto& v, int from, int to) {
+        using T = typename std::decay_t<decltype(v)>::value_type;
+        const auto* b = reinterpret_cast<const unsigned char*>(v.data() + from);
+        const std::size_t bytes = static_cast<std::size_t>(to - from) * sizeof(T);
+        return std::all_of(b, b + bytes, [](unsigned char c) { return c == 0; });
+    };
+    // Made as the cell's atoms were, field by field in straight runs.
+    auto tile = [&](auto& v) {
+        if (zero(v, 0, nt))
+            return;
+        for (long c = 1; c < cells; ++c)
+            std::copy(v.begin(), v.begin() + nt, v.begin() + c * nt);
+    };
+    tile(atom_symbol);
+    tile(atomnum);
+    tile(atomwt);
+    tile(molecule);
+    tile(radius);
+    tile(resname);
+    tile(resseq);
+    // What perception and typing gave the rows.
+    auto take = [&](auto& v, const auto& row) {
+        const int upto = zero(row, 0, from.natom) ? nt : n;
+        for (int i = 0; i < upto; ++i)
+            v[i] = row[of[i]];
+    };
+    take(type, from.type);
+    take(tkf_type, from.tkf_type);
+    take(mm3_type, from.mm3_type);
+    take(mmff_type, from.mmff_type);
+    take(opls_type, from.opls_type);
+    take(oplsua_type, from.oplsua_type);
+    take(tclass, from.tclass);
+    take(flags, from.flags);
+    take(formal, from.formal);
+    take(charge, from.charge);
+    // The bonds, partners moved with each atom (the slots past the cell's
+    // atoms are empty: only filled ones are written), listed as they come:
+    // each row's filled slots, lowest first, with how far its partner's
+    // place lies from its own.
+    struct Link {
+        int slot, step, order;
+    };
+    std::vector<Link> links;
+    std::vector<int> begin(static_cast<size_t>(from.natom) + 1, 0);
+    for (int s = 0; s < from.natom; ++s) {
+        for (const int k : SlotBits(from.filled_slots(s)))
+            links.push_back({k, static_cast<int>(at[from.iat[s][k]] - at[s]), from.bo[s][k]});
+        begin[static_cast<size_t>(s) + 1] = static_cast<int>(links.size());
+    }
+    clear_bond_lists();
+    for (int i = 0; i < n; ++i) {
+        const int s = of[i];
+        for (int l = begin[s]; l < begin[s + 1]; ++l) {
+            const Link& k = links[static_cast<size_t>(l)];
+            const int nb = i + k.step;
+            iat[i][k.slot] = nb;
+            bo[i][k.slot] = k.order;
+            if (k.step > 0 && nb < n)
+                bondList.push_back({i, nb, k.order});
+        }
+        list_atom(i);
+    }
+
+    // The view box of the whole: along each axis the cell's atoms moved by
+    // the least and the largest translation (a sum rounds in the order of
+    // its terms, so that is where the least and largest moved atom lie).
+    double dlo[3] = {0.0, 0.0, 0.0}, dhi[3] = {0.0, 0.0, 0.0};
+    for (const Vec3& d : shifts)
+        for (int k = 0; k < 3; ++k) {
+            dlo[k] = std::min(dlo[k], d[k]);
+            dhi[k] = std::max(dhi[k], d[k]);
+        }
+    double lo[3] = {10000.0, 10000.0, 10000.0};
+    double hi[3] = {-10000.0, -10000.0, -10000.0};
+    for (int a = 0; a < nt; ++a) {
+        const double v[3] = {x[a], y[a], z[a]};
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = std::min(lo[k], v[k] + dlo[k]);
+            hi[k] = std::max(hi[k], v[k] + dhi[k]);
+        }
+    }
+    const Vec3 c = view_box(lo, hi);
+    // Moved to their cells and centred, as append_moved_copy and
+    // initialTransform would place them; the cell itself last.
+    for (long cl = 1; cl < cells; ++cl) {
+        const Vec3& d = shifts[static_cast<size_t>(cl)];
+        const long to = cl * nt;
+        for (int a = 0; a < nt; ++a) {
+            x[to + a] = (x[a] + d.x()) - c.x();
+            y[to + a] = (y[a] + d.y()) - c.y();
+            z[to + a] = (z[a] + d.z()) - c.z();
+        }
+    }
+    for (int a = 0; a < nt; ++a) {
+        x[a] -= c.x();
+        y[a] -= c.y();
+        z[a] -= c.z();
+    }
+    return true;
+}
+
 // ---------------------------------------------------------------- making atoms
 
 int Atom::make_atom(std::string nm, double xi, double yi, double zi)
@@ -514,52 +670,6 @@ BondList Atom::get_bond(int i) const
     return bondList[i];
 }
 
-void Atom::generate_bonds()
-{
-    // Room for as many entries as the lists can take (a bond fills a slot of
-    // each of its atoms), in large pages for a large structure, where pages
-    // are made only as entries are written: each list is filled in one pass
-    // without moving.
-    bondList.clear();
-    heteroList.clear();
-    hydrogenList.clear();
-    const auto n = static_cast<std::size_t>(natom);
-    bondList.reserve(n * MAXNEIGHBOURS / 2);
-    heteroList.reserve(n);
-    hydrogenList.reserve(n);
-    for (int i = 0; i < natom; ++i) {
-        for (const int j : SlotBits(filled_slots(i))) {
-            const int nb = iat[i][j];
-            if (nb > i && nb < natom)
-                bondList.push_back({i, nb, bo[i][j]});
-        }
-        const int an = atomnum[i];
-        if (an == 7 || an == 8 || an == 16)
-            heteroList.push_back(i);
-        // A hydrogen without a neighbour is not counted as polar.
-        if (an == 1 && iat[i][0] >= 0 && atomnum[iat[i][0]] != 6)
-            hydrogenList.push_back(i);
-    }
-}
-
-void Atom::take_types(int ia, const Atom& from, int ja)
-{
-    written(ia);
-    auto take = [ia, ja](auto& to, const auto& v) {
-        if (to[ia] != v[ja])
-            to[ia] = v[ja];
-    };
-    take(type, from.type);
-    take(tkf_type, from.tkf_type);
-    take(mm3_type, from.mm3_type);
-    take(mmff_type, from.mmff_type);
-    take(opls_type, from.opls_type);
-    take(oplsua_type, from.oplsua_type);
-    take(tclass, from.tclass);
-    take(flags, from.flags);
-    take(formal, from.formal);
-    take(charge, from.charge);
-}
 
 void Atom::set_atomtype(int ia, int tkf, int mm3, int mmff, int opls, int oplsua)
 {

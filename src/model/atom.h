@@ -449,10 +449,6 @@ public:
     int count_heavy_attach(int ia) const;
     int count_bond_order(int ia) const;
     void set_atomtype(int ia, int tkf, int mm3, int mmff, int opls, int oplsua);
-    // Atom ia takes what typing gave atom ja of `from` (its types in every
-    // field, type class, flags and charges); entries already equal are not
-    // written, so that room never written stays untouched.
-    void take_types(int ia, const Atom& from, int ja);
     // The atom takes the element and TKF type; its formal charge becomes the
     // charge of that type (tkf_type_charge).
     void set_atomdata(int ia, int itype, int number, double wt, const std::string& name);
@@ -487,6 +483,21 @@ public:
     // weight, radius, flags, formal charge, molecule, residue) as those atoms
     // hold it now, and no bonds. The store grows once for all of them.
     void append_moved_copy(int first, int count, double dx, double dy, double dz);
+    // The supercell of the cell [0, nt) (the only atoms held) tiled by the
+    // translations `shifts`, one for each cell in the order their atoms take
+    // (the first zero, the cell itself), and perceived elsewhere: atom i of
+    // cell i / nt is made as append_moved_copy makes it from atom i % nt and
+    // takes what perception and typing gave row of[i] of `from` (types in
+    // every field, type class, flags, charges, bond orders, neighbours). A
+    // neighbour in slot k of row s, row t of `from`, is atom i - at[s] + at[t].
+    // The atoms are then centred and the view box set as initialTransform
+    // does it, and the bonds listed as generate_bonds lists them. The rows
+    // past the cell's atoms must be empty (every field zero), as init and
+    // allocate_molecule leave them. False, with the
+    // store as it was, where the cell, the translations and the rows do not
+    // fit together so.
+    bool tile_with_rows(int nt, const std::vector<Vec3>& shifts, const Atom& from,
+                        const std::vector<int>& of, const std::vector<long>& at);
 
     // ---- element colours (index = atomic number - 1, 0 to 103)
     void set_atom_color(int index, double r, double g, double b);
@@ -651,6 +662,15 @@ private:
     // of the search for alternating ring paths returned).
     void bond_if_near(int i, int j);
     long bond_orders(int istart, int ifinish, bool checkBumps);
+    // Sets the view box of atoms spanning [lo, hi] (a box of 4 A about the
+    // origin when they are fewer or that small) and returns its centre, by
+    // which initialTransform moves them.
+    Vec3 view_box(double lo[3], double hi[3]);
+    // Of generate_bonds: the lists emptied with room for every atom's
+    // entries, and atom i added to the lists of hetero atoms and polar
+    // hydrogens when it is one.
+    void clear_bond_lists();
+    void list_atom(int i);
     void written(int ia)
     {
         if (ia >= written_end)

@@ -188,6 +188,17 @@ void Atom::initialTransform()
             hi[k] = std::max(hi[k], v[k]);
         }
     }
+    const Vec3 c = view_box(lo, hi);
+    for (int i = 0; i < natom; ++i) {
+        x[i] -= c.x();
+        y[i] -= c.y();
+        z[i] -= c.z();
+    }
+    generate_bonds();
+}
+
+Atom::Vec3 Atom::view_box(double lo[3], double hi[3])
+{
     if (natom == 0 || (hi[0] - lo[0] < 4.0 && hi[1] - lo[1] < 4.0 && hi[2] - lo[2] < 4.0)) {
         for (int k = 0; k < 3; ++k) {
             lo[k] = -2.0;
@@ -195,16 +206,11 @@ void Atom::initialTransform()
         }
     }
     const Vec3 c((lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2);
-    for (int i = 0; i < natom; ++i) {
-        x[i] -= c.x();
-        y[i] -= c.y();
-        z[i] -= c.z();
-    }
     center_of_str = c;
     const double range = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]}) * 1.75;
     xrange = yrange = zrange = range;
     mol_radius = range / 2;
     xmin = ymin = zmin = -range / 2;
     xmax = ymax = zmax = range / 2;
-    generate_bonds();
+    return c;
 }

@@ -38,6 +38,10 @@ public:
         bool quick = false, full = false;
     };
     Path typing_path() const;
+    // The path of a structure of 20 atoms or more, which depends only on
+    // whether some carbon's bond orders sum to three or less: also that of
+    // any such structure made of copies of these atoms with their bonds.
+    Path typing_path_of_large() const;
     // type() along a path decided beforehand: a structure that holds one copy
     // of each part of a larger one is typed as that one would be.
     void type(Path path);

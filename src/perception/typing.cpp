@@ -95,54 +95,49 @@ void AtomTyper::type()
 AtomTyper::Path AtomTyper::typing_path() const
 {
     const int n = atom->get_natom();
+    if (n >= 20)
+        return typing_path_of_large();
     bool quick = false, full = false;
-    if (n < 20) {
-        bool hasCarbon = false, bondedH = false, unsaturatedCarbon = false;
-        int nc = 0, nh = 0;
-        for (int i = 0; i < n; ++i) {
-            const int zi = atom->get_atomnum(i);
-            if (zi == 6) {
-                hasCarbon = true;
-                ++nc;
-                const int na = att(i);
-                for (int s = 0; s < na; ++s)
-                    if (z(nb(i, s)) == 1)
-                        ++nh;
-            }
-            if (zi == 6 && bos(i) <= 3)
-                unsaturatedCarbon = true;
-            if (zi == 1 && nb(i, 0) != -1)
-                bondedH = true;
+    bool hasCarbon = false, bondedH = false, unsaturatedCarbon = false;
+    int nc = 0, nh = 0;
+    for (int i = 0; i < n; ++i) {
+        const int zi = atom->get_atomnum(i);
+        if (zi == 6) {
+            hasCarbon = true;
+            ++nc;
+            const int na = att(i);
+            for (int s = 0; s < na; ++s)
+                if (z(nb(i, s)) == 1)
+                    ++nh;
         }
-        if (!bondedH && hasCarbon) {
-            quick = true;
-        } else if (!bondedH) {
-            quick = full = true;
-        } else if (nc > 1 && nh < 2 * (nc - 1) && unsaturatedCarbon) {
-            // Few hydrogens per carbon mean missing hydrogens only when some
-            // carbon's valence is short; benzene, pyridine or cubane carry all
-            // of theirs and are typed fully.
-            quick = true;
-        } else {
-            full = true;
-        }
+        if (zi == 6 && bos(i) <= 3)
+            unsaturatedCarbon = true;
+        if (zi == 1 && nb(i, 0) != -1)
+            bondedH = true;
+    }
+    if (!bondedH && hasCarbon) {
+        quick = true;
+    } else if (!bondedH) {
+        quick = full = true;
+    } else if (nc > 1 && nh < 2 * (nc - 1) && unsaturatedCarbon) {
+        // Few hydrogens per carbon mean missing hydrogens only when some
+        // carbon's valence is short; benzene, pyridine or cubane carry all
+        // of theirs and are typed fully.
+        quick = true;
     } else {
-        int nc = 0, unsaturated = 0;
-        for (int i = 0; i < n; ++i) {
-            if (atom->get_atomnum(i) == 6) {
-                ++nc;
-                if (bos(i) <= 3)
-                    ++unsaturated;
-            }
-            if (i > 20 && nc > 5 && unsaturated > 5)
-                break;
-        }
-        if (unsaturated > 0)
-            quick = true;
-        else
-            full = true;
+        full = true;
     }
     return {quick, full};
+}
+
+AtomTyper::Path AtomTyper::typing_path_of_large() const
+{
+    // The quick typer once some carbon's bond orders sum to three or less.
+    const int n = atom->get_natom();
+    for (int i = 0; i < n; ++i)
+        if (atom->get_atomnum(i) == 6 && bos(i) <= 3)
+            return {true, false};
+    return {false, true};
 }
 
 void AtomTyper::type(Path path)

@@ -718,6 +718,25 @@ TEST(CifReader, TiledSupercellIsTheStructurePerceptionGives)
     }
 }
 
+// Built again in the store that holds a larger supercell built before (as
+// "Build Cell" twice does), the supercell is the one a fresh store gets:
+// nothing of the larger one is left in the room past the new atoms.
+TEST(CifReader, SupercellBuiltAgainInTheSameStoreIsTheFreshOne)
+{
+    for (const char* file : {"calcite.cif", "triclinic_aromatics.cif", "nacl.cif"}) {
+        SCOPED_TRACE(file);
+        CifHub t;
+        ASSERT_TRUE(t.read_cif(CifHub::crystal(file)));
+        ASSERT_TRUE(t.cell.buildSuperCell(t.atom.get(), 3, 3, 2));
+        const int before = t.atom->get_natom();
+        ASSERT_TRUE(t.cell.buildSuperCell(t.atom.get(), 2, 1, 2));
+        ASSERT_LT(t.atom->get_natom(), before);
+        CifHub ref;
+        plain_supercell(t.cell, *ref.atom, 2, 1, 2);
+        EXPECT_EQ(store_difference(*t.atom, *ref.atom), "");
+    }
+}
+
 // Acetic acid in 3 x 2 x 2 triclinic cells: 24 molecules of 7 bonds, one
 // of them C=O; the C-C bond of the molecules that cross the a edge of the
 // last cell in a (2 orientations x 2 x 2 cells) has no partner and is gone.
