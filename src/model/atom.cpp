@@ -369,7 +369,7 @@ bool Atom::tile_with_rows(int nt, const std::vector<Vec3>& shifts, const Atom& f
             const Link& k = links[static_cast<size_t>(l)];
             const int nb = i + k.step;
             iat[i][k.slot] = nb;
-            bo[i][k.slot] = k.order;
+            bo[i][k.slot] = order_byte(k.order);
             if (k.step > 0 && nb < n)
                 bondList.push_back({i, nb, k.order});
         }
@@ -438,9 +438,14 @@ int Atom::make_atom(std::string nm, double xi, double yi, double zi)
     flags[i] = 0;
     molecule[i] = nmolecule;
     radius[i] = get_element_radius(num);
-    formal[i] = 0;
-    resname[i].clear();
-    resseq[i] = 0;
+    // Fields most atoms leave empty are written only when they are not
+    // (room never written is zero, and its pages stay unmade).
+    if (formal[i] != 0)
+        formal[i] = 0;
+    if (!resname[i].empty())
+        resname[i].clear();
+    if (resseq[i] != 0)
+        resseq[i] = 0;
     return ++natom;
 }
 
@@ -553,10 +558,10 @@ void Atom::make_bond(int ia, int ib, int ibo)
             return;
         else
             neworder = std::min(bo[ia][j] + ibo, 3);  // ordinary orders stop at triple
-        bo[ia][j] = neworder;
+        bo[ia][j] = order_byte(neworder);
         for (const int k : SlotBits(filled_slots(ib))) {
             if (iat[ib][k] == ia) {
-                bo[ib][k] = neworder;
+                bo[ib][k] = order_byte(neworder);
                 break;
             }
         }
@@ -571,9 +576,9 @@ void Atom::make_bond(int ia, int ib, int ibo)
     }
     const int order = ibo == 9 ? 9 : std::min(ibo, 3);
     iat[ia][sa] = ib;
-    bo[ia][sa] = order;
+    bo[ia][sa] = order_byte(order);
     iat[ib][sb] = ia;
-    bo[ib][sb] = order;
+    bo[ib][sb] = order_byte(order);
 }
 
 void Atom::delete_bond(int ia, int ib)

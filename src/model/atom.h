@@ -12,6 +12,7 @@
 #include <Eigen/Core>
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #if defined(__SSE2__)
@@ -144,7 +145,9 @@ private:
 // taken back (a file read that fails part-way).
 struct AtomStoreData {
     using Vec3 = Eigen::Vector3d;
-    using Slots = std::array<int, MAXNEIGHBOURS>;
+    // The bond orders of a row of slots (0 for none, 1 to 3, 9 for a
+    // coordination bond), a byte each.
+    using Orders = std::array<std::int8_t, MAXNEIGHBOURS>;
     using NeighbourSlots = std::array<NeighbourSlot, MAXNEIGHBOURS>;
     struct molGroup {
         int mw = 0;
@@ -164,7 +167,7 @@ struct AtomStoreData {
     using Column = largearrays::ZeroedArray<T>;
     Column<double> x, y, z;
     Column<NeighbourSlots> iat;
-    Column<Slots> bo;
+    Column<Orders> bo;
     Column<int> atomnum, flags;
     std::vector<bool> use;
     Column<int> type, tkf_type, mm3_type, mmff_type, opls_type, oplsua_type, tclass;
@@ -336,7 +339,13 @@ public:
     unsigned filled_slots(int ia) const;
     int get_bo(int ia, int slot) const { return bo[ia][slot]; }
     void set_iat(int ia, int slot, int v) { written(ia); iat[ia][slot] = v; }
-    void set_bo(int ia, int slot, int v) { written(ia); bo[ia][slot] = v; }
+    void set_bo(int ia, int slot, int v) { written(ia); bo[ia][slot] = order_byte(v); }
+    // An order as its slot holds it: one beyond a byte's range keeps its
+    // sign and stays as far out as a byte allows.
+    static std::int8_t order_byte(int v)
+    {
+        return static_cast<std::int8_t>(std::max(-128, std::min(v, 127)));
+    }
     int get_atomnum(int ia) const { return atomnum[ia]; }
     void set_atomnum(int ia, int n) { written(ia); atomnum[ia] = n; }
     int get_flags(int ia) const { return flags[ia]; }
@@ -618,7 +627,8 @@ public:
     struct Snapshot {
         int natom = 0;
         std::vector<double> x, y, z, atomwt, energy, charge, radius;
-        std::vector<std::array<int, MAXNEIGHBOURS>> iat, bo;
+        std::vector<std::array<int, MAXNEIGHBOURS>> iat;
+        std::vector<Orders> bo;
         std::vector<int> atomnum, flags, type, tkf_type, mm3_type, mmff_type, opls_type,
             oplsua_type, tclass, molecule, formal, resseq;
         std::vector<bool> use;
