@@ -423,3 +423,30 @@ TEST(Store, InitLeavesEverySlotAsANewStoresAfterAnyUse)
             EXPECT_EQ(slot_text(a, 1600), slot_text(a, a.get_maxatom() - 1));
     }
 }
+
+// Bond orders are held a byte each: the orders the program uses (a broken
+// bond's -1 of the movie, single to triple, 9 for a coordination bond) come
+// back as given, a bond made with a larger order is triple, and a number
+// set beyond a byte stays beyond the others instead of wrapping round to
+// another order.
+TEST(Store, BondOrdersKeepTheirValues)
+{
+    StoreFixture f;
+    Atom& a = *f.atom;
+    for (int i = 0; i < 4; ++i)
+        a.make_atom("C", 1.5 * i, 0.0, 0.0);
+    a.make_bond(0, 1, 9);
+    a.make_bond(1, 2, 3);
+    a.make_bond(2, 3, 300);
+    EXPECT_EQ(a.bond_order(0, 1), 9);
+    EXPECT_EQ(a.bond_order(1, 2), 3);
+    EXPECT_EQ(a.bond_order(3, 2), 3);
+    const struct {
+        int given, held;
+    } cases[] = {{-1, -1}, {0, 0}, {1, 1}, {2, 2}, {9, 9}, {127, 127}, {128, 127},
+                 {256, 127}, {-129, -128}, {-100000, -128}};
+    for (const auto& c : cases) {
+        a.set_bo(0, 0, c.given);
+        EXPECT_EQ(a.get_bo(0, 0), c.held) << c.given;
+    }
+}
