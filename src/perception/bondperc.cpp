@@ -177,11 +177,10 @@ void Atom::mopaco(int istart, int ifinish)
         return;
 
     // 1. Clearing.
-    for (int i = istart; i < ifinish; ++i)
-        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
-            iat[i][s] = -1;
-            bo[i][s] = 0;
-        }
+    for (int i = istart; i < ifinish; ++i) {
+        iat[i].fill(-1);
+        bo[i].fill(0);
+    }
 
     // 2. Distance pass.
     double rmax = 0.0;
