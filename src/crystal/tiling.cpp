@@ -6,6 +6,7 @@
 
 #include <array>
 #include <climits>
+#include <map>
 #include <numeric>
 
 namespace {
@@ -117,9 +118,9 @@ struct Part {
     int first = 0;
 };
 
-// f(part, first atom's place in the store) for every copy of every molecule
-// that has an atom in the supercell; part is -1 for none yet, and a new
-// part's number is what f returns for it.
+// The copies of the cell's molecules in the supercell, numbered by part:
+// copies of a molecule share a part where each axis finds them both inside
+// the supercell or both cut by its faces at the same place.
 class Copies {
 public:
     Copies(const Molecules& m, int nt, int A, int B, int C) : m(m), nt(nt), R{A, B, C}
@@ -147,15 +148,25 @@ public:
             width[q] = cuts + 1;
             parts = cuts < 0xFFFF && parts <= kMostParts ? parts * width[q] : kMostParts + 1;
             where[q].assign(static_cast<size_t>(span) * nm, 0);
+            count[q].assign(static_cast<size_t>(nm) * (width[q] + 1), 0);
             for (int k = 0; k < nm; ++k)
                 for (int tq = -m.hi[k][q]; tq <= R[q] - 1 - m.lo[k][q]; ++tq) {
                     const bool inside = tq + m.lo[k][q] >= 0 && tq + m.hi[k][q] <= R[q] - 1;
-                    where[q][static_cast<size_t>(tq - from[q]) * nm + k] = static_cast<Where>(
+                    const Where w = static_cast<Where>(
                         inside ? 1 : 1 + cutAt[static_cast<size_t>(tq - from[q])]);
+                    where[q][static_cast<size_t>(tq - from[q]) * nm + k] = w;
+                    ++count[q][static_cast<size_t>(k) * (width[q] + 1) + w];
                 }
+            // The first place of each kind along q: a molecule's copies at
+            // the other places of a kind share their parts with the copy at
+            // its first, which comes before them.
+            std::map<std::vector<Where>, int> kinds;
+            for (int tq = from[q]; tq <= to[q]; ++tq) {
+                const Where* r = row(q, tq);
+                if (kinds.emplace(std::vector<Where>(r, r + nm), tq).second)
+                    firsts[q].push_back(tq);
+            }
         }
-        // Copies of a molecule share a part where each axis finds them both
-        // inside or both cut at the same place.
         if (parts <= kMostParts)
             part.assign(static_cast<size_t>(parts), -1);
     }
@@ -163,32 +174,30 @@ public:
     // False where the molecules are cut at too many places to number the parts.
     bool usable() const { return !part.empty(); }
 
-    // Copy by copy in the order of their first cells, so that the atoms
-    // they reach are near those of the copies before.
+    // f(k, t, first, copies) for the first copy of every part, molecule k's
+    // copy whose first cell is t and starts at atom `first` of the store, in
+    // the order of the copies' first cells; `copies` is how many copies the
+    // part has, and f returns the part's number, or -2 for a copy with no
+    // atom in the supercell.
     template <typename F>
-    void each(F&& f)
+    void each_part(F&& f)
     {
         const int nm = static_cast<int>(m.atoms.size());
         Cell t;
-        for (t[0] = from[0]; t[0] <= to[0]; ++t[0])
-            for (t[1] = from[1]; t[1] <= to[1]; ++t[1])
-                for (t[2] = from[2]; t[2] <= to[2]; ++t[2]) {
-                    const long first = ((long(t[0]) * R[1] + t[1]) * R[2] + t[2]) * nt;
-                    const Where* r[3] = {row(0, t[0]), row(1, t[1]), row(2, t[2])};
+        for (const int t0 : firsts[0])
+            for (const int t1 : firsts[1])
+                for (const int t2 : firsts[2]) {
+                    t = {t0, t1, t2};
+                    const long first = ((long(t0) * R[1] + t1) * R[2] + t2) * nt;
                     for (int k = 0; k < nm; ++k) {
-                        const int w0 = r[0][k], w1 = r[1][k], w2 = r[2][k];
-                        if (!w0 || !w1 || !w2)
+                        int* p = part_at(k, t);
+                        if (!p || *p != -1)
                             continue;
-                        int& p = part[((static_cast<size_t>(k) * width[0] + (w0 - 1)) * width[1] +
-                                       (w1 - 1)) *
-                                          width[2] +
-                                      (w2 - 1)];
-                        if (p == -2)
-                            continue;  // no atom of this copy in the supercell
-                        if (p == -1)
-                            p = f(-1, first, k, t);
-                        else
-                            f(p, first, k, t);
+                        long copies = 1;
+                        for (int q = 0; q < 3; ++q)
+                            copies *= count[q][static_cast<size_t>(k) * (width[q] + 1) +
+                                               row(q, t[q])[k]];
+                        *p = f(k, t, first, copies);
                     }
                 }
     }
@@ -208,6 +217,64 @@ public:
         return p;
     }
 
+    // of[i]: the stand-in atom (parts' members from their `first` on) that
+    // atom i of the supercell is, -1 where there is none. Cells alike in
+    // where the copies holding their atoms lie along each axis take the
+    // same row of stand-in atoms.
+    void stand_in_atoms(const std::vector<Part>& parts, std::vector<int>& of) const
+    {
+        std::vector<int> molOf(static_cast<size_t>(nt)), indexOf(static_cast<size_t>(nt));
+        for (size_t k = 0; k < m.atoms.size(); ++k)
+            for (size_t j = 0; j < m.atoms[k].size(); ++j) {
+                molOf[static_cast<size_t>(m.atoms[k][j])] = static_cast<int>(k);
+                indexOf[static_cast<size_t>(m.atoms[k][j])] = static_cast<int>(j);
+            }
+        // The kind of each cell along each axis.
+        std::vector<int> kind[3];
+        int kinds[3];
+        for (int q = 0; q < 3; ++q) {
+            std::map<std::vector<Where>, int> seen;
+            std::vector<Where> key(static_cast<size_t>(nt));
+            for (int cq = 0; cq < R[q]; ++cq) {
+                for (int a = 0; a < nt; ++a)
+                    key[static_cast<size_t>(a)] =
+                        row(q, cq - m.cell[static_cast<size_t>(a)][q])[molOf[static_cast<size_t>(a)]];
+                kind[q].push_back(seen.emplace(key, static_cast<int>(seen.size())).first->second);
+            }
+            kinds[q] = static_cast<int>(seen.size());
+        }
+        std::vector<int> made(static_cast<size_t>(kinds[0]) * kinds[1] * kinds[2], -1);
+        std::vector<int> rows;  // nt stand-in atoms for each kind of cell met
+        of.assign(static_cast<size_t>(nt) * R[0] * R[1] * R[2], -1);
+        Cell c;
+        for (c[0] = 0; c[0] < R[0]; ++c[0])
+            for (c[1] = 0; c[1] < R[1]; ++c[1])
+                for (c[2] = 0; c[2] < R[2]; ++c[2]) {
+                    int& r = made[(static_cast<size_t>(kind[0][c[0]]) * kinds[1] + kind[1][c[1]]) *
+                                      kinds[2] +
+                                  kind[2][c[2]]];
+                    if (r < 0) {
+                        r = static_cast<int>(rows.size() / static_cast<size_t>(nt));
+                        for (int a = 0; a < nt; ++a) {
+                            const int k = molOf[static_cast<size_t>(a)];
+                            const int* p = part_at(k, minus(c, m.cell[static_cast<size_t>(a)]));
+                            int s = -1;
+                            if (p && *p >= 0) {
+                                const Part& pt = parts[static_cast<size_t>(*p)];
+                                const auto it = std::lower_bound(pt.members.begin(), pt.members.end(),
+                                                                 indexOf[static_cast<size_t>(a)]);
+                                if (it != pt.members.end() && *it == indexOf[static_cast<size_t>(a)])
+                                    s = pt.first + static_cast<int>(it - pt.members.begin());
+                            }
+                            rows.push_back(s);
+                        }
+                    }
+                    const long cell = (long(c[0]) * R[1] + c[1]) * R[2] + c[2];
+                    std::copy_n(rows.begin() + static_cast<long>(r) * nt, nt,
+                                of.begin() + cell * nt);
+                }
+    }
+
 private:
     using Where = unsigned short;
     static constexpr long kMostParts = 1L << 22;
@@ -215,6 +282,23 @@ private:
     const Where* row(int q, int tq) const
     {
         return where[q].data() + static_cast<size_t>(tq - from[q]) * m.atoms.size();
+    }
+    // The part of molecule k's copy at t; null where the copy lies outside.
+    int* part_at(int k, const Cell& t)
+    {
+        return const_cast<int*>(static_cast<const Copies*>(this)->part_at(k, t));
+    }
+    const int* part_at(int k, const Cell& t) const
+    {
+        for (int q = 0; q < 3; ++q)
+            if (t[q] < from[q] || t[q] > to[q])
+                return nullptr;
+        const int w0 = row(0, t[0])[k], w1 = row(1, t[1])[k], w2 = row(2, t[2])[k];
+        if (!w0 || !w1 || !w2)
+            return nullptr;
+        return &part[((static_cast<size_t>(k) * width[0] + (w0 - 1)) * width[1] + (w1 - 1)) *
+                         width[2] +
+                     (w2 - 1)];
     }
 
     const Molecules& m;
@@ -227,6 +311,10 @@ private:
     Cell from{INT_MAX, INT_MAX, INT_MAX}, to{INT_MIN, INT_MIN, INT_MIN};
     std::vector<Where> where[3];
     int width[3] = {1, 1, 1};
+    // By axis, molecule and where: how many places along the axis a copy
+    // lies so; and the first place of each kind.
+    std::vector<long> count[3];
+    std::vector<int> firsts[3];
     // Each part's number by molecule and its places along the axes (-1 for
     // none yet, -2 for a copy with no atom in the supercell).
     std::vector<int> part;
@@ -266,11 +354,9 @@ bool tile_by_parts(Atom& atom, const TiledNeighbours& around, int nt,
     if (!copies.usable())
         return false;
     std::vector<long> copiesOf;  // of each part
-    copies.each([&](int part, long first, int k, const Cell& t) {
-        if (part >= 0)
-            ++copiesOf[static_cast<size_t>(part)];
-        if (part >= 0 || tooMany)
-            return part;
+    copies.each_part([&](int k, const Cell& t, long first, long count) {
+        if (tooMany)
+            return -2;
         Part p = copies.members(k, t);
         if (p.members.empty())
             return -2;
@@ -289,7 +375,7 @@ bool tile_by_parts(Atom& atom, const TiledNeighbours& around, int nt,
             cellAtomOf.push_back(a);
         }
         parts.push_back(std::move(p));
-        copiesOf.push_back(1);
+        copiesOf.push_back(count);
         return id;
     });
     const int ns = stand.get_natom();
@@ -328,15 +414,8 @@ bool tile_by_parts(Atom& atom, const TiledNeighbours& around, int nt,
                        0;
 
     // Each atom of the supercell is the stand-in atom of its copy's part.
-    std::vector<int> of(static_cast<size_t>(total), -1);
-    copies.each([&](int part, long first, int, const Cell&) {
-        if (part < 0)
-            return part;
-        const Part& p = parts[static_cast<size_t>(part)];
-        for (size_t j = 0; j < p.members.size(); ++j)
-            of[static_cast<size_t>(first + p.place[j])] = p.first + static_cast<int>(j);
-        return part;
-    });
+    std::vector<int> of;
+    copies.stand_in_atoms(parts, of);
     if (std::find(of.begin(), of.end(), -1) != of.end())
         return false;
 
