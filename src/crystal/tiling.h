@@ -52,19 +52,40 @@ public:
             ok = false;
             return;
         }
+        // The cell's atoms at hand, and the box they fill: a cell whose box
+        // lies farther than `reach` from the cell's own along some axis has
+        // no atom near one of the cell's (a margin above the rounding).
+        std::vector<double> px(static_cast<size_t>(nt)), py(px), pz(px);
+        double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+        for (int a = 0; a < nt; ++a) {
+            px[a] = atom.get_x(a);
+            py[a] = atom.get_y(a);
+            pz[a] = atom.get_z(a);
+            const double v[3] = {px[a], py[a], pz[a]};
+            for (int q = 0; q < 3; ++q) {
+                lo[q] = std::min(lo[q], v[q]);
+                hi[q] = std::max(hi[q], v[q]);
+            }
+        }
+        const double farther = reach + 1e-3;
         for (int di = -D[0]; di <= D[0]; ++di)
             for (int dj = -D[1]; dj <= D[1]; ++dj)
                 for (int dk = -D[2]; dk <= D[2]; ++dk) {
                     float s[3];
                     shift(di, dj, dk, s);
+                    bool apart = false;
+                    for (int q = 0; q < 3; ++q)
+                        apart = apart || lo[q] + s[q] - hi[q] > farther ||
+                                lo[q] - (hi[q] + s[q]) > farther;
+                    if (apart)
+                        continue;
                     const long cellStep = (long(di) * B + dj) * long(C) + dk;
                     for (int a = 0; a < nt; ++a)
                         for (int b = 0; b < nt; ++b) {
                             if (cellStep == 0 && a == b)
                                 continue;
-                            const double dx = atom.get_x(b) + s[0] - atom.get_x(a),
-                                         dy = atom.get_y(b) + s[1] - atom.get_y(a),
-                                         dz = atom.get_z(b) + s[2] - atom.get_z(a);
+                            const double dx = px[b] + s[0] - px[a], dy = py[b] + s[1] - py[a],
+                                         dz = pz[b] + s[2] - pz[a];
                             if (std::fabs(dx) + std::fabs(dy) + std::fabs(dz) < closeLimit + slack)
                                 closePairs = true;
                             const long step = cellStep * nt + (b - a);

@@ -13,6 +13,9 @@ namespace {
 constexpr std::size_t kLarge = std::size_t(2) << 20;
 // Blocks from this size on come from the system in whole large pages.
 constexpr std::size_t kMapped = std::size_t(768) << 10;
+// Blocks from this size on come from the system in small pages: calloc may
+// hand out room it has to fill with zeros first, writing every page.
+constexpr std::size_t kPaged = std::size_t(64) << 10;
 
 std::size_t mapped_length(std::size_t bytes)
 {
@@ -62,6 +65,10 @@ void* allocate_zeroed(std::size_t bytes)
 #endif
         return reinterpret_cast<void*>(a);
     }
+    if (bytes >= kPaged) {
+        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        return p == MAP_FAILED ? nullptr : p;
+    }
 #endif
     return std::calloc(1, bytes > 0 ? bytes : 1);
 }
@@ -73,6 +80,10 @@ void release_zeroed(void* p, std::size_t bytes)
 #if defined(__linux__)
     if (bytes >= kMapped) {
         munmap(p, mapped_length(bytes));
+        return;
+    }
+    if (bytes >= kPaged) {
+        munmap(p, bytes);
         return;
     }
 #endif

@@ -42,9 +42,9 @@ void resize(std::vector<T>& v, std::size_t n, const T& value = T())
 }
 
 // Memory whose every byte is zero: large blocks straight from the system,
-// whole large pages at a large-page boundary and advised for them, so that
-// the pages are made (and zeroed) only where they are first written or read.
-// Null when there is none.
+// whole large pages at a large-page boundary and advised for them, blocks
+// of some tens of kilobytes in small pages, so that the pages are made (and
+// zeroed) only where they are first written or read. Null when there is none.
 void* allocate_zeroed(std::size_t bytes);
 void release_zeroed(void* p, std::size_t bytes);
 
