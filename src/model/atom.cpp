@@ -318,10 +318,16 @@ bool Atom::tile_with_rows(int nt, const std::vector<Vec3>& shifts, const Atom& f
         const std::size_t bytes = static_cast<std::size_t>(to - from) * sizeof(T);
         return std::all_of(b, b + bytes, [](unsigned char c) { return c == 0; });
     };
+    // The pages of the rows about to be written, made at once.
+    auto make_pages = [nt, n](auto& v) {
+        using T = typename std::decay_t<decltype(v)>::value_type;
+        largearrays::make_pages(v.data() + nt, static_cast<std::size_t>(n - nt) * sizeof(T));
+    };
     // Made as the cell's atoms were, field by field in straight runs.
     auto tile = [&](auto& v) {
         if (zero(v, 0, nt))
             return;
+        make_pages(v);
         for (long c = 1; c < cells; ++c)
             std::copy(v.begin(), v.begin() + nt, v.begin() + c * nt);
     };
@@ -335,6 +341,8 @@ bool Atom::tile_with_rows(int nt, const std::vector<Vec3>& shifts, const Atom& f
     // What perception and typing gave the rows.
     auto take = [&](auto& v, const auto& row) {
         const int upto = zero(row, 0, from.natom) ? nt : n;
+        if (upto == n)
+            make_pages(v);
         for (int i = 0; i < upto; ++i)
             v[i] = row[of[i]];
     };
@@ -361,6 +369,10 @@ bool Atom::tile_with_rows(int nt, const std::vector<Vec3>& shifts, const Atom& f
         for (const int k : SlotBits(from.filled_slots(s)))
             links.push_back({k, static_cast<int>(at[from.iat[s][k]] - at[s]), from.bo[s][k]});
         begin[static_cast<size_t>(s) + 1] = static_cast<int>(links.size());
+    }
+    if (!links.empty()) {
+        make_pages(iat);
+        make_pages(bo);
     }
     clear_bond_lists();
     for (int i = 0; i < n; ++i) {
@@ -395,6 +407,9 @@ bool Atom::tile_with_rows(int nt, const std::vector<Vec3>& shifts, const Atom& f
         }
     }
     const Vec3 c = view_box(lo, hi);
+    make_pages(x);
+    make_pages(y);
+    make_pages(z);
     // Moved to their cells and centred, as append_moved_copy and
     // initialTransform would place them; the cell itself last.
     for (long cl = 1; cl < cells; ++cl) {

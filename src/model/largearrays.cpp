@@ -42,6 +42,21 @@ void advise(void* p, std::size_t bytes)
 #endif
 }
 
+void make_pages(void* p, std::size_t bytes)
+{
+#if defined(__linux__)
+    constexpr int kPopulateWrite = 23;  // MADV_POPULATE_WRITE, Linux 5.14 on
+    constexpr std::uintptr_t kPage = 4096;
+    const auto begin = reinterpret_cast<std::uintptr_t>(p) & ~(kPage - 1);
+    const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(p) + bytes;
+    if (p && bytes >= kPaged && end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, kPopulateWrite);
+#else
+    (void)p;
+    (void)bytes;
+#endif
+}
+
 void* allocate_zeroed(std::size_t bytes)
 {
 #if defined(__linux__)

@@ -19,6 +19,11 @@ namespace largearrays {
 // than a few megabytes or where the system has no such advice.
 void advise(void* p, std::size_t bytes);
 
+// Makes the pages of [p, p + bytes) that are not made yet at once, ahead of
+// writing them all (one request instead of a fault for every page); does
+// nothing where the system cannot.
+void make_pages(void* p, std::size_t bytes);
+
 // Room for n elements in v (none added), advised likewise when it is made.
 template <typename T>
 void reserve(std::vector<T>& v, std::size_t n)
