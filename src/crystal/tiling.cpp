@@ -190,14 +190,14 @@ public:
                     t = {t0, t1, t2};
                     const long first = ((long(t0) * R[1] + t1) * R[2] + t2) * nt;
                     for (int k = 0; k < nm; ++k) {
-                        int* p = part_at(k, t);
-                        if (!p || *p != -1)
+                        const long at = part_index(k, t);
+                        if (at < 0 || part[static_cast<size_t>(at)] != -1)
                             continue;
                         long copies = 1;
                         for (int q = 0; q < 3; ++q)
                             copies *= count[q][static_cast<size_t>(k) * (width[q] + 1) +
                                                row(q, t[q])[k]];
-                        *p = f(k, t, first, copies);
+                        part[static_cast<size_t>(at)] = f(k, t, first, copies);
                     }
                 }
     }
@@ -257,10 +257,11 @@ public:
                         r = static_cast<int>(rows.size() / static_cast<size_t>(nt));
                         for (int a = 0; a < nt; ++a) {
                             const int k = molOf[static_cast<size_t>(a)];
-                            const int* p = part_at(k, minus(c, m.cell[static_cast<size_t>(a)]));
+                            const long at = part_index(k, minus(c, m.cell[static_cast<size_t>(a)]));
+                            const int p = at < 0 ? -1 : part[static_cast<size_t>(at)];
                             int s = -1;
-                            if (p && *p >= 0) {
-                                const Part& pt = parts[static_cast<size_t>(*p)];
+                            if (p >= 0) {
+                                const Part& pt = parts[static_cast<size_t>(p)];
                                 const auto it = std::lower_bound(pt.members.begin(), pt.members.end(),
                                                                  indexOf[static_cast<size_t>(a)]);
                                 if (it != pt.members.end() && *it == indexOf[static_cast<size_t>(a)])
@@ -283,22 +284,17 @@ private:
     {
         return where[q].data() + static_cast<size_t>(tq - from[q]) * m.atoms.size();
     }
-    // The part of molecule k's copy at t; null where the copy lies outside.
-    int* part_at(int k, const Cell& t)
-    {
-        return const_cast<int*>(static_cast<const Copies*>(this)->part_at(k, t));
-    }
-    const int* part_at(int k, const Cell& t) const
+    // Where in `part` molecule k's copy at t is numbered; -1 where the copy
+    // lies outside.
+    long part_index(int k, const Cell& t) const
     {
         for (int q = 0; q < 3; ++q)
             if (t[q] < from[q] || t[q] > to[q])
-                return nullptr;
+                return -1;
         const int w0 = row(0, t[0])[k], w1 = row(1, t[1])[k], w2 = row(2, t[2])[k];
         if (!w0 || !w1 || !w2)
-            return nullptr;
-        return &part[((static_cast<size_t>(k) * width[0] + (w0 - 1)) * width[1] + (w1 - 1)) *
-                         width[2] +
-                     (w2 - 1)];
+            return -1;
+        return ((long(k) * width[0] + (w0 - 1)) * width[1] + (w1 - 1)) * width[2] + (w2 - 1);
     }
 
     const Molecules& m;

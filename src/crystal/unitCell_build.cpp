@@ -338,7 +338,8 @@ bool UnitCell::buildSuperCell(Atom* atom, int aRepeat, int bRepeat, int cRepeat)
                       C = shifted ? cRepeat : 1;
             std::vector<Eigen::Vector3d> shifts{Eigen::Vector3d::Zero()};
             shifts.reserve(static_cast<size_t>(cells));
-            each_other_cell(A, B, C, [&shifts](const float* s) { shifts.emplace_back(s[0], s[1], s[2]); });
+            each_other_cell(A, B, C,
+                            [&shifts](const float* s) { shifts.emplace_back(s[0], s[1], s[2]); });
             const Eigen::Matrix3d c2f = cifF2C.cast<double>().inverse();
             const TiledNeighbours around(*atom, nt, A, B, C, c2f,
                                          4.0e6 + 20.0 * double(nt) * double(shifts.size()),

@@ -361,7 +361,8 @@ bool Atom::tile_with_rows(int nt, const std::vector<Vec3>& shifts, const Atom& f
     // each row's filled slots, lowest first, with how far its partner's
     // place lies from its own.
     struct Link {
-        int slot, step, order;
+        int slot, step;
+        std::int8_t order;
     };
     std::vector<Link> links;
     std::vector<int> begin(static_cast<size_t>(from.natom) + 1, 0);
@@ -381,7 +382,7 @@ bool Atom::tile_with_rows(int nt, const std::vector<Vec3>& shifts, const Atom& f
             const Link& k = links[static_cast<size_t>(l)];
             const int nb = i + k.step;
             iat[i][k.slot] = nb;
-            bo[i][k.slot] = order_byte(k.order);
+            bo[i][k.slot] = k.order;
             if (k.step > 0 && nb < n)
                 bondList.push_back({i, nb, k.order});
         }

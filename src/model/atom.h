@@ -502,9 +502,8 @@ public:
     // The atoms are then centred and the view box set as initialTransform
     // does it, and the bonds listed as generate_bonds lists them. The rows
     // past the cell's atoms must be empty (every field zero), as init and
-    // allocate_molecule leave them. False, with the
-    // store as it was, where the cell, the translations and the rows do not
-    // fit together so.
+    // allocate_molecule leave them. False, with the store as it was, where
+    // the cell, the translations and the rows do not fit together so.
     bool tile_with_rows(int nt, const std::vector<Vec3>& shifts, const Atom& from,
                         const std::vector<int>& of, const std::vector<long>& at);
 
