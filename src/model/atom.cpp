@@ -198,7 +198,15 @@ int Atom::allocate_molecule(int capacity)
     if (c > atomnum.capacity()) {
         held = natom;
         const auto n = static_cast<size_t>(natom);
-        each_column([&self, n, c](auto column) { (self.*column).remake(n, c); });
+        // A large store's arrays in one block, sharing its large pages (each
+        // alone would be made a small page at a time).
+        std::size_t bytes = 0;
+        each_column([&self, &bytes, c](auto column) {
+            using T = typename std::decay_t<decltype(self.*column)>::value_type;
+            bytes += largearrays::SharedRoom::slice_bytes(c * sizeof(T));
+        });
+        const auto room = largearrays::SharedRoom::make(bytes);
+        each_column([&self, &room, n, c](auto column) { (self.*column).remake_in(room, n, c); });
         use.resize(n);
     }
     each_column([&self, c](auto column) { largearrays::resize(self.*column, c); });
@@ -258,17 +266,18 @@ void Atom::append_moved_copy(int first, int count, double dx, double dy, double 
     natom += count;
 }
 
-void Atom::clear_bond_lists()
+void Atom::clear_bond_lists(long bonds)
 {
     // Room for as many entries as the lists can take (a bond fills a slot of
-    // each of its atoms), in large pages for a large structure, where pages
-    // are made only as entries are written: each list is filled in one pass
-    // without moving.
+    // each of its atoms), where pages are made only as entries are written:
+    // each list is filled in one pass without moving. A known count keeps
+    // the bond list's room to what is written (room of some megabytes is
+    // made in whole large pages).
     bondList.clear();
     heteroList.clear();
     hydrogenList.clear();
     const auto n = static_cast<std::size_t>(natom);
-    bondList.reserve(n * MAXNEIGHBOURS / 2);
+    bondList.reserve(bonds >= 0 ? static_cast<std::size_t>(bonds) : n * MAXNEIGHBOURS / 2);
     heteroList.reserve(n);
     hydrogenList.reserve(n);
 }
@@ -366,16 +375,25 @@ bool Atom::tile_with_rows(int nt, const std::vector<Vec3>& shifts, const Atom& f
     };
     std::vector<Link> links;
     std::vector<int> begin(static_cast<size_t>(from.natom) + 1, 0);
+    // Of each row, the bonds it lists (those to a later atom).
+    std::vector<int> listed(static_cast<size_t>(from.natom), 0);
     for (int s = 0; s < from.natom; ++s) {
-        for (const int k : SlotBits(from.filled_slots(s)))
-            links.push_back({k, static_cast<int>(at[from.iat[s][k]] - at[s]), from.bo[s][k]});
+        for (const int k : SlotBits(from.filled_slots(s))) {
+            const int step = static_cast<int>(at[from.iat[s][k]] - at[s]);
+            links.push_back({k, step, from.bo[s][k]});
+            listed[static_cast<size_t>(s)] += step > 0;
+        }
         begin[static_cast<size_t>(s) + 1] = static_cast<int>(links.size());
     }
+    long bonds = 0;
     if (!links.empty()) {
         make_pages(iat);
         make_pages(bo);
+        for (int i = 0; i < n; ++i)
+            bonds += listed[static_cast<size_t>(of[i])];
     }
-    clear_bond_lists();
+    clear_bond_lists(bonds);
+    largearrays::make_pages(bondList.data(), static_cast<std::size_t>(bonds) * sizeof(BondList));
     for (int i = 0; i < n; ++i) {
         const int s = of[i];
         for (int l = begin[s]; l < begin[s + 1]; ++l) {

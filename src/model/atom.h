@@ -188,7 +188,9 @@ struct AtomStoreData {
         return n.is_long() ? long_names[n.place()] : n.text_in_place();
     }
     // f(&AtomStoreData::x) for every per-atom array of plain values (all
-    // but the use flags), the one list of them.
+    // but the use flags), the one list of them. Those most structures leave
+    // zero come last: a large store's arrays share one block in this order,
+    // so that their pages are made only where they are written.
     template <class F>
     static void each_column(F&& f)
     {
@@ -207,14 +209,14 @@ struct AtomStoreData {
         f(&AtomStoreData::oplsua_type);
         f(&AtomStoreData::tclass);
         f(&AtomStoreData::molecule);
-        f(&AtomStoreData::formal);
-        f(&AtomStoreData::resname);
-        f(&AtomStoreData::resseq);
         f(&AtomStoreData::atomwt);
-        f(&AtomStoreData::energy);
         f(&AtomStoreData::charge);
         f(&AtomStoreData::radius);
         f(&AtomStoreData::atom_symbol);
+        f(&AtomStoreData::energy);
+        f(&AtomStoreData::formal);
+        f(&AtomStoreData::resseq);
+        f(&AtomStoreData::resname);
     }
 
     int nmolecule = 0;
@@ -676,9 +678,10 @@ private:
     // which initialTransform moves them.
     Vec3 view_box(double lo[3], double hi[3]);
     // Of generate_bonds: the lists emptied with room for every atom's
-    // entries, and atom i added to the lists of hetero atoms and polar
-    // hydrogens when it is one.
-    void clear_bond_lists();
+    // entries (for `bonds` bonds where that is known, else for as many as
+    // the slots hold), and atom i added to the lists of hetero atoms and
+    // polar hydrogens when it is one.
+    void clear_bond_lists(long bonds = -1);
     void list_atom(int i);
     void written(int ia)
     {

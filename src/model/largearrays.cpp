@@ -88,6 +88,28 @@ void* allocate_zeroed(std::size_t bytes)
     return std::calloc(1, bytes > 0 ? bytes : 1);
 }
 
+std::shared_ptr<SharedRoom> SharedRoom::make(std::size_t bytes)
+{
+    if (bytes < 2 * kLarge)
+        return nullptr;
+    void* p = allocate_zeroed(bytes);
+    if (!p)
+        return nullptr;
+    return std::shared_ptr<SharedRoom>(new SharedRoom(static_cast<unsigned char*>(p), bytes));
+}
+
+void* SharedRoom::take(std::size_t bytes)
+{
+    const std::size_t need = slice_bytes(bytes);
+    if (need > size - used)
+        return nullptr;
+    void* slice = base + used;
+    used += need;
+    return slice;
+}
+
+SharedRoom::~SharedRoom() { release_zeroed(base, size); }
+
 void release_zeroed(void* p, std::size_t bytes)
 {
     if (!p)

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -99,23 +100,80 @@ struct ZeroedAllocator {
 template <typename T>
 using LargeVector = std::vector<T, ZeroedAllocator<T>>;
 
-// A vector of plain values (zero bytes are the value-initialised element)
+// Zeroed room that several arrays share: one block from the system in
+// large pages, handed out in slices (ZeroedArray::remake_in), so that arrays
+// too small for a large page of their own are made a large page at a time.
+// The block is given back when the last array holding a slice of it lets go.
+class SharedRoom {
+public:
+    // A block of `bytes` (the sum of the slices' slice_bytes), or null where
+    // so little is better made array by array (less than two large pages)
+    // or the system has none.
+    static std::shared_ptr<SharedRoom> make(std::size_t bytes);
+    // What a slice of `bytes` takes of a block (slices begin at a cache
+    // line's boundary).
+    static std::size_t slice_bytes(std::size_t bytes) { return (bytes + 63) & ~std::size_t(63); }
+    // The next slice of `bytes`, zero; null when the block has no more room.
+    void* take(std::size_t bytes);
+    ~SharedRoom();
+    SharedRoom(const SharedRoom&) = delete;
+    SharedRoom& operator=(const SharedRoom&) = delete;
+
+private:
+    SharedRoom(unsigned char* p, std::size_t bytes) : base(p), size(bytes) {}
+    unsigned char* base;
+    std::size_t size, used = 0;
+};
+
+// An array of plain values (zero bytes are the value-initialised element)
 // whose room past its elements always holds zero bytes: made zero, and
 // zeroed when elements leave. Growing it into that room writes nothing, so
 // the pages of elements that stay zero are never touched; a value other
-// than zero is written as std::vector::resize would.
+// than zero is written as std::vector::resize would. Its room is its own
+// (allocate_zeroed) or a slice of a SharedRoom; a copy's room is its own.
 template <typename T>
 class ZeroedArray {
     static_assert(std::is_trivially_copyable<T>::value &&
                       std::is_trivially_default_constructible<T>::value,
                   "plain values only");
-    using Base = std::vector<T, ZeroedAllocator<T>>;
-    Base v;
-    // Zeroes the elements from n on (those about to leave).
-    void zero_from(std::size_t n)
+    T* p = nullptr;
+    std::size_t n = 0, cap = 0;
+    std::shared_ptr<SharedRoom> shared;  // the block p lies in, when it is a slice
+
+    static T* own_room(std::size_t c)
     {
-        if (n < v.size())
-            std::memset(static_cast<void*>(v.data() + n), 0, (v.size() - n) * sizeof(T));
+        if (c == 0)
+            return nullptr;
+        void* r = allocate_zeroed(c * sizeof(T));
+        if (!r)
+            throw std::bad_alloc();
+        return static_cast<T*>(r);
+    }
+    void let_go() noexcept
+    {
+        if (p && !shared)
+            release_zeroed(p, cap * sizeof(T));
+        shared.reset();
+        p = nullptr;
+        n = cap = 0;
+    }
+    // Into room r of c zero elements, the first `keep` elements taken along.
+    void move_to(T* r, std::size_t c, std::shared_ptr<SharedRoom> s, std::size_t keep)
+    {
+        keep = std::min({keep, n, c});
+        if (keep > 0)
+            std::memcpy(static_cast<void*>(r), static_cast<const void*>(p), keep * sizeof(T));
+        let_go();
+        p = r;
+        cap = c;
+        n = keep;
+        shared = std::move(s);
+    }
+    // Zeroes the elements from k on (those about to leave).
+    void zero_from(std::size_t k)
+    {
+        if (k < n)
+            std::memset(static_cast<void*>(p + k), 0, (n - k) * sizeof(T));
     }
     static bool is_zero(const T& value)
     {
@@ -128,68 +186,109 @@ class ZeroedArray {
 
 public:
     using value_type = T;
-    using iterator = typename Base::iterator;
-    using const_iterator = typename Base::const_iterator;
+    using iterator = T*;
+    using const_iterator = const T*;
 
     ZeroedArray() = default;
-    ZeroedArray(const ZeroedArray&) = default;
-    ZeroedArray(ZeroedArray&&) noexcept = default;
-    ZeroedArray& operator=(ZeroedArray&&) noexcept = default;
-    ZeroedArray& operator=(const ZeroedArray& o)
+    ZeroedArray(const ZeroedArray& o) : p(own_room(o.n)), n(o.n), cap(o.n)
+    {
+        if (n > 0)
+            std::memcpy(static_cast<void*>(p), static_cast<const void*>(o.p), n * sizeof(T));
+    }
+    ZeroedArray(ZeroedArray&& o) noexcept { swap(o); }
+    ~ZeroedArray() { let_go(); }
+    ZeroedArray& operator=(ZeroedArray&& o) noexcept
     {
         if (this != &o) {
-            zero_from(o.size());
-            v = o.v;
+            let_go();
+            swap(o);
         }
         return *this;
     }
-
-    std::size_t size() const { return v.size(); }
-    std::size_t capacity() const { return v.capacity(); }
-    bool empty() const { return v.empty(); }
-    T* data() { return v.data(); }
-    const T* data() const { return v.data(); }
-    T& operator[](std::size_t i) { return v[i]; }
-    const T& operator[](std::size_t i) const { return v[i]; }
-    iterator begin() { return v.begin(); }
-    iterator end() { return v.end(); }
-    const_iterator begin() const { return v.begin(); }
-    const_iterator end() const { return v.end(); }
-
-    void reserve(std::size_t n) { v.reserve(n); }
-    // New elements are value-initialised (zero), as std::vector's.
-    void resize(std::size_t n)
+    ZeroedArray& operator=(const ZeroedArray& o)
     {
-        zero_from(n);
-        v.resize(n);
+        if (this != &o)
+            assign(o.begin(), o.end());
+        return *this;
     }
-    void resize(std::size_t n, const T& value)
+
+    std::size_t size() const { return n; }
+    std::size_t capacity() const { return cap; }
+    bool empty() const { return n == 0; }
+    T* data() { return p; }
+    const T* data() const { return p; }
+    T& operator[](std::size_t i) { return p[i]; }
+    const T& operator[](std::size_t i) const { return p[i]; }
+    iterator begin() { return p; }
+    iterator end() { return p + n; }
+    const_iterator begin() const { return p; }
+    const_iterator end() const { return p + n; }
+
+    void reserve(std::size_t c)
     {
-        const std::size_t old = v.size();
-        resize(n);
-        if (n > old && !is_zero(value))
-            std::fill(v.begin() + static_cast<std::ptrdiff_t>(old), v.end(), value);
+        if (c > cap)
+            move_to(own_room(c), c, nullptr, n);
     }
+    // New elements are value-initialised (zero), as std::vector's; room
+    // grows as std::vector's does (to at least twice the elements).
+    void resize(std::size_t k)
+    {
+        zero_from(k);
+        if (k > cap)
+            reserve(std::max(k, 2 * n));
+        n = k;
+    }
+    void resize(std::size_t k, const T& value)
+    {
+        const std::size_t old = n;
+        resize(k);
+        if (k > old && !is_zero(value))
+            std::fill(p + old, p + k, value);
+    }
+    // The elements of [first, last), which do not lie in this array.
     template <typename It>
     void assign(It first, It last)
     {
-        zero_from(static_cast<std::size_t>(std::distance(first, last)));
-        v.assign(first, last);
+        const auto count = static_cast<std::size_t>(std::distance(first, last));
+        if (count > cap) {
+            T* r = own_room(count);
+            let_go();
+            p = r;
+            cap = count;
+        } else {
+            zero_from(count);
+        }
+        std::copy(first, last, p);
+        n = count;
     }
     // n elements in room made anew: the first `keep` of these, then zeros
     // (the old room is given back as it is, not zeroed).
-    void remake(std::size_t keep, std::size_t n)
+    void remake(std::size_t keep, std::size_t c)
     {
-        Base fresh;
-        fresh.reserve(n);
-        keep = std::min({keep, n, v.size()});
-        fresh.assign(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(keep));
-        fresh.resize(n);
-        v.swap(fresh);
+        move_to(own_room(c), c, nullptr, keep);
+        n = c;
     }
-    void swap(ZeroedArray& o) noexcept { v.swap(o.v); }
+    // As remake, in the next slice of `room` (room of its own where there is
+    // no block or the block has no more room).
+    void remake_in(const std::shared_ptr<SharedRoom>& room, std::size_t keep, std::size_t c)
+    {
+        void* r = room && c > 0 ? room->take(c * sizeof(T)) : nullptr;
+        if (!r) {
+            remake(keep, c);
+            return;
+        }
+        move_to(static_cast<T*>(r), c, room, keep);
+        n = c;
+    }
+    void swap(ZeroedArray& o) noexcept
+    {
+        std::swap(p, o.p);
+        std::swap(n, o.n);
+        std::swap(cap, o.cap);
+        shared.swap(o.shared);
+    }
     // No elements and no room.
-    void clear() { Base().swap(v); }
+    void clear() { let_go(); }
 };
 
 // ZeroedArray's own room is made and advised as it grows.

@@ -233,6 +233,16 @@ TEST(Store, ShrunkStoreGrowsBackIntoEmptySlots)
     EXPECT_EQ(a.get_residue_name(0), "");
     EXPECT_EQ(a.get_iat(0, 0), -1);
     EXPECT_EQ(a.get_charge(0), 0.0);
+    // Grown again past the size whose arrays share one block: the atom is
+    // kept, every other slot is empty.
+    a.allocate_molecule(6 * n);
+    ASSERT_EQ(a.get_maxatom(), 6 * n);
+    EXPECT_EQ(a.get_atomnum(0), 7);
+    EXPECT_EQ(a.get_z(0), 3.0);
+    for (int i : {1, 3 * n - 1, 3 * n, 6 * n - 1}) {
+        SCOPED_TRACE(i);
+        expect_empty_slot(a, i);
+    }
 }
 
 TEST(Store, ClosePairsAreEveryPairUnderHalfAnAngstromInOrder)

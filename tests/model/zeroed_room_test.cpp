@@ -63,6 +63,59 @@ TEST(ZeroedArray, GrowsIntoZerosAfterEveryWayOfShrinking)
     }
 }
 
+// Arrays in slices of one shared block behave as arrays with room of their
+// own: zero where nothing was written, copies independent, the block kept
+// while any array holds a slice of it, room of their own once it is used up.
+TEST(ZeroedArray, SlicesOfASharedBlockActAsRoomOfTheirOwn)
+{
+    using largearrays::SharedRoom;
+    using largearrays::ZeroedArray;
+    EXPECT_EQ(SharedRoom::make(100000), nullptr) << "too small to share";
+    const std::size_t n = 300000;
+    auto room = SharedRoom::make(SharedRoom::slice_bytes(n * sizeof(int)) +
+                                 SharedRoom::slice_bytes(n * sizeof(std::array<double, 3>)));
+    ASSERT_NE(room, nullptr);
+    ZeroedArray<int> a;
+    a.resize(10, 3);
+    a.remake_in(room, 10, n);
+    ZeroedArray<std::array<double, 3>> b;
+    b.remake_in(room, 0, n);
+    ZeroedArray<int> c;
+    c.remake_in(room, 0, n);  // the block is used up: room of its own
+    ASSERT_EQ(a.size(), n);
+    ASSERT_EQ(b.size(), n);
+    ASSERT_EQ(c.size(), n);
+    EXPECT_EQ(a[9], 3);
+    EXPECT_EQ(a[10], 0);
+    EXPECT_EQ(a[n - 1], 0);
+    EXPECT_EQ(b[n - 1][2], 0.0);
+    EXPECT_NE(static_cast<const void*>(a.data() + n), static_cast<const void*>(c.data()));
+    room.reset();
+    for (std::size_t i = 0; i < n; ++i) {
+        a[i] = 1;
+        b[i] = {2.0, 2.0, 2.0};
+        c[i] = 4;
+    }
+    EXPECT_EQ(a[n - 1], 1) << "the slices do not overlap";
+    EXPECT_EQ(b[0][0], 2.0);
+
+    ZeroedArray<int> copy = a;
+    copy[0] = 8;
+    EXPECT_EQ(a[0], 1);
+    a.resize(5);
+    a.resize(n);
+    EXPECT_EQ(a[4], 1);
+    EXPECT_EQ(a[5], 0) << "grown back in its slice after a resize down";
+    a.remake(3, 2 * n);
+    EXPECT_EQ(a[2], 1);
+    EXPECT_EQ(a[3], 0);
+    EXPECT_EQ(b[n - 1][1], 2.0) << "the block stays while a slice of it is held";
+    ZeroedArray<std::array<double, 3>> moved = std::move(b);
+    b.clear();
+    EXPECT_EQ(moved[n - 1][0], 2.0);
+    EXPECT_EQ(copy[n - 1], 1);
+}
+
 TEST(Store, NamesOfAnyLengthKeepEveryCharacter)
 {
     StoreFixture f;
