@@ -33,23 +33,36 @@ bool same_fractional(double x1, double y1, double z1, double x2, double y2, doub
            std::fabs(cell_delta(z1, z2)) < tol;
 }
 
-// The atoms made so far, bucketed by boxes as wide as the closeness tolerance
-// (0.01 Å), for the closeness test:
-// each box holds the first of its points, each point the next of its box.
+// The atoms made so far, bucketed by boxes twice as wide as the closeness
+// tolerance (0.01 Å), for the closeness test: a point within the tolerance
+// of another lies in its box or in the neighbouring box on the side of the
+// box's half it lies in, so two boxes along each axis hold every candidate.
+// Each box holds the first of its points, each point the next of its box.
 class CloseGrid {
 public:
-    explicit CloseGrid(size_t expected, double within = 0.01) : tol(within)
+    explicit CloseGrid(size_t expected, double within = 0.01) : tol(within), width(2.0 * within)
     {
         first.reserve(expected);
         points.reserve(expected);
     }
     bool near(double x, double y, double z) const
     {
-        const long ix = box(x), iy = box(y), iz = box(z);
-        for (long dx = -1; dx <= 1; ++dx)
-            for (long dy = -1; dy <= 1; ++dy)
-                for (long dz = -1; dz <= 1; ++dz) {
-                    const auto it = first.find(key(ix + dx, iy + dy, iz + dz));
+        long lo[3], hi[3];
+        const double v[3] = {x, y, z};
+        for (int k = 0; k < 3; ++k) {
+            const double u = v[k] / width;
+            const double b = std::floor(u);
+            lo[k] = static_cast<long>(b);
+            hi[k] = lo[k];
+            if (u - b < 0.5)
+                --lo[k];
+            else
+                ++hi[k];
+        }
+        for (long ix = lo[0]; ix <= hi[0]; ++ix)
+            for (long iy = lo[1]; iy <= hi[1]; ++iy)
+                for (long iz = lo[2]; iz <= hi[2]; ++iz) {
+                    const auto it = first.find(key(ix, iy, iz));
                     if (it == first.end())
                         continue;
                     for (int k = it->second; k >= 0; k = points[k].next) {
@@ -75,16 +88,41 @@ private:
         double x, y, z;
         int next;
     };
-    long box(double v) const { return static_cast<long>(std::floor(v / tol)); }
+    long box(double v) const { return static_cast<long>(std::floor(v / width)); }
     static std::uint64_t key(long i, long j, long k)
     {
         auto part = [](long v) { return static_cast<std::uint64_t>(v + (1L << 20)) & 0x1FFFFF; };
         return (part(i) << 42) | (part(j) << 21) | part(k);
     }
-    double tol;
+    double tol, width;
     std::unordered_map<std::uint64_t, int> first;
     std::vector<Point> points;
 };
+
+// Whether two atoms of the cell, or an atom of the cell and an image of one
+// in a neighbouring cell, lie within `tol` of each other along every axis:
+// the points sorted along x, each pair within tol along x looked at.
+bool any_close_pair(const std::vector<Eigen::Vector3d>& cell,
+                    const std::vector<Eigen::Vector3d>& images, double tol)
+{
+    struct Point {
+        double x, y, z;
+        bool inCell;
+    };
+    std::vector<Point> pts;
+    pts.reserve(cell.size() + images.size());
+    for (const Eigen::Vector3d& p : cell)
+        pts.push_back({p.x(), p.y(), p.z(), true});
+    for (const Eigen::Vector3d& p : images)
+        pts.push_back({p.x(), p.y(), p.z(), false});
+    std::sort(pts.begin(), pts.end(), [](const Point& a, const Point& b) { return a.x < b.x; });
+    for (std::size_t i = 0; i < pts.size(); ++i)
+        for (std::size_t j = i + 1; j < pts.size() && pts[j].x - pts[i].x < tol; ++j)
+            if ((pts[i].inCell || pts[j].inCell) && std::fabs(pts[i].y - pts[j].y) < tol &&
+                std::fabs(pts[i].z - pts[j].z) < tol)
+                return true;
+    return false;
+}
 
 double draw()
 {
@@ -307,28 +345,19 @@ bool UnitCell::buildSuperCell(Atom* atom, int aRepeat, int bRepeat, int cRepeat)
         // Whether some atom of the cell lies within twice the closeness
         // tolerance of another or of an image of one in a neighbouring cell;
         // only then can a tiled atom fall on one already made.
-        bool touching = false;
-        {
-            CloseGrid cellGrid(base.size(), 0.02);
-            for (const Eigen::Vector3d& p : base) {
-                touching = touching || cellGrid.near(p.x(), p.y(), p.z());
-                cellGrid.add(p.x(), p.y(), p.z());
-            }
-            for (int i = -1; i <= 1 && !touching; ++i)
-                for (int j = -1; j <= 1 && !touching; ++j)
-                    for (int k = -1; k <= 1 && !touching; ++k) {
-                        if (i == 0 && j == 0 && k == 0)
-                            continue;
-                        float s[3];
-                        shift_of(i, j, k, s);
-                        for (const Eigen::Vector3d& p : base)
-                            if (cellGrid.near(p.x() + s[0], p.y() + s[1], p.z() + s[2])) {
-                                touching = true;
-                                break;
-                            }
-                    }
-        }
-        if (!touching) {
+        std::vector<Eigen::Vector3d> images;
+        images.reserve(26 * base.size());
+        for (int i = -1; i <= 1; ++i)
+            for (int j = -1; j <= 1; ++j)
+                for (int k = -1; k <= 1; ++k) {
+                    if (i == 0 && j == 0 && k == 0)
+                        continue;
+                    float s[3];
+                    shift_of(i, j, k, s);
+                    for (const Eigen::Vector3d& p : base)
+                        images.emplace_back(p.x() + s[0], p.y() + s[1], p.z() + s[2]);
+                }
+        if (!any_close_pair(base, images, 0.02)) {
             // Cell (0, 0, 0) made atom by atom, every other cell a moved copy
             // of it, in the same order as the loop below would make them.
             for (size_t n = 0; n < cellAtom.size(); ++n)
