@@ -122,7 +122,7 @@ void run(const Crystal& x, int runs)
         bonds = std::min(bonds, seconds([&] { s.atom->mopaco(0, s.atom->get_natom()); }));
         typing = std::min(typing, seconds([&] { s.atom->typer->type(); }));
     }
-    std::printf("%-8s %d x %d x %d: %d atoms; set-up %.3f s, build %.3f s, CPU %.3f s (beside "
+    std::printf("%-8s %d x %d x %d: %d atoms; set-up %.3f s, build %.4f s, CPU %.4f s (beside "
                 "it, on the built store: bond perception by grid search %.3f s, typing %.3f s)\n"
                 "         %d bonds, store digest %016llx\n",
                 x.name, x.repeat, x.repeat, x.repeat, natom, setup, build, buildCpu, bonds, typing,
