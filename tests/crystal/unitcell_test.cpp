@@ -240,6 +240,24 @@ TEST(SuperCell, DuplicatesComparedAcrossTheCellEdge)
     EXPECT_EQ(t.cell.get_number_cellatoms(), 9);
 }
 
+// Atoms of the cell that come within 0.02 Å of an image of another are
+// tiled one by one, an atom falling within 0.01 Å of one made already left
+// out; farther apart, every copy is made.
+TEST(SuperCell, TiledAtomsFallingOnOnesMadeAreMadeOnce)
+{
+    struct Case {
+        double x;  // the second atom, fractional; the first lies at 0
+        int atoms;  // in 2 x 1 x 1 cells of 4 Å
+    };
+    for (const Case& c : std::vector<Case>{{0.998, 3}, {0.996, 4}, {0.99, 4}, {0.5, 4}}) {
+        SCOPED_TRACE(c.x);
+        Crystal t;
+        t.make(4, 4, 4, 90, 90, 90, {"x,y,z"}, {{"C", 0, 0, 0, 1.0}, {"C", c.x, 0, 0, 1.0}});
+        ASSERT_TRUE(t.cell.buildSuperCell(t.atom.get(), 2, 1, 1));
+        EXPECT_EQ(t.atom->get_natom(), c.atoms);
+    }
+}
+
 TEST(SuperCell, RepeatsMultiplyTheCell)
 {
     Crystal t;
