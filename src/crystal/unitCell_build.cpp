@@ -100,21 +100,23 @@ private:
 };
 
 // Whether two atoms of the cell, or an atom of the cell and an image of one
-// in a neighbouring cell, lie within `tol` of each other along every axis:
-// the points sorted along x, each pair within tol along x looked at.
+// moved by one of `shifts` (to the neighbouring cells), lie within `tol` of
+// each other along every axis: the points sorted along x, each pair within
+// tol along x looked at.
 bool any_close_pair(const std::vector<Eigen::Vector3d>& cell,
-                    const std::vector<Eigen::Vector3d>& images, double tol)
+                    const std::vector<Eigen::Vector3f>& shifts, double tol)
 {
     struct Point {
         double x, y, z;
         bool inCell;
     };
     std::vector<Point> pts;
-    pts.reserve(cell.size() + images.size());
+    pts.reserve(cell.size() * (shifts.size() + 1));
     for (const Eigen::Vector3d& p : cell)
         pts.push_back({p.x(), p.y(), p.z(), true});
-    for (const Eigen::Vector3d& p : images)
-        pts.push_back({p.x(), p.y(), p.z(), false});
+    for (const Eigen::Vector3f& s : shifts)
+        for (const Eigen::Vector3d& p : cell)
+            pts.push_back({p.x() + s[0], p.y() + s[1], p.z() + s[2], false});
     std::sort(pts.begin(), pts.end(), [](const Point& a, const Point& b) { return a.x < b.x; });
     for (std::size_t i = 0; i < pts.size(); ++i)
         for (std::size_t j = i + 1; j < pts.size() && pts[j].x - pts[i].x < tol; ++j)
@@ -345,8 +347,7 @@ bool UnitCell::buildSuperCell(Atom* atom, int aRepeat, int bRepeat, int cRepeat)
         // Whether some atom of the cell lies within twice the closeness
         // tolerance of another or of an image of one in a neighbouring cell;
         // only then can a tiled atom fall on one already made.
-        std::vector<Eigen::Vector3d> images;
-        images.reserve(26 * base.size());
+        std::vector<Eigen::Vector3f> toNeighbours;
         for (int i = -1; i <= 1; ++i)
             for (int j = -1; j <= 1; ++j)
                 for (int k = -1; k <= 1; ++k) {
@@ -354,10 +355,9 @@ bool UnitCell::buildSuperCell(Atom* atom, int aRepeat, int bRepeat, int cRepeat)
                         continue;
                     float s[3];
                     shift_of(i, j, k, s);
-                    for (const Eigen::Vector3d& p : base)
-                        images.emplace_back(p.x() + s[0], p.y() + s[1], p.z() + s[2]);
+                    toNeighbours.emplace_back(s[0], s[1], s[2]);
                 }
-        if (!any_close_pair(base, images, 0.02)) {
+        if (!any_close_pair(base, toNeighbours, 0.02)) {
             // Cell (0, 0, 0) made atom by atom, every other cell a moved copy
             // of it, in the same order as the loop below would make them.
             for (size_t n = 0; n < cellAtom.size(); ++n)
