@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -37,11 +38,24 @@ inline std::vector<int> bounds(int n, int parts)
     return b;
 }
 
-// Runs job(c) for every part c on up to `threads` threads (0: one per core
-// of the machine), part c on thread c % threads.
+// The threads a scan may use: the CPUs the process may run on (its affinity
+// mask), no more than the whole CPUs of its control groups' quota, and no
+// more than the ZINTARY_THREADS environment setting when that is a positive
+// number. At least one.
+int usable_threads();
+// The positive thread count a ZINTARY_THREADS value gives, 0 for none or a
+// value that is not a positive whole number.
+int thread_limit_from(const char* setting);
+// The whole CPUs, rounded up, of a control group's CPU quota given as its
+// quota and period ("max" or a negative quota for none, as cgroup v2's
+// cpu.max and v1's cfs_quota_us write them); 0 for no quota.
+int quota_cpus(const std::string& quota, const std::string& period);
+
+// Runs job(c) for every part c on up to `threads` threads (0: as many as
+// usable_threads() gives), part c on thread c % threads.
 inline void run(int parts, int threads, const std::function<void(int)>& job)
 {
-    int t = threads > 0 ? threads : static_cast<int>(std::thread::hardware_concurrency());
+    int t = threads > 0 ? threads : (parts > 1 ? usable_threads() : 1);
     t = std::max(1, std::min(t, parts));
     auto share = [&](int k) {
         for (int c = k; c < parts; c += t)
