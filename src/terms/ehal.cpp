@@ -230,7 +230,7 @@ void Nonbond::hal_scan(HalMode mode, std::ostream* out)
             const int k0 = first[i], k1 = first[i + 1];
             if (k0 == k1)
                 continue;
-            const std::size_t row = static_cast<std::size_t>(type[i]) * maxnbtype;
+            const std::size_t row = static_cast<std::size_t>(type[i]) * nslot;
             RowSum rs;
             for (int k = k0; k < k1; ++k)
                 pair(i, jj[k], row, epsdiv, gx, gy, gz, sum, rs);
@@ -426,7 +426,7 @@ void Nonbond::build_vdw_list()
     ptype.resize(n);
     for (int i = 0; i < natom; ++i) {
         L.use0[i] = atom->get_use(i) ? 1 : 0;
-        ptype[i] = atom->get_type(i);
+        ptype[i] = tslot[static_cast<std::size_t>(atom->get_type(i))];
     }
     const double reach_cut = vdwcut + skin;
     L.reach = reach_cut;
@@ -491,8 +491,9 @@ void Nonbond::build_vdw_list()
 void Nonbond::build_hal_constants()
 {
     const auto n = static_cast<std::size_t>(natom);
-    // Number the types present in order of first appearance.
-    std::vector<int> local(static_cast<std::size_t>(std::max(maxnbtype, 0)), -1);
+    // Number the types present in order of first appearance (ptype holds
+    // each atom's row of the pair tables).
+    std::vector<int> local(nslot, -1);
     std::vector<int> present;
     hal_ltype.resize(n);
     for (int i = 0; i < natom; ++i) {
@@ -510,7 +511,8 @@ void Nonbond::build_hal_constants()
     hal_pc14.resize(static_cast<std::size_t>(nt) * nt);
     for (int a = 0; a < nt; ++a)
         for (int b = 0; b < nt; ++b) {
-            const std::size_t t = tp(present[a], present[b]);
+            const std::size_t t = static_cast<std::size_t>(present[a]) * nslot +
+                                  static_cast<std::size_t>(present[b]);
             hal_pc[a * nt + b] = halkernel::pair_const(vrad[t], veps[t]);
             hal_pc14[a * nt + b] = halkernel::pair_const(vrad[t], veps[t] / v14);
         }

@@ -44,7 +44,21 @@ Nonbond::Nonbond(Atom* a, Parameters* p, ForceField* f, Derivs* d, Bonds* b, Ang
     for (int i = 0; i < natom; ++i)
         maxtype = std::max(maxtype, atom->get_type(i));
     maxnbtype = maxtype + 1;
-    const std::size_t nt = static_cast<std::size_t>(maxnbtype) * maxnbtype;
+    // The tables hold the types present only: a structure has a few of the
+    // field's types, and a square of all of them up to the largest (hundreds
+    // with a metal) would be made anew for every structure of a file.
+    tslot.assign(static_cast<std::size_t>(maxnbtype), -1);
+    int slots = 0;
+    for (int i = 0; i < natom; ++i) {
+        const int t = atom->get_type(i);
+        if (t >= 0 && tslot[static_cast<std::size_t>(t)] < 0)
+            tslot[static_cast<std::size_t>(t)] = slots++;
+    }
+    for (int& s : tslot)
+        if (s < 0)
+            s = slots;
+    nslot = static_cast<std::size_t>(slots) + 1;
+    const std::size_t nt = nslot * nslot;
     iNBtype.assign(nt, 0);
     ipif.assign(nt, 0);
     vrad.assign(nt, 0.0);

@@ -203,10 +203,13 @@ private:
     void mark_partners(int i, unsigned steps);
     void clear_marks();
 
+    // The entry of the type pair (t1, t2) in the pair tables, whose rows and
+    // columns are the types present when the tables were made (the last one
+    // an all-zero row for any other type).
     std::size_t tp(int t1, int t2) const
     {
-        return static_cast<std::size_t>(t1) * static_cast<std::size_t>(maxnbtype) +
-               static_cast<std::size_t>(t2);
+        return static_cast<std::size_t>(tslot[static_cast<std::size_t>(t1)]) * nslot +
+               static_cast<std::size_t>(tslot[static_cast<std::size_t>(t2)]);
     }
     void set_pair(std::vector<double>& table, int t1, int t2, double v);
     void set_pair(std::vector<int>& table, int t1, int t2, int v);
@@ -296,6 +299,11 @@ private:
 
     int natom;
     int maxnbtype;
+    // Row of each type 0 .. maxnbtype - 1 in the pair tables (the types
+    // present in order of first appearance, then one shared zero row), and
+    // the tables' row count.
+    std::vector<int> tslot;
+    std::size_t nslot = 0;
     int cell_min_atoms = 400;
 
     std::vector<int> skip;
