@@ -10,6 +10,8 @@
 //   ./bin/crystal_bench [runs [--large [name]]]   (--large: also 31 x 31 x 31
 //   NaCl, 238,328 atoms, and 20 x 20 x 20 calcite, 240,000 atoms; with a name,
 //   only the large supercell of that crystal)
+//   ./bin/crystal_bench runs --network [repeat]   (covalent networks: SiC
+//   and diamond, repeat x repeat x repeat cells, 10 by default: 8,000 atoms)
 #include "crystal/symops.h"
 #include "crystal/unitCell.h"
 #include "model/atom.h"
@@ -141,6 +143,16 @@ int main(int argc, char** argv)
     const Crystal calcite{"calcite", 4.9896, 4.9896, 17.0610, 90, 90, 120, "-R 3 2\"c",
                           {{"Ca", 0, 0, 0, 1.0}, {"C", 0, 0, 0.25, 1.0}, {"O", 0.2578, 0, 0.25, 1.0}},
                           10};
+    if (argc > 2 && std::string(argv[2]) == "--network") {
+        const int repeat = argc > 3 ? std::max(1, std::atoi(argv[3])) : 10;
+        const Crystal sic{"SiC", 4.3596, 4.3596, 4.3596, 90, 90, 90, "F -4 2 3",
+                          {{"Si", 0, 0, 0, 1.0}, {"C", 0.25, 0.25, 0.25, 1.0}}, repeat};
+        const Crystal diamond{"diamond", 3.5668, 3.5668, 3.5668, 90, 90, 90, "-F 4vw 2vw 3",
+                              {{"C", 0.125, 0.125, 0.125, 1.0}}, repeat};
+        run(sic, runs);
+        run(diamond, runs);
+        return 0;
+    }
     if (only.empty()) {
         run(nacl, runs);
         run(calcite, runs);

@@ -73,6 +73,21 @@ void Rings::find_small_rings()
         if (w.start[static_cast<std::size_t>(i) + 1] != w.start[static_cast<std::size_t>(i)])
             w.starts.push_back(i);
     }
+    // The steps reversed, for the distances back to each start.
+    w.rstart.assign(static_cast<std::size_t>(natom) + 1, 0);
+    for (const int b : w.next)
+        ++w.rstart[static_cast<std::size_t>(b) + 1];
+    for (std::size_t a = 1; a < w.rstart.size(); ++a)
+        w.rstart[a] += w.rstart[a - 1];
+    w.rnext.assign(w.next.size(), 0);
+    {
+        std::vector<int> fill(w.rstart.begin(), w.rstart.end() - 1);
+        for (int a = 0; a < natom; ++a)
+            for (int e = w.start[static_cast<std::size_t>(a)]; e < w.start[static_cast<std::size_t>(a) + 1]; ++e)
+                w.rnext[static_cast<std::size_t>(fill[static_cast<std::size_t>(w.next[static_cast<std::size_t>(e)])]++)] = a;
+    }
+    w.reach.assign(static_cast<std::size_t>(natom), 0);
+    w.stamp.assign(static_cast<std::size_t>(natom), -1);
     find_rings_of_size(3, w, r13, atomflag::RING3);
     find_rings_of_size(4, w, r14, atomflag::RING4);
     find_rings_of_size(5, w, r15, atomflag::RING5);
@@ -135,9 +150,42 @@ void Rings::index_rings()
 // are those of the full enumeration. Sets closed from a start up to the first
 // atom that is not plain can only meet walks from the same start; from there on
 // every walk is followed and the sets are compared across starts.
-void Rings::find_rings_of_size(int n, const Walkable& w, RingList& list, int flag)
+void Rings::find_rings_of_size(int n, Walkable& w, RingList& list, int flag)
 {
     const int firstNotPlain = w.firstNotPlain;
+    // Each start's distances back to it: an atom that cannot get within the
+    // steps a walk has left of an atom that steps onto the start closes no
+    // walk, so the walk does not step onto it. Leaving out only walks that
+    // cannot close keeps the lists and their order.
+    std::vector<int> frontier, nextFrontier;
+    const int tag = n;  // stamps of one search differ from the start's number by size
+    auto mark_reach = [&](int a1) {
+        const int id = a1 * 8 + tag;
+        frontier.clear();
+        for (int e = w.rstart[static_cast<std::size_t>(a1)]; e < w.rstart[static_cast<std::size_t>(a1) + 1]; ++e) {
+            const int b = w.rnext[static_cast<std::size_t>(e)];
+            if (w.stamp[static_cast<std::size_t>(b)] != id) {
+                w.stamp[static_cast<std::size_t>(b)] = id;
+                w.reach[static_cast<std::size_t>(b)] = 0;
+                frontier.push_back(b);
+            }
+        }
+        // A walk's second atom has n - 2 steps left to such an atom.
+        for (int d = 1; d <= n - 2 && !frontier.empty(); ++d) {
+            nextFrontier.clear();
+            for (const int b : frontier)
+                for (int e = w.rstart[static_cast<std::size_t>(b)]; e < w.rstart[static_cast<std::size_t>(b) + 1]; ++e) {
+                    const int c = w.rnext[static_cast<std::size_t>(e)];
+                    if (w.stamp[static_cast<std::size_t>(c)] != id) {
+                        w.stamp[static_cast<std::size_t>(c)] = id;
+                        w.reach[static_cast<std::size_t>(c)] = d;
+                        nextFrontier.push_back(c);
+                    }
+                }
+            frontier.swap(nextFrontier);
+        }
+        return id;
+    };
     std::set<std::vector<int>> seen;  // sorted atom sets closed (see above)
     std::vector<int> walk(n, -1);
     std::vector<int> at(n, -1);  // index into w.next of the step to walk[k]
@@ -147,6 +195,7 @@ void Rings::find_rings_of_size(int n, const Walkable& w, RingList& list, int fla
     for (const int a1 : w.starts) {
         if (a1 <= firstNotPlain)
             seen.clear();
+        const int id = mark_reach(a1);
         walk[0] = a1;
         int depth = 1;  // atoms on the walk
         at[1] = w.start[a1] - 1;
@@ -178,6 +227,10 @@ void Rings::find_rings_of_size(int n, const Walkable& w, RingList& list, int fla
             for (; e < end; ++e) {
                 const int cand = w.next[static_cast<std::size_t>(e)];
                 if (cand == a1 || (cand < a1 && w.prunable[static_cast<std::size_t>(cand)]))
+                    continue;
+                // cand would be atom depth + 1 of n, with n - 1 - depth steps left.
+                if (w.stamp[static_cast<std::size_t>(cand)] != id ||
+                    w.reach[static_cast<std::size_t>(cand)] > n - 1 - depth)
                     continue;
                 bool onWalk = false;
                 for (int k = 1; k < depth; ++k)

@@ -119,9 +119,16 @@ private:
         // Whether atom c is plain, so that a walk from a start above c may
         // leave out the step onto it (find_rings_of_size).
         largearrays::LargeVector<char> prunable;
+        // The steps the other way: rnext[rstart[a] .. rstart[a + 1]) are the
+        // atoms whose steps reach a.
+        largearrays::LargeVector<int> rstart, rnext;
+        // Scratch of one start's search: the fewest steps from each atom to
+        // an atom that can close a walk from the start, valid where `stamp`
+        // holds the search's mark for the start.
+        largearrays::LargeVector<int> reach, stamp;
     };
     Walkable walkable;
-    void find_rings_of_size(int n, const Walkable& w, RingList& list, int flag);
+    void find_rings_of_size(int n, Walkable& w, RingList& list, int flag);
     void walk_ring_n(std::vector<int>& alist, std::vector<std::vector<int>>& blist, int n);
     static bool holds(const std::vector<int>& ring, int ia);
     static void copy_ring(const std::vector<int>& ring, int* array);
