@@ -141,8 +141,11 @@ public:
     // ---- energy, gradient and Hessian of the running calculation
     double energy();
     void gradient();
+    // `exact` false: the GB/SA rows leave out how the Born radii move with
+    // the coordinates (enough for a minimiser's Newton steps, and linear
+    // instead of quadratic in the atoms for each row).
     void hessian(std::vector<double>& h, std::vector<int>& hinit, std::vector<int>& hstop,
-                 std::vector<int>& hindex, std::vector<double>& hdiag);
+                 std::vector<int>& hindex, std::vector<double>& hdiag, bool exact = true);
     void print_energy();
     // Gradients and Hessians evaluated since the driver was made (for the
     // benchmarks' evaluation counts).

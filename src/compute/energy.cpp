@@ -8,6 +8,7 @@
 #include "terms/bonds.h"
 #include "terms/derivs.h"
 #include "terms/nonbond.h"
+#include "terms/solvation.h"
 #include "terms/torsions.h"
 
 #include <algorithm>
@@ -123,9 +124,11 @@ void Compute::print_energy()
 }
 
 void Compute::hessian(std::vector<double>& h, std::vector<int>& hinit, std::vector<int>& hstop,
-                      std::vector<int>& hindex, std::vector<double>& hdiag)
+                      std::vector<int>& hindex, std::vector<double>& hdiag, bool exact)
 {
     ++hessian_count;
+    if (solvation)
+        solvation->exact_hessian = exact;
     const int n = atom->get_natom();
     const std::size_t nc = static_cast<std::size_t>(3 * n);
     if (hinit.size() < nc)

@@ -155,7 +155,7 @@ void Compute::newton2(int mode, std::vector<double>& xx, std::vector<double>& h,
         atom->set_y(i, xx[k++]);
         atom->set_z(i, xx[k++]);
     }
-    hessian(h, hinit, hstop, hindex, hdiag);
+    hessian(h, hinit, hstop, hindex, hdiag, false);
     if (inactive) {
         std::vector<int> map(static_cast<std::size_t>(3 * n), -1);
         int m = 0;

@@ -8,6 +8,7 @@
 #include "terms/bonds.h"
 #include "terms/nonbond.h"
 #include "terms/adfunc.h"
+#include "terms/nbscan.h"
 #include "terms/termutil.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <fstream>
 #include <iostream>
+#include <type_traits>
 
 namespace {
 
@@ -49,6 +51,9 @@ struct Model {
     std::vector<double> q;
     std::vector<char> use;
     double p4 = 0.0, p5 = 0.0, f = 0.0, cut2 = 0.0;
+    // Whether k is among i's near atoms exactly when i is among k's, so
+    // that one visit of each pair serves both atoms' Born sums.
+    bool symmetric = false;
 };
 
 // Close-contact function of the Born-radius sum at ratio = r^2 / (Ri + Rk)^2
@@ -88,12 +93,72 @@ T dist2(const V3<T>& a, const V3<T>& b)
     return terms::dot(d, d);
 }
 
+// The Born radii from polarisation sums g (0 for lone pairs); capped marks
+// the atoms at the largest radius.
+template <class T>
+void radii_from_sums(const Model& m, const std::vector<T>& g, std::vector<T>& alpha,
+                     std::vector<char>& capped)
+{
+    for (int i = 0; i < m.n; ++i) {
+        if ((*m.lp)[i])
+            continue;
+        if (terms::value(g[i]) < -0.5 * kCC / kMaxBorn) {
+            alpha[i] = (-0.5 * kCC) / g[i];
+        } else {
+            alpha[i] = T(kMaxBorn);
+            capped[i] = 1;
+        }
+    }
+}
+
+// born_radii at plain coordinates with symmetric near lists: each pair
+// visited once for the sums of both its atoms.
+void born_radii_by_pairs(const Model& m, const std::vector<V3<double>>& x,
+                         std::vector<double>& alpha, std::vector<char>& capped)
+{
+    const auto n = static_cast<std::size_t>(m.n);
+    alpha.assign(n, 0.0);
+    capped.assign(n, 0);
+    std::vector<double> g(n, 0.0);
+    std::vector<int> mark(n, -1);
+    const std::vector<char>& lp = *m.lp;
+    const std::vector<double>& rs = *m.rsolv;
+    const std::vector<double>& vs = *m.vsolv;
+    for (int i = 0; i < m.n; ++i) {
+        if (lp[i])
+            continue;
+        for (int k : (*m.near)[i])
+            mark[k] = i;
+        const double ri = rs[i], vi = vs[i];
+        double gi = 0.0;
+        for (int k = i + 1; k < m.n; ++k) {
+            if (lp[k] || mark[k] == i)
+                continue;
+            const double r2 = dist2(x[i], x[k]);
+            if (r2 <= 0.0)
+                continue;
+            const double s = ri + rs[k];
+            const double w = m.p4 * ccf(r2 / (s * s), m.p5, static_cast<double*>(nullptr)) / (r2 * r2);
+            gi += w * vs[k];
+            g[k] += w * vi;
+        }
+        g[i] += (*m.gpol)[i] + gi;
+    }
+    radii_from_sums(m, g, alpha, capped);
+}
+
 // Born radii of every atom (0 for lone pairs); capped marks the atoms at
 // the largest radius.
 template <class T>
 void born_radii(const Model& m, const std::vector<V3<T>>& x, std::vector<T>& alpha,
                 std::vector<char>& capped)
 {
+    if constexpr (std::is_same_v<T, double>) {
+        if (m.symmetric) {
+            born_radii_by_pairs(m, x, alpha, capped);
+            return;
+        }
+    }
     alpha.assign(static_cast<std::size_t>(m.n), T(0.0));
     capped.assign(static_cast<std::size_t>(m.n), 0);
     std::vector<char> mark(static_cast<std::size_t>(m.n), 0);
@@ -420,6 +485,13 @@ Model make_model(const Atom& atom, const std::vector<double>& asolv,
     m.p5 = 1.254;
     m.f = -kCC * (1.0 / eps_in - 1.0 / eps_solv);
     m.cut2 = chrgcut * chrgcut;
+    m.symmetric = true;
+    for (int i = 0; i < m.n && m.symmetric; ++i)
+        for (int k : near[i])
+            if (k < 0 || k >= m.n || !std::binary_search(near[k].begin(), near[k].end(), i)) {
+                m.symmetric = false;
+                break;
+            }
     return m;
 }
 
@@ -490,6 +562,44 @@ void Solvation::born1()
     const Model m = make_model(*atom, asolv, rsolv, vsolv, gpol, near, lp, EPSin, EPSsolv,
                                nonbond ? nonbond->chrgcut : 100.0);
     const auto x = positions(*atom);
+    if (m.symmetric) {
+        // Each pair once, for the chain through both atoms' radii.
+        std::vector<double> si(static_cast<std::size_t>(n), 0.0);
+        for (int i = 0; i < n; ++i)
+            if (!(lp[i] || rborn[i] >= kMaxBorn || rborn[i] == 0.0))
+                si[i] = 2.0 * rborn[i] * rborn[i] / kCC * deriv->drb[i];
+        std::vector<int> seen(static_cast<std::size_t>(n), -1);
+        for (int i = 0; i < n; ++i) {
+            if (lp[i])
+                continue;
+            for (int k : near[i])
+                seen[k] = i;
+            double gx = 0.0, gy = 0.0, gz = 0.0;
+            for (int k = i + 1; k < n; ++k) {
+                if (lp[k] || seen[k] == i || (si[i] == 0.0 && si[k] == 0.0))
+                    continue;
+                const double r2 = dist2(x[i], x[k]);
+                if (r2 <= 0.0)
+                    continue;
+                const double s = rsolv[i] + rsolv[k];
+                double dc = 0.0;
+                const double c = ccf(r2 / (s * s), p5, &dc);
+                const double d =
+                    (4.0 * c - dc) * p4 * (vsolv[k] * si[i] + vsolv[i] * si[k]) / (r2 * r2 * r2);
+                const double vx = x[k].x - x[i].x, vy = x[k].y - x[i].y, vz = x[k].z - x[i].z;
+                gx += d * vx;
+                gy += d * vy;
+                gz += d * vz;
+                deriv->desolv[k][0] -= d * vx;
+                deriv->desolv[k][1] -= d * vy;
+                deriv->desolv[k][2] -= d * vz;
+            }
+            deriv->desolv[i][0] += gx;
+            deriv->desolv[i][1] += gy;
+            deriv->desolv[i][2] += gz;
+        }
+        return;
+    }
     for (int i = 0; i < n; ++i) {
         if (lp[i] || rborn[i] >= kMaxBorn || rborn[i] == 0.0)
             continue;
@@ -512,8 +622,52 @@ void Solvation::born1()
     }
 }
 
+void Solvation::esolv2_pairs(int i)
+{
+    const int n = atom->get_natom();
+    if (rsolv.size() != static_cast<std::size_t>(n) || rborn.size() != rsolv.size() || i < 0 ||
+        i >= n)
+        return;
+    const double qi = atom->get_charge(i);
+    if (std::fabs(qi) < 0.01 || lp[i] || rborn[i] == 0.0)
+        return;
+    const double cut = nonbond ? nonbond->chrgcut : 100.0;
+    const double cut2 = cut * cut;
+    const double f = -kCC * (1.0 / EPSin - 1.0 / EPSsolv);
+    const V3<double> xi = terms::position(atom, i);
+    for (int k = 0; k < n; ++k) {
+        if (k == i || lp[k] || rborn[k] == 0.0)
+            continue;
+        const double qk = atom->get_charge(k);
+        if (qk == 0.0)
+            continue;
+        const V3<double> xk = terms::position(atom, k);
+        const double d[3] = {xi.x - xk.x, xi.y - xk.y, xi.z - xk.z};
+        const double r2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+        if (r2 >= cut2 || r2 <= 0.0)
+            continue;
+        const double r = std::sqrt(r2);
+        const double P = rborn[i] * rborn[k];
+        const double m = std::exp(-0.25 * r2 / P);
+        const double fgb = std::sqrt(r2 + P * m);
+        const double F = f * qi * qk;
+        const double fgb1 = (1.0 - 0.25 * m) * r / fgb;
+        const double fgb2 = 0.125 * (r2 / P) * m / fgb - fgb1 * fgb1 / fgb + fgb1 / r;
+        const double e1 = -F * fgb1 / (fgb * fgb);
+        const double e2 = -F * (fgb2 - 2.0 * fgb1 * fgb1 / fgb) / (fgb * fgb);
+        const double g = e1 / r;
+        const nbscan::Block T(d, g, (e2 - g) / r2);
+        nbscan::add_block(*deriv, i, T.t, 1.0);
+        nbscan::add_block(*deriv, k, T.t, -1.0);
+    }
+}
+
 void Solvation::esolv2(int i)
 {
+    if (!exact_hessian) {
+        esolv2_pairs(i);
+        return;
+    }
     // The rows of atom i are the derivatives of the whole gradient along the
     // three coordinates of i, taken exactly by carrying them through the
     // gradient computation.

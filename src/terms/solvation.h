@@ -42,7 +42,13 @@ public:
     void esolv();            // energy into esolv
     void esolv1();           // energy, gradient (desolv) and dE/d(Born radius) (drb)
     void born1();            // the part of the gradient through the Born radii, from drb
-    void esolv2(int i);      // Hessian rows of atom i
+    // Hessian rows of atom i: exact (the Born radii's dependence on the
+    // coordinates carried through, quadratic in the atoms for each row) when
+    // exact_hessian is set, as normal modes need; otherwise only the
+    // polarisation pairs at the Born radii of the last pass, linear in the
+    // atoms, which is all a minimiser's Newton steps need.
+    void esolv2(int i);
+    bool exact_hessian = true;
     void esolv3();           // energy and the solvation report
 
     double get_rsolv(int i) const { return rsolv[i]; }
@@ -75,6 +81,8 @@ private:
     // Whether atom k enters the Born radius of atom i (not i, no lone pair,
     // not bonded to i, not 1-3 to i).
     void build_partners();
+    // The rows of esolv2 without the exact dependence of the Born radii.
+    void esolv2_pairs(int i);
 
     std::vector<double> shct;
     std::vector<double> asolv;

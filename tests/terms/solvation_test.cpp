@@ -11,6 +11,7 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -124,6 +125,50 @@ TEST(Solvation, GradientAndHessianRowsMatchFiniteDifferences)
         EXPECT_LT(f.hessian_error([&] { f.solvation->esolv1(); },
                                   [&](int i) { f.solvation->esolv2(i); }),
                   1e-5);
+    }
+}
+
+// The minimiser's rows: the second derivatives of the polarisation pairs
+// with every Born radius held where the last pass left it, against the
+// finite differences of that pair gradient written out here from the
+// generalised-Born form f qi qk / sqrt(r^2 + P exp(-r^2 / 4P)), P = ai ak.
+TEST(Solvation, MinimiserRowsArePairDerivativesAtFixedBornRadii)
+{
+    for (const char* name : {"methylammonium", "acetate", "water_dimer"}) {
+        SCOPED_TRACE(name);
+        FieldsFixture f;
+        f.add(FieldsFixture::mol(name));
+        ASSERT_TRUE(f.build(ffid::OPLSAA, true));
+        f.jiggle(0.05, 31);
+        f.solvation->born();
+        const int n = f.atom->get_natom();
+        std::vector<double> alpha(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i)
+            alpha[i] = f.solvation->get_rborn(i);
+        const double fac = -kElectric * (1.0 / f.solvation->get_eps_in() - 1.0 / f.solvation->get_eps_solv());
+        auto pair_gradient = [&] {
+            for (int i = 0; i < n; ++i)
+                for (int k = i + 1; k < n; ++k) {
+                    const double qq = f.atom->get_charge(i) * f.atom->get_charge(k);
+                    if (qq == 0.0 || alpha[i] == 0.0 || alpha[k] == 0.0)
+                        continue;
+                    const double d[3] = {f.atom->get_x(i) - f.atom->get_x(k),
+                                         f.atom->get_y(i) - f.atom->get_y(k),
+                                         f.atom->get_z(i) - f.atom->get_z(k)};
+                    const double r2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+                    const double p = alpha[i] * alpha[k];
+                    const double m = std::exp(-0.25 * r2 / p);
+                    const double u = r2 + p * m;
+                    // dE/dx_i = -F/2 u^-3/2 du/dx_i, du/dx_i = (2 - m/2) d
+                    const double g = -0.5 * fac * qq * std::pow(u, -1.5) * (2.0 - 0.5 * m);
+                    for (int c = 0; c < 3; ++c) {
+                        f.deriv->desolv[i][c] += g * d[c];
+                        f.deriv->desolv[k][c] -= g * d[c];
+                    }
+                }
+        };
+        f.solvation->exact_hessian = false;
+        EXPECT_LT(f.hessian_error(pair_gradient, [&](int i) { f.solvation->esolv2(i); }), 1e-5);
     }
 }
 
