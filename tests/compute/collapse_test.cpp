@@ -4,6 +4,7 @@
 // than 0.5 Å (not those a run starts from), or an energy below the floor.
 
 #include "compute/compute.h"
+#include "compute/dynam.h"
 #include "formats/files.h"
 #include "model/atom.h"
 #include "model/fix.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -97,6 +99,30 @@ TEST(Collapse, MinimisationStopsNamingTheAtomsAndPutsTheStructureBack)
         EXPECT_DOUBLE_EQ(w.atom->get_y(i), ys[i]);
         EXPECT_DOUBLE_EQ(w.atom->get_z(i), zs[i]);
     }
+}
+
+TEST(Collapse, DynamicsEndsAtTheStepBeforeNamingTheAtoms)
+{
+    WaterPair w;
+    // A hydrogen 0.7 Å from the other water's oxygen, drawn onto it.
+    const double ox = w.atom->get_x(3), oy = w.atom->get_y(3), oz = w.atom->get_z(3);
+    w.place(1, ox - 0.7, oy, oz);
+    w.fixed->set_fixed_dist(1, 3, 0.0, 500.0);
+    Dynam d(w.atom.get(), w.compute.get(), nullptr);
+    d.set_timestep(0.1);
+    d.set_runtime(2000);
+    d.set_sample_temp(0.0);
+    d.run_dynam();
+    EXPECT_LT(d.get_steps_done(), 2000);
+    ASSERT_EQ(w.prompts.asked.size(), 1u);
+    const QString text = w.prompts.asked[0].text;
+    EXPECT_TRUE(text.contains(QStringLiteral("H2 and O4"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("step %1").arg(d.get_steps_done())))
+        << text.toStdString();
+    // The store holds the step before: the two still at least 0.5 Å apart.
+    const double dx = w.atom->get_x(1) - w.atom->get_x(3), dy = w.atom->get_y(1) - w.atom->get_y(3),
+                 dz = w.atom->get_z(1) - w.atom->get_z(3);
+    EXPECT_GE(std::sqrt(dx * dx + dy * dy + dz * dz), 0.5);
 }
 
 }  // namespace

@@ -89,6 +89,7 @@ TEST(MoleculeCharges, EveryIonAndMoleculeOfARecordCarriesItsOwnCharge)
             SCOPED_TRACE(std::string(c.name) + ", field " + std::to_string(field));
             s.atom->init();
             ASSERT_TRUE(s.finfo->readfile(r + 1));
+            ASSERT_EQ(s.atom->get_struct_title(), c.name);
             s.ff->set_field_type(field);
             s.params->get_parameters(field);
             s.ff->set_field(field);
