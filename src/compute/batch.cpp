@@ -256,6 +256,8 @@ void Compute::do_batch()
             if (batch_min) {
                 check_lone_pairs(field_id);
                 if (setup_calculation()) {
+                    std::vector<double> xs, ys, zs;
+                    atom->save_coordinates(xs, ys, zs);
                     total_energy = energy();
                     show_results();
                     minimize();
@@ -265,29 +267,37 @@ void Compute::do_batch()
                         stopped = true;
                         break;
                     }
-                    total_energy = energy();
-                    atom->set_struct_energy(total_energy);
-                    if (batch_file) {
-                        if (field_id == 1)
-                            eheat();
-                        else if (field_id == 3)
-                            eheatMM3();
-                        else
-                            forget_foreign_hof();
-                        summary_field(summary, fixed_text(total_energy, 4), 10);
-                        // TKF and MM3 withhold a sum that lacks increments.
-                        summary_field(summary,
-                                      hof_available() ? fixed_text(heat_of_formation, 3)
-                                      : field_id == 1 || field_id == 3
-                                          ? std::string("Parameters Unavailable")
-                                          : std::string(),
-                                      8);
-                    }
-                    show_results();
-                    emit updateScreen();
-                    if (!write_structure(i)) {
-                        end_calculation();
-                        break;
+                    // A collapsed structure has no energy to list and is not
+                    // written; its message goes with the batch's others.
+                    if (!collapse_message().isEmpty()) {
+                        stop_collapsed(xs, ys, zs);
+                        if (batch_file)
+                            summary_field(summary, "Unbounded", 10);
+                    } else {
+                        total_energy = energy();
+                        atom->set_struct_energy(total_energy);
+                        if (batch_file) {
+                            if (field_id == 1)
+                                eheat();
+                            else if (field_id == 3)
+                                eheatMM3();
+                            else
+                                forget_foreign_hof();
+                            summary_field(summary, fixed_text(total_energy, 4), 10);
+                            // TKF and MM3 withhold a sum that lacks increments.
+                            summary_field(summary,
+                                          hof_available() ? fixed_text(heat_of_formation, 3)
+                                          : field_id == 1 || field_id == 3
+                                              ? std::string("Parameters Unavailable")
+                                              : std::string(),
+                                          8);
+                        }
+                        show_results();
+                        emit updateScreen();
+                        if (!write_structure(i)) {
+                            end_calculation();
+                            break;
+                        }
                     }
                 }
                 end_calculation();

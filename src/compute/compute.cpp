@@ -179,6 +179,8 @@ void relay_default_notes(Progress* out, const std::string& logname,
 bool Compute::setup_calculation()
 {
     end_calculation();
+    collapseText.clear();
+    closeAtStart.clear();
     // Atoms on top of each other give no meaningful energy.
     const QString tooClose = atom->close_pairs_message();
     if (!tooClose.isEmpty()) {

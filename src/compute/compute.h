@@ -253,6 +253,21 @@ public:
     // has taken them out of the store (0 for every atom otherwise).
     int united_hydrogens(int i) const;
 
+    // Whether the structure has collapsed at energy e of its present
+    // coordinates: two atoms neither bonded nor bonded to one atom that have
+    // come closer than 0.5 Å since watch_collapse(), or an energy below
+    // -10000 kcal/mol (-20 kcal/mol per atom for a larger structure) or not
+    // finite. When it has, collapse_message() names the atoms; it is empty
+    // otherwise. watch_collapse() starts a run: pairs already that close
+    // (a clash the run is to resolve) do not count.
+    void watch_collapse();
+    bool check_collapse(double e);
+    const QString& collapse_message() const { return collapseText; }
+    // Puts back the coordinates a minimisation started from and tells the
+    // user why it was stopped, in the log, the output window and a message.
+    void stop_collapsed(const std::vector<double>& xs, const std::vector<double>& ys,
+                        const std::vector<double>& zs);
+
 signals:
     void updateScreen();
 
@@ -377,6 +392,8 @@ private:
     FreqData* curVib;
 
     int STOP_JOB = 0;
+    QString collapseText;  // check_collapse's finding
+    std::vector<std::pair<int, int>> closeAtStart;  // sorted, watch_collapse's pairs
     int method = 3;
     double scale2 = 12.0;
     int status = 0;

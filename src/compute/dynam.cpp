@@ -195,16 +195,24 @@ void Dynam::run_dynam()
     }
 
     last_yield = std::chrono::steady_clock::now();
+    compute->watch_collapse();
     for (int istep = 0; istep < nstep; ++istep) {
         if (!beeman(istep, dt, dt_8, dt2_8, kelvin, ndump)) {
             // The store gets back the last step whose values were all finite.
             atom->restore_coordinates(xold, yold, zold);
-            prompt::warning(kTitle,
-                            QStringLiteral("The run became unstable at step %1 (an energy, a "
-                                           "velocity or a coordinate was not finite) and was "
-                                           "ended. The coordinates before that step were put "
-                                           "back.")
-                                .arg(istep));
+            const QString collapsed = compute->collapse_message();
+            if (!collapsed.isEmpty())
+                prompt::warning(kTitle, collapsed + QStringLiteral(" The run was ended at step %1; "
+                                                                   "the coordinates before that "
+                                                                   "step were put back.")
+                                                        .arg(istep));
+            else
+                prompt::warning(kTitle,
+                                QStringLiteral("The run became unstable at step %1 (an energy, a "
+                                               "velocity or a coordinate was not finite) and was "
+                                               "ended. The coordinates before that step were put "
+                                               "back.")
+                                    .arg(istep));
             break;
         }
         steps_done = istep + 1;
@@ -320,6 +328,9 @@ bool Dynam::beeman(int istep, double dt_, double dt_8_, double dt2_8_, double ke
     const double epot = g->get_total_energy();
     const double etot = ekin + epot;
     if (!finite || !std::isfinite(etot))
+        return false;
+    // Atoms fallen onto each other give no step to report.
+    if (compute->check_collapse(epot))
         return false;
     last_epot = epot;
     last_temp = temp;

@@ -5,6 +5,7 @@
 
 #include "compute/compute.h"
 #include "model/atom.h"
+#include "model/connected.h"
 #include "params/ehpara_k.h"
 #include "params/param.h"
 #include "perception/rings.h"
@@ -305,7 +306,10 @@ void Compute::heat_of_formation_for(int field)
         }
     }
     const double ee = pi ? -kHartree * esig + epi : 0.0;
-    const double hof = se + be + ee + kPFC;
+    // The translation and rotation of each molecule of the structure (the
+    // ions of a salt each move on their own) add the constant once.
+    const double pfc = kPFC * std::max(1, connected::molecules(*atom).count);
+    const double hof = se + be + ee + pfc;
     // A kind of bond without increments leaves the sum short, and an
     // unmarked conjugated system takes the wrong ones: the report shows it,
     // but no one is handed the figure as a heat of formation.
@@ -341,7 +345,7 @@ void Compute::heat_of_formation_for(int field)
     out << "Steric Energy " << se << std::endl;
     out << "Bond Enthalphy Sum = " << be << std::endl;
     out << "Electronic Energy = " << ee << std::endl;
-    out << "PFC               = " << kPFC << std::endl;
+    out << "PFC               = " << pfc << std::endl;
     out << (tkf ? "Heat of Formation (SE + BE + EE + PFC) = "
                 : "Heat of Formation (SE + BE + EE + PFC) =  ");
     if (complete)

@@ -5,8 +5,10 @@
 #include "formats/files.h"
 #include "model/atom.h"
 #include "model/progress.h"
+#include "model/prompt.h"
 #include "params/field.h"
 #include "terms/derivs.h"
+#include "terms/termutil.h"
 
 #include <fstream>
 #include <iomanip>
@@ -73,10 +75,20 @@ void Compute::do_minimize()
         // The log stays open while the minimisers append to it; every writer
         // flushes its lines, so the report reads in order.
         std::ofstream log(log_name(), std::ios::app);
-        if (log.is_open()) {
+        std::vector<double> xs, ys, zs;
+        atom->save_coordinates(xs, ys, zs);
+        watch_collapse();
+        if (log.is_open() && check_collapse(total_energy)) {
+            stop_collapsed(xs, ys, zs);
+        } else if (log.is_open()) {
             write_energy_block(kInitial);
             show_results();
             minimize();
+            if (!collapse_message().isEmpty()) {
+                stop_collapsed(xs, ys, zs);
+                end_calculation();
+                return;
+            }
             const int field = ffield->get_type();
             if (field == 1)
                 eheat();
@@ -90,6 +102,27 @@ void Compute::do_minimize()
         }
     }
     end_calculation();
+}
+
+void Compute::stop_collapsed(const std::vector<double>& xs, const std::vector<double>& ys,
+                             const std::vector<double>& zs)
+{
+    const QString text = collapse_message();
+    atom->restore_coordinates(xs, ys, zs);
+    // The structure as it was has its energy again, unless it had collapsed
+    // already.
+    total_energy = energy();
+    if (check_collapse(total_energy))
+        total_energy = std::numeric_limits<double>::quiet_NaN();
+    collapseText = text;
+    terms::LogAppend log(log_name());
+    if (log.ok())
+        log << "Minimization stopped: " << text.toStdString() << "\n";
+    if (outputWindow)
+        outputWindow->text(text);
+    prompt::warning(QStringLiteral("Minimization Stopped"),
+                    text + QStringLiteral(" The minimization was stopped and the structure "
+                                          "was put back as it was before."));
 }
 
 void Compute::do_singlepoint()

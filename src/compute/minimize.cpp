@@ -46,6 +46,7 @@ void Compute::minimize()
     std::vector<double> x(static_cast<std::size_t>(3 * n), 0.0);
     scale2 = 12.0;
     int nvar = pack(atom, x, scale2);
+    watch_collapse();
     // Nothing to move: the quasi-Newton stage would divide by zero active atoms.
     if (nvar == 0) {
         status = 0;
@@ -65,9 +66,9 @@ void Compute::minimize()
                 pi_scf();
             mqn(nvar, 1, &iter, x, &minimum, &grdmin);
             ++ncycle;
-        } while ((iter > 9 || ncycle < 2) && status != 6);
+        } while ((iter > 9 || ncycle < 2) && status != 6 && collapseText.isEmpty());
     }
-    if (grdmin > 1.0 || status == 6)
+    if (grdmin > 1.0 || status == 6 || !collapseText.isEmpty())
         return;
 
     if (DO_PRINT)
@@ -85,7 +86,7 @@ void Compute::minimize()
                 pi_scf();
             tncg(nvar, 1, &iter, x, &minimum, target);
             ++ncycle;
-        } while ((iter > 9 || ncycle < 2) && ncycle <= 10);
+        } while ((iter > 9 || ncycle < 2) && ncycle <= 10 && collapseText.isEmpty());
     }
 
     int k = 0;
@@ -163,7 +164,9 @@ void Compute::mqn(int nvar, int /*method*/, int* iter, std::vector<double>& x, d
     double f_move = 0.5 * stpmax * g_norm;
     double g_rms = scale2 * g_norm / rms;
 
-    if (!(f < fctmin || *grdmin > g_rms)) {
+    if (check_collapse(f))
+        status = 6;
+    else if (!(f < fctmin || *grdmin > g_rms)) {
         while (!terminate) {
             ++niter;
             status = 5;
@@ -200,6 +203,12 @@ void Compute::mqn(int nvar, int /*method*/, int* iter, std::vector<double>& x, d
             g_norm = std::sqrt(sum_g);
             g_rms = scale2 * g_norm / rms;
 
+            // A collapsed structure has no minimum to go on to.
+            if (check_collapse(f)) {
+                status = 6;
+                terminate = true;
+                break;
+            }
             if (std::isnan(g_norm) || std::isnan(g_rms)) {
                 status = 6;
                 g_rms = 1e7;

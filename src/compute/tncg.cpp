@@ -76,7 +76,7 @@ void Compute::tncg(int nvar, int /*imethod*/, int* iter, std::vector<double>& x,
     double f_move = 0.5 * stpmax * g_norm;
     double g_rms = g_norm / rms;
     int iter_tn = 0;
-    if (g_rms <= grdmin || f <= fctmin) {
+    if (g_rms <= grdmin || f <= fctmin || check_collapse(f)) {
         *minimum = f;
         *iter = 0;
         return;
@@ -109,6 +109,8 @@ void Compute::tncg(int nvar, int /*imethod*/, int* iter, std::vector<double>& x,
                 done = true;
             }
         }
+        if (check_collapse(f))
+            break;
         f_move = f_old - f;
         f_old = f;
         const double g_rms_before = g_rms;

@@ -234,8 +234,8 @@ void CBond::scan(bool gradient, std::ostream* out)
                  << terms::atom_field(atom, c.ib) << " : ";
             if (lp)
                 *out << terms::atom_field(atom, c.ic) << " : ";
-            *out << std::setw(8) << std::sqrt(r2) << std::setw(8) << cb_vrad[k] << std::setw(8)
-                 << cb_veps[k] << " = " << std::setw(8) << e << "\n";
+            *out << terms::num8(std::sqrt(r2)) << terms::num8(cb_vrad[k]) << terms::num8(cb_veps[k])
+                 << " = " << terms::num8(e) << "\n";
         }
     }
     deriv->evdw += sum;

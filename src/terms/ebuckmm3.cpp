@@ -12,6 +12,7 @@
 #include "params/field.h"
 #include "terms/bonds.h"
 #include "terms/nbscan.h"
+#include "terms/termutil.h"
 
 
 namespace {
@@ -180,9 +181,8 @@ void Nonbond::buckmm3_scan(NbPass pass, std::ostream* out)
             if (out && std::fabs(e) > 0.1) {
                 *out << (is_hbondmm3(i, j) ? "VDW_MM3_HB: " : "VDW_MM3: ");
                 nbscan::write_pair(*out, *atom, i, j);
-                *out << std::setprecision(3) << std::setw(8) << std::sqrt(r2) << std::setw(8)
-                     << rv << std::setw(8) << eps << " = " << std::setprecision(4)
-                     << std::setw(8) << e << "\n";
+                *out << terms::num8(std::sqrt(r2)) << terms::num8(rv) << terms::num8(eps)
+                     << " = " << terms::num8(e, 4) << "\n";
             }
         });
 

@@ -12,6 +12,7 @@
 #include "terms/nonbond.h"
 #include "terms/qqkernel.h"
 #include "terms/rowparts.h"
+#include "terms/termutil.h"
 
 #include <cmath>
 #include <fstream>
@@ -253,8 +254,8 @@ void Nonbond::bufcharge_scan(bool gradient, std::ostream* out)
                     *out << "QQ: " << std::setw(2) << atom->get_atom_symbol(i) << "("
                          << std::setw(3) << i + 1 << ") - " << std::setw(2)
                          << atom->get_atom_symbol(j) << "(" << std::setw(3) << j + 1 << ") : "
-                         << std::setw(8) << qq[ii] << std::setw(8) << qq[jj] << std::setw(8)
-                         << std::sqrt(r2) << " = " << std::setw(8) << e << "\n";
+                         << terms::num8(qq[ii]) << terms::num8(qq[jj]) << terms::num8(std::sqrt(r2))
+                              << " = " << terms::num8(e) << "\n";
                 }
             }
             clear_marks();

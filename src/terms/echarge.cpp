@@ -5,6 +5,7 @@
 
 #include "params/field.h"
 #include "terms/nbscan.h"
+#include "terms/termutil.h"
 
 #include <sstream>
 
@@ -70,8 +71,8 @@ void Nonbond::charge_scan(NbPass pass, std::ostream* out)
             if (out) {
                 *out << "QQ: ";
                 nbscan::write_pair(*out, *atom, i, j);
-                *out << std::setw(8) << qi << std::setw(8) << qj << std::setw(8) << r << " = "
-                     << std::setw(8) << e << "\n";
+                *out << terms::num8(qi) << terms::num8(qj) << terms::num8(r) << " = "
+                     << terms::num8(e) << "\n";
             }
         }
         clear_marks();

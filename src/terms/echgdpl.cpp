@@ -7,6 +7,7 @@
 #include "params/field.h"
 #include "terms/bonds.h"
 #include "terms/nbscan.h"
+#include "terms/termutil.h"
 
 
 namespace {
@@ -116,8 +117,8 @@ void Nonbond::chrgdpl_scan(NbPass pass, std::ostream* out)
                 nbscan::write_atom(*out, *atom, k1);
                 *out << " -  ";
                 nbscan::write_atom(*out, *atom, k2);
-                *out << " : " << std::setw(8) << qi << std::setw(8) << mu << std::setw(8)
-                     << std::sqrt(r2) << " = " << std::setw(8) << cd.e << "\n";
+                *out << " : " << terms::num8(qi) << terms::num8(mu) << terms::num8(std::sqrt(r2))
+                     << " = " << terms::num8(cd.e) << "\n";
             }
         }
         clear_marks();

@@ -8,6 +8,7 @@
 #include "terms/derivs.h"
 #include "terms/nonbond.h"
 #include "terms/rowparts.h"
+#include "terms/termutil.h"
 
 #include <algorithm>
 #include <cmath>
@@ -108,8 +109,8 @@ void Nonbond::hal_table(std::ostream& out)
             atom->set_energy(j, atom->get_energy(j) + e);
             out << "VDW: ";
             write_pair_atoms(out, atom, i, j);
-            out << std::setw(8) << r << std::setw(8) << rv << std::setw(8) << eps << " = "
-                << std::setw(8) << e << "\n";
+            out << terms::num8(r) << terms::num8(rv) << terms::num8(eps) << " = "
+                << terms::num8(e) << "\n";
         }
         clear_marks();
     }

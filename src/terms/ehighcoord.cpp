@@ -9,6 +9,7 @@
 #include "params/field.h"
 #include "terms/angles.h"
 #include "terms/nbscan.h"
+#include "terms/termutil.h"
 
 
 void Nonbond::ehigh_coord() { highcoord_scan(NbPass::Energy, nullptr); }
@@ -58,8 +59,8 @@ void Nonbond::highcoord_scan(NbPass pass, std::ostream* out)
         if (out && std::fabs(e) > 0.1) {
             *out << "High Coord 1,3: ";
             nbscan::write_pair(*out, *atom, a, c);
-            *out << std::setw(8) << std::sqrt(r2) << std::setw(8) << rv << std::setw(8) << veps[t]
-                 << std::setw(8) << posterm << " = " << std::setw(8) << e << "\n";
+            *out << terms::num8(std::sqrt(r2)) << terms::num8(rv) << terms::num8(veps[t])
+                 << terms::num8(posterm) << " = " << terms::num8(e) << "\n";
         }
     }
     deriv->evdw += sum;

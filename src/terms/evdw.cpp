@@ -9,6 +9,7 @@
 
 #include "params/field.h"
 #include "terms/nbscan.h"
+#include "terms/termutil.h"
 
 
 namespace {
@@ -156,8 +157,8 @@ void Nonbond::buck_scan(NbPass pass, std::ostream* out)
                    if (out && std::fabs(e) > 0.1) {
                        *out << "VDW: ";
                        nbscan::write_pair(*out, *atom, i, j);
-                       *out << std::setw(8) << std::sqrt(r2) << std::setw(8) << rv << std::setw(8)
-                            << eps << " = " << std::setw(8) << e << "\n";
+                       *out << terms::num8(std::sqrt(r2)) << terms::num8(rv) << terms::num8(eps)
+                            << " = " << terms::num8(e) << "\n";
                    }
                });
 

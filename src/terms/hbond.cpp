@@ -198,8 +198,8 @@ void HBond::scan(bool gradient, std::ostream* out)
         sum += e;
         if (out) {
             *out << "HB: " << terms::atom_field(atom, at[0]) << " - "
-                 << terms::atom_field(atom, at[1]) << " : " << std::setw(8) << std::sqrt(r2)
-                 << std::setw(8) << rv[k] << std::setw(8) << eps[k] << " = " << std::setw(8) << e
+                 << terms::atom_field(atom, at[1]) << " : " << terms::num8(std::sqrt(r2))
+                 << terms::num8(rv[k]) << terms::num8(eps[k]) << " = " << terms::num8(e)
                  << "\n";
         }
     }

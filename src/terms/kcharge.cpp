@@ -3,6 +3,7 @@
 // Gasteiger-Marsili charges on TKF types; per-type records for any other field.
 
 #include "model/atom.h"
+#include "model/connected.h"
 #include "params/atom_k.h"
 #include "params/bond_k.h"
 #include "params/charge_k.h"
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -269,7 +271,7 @@ void Nonbond::compute_fcharge()
     // negative charge, counted from types and connectivity alone, however the
     // bonds are written: n of them on carbon share -1, on phosphorus each
     // carries -(n-1)/n, on sulfur -(n-2)/n (a sulfinate, type 73, -1/n), on
-    // chlorine -1/n and on nitrogen none.
+    // chlorine -1/n, on nitrogen none but the three of a nitrate -1/3.
     auto terminal = [this](int k) {
         const int t = atom->get_type(k);
         return (t == 32 || t == 72) && atom->count_attachments(k) == 1;
@@ -289,7 +291,7 @@ void Nonbond::compute_fcharge()
         double q = formal_charge[i];
         switch (atom->get_atomnum(j)) {
         case 6: q = -1.0 / n; break;
-        case 7: q = 0.0; break;
+        case 7: q = n == 3 ? -1.0 / 3.0 : 0.0; break;  // the nitrate ion, not a nitro group
         case 15: q = -static_cast<double>(n - 1) / n; break;
         case 16: q = atom->get_type(j) == 73 ? -1.0 / n : (n > 2 ? -static_cast<double>(n - 2) / n : 0.0); break;
         case 17: q = -1.0 / n; break;
@@ -454,4 +456,37 @@ void Nonbond::assign_gast_charge()
     // user's charge as it is, which the iteration never changes.
     for (int i = 0; i < natom; ++i)
         atom->set_charge(i, atom->get_tkf_type(i) > 299 ? q[i] : 2.0 * q[i]);
+    // Doubling, and the starting charges fixed by type, give sums that are
+    // not the molecule's charge (an ammonium ion +2).
+    keep_formal_charges();
+}
+
+void Nonbond::keep_formal_charges()
+{
+    const auto n = static_cast<std::size_t>(natom);
+    std::vector<int> formal(n, 0);
+    for (int i = 0; i < natom; ++i)
+        formal[i] = atom->get_formal_charge(i);
+    for (int k = 0; k < atom->get_nuser_charge(); ++k) {
+        const PAIR uc = atom->get_user_charge(k);
+        if (uc.ia >= 0 && uc.ia < natom)
+            formal[uc.ia] = uc.ib;
+    }
+    const connected::Molecules mol = connected::molecules(*atom);
+    std::vector<double> sum(static_cast<std::size_t>(mol.count), 0.0);
+    std::vector<long> whole(sum.size(), 0), atoms(sum.size(), 0);
+    for (int i = 0; i < natom; ++i)
+        if (mol.of[i] >= 0) {
+            sum[mol.of[i]] += atom->get_charge(i);
+            whole[mol.of[i]] += formal[i];
+            ++atoms[mol.of[i]];
+        }
+    for (int i = 0; i < natom; ++i) {
+        const int m = mol.of[i];
+        if (m < 0)
+            continue;
+        const double share = (sum[m] - static_cast<double>(whole[m])) / static_cast<double>(atoms[m]);
+        if (share != 0.0)
+            atom->set_charge(i, atom->get_charge(i) - share);
+    }
 }

@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -122,35 +121,6 @@ bool Nonbond::get_oplsconst(int i, int itype, const std::string& min)
     return false;
 }
 
-namespace {
-
-// Environment charges come from the molecules that define each environment;
-// a molecule whose atoms take them from several can miss its formal charge
-// (the sum of its atoms' formal charges). The difference is shared equally
-// by its atoms.
-void keep_formal_charges(Atom& atom, int natom)
-{
-    struct Total {
-        double sum = 0.0;
-        int formal = 0, atoms = 0;
-    };
-    std::map<int, Total> total;  // by molecule
-    for (int i = 0; i < natom; ++i) {
-        Total& m = total[atom.get_molecule(i)];
-        m.sum += atom.get_charge(i);
-        m.formal += atom.get_formal_charge(i);
-        ++m.atoms;
-    }
-    for (int i = 0; i < natom; ++i) {
-        const Total& m = total[atom.get_molecule(i)];
-        const double excess = m.sum - m.formal;
-        if (excess != 0.0)
-            atom.set_charge(i, atom.get_charge(i) - excess / m.atoms);
-    }
-}
-
-}  // namespace
-
 void Nonbond::compute_opls()
 {
     for (int i = 0; i < natom; ++i) {
@@ -164,7 +134,10 @@ void Nonbond::compute_opls()
         if (!found)
             get_oplsconst(i, t, "ALL");
     }
-    keep_formal_charges(*atom, natom);
+    // Environment charges come from the molecules that define each
+    // environment; a molecule whose atoms take them from several can miss
+    // its formal charge.
+    keep_formal_charges();
 }
 
 std::vector<std::string> Nonbond::opls_keys(int i) const

@@ -52,6 +52,12 @@ public:
     void kcharge();
     void compute_fcharge();
     void assign_gast_charge();
+    // Shares out equally over its atoms what the charges of each molecule
+    // miss of its formal charge. A molecule is a set of atoms joined by
+    // bonds (the ions of a salt are molecules of their own, whatever numbers
+    // the store gives them); its formal charge is the sum of its atoms'
+    // formal charges, an atom with a user charge counting that instead.
+    void keep_formal_charges();
     double get_sigma_charge(int i) const { return sigma_charge[i]; }
     double get_formal_charge(int i) const { return formal_charge[i]; }
 

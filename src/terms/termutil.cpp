@@ -11,18 +11,31 @@ std::string atom_field(const Atom* atom, int i)
     return buf;
 }
 
-std::string num8(double v)
+std::string num8(double v, int decimals)
 {
+    // The number keeps a blank before it inside its eight characters, so
+    // that columns stay apart: a wide one gives up decimals, and one too
+    // wide even without them is written with an exponent.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%8.3f", v);
+    for (int d = decimals; d >= 0; --d) {
+        const int n = std::snprintf(buf, sizeof buf, "%8.*f", d, v);
+        if (n == 8 && buf[0] == ' ')
+            return buf;
+    }
+    for (int d = 2; d >= 0; --d) {
+        const int n = std::snprintf(buf, sizeof buf, "%8.*e", d, v);
+        if (n == 8 && buf[0] == ' ')
+            return buf;
+    }
+    std::snprintf(buf, sizeof buf, " %.0e", v);
     return buf;
 }
 
 std::string amplitude_phase(double v, int sign)
 {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%8.3f%4d", v, sign < 0 ? 180 : 0);
-    return buf;
+    std::snprintf(buf, sizeof buf, "%4d", sign < 0 ? 180 : 0);
+    return num8(v) + buf;
 }
 
 LogAppend::LogAppend(const std::string& name)

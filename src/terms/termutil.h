@@ -23,10 +23,13 @@ constexpr double RADIAN = 57.29577951308;
 
 // "%2s(%3d)": an atom of a table row, numbered from 1.
 std::string atom_field(const Atom* atom, int i);
-// "%8.3f".
-std::string num8(double v);
-// A Fourier amplitude with its phase: "%8.3f%4d", the phase 0 or 180 degrees
-// by the sign the rows store with the periodicity (negative: 180).
+// A number of a table column in eight characters, the first a blank so that
+// it never runs into the column before: "%8.3f" (or `decimals`) when that
+// leaves the blank, else fewer decimals (1234.5678 gives " 1234.57"), else an
+// exponent (-1.8e8 gives "  -2e+08").
+std::string num8(double v, int decimals = 3);
+// A Fourier amplitude with its phase: num8 and "%4d", the phase 0 or 180
+// degrees by the sign the rows store with the periodicity (negative: 180).
 std::string amplitude_phase(double v, int sign);
 
 // The log file opened for appending; ok() is false when it cannot be opened.

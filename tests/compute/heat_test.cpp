@@ -144,6 +144,26 @@ TEST(HeatOfFormation, BondKindsAreCountedOnceEachAndReportedInFixedColumns)
     h.compute->end_calculation();
 }
 
+TEST(HeatOfFormation, EachMoleculeOfTheStructureAddsItsOwnPfc)
+{
+    // Two atoms 5 Å apart are two molecules: the constant of each one's
+    // translation and rotation, twice.
+    for (int field : {1, 3}) {
+        SCOPED_TRACE(field);
+        Heat h(field);
+        h.atom->make_atom("C", 0, 0, 0);
+        h.atom->make_atom("C", 5, 0, 0);
+        h.atom->typer->type();
+        ASSERT_TRUE(h.compute->setup_calculation());
+        h.clear_log();
+        h.run();
+        const double se = h.compute->energy();
+        EXPECT_DOUBLE_EQ(h.compute->get_hfo(), se + 2 * 2.4);
+        EXPECT_NE(h.log().find("PFC               = 4.8\n"), std::string::npos) << h.log();
+        h.compute->end_calculation();
+    }
+}
+
 TEST(HeatOfFormation, LonePairBondsAreLeftOutUnderTkfOnlyAndMissingRowsMakeTheFigureUnavailable)
 {
     struct Case {

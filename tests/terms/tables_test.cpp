@@ -56,6 +56,38 @@ TEST(Tables, BondAndAngleTablesWithRestraints)
     EXPECT_EQ(f.log(), golden("angle_terms.txt"));
 }
 
+// A bond constant of four digits and an energy of five keep the columns
+// apart: each number fills its eight characters after a blank.
+TEST(Tables, WideNumbersKeepTheirColumns)
+{
+    BondedFixture f;
+    f.add_typed({{{"O", 0, 0, 0}, {"H", 3.0, 0, 0}, {"H", 0, 1.2, 0}}, {{0, 1, 1}, {0, 2, 1}}},
+                {6, 21, 21});
+    f.params->bond_k->make_bond_constant("006021", 1250.0, 0.9);
+    ASSERT_TRUE(f.setup(ffid::OPLSAA));
+    f.clear_log();
+    f.bonds->ebond3();
+    std::istringstream log(f.log());
+    std::string line;
+    double sum = 0.0;
+    int rows = 0;
+    while (std::getline(log, line)) {
+        if (line.rfind("Bond: ", 0) != 0)
+            continue;
+        ++rows;
+        const std::string numbers = line.substr(line.find(" : ") + 3);
+        ASSERT_EQ(numbers.size(), 8u * 4 + 3) << line;
+        for (std::size_t at : {0u, 8u, 16u, 27u})
+            EXPECT_EQ(numbers[at], ' ') << line;
+        EXPECT_EQ(numbers.substr(24, 3), " = ") << line;
+        EXPECT_NEAR(std::stod(numbers.substr(16, 8)), 1250.0, 1e-9) << line;
+        sum += std::stod(numbers.substr(27));
+    }
+    EXPECT_EQ(rows, 2);
+    EXPECT_GT(f.deriv->estr, 1000.0);
+    EXPECT_NEAR(sum, f.deriv->estr, 0.01 * f.deriv->estr);
+}
+
 TEST(Tables, StretchBendTableWithDefaultConstants)
 {
     BondedFixture f;

@@ -1,5 +1,5 @@
 // Differentiation numbers that keep one atom's three Hessian rows give exactly
-// the rows of the full numbers.
+// the rows of the full numbers; the numbers of the printed tables.
 
 #include "terms/anglegeom.h"
 #include "terms/dihedral.h"
@@ -104,6 +104,24 @@ TEST(TermUtil, ThreeRowNumbersGiveTheFullNumbersRows)
     // The rows are not trivially zero.
     const Full f = wilson_like(points<Full>(0));
     EXPECT_NE(f.h[0], 0.0);
+}
+
+// A table number keeps a blank before it in its eight characters whatever
+// its size, giving up decimals first and then writing an exponent.
+TEST(TermUtil, TableNumbersNeverFillTheirColumn)
+{
+    const struct {
+        double v;
+        int decimals;
+        const char* text;
+    } cases[] = {
+        {5.0, 3, "   5.000"},       {999.9994, 3, " 999.999"}, {1000.0, 3, " 1000.00"},
+        {12345.678, 3, " 12345.7"}, {1234567.0, 3, " 1234567"}, {-100.0, 3, " -100.00"},
+        {12345678.0, 3, " 1.2e+07"}, {1.8e8, 3, " 1.8e+08"},   {-1.8e8, 3, "  -2e+08"},
+        {1.25, 4, "  1.2500"},      {-12.5, 4, " -12.500"},    {-99.9996, 4, " -100.00"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(terms::num8(c.v, c.decimals), c.text) << c.v;
 }
 
 }  // namespace

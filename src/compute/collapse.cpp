@@ -1,0 +1,146 @@
+// The watch over a minimisation or dynamics run whose energy has no lower
+// bound: two atoms that nothing keeps apart (unlike charges without a
+// repulsion between them) fall onto each other and the energy runs away to
+// any depth. Such a figure is no result; the run is stopped and the atoms are
+// named instead.
+
+#include "compute/compute.h"
+#include "compute/unitedatom.h"
+#include "model/atom.h"
+#include "model/cellgrid.h"
+#include "model/elements.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Nearer than this, two atoms that are not bonded have collapsed.
+constexpr double kCollapsed = 0.5;
+// Below this energy (kcal/mol) a structure has collapsed; a large one may
+// lie lower, by kPerAtom for each atom.
+constexpr double kFloor = -1e4;
+constexpr double kPerAtom = -20.0;
+
+// Whether j is i's neighbour or a neighbour of one of i's neighbours.
+bool bonded_or_geminal(const Atom& a, int i, int j)
+{
+    for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+        const int k = a.get_iat(i, s);
+        if (k < 0)
+            continue;
+        if (k == j)
+            return true;
+        for (int t = 0; t < MAXNEIGHBOURS; ++t)
+            if (a.get_iat(k, t) == j)
+                return true;
+    }
+    return false;
+}
+
+double distance(const Atom& a, int i, int j)
+{
+    const double dx = a.get_x(i) - a.get_x(j), dy = a.get_y(i) - a.get_y(j),
+                 dz = a.get_z(i) - a.get_z(j);
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+struct Pair {
+    int i = -1, j = -1;
+    double r = std::numeric_limits<double>::infinity();
+};
+
+// The closest two atoms that are neither bonded nor bonded to one atom:
+// among those nearer than `within` (a cell grid finds them), or among all
+// pairs when `within` is infinite. A coordinate that is not finite puts its
+// atom at distance 0 from any other.
+Pair closest_unbonded(const Atom& a, double within,
+                      const std::vector<std::pair<int, int>>& known = {})
+{
+    const int n = a.get_natom();
+    std::vector<int> members;
+    std::vector<CellGrid::Point> points;
+    for (int i = 0; i < n; ++i)
+        if (a.get_atomnum(i) != 0) {
+            members.push_back(i);
+            points.push_back({a.get_x(i), a.get_y(i), a.get_z(i)});
+        }
+    Pair best;
+    auto consider = [&](int i, int j) {
+        double r = distance(a, i, j);
+        if (!std::isfinite(r))
+            r = 0.0;
+        if ((r < best.r || (r == best.r && i < best.i)) && !bonded_or_geminal(a, i, j) &&
+            !std::binary_search(known.begin(), known.end(), std::make_pair(i, j)))
+            best = {i, j, r};
+    };
+    for (const CellGrid::Point& p : points)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+            within = std::numeric_limits<double>::infinity();
+    if (!std::isfinite(within)) {
+        for (std::size_t k = 0; k < members.size(); ++k)
+            for (std::size_t m = k + 1; m < members.size(); ++m)
+                consider(members[k], members[m]);
+        return best;
+    }
+    const CellGrid grid(points, within);
+    for (std::size_t k = 0; k < members.size(); ++k)
+        grid.around(points[k], [&](int m) {
+            if (m > static_cast<int>(k) && distance(a, members[k], members[m]) < within)
+                consider(members[k], members[m]);
+        });
+    return best;
+}
+
+}  // namespace
+
+void Compute::watch_collapse()
+{
+    collapseText.clear();
+    closeAtStart.clear();
+    for (;;) {
+        const Pair p = closest_unbonded(*atom, kCollapsed, closeAtStart);
+        if (p.i < 0)
+            break;
+        closeAtStart.insert(std::upper_bound(closeAtStart.begin(), closeAtStart.end(),
+                                             std::make_pair(p.i, p.j)),
+                            std::make_pair(p.i, p.j));
+    }
+}
+
+bool Compute::check_collapse(double e)
+{
+    collapseText.clear();
+    Pair p = closest_unbonded(*atom, kCollapsed, closeAtStart);
+    const bool close = p.i >= 0;
+    const bool deep = !std::isfinite(e) || e < std::min(kFloor, kPerAtom * atom->get_natom());
+    if (!close && !deep)
+        return false;
+    if (!close)
+        p = closest_unbonded(*atom, std::numeric_limits<double>::infinity());
+    // Atoms are named as the user's structure numbers them, also while an
+    // OPLS-UA calculation has its plain hydrogens out of the store.
+    auto name = [this](int i) {
+        const int number = united ? united->kept[static_cast<std::size_t>(i)] : i;
+        return QString::fromStdString(get_element_name(atom->get_atomnum(i))) +
+               QString::number(number + 1);
+    };
+    if (p.i < 0) {
+        collapseText = QStringLiteral("The energy fell without bound.");
+        return true;
+    }
+    const QString pair = QStringLiteral("%1 and %2").arg(name(p.i), name(p.j));
+    collapseText =
+        close ? QStringLiteral("%1 are not bonded but came %2 Å apart: nothing keeps them apart "
+                               "and the energy has no lower bound.")
+                    .arg(pair)
+                    .arg(p.r, 0, 'f', 3)
+              : QStringLiteral("The energy fell without bound; the nearest atoms that are not "
+                               "bonded are %1, %2 Å apart.")
+                    .arg(pair)
+                    .arg(p.r, 0, 'f', 3);
+    return true;
+}
