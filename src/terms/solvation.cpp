@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <iostream>
 
 namespace {
 
@@ -310,7 +309,6 @@ bool Solvation::ksolv()
             }
         }
         if (r == 0.0) {
-            std::cout << "Error - Atom not available for GB/SA" << std::endl;
             prompt::information(
                 QCoreApplication::translate("Solvation", "GB/SA Solvation"),
                 QCoreApplication::translate("Solvation", "Error - Atom not available for GB/SA") +
