@@ -119,3 +119,36 @@ TEST_F(SilentCommands, CompareColoursGoWithItsPage)
     w.set_active_tool(12);
     EXPECT_EQ(view->get_labelStyle(), style);
 }
+
+namespace {
+
+// Records the buttons each message box was given.
+struct ButtonsSeen : RecordingPrompt {
+    std::vector<int> shown;
+    int message(prompt::Icon icon, const QString& title, const QString& text, int buttons,
+                int byDefault) override
+    {
+        shown.push_back(buttons);
+        return RecordingPrompt::message(icon, title, text, buttons, byDefault);
+    }
+};
+
+}  // namespace
+
+TEST_F(SilentCommands, InformationBoxesAnswerWithOk)
+{
+    start();
+    open("caffeine.sdf");
+    std::vector<int> shown;
+    {
+        ButtonsSeen seen;
+        for (const char* action : {"Cu&t", "&Copy", "&Paste", "Edit Atom Type", "Epimer",
+                                   "Plot IR Spectrum", "Write Backup File..."})
+            window->find_action(action)->trigger();
+        shown = seen.shown;
+    }
+    prompt::install(&prompts);
+    ASSERT_EQ(shown.size(), 7u);
+    for (int b : shown)
+        EXPECT_EQ(b, int(prompt::Ok));
+}
