@@ -14,7 +14,6 @@
 #include "terms/derivs.h"
 
 #include <cmath>
-#include <iostream>
 #include <limits>
 #include <sstream>
 #include <vector>
@@ -356,8 +355,10 @@ Outcome scan_distances(Compute* compute, Fixed* fixed, bool sync, SaveFile save,
     const SCAN_DIST d1 = fixed->get_scan_dist(0);
     const int n1 = point_count(d1.start, d1.end, d1.step);
     if (n1 == 0) {
-        std::cout << "scan dist data problem - nsteps: " << n1 - 1 << " start " << d1.start
-                  << " stop " << d1.end << " step " << d1.step << std::endl;
+        run.fail(QStringLiteral("The scan from %1 to %2 in steps of %3 holds no points.")
+                     .arg(d1.start)
+                     .arg(d1.end)
+                     .arg(d1.step));
         return run.out;
     }
     SCAN_DIST d2{-1, -1, 0.0, 0.0, 0.0};
@@ -366,8 +367,10 @@ Outcome scan_distances(Compute* compute, Fixed* fixed, bool sync, SaveFile save,
         d2 = fixed->get_scan_dist(1);
         n2 = point_count(d2.start, d2.end, d2.step);
         if (n2 == 0) {
-            std::cout << "scan dist data problem 2- nsteps: " << n2 - 1 << " start " << d2.start
-                      << " stop " << d2.end << " step " << d2.step << std::endl;
+            run.fail(QStringLiteral("The scan from %1 to %2 in steps of %3 holds no points.")
+                         .arg(d2.start)
+                         .arg(d2.end)
+                         .arg(d2.step));
             return run.out;
         }
     }
@@ -438,8 +441,10 @@ Outcome scan_angle(Compute* compute, Fixed* fixed, SaveFile save, Progress* prog
     const SCAN_ANGLE d = fixed->get_scan_angle(0);
     const int n = point_count(d.start, d.end, d.step);
     if (n == 0) {
-        std::cout << "scan angle data problem - nsteps: " << n - 1 << " start " << d.start
-                  << " stop " << d.end << " step " << d.step << std::endl;
+        run.fail(QStringLiteral("The scan from %1 to %2 in steps of %3 holds no points.")
+                     .arg(d.start)
+                     .arg(d.end)
+                     .arg(d.step));
         return run.out;
     }
     if (!run.mark({d.at1, d.at2, d.at3}))

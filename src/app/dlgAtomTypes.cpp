@@ -145,8 +145,7 @@ void dlgEditAtomType::check_types()
                                        [v](const Atom_k::AtomTypeRow& r) { return r.key == v; });
         if (!known) {
             prompt::information(tr("Edit Atom Type"),
-                                tr("%1 has no atom type %2.").arg(fieldLabel(k), text),
-                                prompt::Yes);
+                                tr("%1 has no atom type %2.").arg(fieldLabel(k), text));
             return;
         }
         value[k] = v;

@@ -271,14 +271,12 @@ void dlgRestraint::update_atoms()
             prompt::information(texts.pendingTitle,
                                 hasConstant ? tr("The %1 must be a number greater than 0.")
                                                   .arg(texts.valueName)
-                                            : tr("The %1 must be a number.").arg(texts.valueName),
-                                prompt::Yes);
+                                            : tr("The %1 must be a number.").arg(texts.valueName));
             return;
         }
         if (!okConst || e.fcon < 0.0) {
             prompt::information(texts.pendingTitle,
-                                tr("The force constant must be a number of 0 or more."),
-                                prompt::Yes);
+                                tr("The force constant must be a number of 0 or more."));
             return;
         }
         tmp_update(e);
@@ -293,7 +291,7 @@ void dlgRestraint::update_atoms()
 void dlgRestraint::accept_entries()
 {
     if (makeChange) {
-        prompt::information(texts.pendingTitle, texts.pendingText, prompt::Yes);
+        prompt::information(texts.pendingTitle, texts.pendingText);
         return;
     }
     commit();
@@ -315,7 +313,7 @@ dlgFixDist::dlgFixDist(QWidget* parent, Atom* atom_, Fixed* fixed_)
     : dlgRestraint(parent, atom_, fixed_, 2, true,
                    {tr("Fixed Distances"), tr("Add Distance"), tr("Delete Distance"),
                     tr("Edit Fixed Distance"), tr("at1 - at2"), tr("At1  At2    Distance  Const"),
-                    tr("Disance "), tr("Force Const"), tr("Fix Distance"),
+                    tr("Distance "), tr("Force Const"), tr("Fix Distance"),
                     tr("Changes in Fixed distances have not been set yet. Select Update button to "
                        "set changes or Cancel to leave dialog"),
                     tr("distance")})

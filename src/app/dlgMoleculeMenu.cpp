@@ -38,8 +38,7 @@ void MainWindow::deleteMolecule()
     if (atom->get_nmolecule() <= 0) {
         prompt::information(tr("Reduce Molecule"),
                             tr("Only one molecule is detected. Use Find All Molecules is you think "
-                               "there is more than one molecule on the screen!"),
-                            prompt::Yes);
+                               "there is more than one molecule on the screen!"));
         return;
     }
     if (atom->get_nmolecule() >= 30 && molmenu::ngroup(*atom) == 0) {

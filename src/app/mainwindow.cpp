@@ -131,15 +131,13 @@ void MainWindow::openLogFiles()
         prompt::information(QStringLiteral("Zintary"),
                             QStringLiteral("The folder for the log file cannot be used (%1). "
                                            "Zintary goes on without a log file.")
-                                .arg(why),
-                            prompt::Yes);
+                                .arg(why));
         return;
     }
     const QString log = runtimefiles::logName();
     if (!runtimefiles::createEmpty(log)) {
         prompt::information(QStringLiteral("Zintary"),
-                            QStringLiteral("Unable to open temporary log file. Zintary will now exit"),
-                            prompt::Yes);
+                            QStringLiteral("Unable to open temporary log file. Zintary will now exit"));
         startupOk = false;
         return;
     }
@@ -152,8 +150,7 @@ void MainWindow::openLogFiles()
         prompt::information(QStringLiteral("Zintary"),
                             QStringLiteral("The backup of a session that did not close normally "
                                            "could not be kept (%1).")
-                                .arg(why),
-                            prompt::Yes);
+                                .arg(why));
     finfo->set_zntBakname(runtimefiles::backupName().toStdString());
 }
 
@@ -385,9 +382,17 @@ void MainWindow::singlepoint()
 
 void MainWindow::printEnergies()
 {
-    if (atom->get_natom() <= 0 || jobRunning)
+    if (jobRunning)
         return;
+    if (atom->get_natom() <= 0) {
+        prompt::information(tr("Full Energy Printout"), tr("There is no structure to compute."));
+        return;
+    }
+    set_active_tool(7);
     runJob([this] { compute->do_printenergies(); });
+    const QString log = QString::fromStdString(finfo->get_zntOutname());
+    if (!log.isEmpty())
+        outputWindow->text(tr("The full energy printout is in the log file %1.").arg(log));
 }
 
 void MainWindow::normalvibmode()
@@ -401,8 +406,7 @@ void MainWindow::normalvibmode()
                     tr("Normal Vibrational Modes"),
                     tr("This structure has lone pairs and is using the TKF force field. This is "
                        "not compatible with Normal Mode Analysis. Please select a different "
-                       "Force Field"),
-                    prompt::Yes);
+                       "Force Field"));
                 return;
             }
     }
@@ -431,7 +435,7 @@ void MainWindow::analyze_ptgrp()
         mass += std::max(atom->get_atomwt(i), 0.0);
     if (atom->get_natom() <= 0 || !(mass > 0.0)) {
         prompt::information(tr("Point Group and Moments of Inertia"),
-                            tr("There is no structure to assign a point group to."), prompt::Yes);
+                            tr("There is no structure to assign a point group to."));
         return;
     }
     double ix = 0.0, iy = 0.0, iz = 0.0;
@@ -445,6 +449,5 @@ void MainWindow::analyze_ptgrp()
                             .arg(QString::fromStdString(group))
                             .arg(ix, 0, 'g', 6)
                             .arg(iy, 0, 'g', 6)
-                            .arg(iz, 0, 'g', 6),
-                        prompt::Yes);
+                            .arg(iz, 0, 'g', 6));
 }

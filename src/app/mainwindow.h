@@ -345,16 +345,22 @@ private:
     void offerCrashedBackup();
     // Removes the temporary files that saves cut short left (once, at start).
     void removeInterruptedSaves();
-    // Reads a native backup file into the store beside what is kept.
-    void load_backup(const std::string& path);
+    // Reads a native backup file into the store beside what is kept; false
+    // when nothing was read.
+    bool load_backup(const std::string& path);
     void readSettings();
     void writeSettings();
 
     // Shows the tool page that suits the file type just read, then repaints.
     void showPageForFileType(int type);
-    // The question asked before a structure is read while one is on screen;
-    // false when the user cancelled. `recent` asks the recent-file variant.
-    bool keepStructure(bool recent);
+    // The question asked before a structure is read while one is on screen:
+    // add the new one beside it, replace it (after the save question), or
+    // read nothing. `recent` asks the recent-file variant.
+    enum class Keep { Cancel, Add, Replace };
+    Keep keepStructure(bool recent);
+    // Empties the store (discardWork) and runs `read`; a read that fails
+    // gives the structure, restraints, orbitals and modes back.
+    bool readReplacing(const std::function<bool()>& read);
     // Asks before the structure on screen is thrown away (Cancel, Save
     // Structure, Discard); true when it may go.
     bool mayDiscard(const QString& title);

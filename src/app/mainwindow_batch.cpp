@@ -41,7 +41,7 @@ void MainWindow::do_batch()
         finfo->check_numstr();
         if (finfo->get_numstr() <= 1)
             prompt::information(tr("Batch File Read"),
-                                tr("Could only find one structure in this file!"), prompt::Yes);
+                                tr("Could only find one structure in this file!"));
     }
     int outType = -1;
     const QString out = finfo->get_writefileName(tr("Save File"), batch_filters(), &outType);

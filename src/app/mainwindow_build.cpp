@@ -28,23 +28,20 @@ void MainWindow::draw_rotb()
     atom->set_clickmode(11);
     if (atom->get_nselatom() < 4) {
         prompt::information(tr("RotBond"),
-                            tr("You must select four atoms making up the dihedral angle!"),
-                            prompt::Yes);
+                            tr("You must select four atoms making up the dihedral angle!"));
         return;
     }
     const int ia1 = atom->get_selatom(0), ia2 = atom->get_selatom(1), ia3 = atom->get_selatom(2),
               ia4 = atom->get_selatom(3);
     if (!rotbond::valid_dihedral(*atom, ia1, ia2, ia3, ia4)) {
         prompt::information(tr("RotBond"),
-                            tr("The second and third atoms picked must be bonded to each other!"),
-                            prompt::Yes);
+                            tr("The second and third atoms picked must be bonded to each other!"));
         return;
     }
     if (rotbond::bond_in_ring(*atom, ia2, ia3)) {
         prompt::information(tr("RotBond"),
                             tr("The bond between the second and third atoms lies in a ring and "
-                               "cannot be turned!"),
-                            prompt::Yes);
+                               "cannot be turned!"));
         return;
     }
     auto* dlg = new RotBondDialog(this, atom.get(), glWidget, ia1, ia2, ia3, ia4);

@@ -12,6 +12,7 @@
 #include "compute/ui/dlgDynam.h"
 #include "compute/ui/minimWindow.h"
 #include "model/atom.h"
+#include "model/prompt.h"
 #include "view/ui/glwidget.h"
 
 namespace {
@@ -62,8 +63,14 @@ void MainWindow::do_dynam()
 
 void MainWindow::do_dock()
 {
-    if (atom->get_natom() <= 0 || atom->get_nmolecule() <= 0 || jobRunning)
+    if (jobRunning)
         return;
+    if (atom->get_natom() <= 0 || atom->get_nmolecule() <= 0) {
+        prompt::information(tr("Dock"), tr("Docking needs two molecules, the receptor and the "
+                                           "ligand: open the second with Keep beside the "
+                                           "first."));
+        return;
+    }
     release(dockDialog, dock);
     dock = new Dock(atom.get(), compute.get(), outputWindow);
     connect(dock, &Dock::updateScreen, this, &MainWindow::updateGlWidget);

@@ -76,7 +76,7 @@ void MainWindow::cut()
         atom->set_selected_molecule(-1);
         atom->set_last_atom(-1);
     } else {
-        prompt::information(tr("Edit->Cut"), tr("No atoms selected."), prompt::Yes);
+        prompt::information(tr("Edit->Cut"), tr("No atoms selected."));
         return;
     }
     glWidget->update();
@@ -117,7 +117,7 @@ void MainWindow::copy()
             if (atom->get_molecule(i) == m)
                 record(i);
     } else {
-        prompt::information(tr("Edit->Copy"), tr("No atoms selected."), prompt::Yes);
+        prompt::information(tr("Edit->Copy"), tr("No atoms selected."));
         return;
     }
     glWidget->update();
@@ -128,7 +128,7 @@ void MainWindow::paste()
     if (jobRunning)
         return;
     if (paste_atoms.empty()) {
-        prompt::information(tr("Edit->Paste"), tr("No atoms in paste buffer."), prompt::Yes);
+        prompt::information(tr("Edit->Paste"), tr("No atoms in paste buffer."));
         return;
     }
     atom->increment_molecule();
@@ -189,8 +189,7 @@ void MainWindow::epimer()
     if (atom->get_nselatom() < 3) {
         prompt::information(tr("Epimer"),
                             tr("You must select the atom to epimerize and the two atoms to "
-                               "interchange!"),
-                            prompt::Yes);
+                               "interchange!"));
         return;
     }
     atom->epimer(atom->get_selatom(0), atom->get_selatom(1), atom->get_selatom(2));
@@ -202,8 +201,7 @@ void MainWindow::orientxy()
     if (jobRunning)
         return;
     if (atom->get_nselatom() < 3) {
-        prompt::information(tr("OrientXY"), tr("You must select three atoms to lie in the XY plane!"),
-                            prompt::Yes);
+        prompt::information(tr("OrientXY"), tr("You must select three atoms to lie in the XY plane!"));
         return;
     }
     atom->orientxy(atom->get_selatom(0), atom->get_selatom(1), atom->get_selatom(2));

@@ -29,7 +29,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
-#include <iostream>
+#include <functional>
+
 
 void MainWindow::createFileHub()
 {
@@ -83,10 +84,10 @@ void hand_properties(const QmProperties& r, dlgProperties* panel)
 
 // ---------------------------------------------------------------- questions
 
-bool MainWindow::keepStructure(bool recent)
+MainWindow::Keep MainWindow::keepStructure(bool recent)
 {
     if (atom->get_natom() <= 0)
-        return true;
+        return Keep::Add;
     const QString text =
         QStringLiteral("A structure is present. Do you want to keep the current structure?");
     int keep, del;
@@ -106,12 +107,34 @@ bool MainWindow::keepStructure(bool recent)
                                  QStringLiteral("Delete")},
                                 0);
     }
-    if (answer == del) {
-        discardWork();
-        return true;
-    }
+    // The structure goes only once the new one has been read; its work may
+    // be saved first.
+    if (answer == del)
+        return mayDiscard(QStringLiteral("Open")) ? Keep::Replace : Keep::Cancel;
     if (answer == keep)
+        return Keep::Add;
+    return Keep::Cancel;
+}
+
+bool MainWindow::readReplacing(const std::function<bool()>& read)
+{
+    // What a failed read gives back.
+    const Atom::Saved store = atom->save_store();
+    const Fixed keptFixed(*fixed);
+    const OrbData keptOrb(*curOrb);
+    const FreqData keptVib(*curVib);
+    discardWork();
+    // The movie counts the structures of the file now being read.
+    finfo->check_numstr();
+    if (read())
         return true;
+    atom->restore_store(store);
+    *fixed = keptFixed;
+    *curOrb = keptOrb;
+    *curVib = keptVib;
+    dlg_Orbital->update_orbControl();
+    dlg_Properties->update();
+    glWidget->update();
     return false;
 }
 
@@ -192,14 +215,18 @@ void MainWindow::newFile()
 
 void MainWindow::open()
 {
-    if (jobRunning || !keepStructure(false))
+    if (jobRunning)
         return;
-    if (!finfo->get_readfile_single())
+    const Keep keep = keepStructure(false);
+    if (keep == Keep::Cancel || !finfo->get_readfile_single())
+        return;
+    const int n = finfo->pick_structure();
+    if (n < 1)
         return;
     dlg_Properties->init();
-    if (!finfo->get_readfile_name(1))
+    const auto read = [&] { return finfo->read_picked(n); };
+    if (!(keep == Keep::Replace ? readReplacing(read) : read()))
         return;
-    updateRecentFileActions();
     hand_properties(finfo->qmProps, dlg_Properties);
     dlg_Properties->update();
     showPageForFileType(finfo->get_input_file_type());
@@ -213,7 +240,8 @@ void MainWindow::openRecentFile()
         return;
     const QString path = action->data().toString();
     const int type = finfo->get_recent_type(path);
-    if (!keepStructure(true))
+    const Keep keep = keepStructure(true);
+    if (keep == Keep::Cancel)
         return;
     finfo->set_read_file(QFileInfo(path).fileName(), path, type);
     finfo->check_numstr();
@@ -221,7 +249,9 @@ void MainWindow::openRecentFile()
     if (n < 1)
         return;
     dlg_Properties->init();
-    finfo->readfile(n);
+    const auto read = [&] { return finfo->read_picked(n); };
+    if (!(keep == Keep::Replace ? readReplacing(read) : read()))
+        return;
     hand_properties(finfo->qmProps, dlg_Properties);
     dlg_Properties->update();
     showPageForFileType(type);
@@ -241,28 +271,48 @@ void MainWindow::updateRecentFileActions()
     }
 }
 
-void MainWindow::write_backup() { finfo->write_backup(finfo->get_zntBakname()); }
+void MainWindow::write_backup()
+{
+    if (atom->get_natom() <= 0) {
+        prompt::information(QStringLiteral("Write Backup File"),
+                            QStringLiteral("There is no structure to keep in the backup file."));
+        return;
+    }
+    const std::string path = finfo->get_zntBakname();
+    if (finfo->write_backup(path))
+        prompt::information(QStringLiteral("Write Backup File"),
+                            QStringLiteral("The structure is kept in the backup file %1; Read "
+                                           "Backup File reads it back.")
+                                .arg(QString::fromStdString(path)));
+}
 
 void MainWindow::read_backup()
 {
-    if (jobRunning || !keepStructure(false))
+    if (jobRunning)
         return;
-    load_backup(finfo->get_zntBakname());
+    const Keep keep = keepStructure(false);
+    if (keep == Keep::Cancel)
+        return;
+    const std::string path = finfo->get_zntBakname();
+    if (keep == Keep::Replace)
+        readReplacing([&] { return load_backup(path); });
+    else
+        load_backup(path);
 }
 
-void MainWindow::load_backup(const std::string& path)
+bool MainWindow::load_backup(const std::string& path)
 {
     const bool kept = atom->get_natom() > 0;
     atom->increment_molecule();
-    finfo->read_backup(path);
-    if (atom->get_natom() <= 0)
-        return;
+    if (!finfo->read_backup(path) || atom->get_natom() <= 0)
+        return false;
     if (kept)
         atom->substr_scale();
     atom->typer->type();
     atom->generate_bonds();
     atom->initialTransform();
     glWidget->update();
+    return true;
 }
 
 void MainWindow::save() { get_save_filename(true); }
@@ -346,8 +396,7 @@ void MainWindow::analyze_multistr()
     finfo->check_numstr();
     if (finfo->get_numstr() < 2) {
         prompt::information(QStringLiteral("Multi Structure Setup"),
-                            QStringLiteral("There appears to be only one structure in this file."),
-                            prompt::Yes);
+                            QStringLiteral("There appears to be only one structure in this file."));
         return;
     }
     auto* browser = new dlgMultiStr(this, atom.get(), finfo.get(), glWidget);

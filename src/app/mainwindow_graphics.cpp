@@ -80,11 +80,9 @@ void MainWindow::save_graphics()
     } else if (glWidget->get_ss_stereo()) {
         prompt::information(QStringLiteral("3D-PDF"),
                             tr("We don't know  how to do 3D side by side stereo in a 3D PDF. Turn off side by "
-                               "side stereo if you want to create a 3D PDF file!"),
-                            prompt::Yes);
+                               "side stereo if you want to create a 3D PDF file!"));
     } else if (glWidget->get_rg_stereo()) {
-        prompt::information(QStringLiteral("3D-PDF"), tr("Red_Green stereo is not supported in 3D PDF."),
-                            prompt::Yes);
+        prompt::information(QStringLiteral("3D-PDF"), tr("Red_Green stereo is not supported in 3D PDF."));
     } else {
         glWidget->write_asy_file(fileName);
     }

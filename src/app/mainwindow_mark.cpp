@@ -104,8 +104,7 @@ void MainWindow::dlg_mark_hbond()
     // The hydrogen-bond mark of TKF, kept by native structure files.
     if (atom->get_nselatom() < 1) {
         prompt::information(tr("Hydrogen Bonding"),
-                            tr("Please select the atoms to mark for hydrogen bonding"),
-                            prompt::Yes);
+                            tr("Please select the atoms to mark for hydrogen bonding"));
         return;
     }
     for (int k = 0; k < atom->get_nselatom(); ++k)
@@ -157,7 +156,7 @@ void MainWindow::viewAtomTypes()
 void MainWindow::editAtomType()
 {
     if (atom->get_nselatom() < 1) {
-        prompt::information(tr("Edit Atom Type"), tr("You must select an atom!"), prompt::Yes);
+        prompt::information(tr("Edit Atom Type"), tr("You must select an atom!"));
         return;
     }
     auto* d = new dlgEditAtomType(this, atom.get(), params.get(), atom->get_selatom(0));
@@ -176,7 +175,7 @@ void MainWindow::dlg_heterocycles()
     finfo->check_numstr();
     if (finfo->get_numstr() < 2) {
         prompt::information(tr("Read Heterocycles"),
-                            tr("Unable to find heterocycles file: hetero.znt!"), prompt::Yes);
+                            tr("Unable to find heterocycles file: hetero.znt!"));
         return;
     }
     const int n = finfo->SelectStr();

@@ -29,6 +29,8 @@
 #include <QApplication>
 #include <QFileInfo>
 
+#include <algorithm>
+
 bool MainWindow::writeMopacInput(const QString& path)
 {
     dlgMopacSetup setup(this, path, atom.get());
@@ -69,8 +71,7 @@ void MainWindow::runMopac()
     if (program.isEmpty()) {
         prompt::information(QStringLiteral("Run Mopac"),
                             QStringLiteral("Path to Mopac is not set. Use Options Menu to set the "
-                                           "path to the Mopac executable."),
-                            prompt::Yes);
+                                           "path to the Mopac executable."));
         return;
     }
     int type = -1;
@@ -86,7 +87,7 @@ void MainWindow::runMopac()
     mopac_run::Result result;
     runLocked([&] { result = mopac_run::run(program, file, outputWindow); });
     if (result.status != mopac_run::Status::Finished) {
-        prompt::information(QStringLiteral("Run Mopac"), result.message, prompt::Yes);
+        prompt::information(QStringLiteral("Run Mopac"), result.message);
         return;
     }
     if (prompt::question(QStringLiteral("Mopac Job"),
@@ -140,8 +141,7 @@ void MainWindow::runGaussian()
     if (program.isEmpty()) {
         prompt::information(QStringLiteral("Run Gaussian"),
                             QStringLiteral("Path to Gaussian is not set. Use Options Menu to set "
-                                           "the path to the Gaussian executable."),
-                            prompt::Yes);
+                                           "the path to the Gaussian executable."));
         return;
     }
     int type = -1;
@@ -154,11 +154,10 @@ void MainWindow::runGaussian()
         return;
     QString why;
     if (!gaussian_run::start(program, file, &why)) {
-        prompt::information(QStringLiteral("Run Gaussian"), why, prompt::Yes);
+        prompt::information(QStringLiteral("Run Gaussian"), why);
         return;
     }
-    prompt::information(QStringLiteral("Gaussian Job"), QStringLiteral("Gaussian Job has been submitted."),
-                        prompt::Yes);
+    prompt::information(QStringLiteral("Gaussian Job"), QStringLiteral("Gaussian Job has been submitted."));
 }
 
 void MainWindow::showSpectrum(int mode)
@@ -167,8 +166,15 @@ void MainWindow::showSpectrum(int mode)
                            : mode == 2 ? curVib->vcd_available()
                            : mode == 3 ? curVib->nmr_available()
                                        : curVib->uv_available();
-    if (!available)
+    if (!available) {
+        static const char* const kinds[] = {"IR", "VCD", "NMR", "UV"};
+        const QString kind = QString::fromLatin1(kinds[std::max(1, std::min(4, mode)) - 1]);
+        prompt::information(QStringLiteral("Plot %1 Spectrum").arg(kind),
+                            QStringLiteral("No %1 data has been read: open the output of a "
+                                           "quantum-chemistry job that computed them first.")
+                                .arg(kind));
         return;
+    }
     // A new window each time, kept until the main window goes.
     auto* plot = new plotSpec_dialog(this, curVib.get(), mode);
     plot->show();
@@ -264,6 +270,13 @@ void MainWindow::batchSubmit()
     batch_submit::Outcome outcome;
     runLocked([&] { outcome = batch_submit::submit(*finfo, *gaussControl, job); });
     glWidget->update();
+    if (outcome.ok && outcome.force_unwritten > 0)
+        prompt::information(
+            QStringLiteral("Batch Quantum Input Setup"),
+            QStringLiteral("With \"Cartesian File\" no Force (frequency) jobs were written: the "
+                           "input of the %1 structures holds their optimisations only. Clear "
+                           "\"Cartesian File\" to have the frequencies computed.")
+                .arg(outcome.force_unwritten));
     if (!outcome.ok || job.program != batch_submit::Mopac || job.file_type != batch_submit::OneFile)
         return;
     if (prompt::question(QStringLiteral("Mopac Job"),
@@ -274,15 +287,14 @@ void MainWindow::batchSubmit()
     if (program.isEmpty()) {
         prompt::information(QStringLiteral("Run Mopac"),
                             QStringLiteral("Path to Mopac is not set. Use Options Menu to set the "
-                                           "path to the Mopac executable."),
-                            prompt::Yes);
+                                           "path to the Mopac executable."));
         return;
     }
     set_active_tool(7);
     mopac_run::Result result;
     runLocked([&] { result = mopac_run::run(program, outcome.path, outputWindow); });
     if (result.status != mopac_run::Status::Finished) {
-        prompt::information(QStringLiteral("Run Mopac"), result.message, prompt::Yes);
+        prompt::information(QStringLiteral("Run Mopac"), result.message);
         return;
     }
     // MOPAC stops a multi-job file at the first job it cannot read and
@@ -293,6 +305,5 @@ void MainWindow::batchSubmit()
                             QStringLiteral("Mopac ran %1 of the %2 jobs of %3. See %4 for the reason.")
                                 .arg(begun)
                                 .arg(outcome.jobs)
-                                .arg(outcome.path, result.out),
-                            prompt::Yes);
+                                .arg(outcome.path, result.out));
 }

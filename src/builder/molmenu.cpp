@@ -22,7 +22,7 @@ int heavy_neighbours(const Atom& atom, int ia)
 
 void info(const char* title, const QString& text)
 {
-    prompt::information(QString::fromLatin1(title), text, prompt::Yes);
+    prompt::information(QString::fromLatin1(title), text);
 }
 
 }  // namespace

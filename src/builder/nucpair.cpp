@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 using namespace nucleic;
 using Vec3 = Eigen::Vector3d;
@@ -65,7 +64,6 @@ bool NucBuilder::align_strands(int nresid, const std::vector<std::vector<int>>& 
     }
     if (static_cast<int>(p0.size()) != nresid || static_cast<int>(p1.size()) != nresid ||
         static_cast<int>(res_list.size()) < nresid) {
-        std::printf("Error in finding P%d %d %d\n", nresid, int(p0.size()), int(p1.size()));
         if (why)
             *why = QStringLiteral("The strands do not hold one phosphorus per residue "
                                   "(%1 residues, %2 and %3 phosphorus atoms): they are not paired.")
@@ -367,11 +365,9 @@ void NucBuilder::egeom1()
         const int it = ifxstr[static_cast<size_t>(i)].first;
         const int kt = ifxstr[static_cast<size_t>(i)].second;
         if (it < 0 || it >= natom) {
-            std::printf("error in egeom1 bad it%d %d\n", i, it);
             return;
         }
         if (kt < 0 || kt >= natom) {
-            std::printf("error in egeom1 bad kt%d %d\n", i, kt);
             return;
         }
         const Vec3 d = atom->get_coord(it) - atom->get_coord(kt);
@@ -393,7 +389,6 @@ void NucBuilder::egeom1()
             if (v < 0 || v >= natom)
                 bad = true;
         if (bad) {
-            std::printf("error in egeom1 - bad torsion%d %d %d %d %d\n", i, q.ia, q.ib, q.ic, q.id);
             continue;
         }
         const double kc = fixtor_const[static_cast<size_t>(i)];

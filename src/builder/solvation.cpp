@@ -91,7 +91,7 @@ int unknown_type(Parameters* params, const SolventRecord& rec)
 
 void info(const QString& text)
 {
-    prompt::information(QStringLiteral("Read Solvents"), text, prompt::Yes);
+    prompt::information(QStringLiteral("Read Solvents"), text);
 }
 
 // A run of atoms that moves as one body: [first, first + count).

@@ -20,7 +20,6 @@
 #include <cmath>
 #include <fstream>
 #include <iomanip>
-#include <iostream>
 #include <sstream>
 
 namespace {
@@ -50,7 +49,6 @@ double Dynam::inverse_mass(int i) const
 
 void Dynam::warn(const QString& line)
 {
-    std::cout << line.toStdString() << std::endl;
     if (outputWindow)
         outputWindow->text(line);
 }
@@ -75,16 +73,14 @@ bool Dynam::check_weights()
         prompt::information(kTitle,
                             QStringLiteral("This structure has lone pairs and is using the TKF "
                                            "force field. This is not compatible with Molecular "
-                                           "Dynamics. Please select a different Force Field"),
-                            prompt::Yes);
+                                           "Dynamics. Please select a different Force Field"));
         return false;
     }
     if (massless) {
         prompt::information(kTitle,
                             QStringLiteral("This structure has atoms without mass (dummy atoms or "
                                            "lone pairs). This is not compatible with Molecular "
-                                           "Dynamics. Please remove them first"),
-                            prompt::Yes);
+                                           "Dynamics. Please remove them first"));
         return false;
     }
     return true;
@@ -371,7 +367,6 @@ bool Dynam::invert(int n, int np, double (*a)[3])
                         icol = k;
                     }
                 } else if (ipiv[k] > 1) {
-                    std::cout << "Error invert = singular matrix " << std::endl;
                     return false;
                 }
             }
@@ -380,7 +375,6 @@ bool Dynam::invert(int n, int np, double (*a)[3])
             return false;
         ++ipiv[icol];
         if (ipiv[icol] > 1) {
-            std::cout << "Error invert = singular matrix " << std::endl;
             return false;
         }
         if (irow != icol)

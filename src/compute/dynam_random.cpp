@@ -4,7 +4,6 @@
 #include "compute/dynam.h"
 
 #include <cmath>
-#include <iostream>
 
 double Dynam::maxwell(double mass, double temper)
 {
@@ -39,7 +38,6 @@ double Dynam::erfinv(double y)
     static const double d[2] = {3.5438892, 1.6370678};
     if (!(y > -1.0 && y < 1.0)) {
         // Outside the domain: the limit of the function (0 for a NaN).
-        std::cout << "err in erfinv " << std::endl;
         if (y >= 1.0)
             return HUGE_VAL;
         if (y <= -1.0)

@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <iostream>
 #include <sstream>
 #include <vector>
 
@@ -267,10 +266,6 @@ bool write_lammps_data(Compute& compute, Finfo& hub, const std::string& path, in
         for (size_t k = 0; k < atypes.size(); ++k) {
             double f = 0, t0 = 0;
             angles.get_angle_constants(atypes[k][0], atypes[k][1], atypes[k][2], &f, &t0);
-            if (std::fabs(t0) < 0.05)
-                std::cout << "error in angle const " << k << ' ' << atypes[k][0] << ' '
-                          << atypes[k][1] << ' ' << atypes[k][2] << ' ' << f << ' ' << t0
-                          << std::endl;
             out << sp(2) << k + 1 << sp(5) << g5(f) << sp(7) << g5(t0) << '\n';
         }
     }

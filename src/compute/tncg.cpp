@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <fstream>
 
 namespace {
@@ -50,7 +49,7 @@ void Compute::tncg(int nvar, int /*imethod*/, int* iter, std::vector<double>& x,
     if (DO_PRINT) {
         log.open(log_name(), std::ios::app);
         if (log.is_open())
-            log << "Minimize " << std::endl;
+            log << "Truncated Newton stage" << std::endl;
     }
     const int n = atom->get_natom();
     const std::size_t nc = static_cast<std::size_t>(3 * n);
@@ -105,7 +104,9 @@ void Compute::tncg(int nvar, int /*imethod*/, int* iter, std::vector<double>& x,
         if (result != 0) {
             ++nerr;
             if (nerr > maxerr) {
-                std::printf("Error in tncg :: bad search : %f \n", f);
+                if (log.is_open())
+                    log << "The line search failed " << nerr << " times: the minimisation stops at "
+                        << f << " kcal/mol" << std::endl;
                 done = true;
             }
         }

@@ -86,8 +86,7 @@ void Compute::vibrate(std::string VibfileName)
                            "about %2 MB, more than the %3 MB allowed.")
                 .arg(N)
                 .arg(static_cast<qulonglong>(vib_memory(N) >> 20))
-                .arg(static_cast<qulonglong>(vib_memory_budget >> 20)),
-            prompt::Yes);
+                .arg(static_cast<qulonglong>(vib_memory_budget >> 20)));
         return;
     }
     set_stopJob(0);
@@ -108,8 +107,7 @@ void Compute::vibrate(std::string VibfileName)
 
     QSaveFile vibfile(QString::fromStdString(VibfileName));
     if (!vibfile.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        prompt::information(kTitle, QStringLiteral("Could not open Vibration output file."),
-                            prompt::Yes);
+        prompt::information(kTitle, QStringLiteral("Could not open Vibration output file."));
         return;
     }
 
@@ -158,8 +156,7 @@ void Compute::vibrate(std::string VibfileName)
     if (!tred2(A, n, d, e) || !tqli(d, e, n, A)) {
         prompt::information(kTitle,
                             QStringLiteral("The eigenvalues of the Hessian did not converge. "
-                                           "Nothing was written."),
-                            prompt::Yes);
+                                           "Nothing was written."));
         vibfile.cancelWriting();
         restore();
         return;
@@ -301,8 +298,7 @@ void Compute::vibrate(std::string VibfileName)
                 static_cast<qint64>(text.size()) ||
             !vibfile.commit()) {
             vibfile.cancelWriting();
-            prompt::information(kTitle, QStringLiteral("Could not open Vibration output file."),
-                                prompt::Yes);
+            prompt::information(kTitle, QStringLiteral("Could not open Vibration output file."));
             restore();
             return;
         }
@@ -332,8 +328,7 @@ void Compute::vibrate(std::string VibfileName)
     if (!log.is_open()) {
         prompt::information(kTitle,
                             QStringLiteral("Could not open the log file; the vibration file was "
-                                           "written but the analysis was not added to the log."),
-                            prompt::Yes);
+                                           "written but the analysis was not added to the log."));
         return;
     }
     log << std::fixed << std::setprecision(4);

@@ -261,6 +261,8 @@ public:
     // Why the last run stopped on its own (energy, rejected moves, files);
     // empty when it ended by its stop rules or by the user.
     QString stop_reason;
+    // The stop rule, or the user, that ended the last run (check_stop).
+    QString stop_rule;
 
 signals:
     void updateScreen();

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <iostream>
 
 namespace {
 
@@ -94,7 +93,6 @@ int Ctkf::rmsck(int /*mode*/, int* retval)
     }
     std::FILE* f = std::fopen(rmsname.c_str(), nsaved == 0 ? "wb" : "ab+");
     if (!f) {
-        std::cout << "error opening rmsfile" << std::endl;
         rms_failed = true;
         if (nsaved > 0)
             *retval = -1;
@@ -113,7 +111,6 @@ int Ctkf::rmsck(int /*mode*/, int* retval)
     const bool written = std::fwrite(rec.data(), recbytes, 1, f) == 1;
     const bool closed = std::fclose(f) == 0;
     if (!written || !closed) {
-        std::cout << "error opening rmsfile" << std::endl;
         rms_failed = true;
         if (nsaved > 0)
             *retval = -1;
@@ -303,8 +300,6 @@ double Ctkf::dihdrl(int i1, int i2, int i3, int i4, const Coords& xyz) const
         return 0.0;
     const int last = static_cast<int>(xyz.size()) - 1;
     if (i1 > last || i2 > last || i3 > last || i4 > last) {
-        std::cout << "bad input dihdrl" << i1 << " " << i2 << " " << i3 << " " << i4 << " "
-                  << xyz.size() << std::endl;
         return 0.0;
     }
     double a[3], b[3], c[3];

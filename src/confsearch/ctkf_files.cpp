@@ -12,7 +12,6 @@
 
 #include <cmath>
 #include <fstream>
-#include <iostream>
 #include <sstream>
 
 namespace {
@@ -181,7 +180,6 @@ void Ctkf::copy_sdf_to_znt(const std::string& filename)
 {
     const std::size_t slash = filename.rfind('/');
     if (filename.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos) {
-        std::cout << " error in foname2 " << filename << std::endl;
         return;
     }
     const std::string znt = replace_extension(filename, ".znt");

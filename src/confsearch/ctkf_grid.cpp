@@ -58,8 +58,7 @@ void Ctkf::grid_search(int bond_res)
         return;
     if (!atom || !compute || !finfo || atom->get_natom() == 0) {
         prompt::information(QStringLiteral("Grid Search"),
-                            QStringLiteral("There is no structure on screen to search."),
-                            prompt::Yes);
+                            QStringLiteral("There is no structure on screen to search."));
         return;
     }
     const int n = atom->get_natom();
@@ -74,13 +73,12 @@ void Ctkf::grid_search(int bond_res)
             prompt::information(QStringLiteral("Grid Search"),
                                 QStringLiteral("The grid dihedral %1-%2-%3-%4 does not lie on "
                                                "a bond of the structure.")
-                                    .arg(q.ia).arg(q.ib).arg(q.ic).arg(q.id),
-                                prompt::Yes);
+                                    .arg(q.ia).arg(q.ib).arg(q.ic).arg(q.id));
             return;
         }
     if (grid_dihed.empty() || bond_res <= 0) {
         prompt::information(QStringLiteral("Grid Search"),
-                            QStringLiteral("Choose at least one bond to drive."), prompt::Yes);
+                            QStringLiteral("Choose at least one bond to drive."));
         return;
     }
     tmpname = replace_extension(jobfile, ".tmp");
@@ -128,7 +126,7 @@ void Ctkf::grid_search(int bond_res)
     append_work(tmpname);
     if (work_failed) {
         compute->end_calculation();
-        prompt::information(QStringLiteral("Grid Search"), stop_reason, prompt::Yes);
+        prompt::information(QStringLiteral("Grid Search"), stop_reason);
         return;
     }
     neminim = nfound = 1;
@@ -146,7 +144,7 @@ void Ctkf::grid_search(int bond_res)
         compute->end_calculation();
     }
     if (work_failed) {
-        prompt::information(QStringLiteral("Grid Search"), stop_reason, prompt::Yes);
+        prompt::information(QStringLiteral("Grid Search"), stop_reason);
         return;
     }
     if (ctkf_abort == 99)
@@ -155,8 +153,7 @@ void Ctkf::grid_search(int bond_res)
         prompt::information(QStringLiteral("Grid Search"),
                             QStringLiteral("The saved-structure file %1 cannot be read or "
                                            "written; no results were written.")
-                                .arg(QString::fromStdString(rmsname)),
-                            prompt::Yes);
+                                .arg(QString::fromStdString(rmsname)));
         return;
     }
     sort_file(tmpname, tmpname + "1", foname);
@@ -164,8 +161,7 @@ void Ctkf::grid_search(int bond_res)
     if (nfound == 0) {
         prompt::information(QStringLiteral("Grid Search"),
                             QStringLiteral("No structure lies inside the energy window; no "
-                                           "results were written."),
-                            prompt::Yes);
+                                           "results were written."));
         return;
     }
     bkboltz(tmpname + "1");
@@ -173,8 +169,7 @@ void Ctkf::grid_search(int bond_res)
     prompt::information(QStringLiteral("Grid Search"),
                         QStringLiteral("Grid search is done. Lowest energy structure will be "
                                        "displayed. Search queries were written to the "
-                                       "logfile."),
-                        prompt::Yes);
+                                       "logfile."));
     const QString path = QString::fromStdString(foname);
     finfo->set_read_file(QFileInfo(path).fileName(), path, ftype::SDF);
     atom->init();

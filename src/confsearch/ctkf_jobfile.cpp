@@ -16,7 +16,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <fstream>
-#include <iostream>
 #include <optional>
 #include <sstream>
 
@@ -406,7 +405,6 @@ bool Ctkf::write_version2_input(const std::string& filename, QString* why)
     auto fail = [why](const QString& w) {
         if (why)
             *why = w;
-        std::cerr << w.toStdString() << std::endl;
         return false;
     };
     const int field = compute && compute->ffield ? compute->ffield->get_type() : 7;
@@ -468,7 +466,6 @@ bool Ctkf::write_version2_input(const std::string& filename, QString* why)
                 out << fmt("%3d%3d%3d", i + 1, j + 1, atom->get_bo(i, s)) << "  0\n";
         }
     if (!charges.empty()) {
-        std::cout << "mchrg " << charges.size() << std::endl;
         for (std::size_t k = 0; k < charges.size(); k += 8) {
             const std::size_t m = std::min<std::size_t>(8, charges.size() - k);
             out << "M  CHG" << fmt("%3d", static_cast<int>(m));
@@ -597,7 +594,6 @@ bool Ctkf::read_version2_input(const std::string& filename, QString* why, bool r
     const int first = atom->get_natom();
     if (!d.title.empty())
         atom->set_struct_title(d.title);
-    std::cout << "job file " << d.bonds.size() << std::endl;
     for (const auto& a : d.atoms) {
         if (a.sym == "C" && a.code == 3)
             atom->make_typed_atom(30, 1, a.x, a.y, a.z, a.sym);
@@ -698,10 +694,7 @@ bool Ctkf::read_version2_input(const std::string& filename, QString* why, bool r
             if (j >= 0 && j != i1 && in_ring(j))
                 i3 = j;
         }
-        if (i0 < 0 || i1 < 0 || i2 < 0 || i3 < 0) {
-            std::cerr << " Error setting up closure bond " << i0 << " " << i1 << " " << i2 << " "
-                      << i3 << std::endl;
-        } else {
+        if (i0 >= 0 && i1 >= 0 && i2 >= 0 && i3 >= 0) {
             clo_bond[0][r] = i0;
             clo_bond[3][r] = i3;
         }

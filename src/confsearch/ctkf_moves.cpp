@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 
 namespace {
 
@@ -241,8 +240,6 @@ int Ctkf::bstereo(int mode)
                     d = j;
             }
             if (a < 0 || d < 0) {
-                std::cout << "Error setting double bond stereochemistry " << a << "  " << b.ia1
-                          << " " << b.ia2 << "  " << d << std::endl;
                 continue;
             }
             PENT e{a, b.ia1, b.ia2, d, 0};
@@ -295,11 +292,6 @@ int Ctkf::lepimer(int mode)
                     metal_coord.push_back({i, g(i, 0), g(i, 2), g(i, 1), g(i, 3)});
                 else if (ang(0, 3) > 160 && ang(1, 2) > 160)
                     metal_coord.push_back({i, g(i, 0), g(i, 3), g(i, 1), g(i, 2)});
-                else {
-                    std::cout << "did not find trans groups in sq planar metal " << std::endl;
-                    std::cout << "angles " << ang(0, 2) << " " << ang(0, 3) << " " << ang(1, 2)
-                              << " " << ang(1, 3) << std::endl;
-                }
             } else if (na == 3 && z > 10) {
                 int nh = 0;
                 for (int s = 0; s < 3; ++s)

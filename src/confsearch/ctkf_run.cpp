@@ -23,7 +23,7 @@ const QString kTitle = QStringLiteral("Ctkf Search");
 
 void tell(const QString& text)
 {
-    prompt::information(kTitle, text, prompt::Yes);
+    prompt::information(kTitle, text);
 }
 }  // namespace
 
@@ -238,6 +238,12 @@ void Ctkf::run_ctkf()
     }
     montc();
     compute->end_calculation();
+    // A run that ended before any stop rule was met says why.
+    if (stop_rule.isEmpty() && ctkf_abort == 99) {
+        stop_rule = stop_reason.isEmpty() ? QStringLiteral("Stopped by Stop Job.") : stop_reason;
+        if (abort_dlg)
+            abort_dlg->update_abort();
+    }
     if (job_done == 1 && ctkf_abort != 99) {
         if (nfound > 1) {
             sort_file(tmpname, tmpname + "1", foname);
@@ -270,6 +276,7 @@ void Ctkf::montc()
     rmsname = replace_extension(jobfile, ".rms");
     neminim = nfound = nsaved = ndupl = maxdupl = nlast = nlastlow = 0;
     nsflow = nsfmin = 1;
+    stop_rule.clear();
     std::fill(nsfound.begin(), nsfound.end(), 0);
     int k = 0;
     if (check_epimer)
@@ -374,6 +381,9 @@ void Ctkf::montc()
                     atom->restore_coordinates(xold, yold, zold);
             } else if (ctkf_abort == 97) {
                 job_done = 1;
+                stop_rule = QStringLiteral("Ended by Process Job.");
+                if (abort_dlg)
+                    abort_dlg->update_abort();
                 return;
             } else {
                 atom->restore_coordinates(xold, yold, zold);
@@ -433,9 +443,27 @@ int Ctkf::check_stop(bool exhaustive)
     // A grid, and the second cycle over the conformers kept, visit every
     // structure they were given, however long no lower energy turns up.
     const bool no_new_low = !exhaustive && knew > 0 && neminim - nlastlow >= knew;
-    if (ctkf_abort == 99 || neminim >= max_search || (neminim > kmin && ndupl > kdup) ||
-        (neminim > kmin && low_found) || (neminim > kmin && no_new_low) || ctkf_abort == 97) {
+    const bool dupl = neminim > kmin && ndupl > kdup;
+    if (ctkf_abort == 99 || neminim >= max_search || dupl || (neminim > kmin && low_found) ||
+        (neminim > kmin && no_new_low) || ctkf_abort == 97) {
+        if (ctkf_abort == 99)
+            stop_rule = QStringLiteral("Stopped by Stop Job.");
+        else if (ctkf_abort == 97)
+            stop_rule = QStringLiteral("Ended by Process Job.");
+        else if (neminim >= max_search)
+            stop_rule = QStringLiteral("Stopped: the %1 minimisations allowed are done.")
+                            .arg(max_search);
+        else if (dupl)
+            stop_rule = QStringLiteral("Stopped: more than %1 duplicates in a row.").arg(kdup);
+        else if (low_found)
+            stop_rule = QStringLiteral("Stopped: the lowest energy was found more than %1 times.")
+                            .arg(kstop);
+        else
+            stop_rule = QStringLiteral("Stopped: %1 minimisations found no lower energy.")
+                            .arg(knew);
         job_done = 1;
+        if (abort_dlg)
+            abort_dlg->update_abort();
         return 0;
     }
     return 1;

@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QRegularExpression>
 
-#include <iostream>
 #include <iterator>
 #include <map>
 
@@ -202,8 +201,6 @@ ChemdrawCDX::ChemdrawCDX(std::istream& is, Atom* a, int* status) : atom(a)
         fault = cdxr.error();
     else if (fault.isEmpty() && cdatoms.empty())
         fault = QStringLiteral("the document holds no structure");
-    if (fault.isEmpty() && equilibrium)
-        std::cout << "reaction equil arrow " << std::endl;
     if (status)
         *status = fault.isEmpty() ? 0 : 1;
 }

@@ -17,7 +17,6 @@
 #include <cctype>
 #include <cmath>
 #include <fstream>
-#include <iostream>
 
 namespace {
 
@@ -161,7 +160,7 @@ bool Finfo::read_cif_body(const std::string& path, int n)
     }
     std::ifstream file(textfile::qpath(path).toLocal8Bit().toStdString(), std::ios::binary);
     if (!file) {
-        prompt::information(kTitle, QStringLiteral("Could not open CIF file."), prompt::Yes);
+        prompt::information(kTitle, QStringLiteral("Could not open CIF file."));
         return false;
     }
     const std::vector<std::string> lines = cif::read_lines(file);
@@ -243,7 +242,6 @@ bool Finfo::read_cif_body(const std::string& path, int n)
             // The row is named by its label in the message.
             const std::string name = label >= 0 ? loop.value(r, label) : text;
             if (symbol.empty()) {
-                std::cout << "Error with atomLabel in cifReader  " << text << " 0" << std::endl;
                 unknown.push_back(name);
                 continue;
             }
@@ -383,7 +381,6 @@ bool Finfo::read_cif_body(const std::string& path, int n)
 
     std::string tried = unitCell->getHMName();
     if (symop.empty()) {
-        std::cout << "No symmetry operations " << std::endl;
         const std::string name = without_blanks(unitCell->getHMName());
         std::string hall;
         if (!name.empty()) {

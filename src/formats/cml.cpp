@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QString>
 
-#include <iostream>
 #include <sstream>
 #include <unordered_map>
 
@@ -116,7 +115,6 @@ bool Finfo::read_cml_body(const std::string& path, int nth)
     const int base = atom->get_natom();
     auto in = open_input(path);
     if (!in) {
-        std::cout << "Error opening cml file " << std::endl;
         return false;
     }
     records::Problems problems;
@@ -154,7 +152,6 @@ bool Finfo::read_cml_body(const std::string& path, int nth)
     // The XML declaration is optional: without it the first element is
     // already one of the document's.
     if (!next()) {
-        std::cout << "This does not appear to be an XML file" << std::endl;
         return fail(QStringLiteral("This does not appear to be an XML file"));
     }
     const int want = std::max(1, nth);
@@ -315,7 +312,8 @@ bool Finfo::read_cml_body(const std::string& path, int nth)
     for (int i = base; i < atom->get_natom(); ++i)
         formal[i] = atom->get_formal_charge(i);
     if (!aromatic.empty() && !kekule::assign(*atom, aromatic, formal))
-        std::cout << "read_cml: no Kekule structure for every aromatic ring system" << std::endl;
+        problems.note(QStringLiteral("No Kekule structure fits every aromatic ring system: "
+                                     "their double bonds are placed as far as one pass finds."));
     if (made == 0 && problems.empty())
         problems.add(QStringLiteral("the molecule holds no atoms"));
     problems.report(path);

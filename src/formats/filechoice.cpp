@@ -80,7 +80,11 @@ QString Finfo::get_readfileName(const QString& title, const QStringList& filters
     if (type)
         *type = -1;
     QSettings settings(QString::fromLatin1(kOrganisation), QString::fromLatin1(kApplication));
-    const QString filter = settings.value(QStringLiteral("Read Molecule Filter")).toString();
+    // A dialog that offers every structure file opens on that filter: under
+    // the last one chosen the folder may look empty.
+    const QString filter = filters.contains(all_readable_filter())
+                               ? all_readable_filter()
+                               : settings.value(QStringLiteral("Read Molecule Filter")).toString();
     const QString dir = settings.value(QStringLiteral("Read Molecule Path")).toString();
     const prompt::FileChoice c = prompt::openFile(title, dir, filters, filter);
     if (!c.accepted || c.name.isEmpty())
@@ -115,7 +119,10 @@ QString Finfo::get_writefileName(const QString& title, const QStringList& filter
         *type = -1;
     QSettings settings(QString::fromLatin1(kOrganisation), QString::fromLatin1(kApplication));
     const QString filter = settings.value(QStringLiteral("Save Molecule Filter")).toString();
-    const QString dir = settings.value(QStringLiteral("Save Molecule Path")).toString();
+    // A save starts beside the file on screen, when there is one.
+    const QString dir = !full_read_name.isEmpty() && QFileInfo(full_read_name).isFile()
+                            ? QFileInfo(full_read_name).absolutePath()
+                            : settings.value(QStringLiteral("Save Molecule Path")).toString();
     const prompt::FileChoice c = prompt::saveFile(title, dir, filters, filter);
     if (!c.accepted || c.name.isEmpty())
         return result;
@@ -176,13 +183,17 @@ void Finfo::set_recent_file(const QString& name, const QString& path, int type)
 {
     if (num_recent > 5)
         num_recent = 5;
+    // The file read last heads the list; one read before moves up to it.
+    int from = num_recent < 5 ? num_recent : 4;
     for (int i = 0; i < num_recent; ++i) {
         if (recent_full_name[i] == path) {
-            recent_type[i] = type;
-            return;
+            from = i;
+            break;
         }
     }
-    for (int i = 4; i > 0; --i) {
+    if (from == num_recent)
+        ++num_recent;
+    for (int i = from; i > 0; --i) {
         recent_name[i] = recent_name[i - 1];
         recent_full_name[i] = recent_full_name[i - 1];
         recent_type[i] = recent_type[i - 1];
@@ -190,8 +201,6 @@ void Finfo::set_recent_file(const QString& name, const QString& path, int type)
     recent_name[0] = name;
     recent_full_name[0] = path;
     recent_type[0] = type;
-    if (num_recent < 5)
-        ++num_recent;
 }
 
 void Finfo::get_recent_file(int i, QString& name, QString& path, int& type) const

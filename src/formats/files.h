@@ -254,6 +254,9 @@ public:
     bool record_starts_complete(const QString& path) const;
     int checkFileFormat(const QString& path);
     bool get_readfile_name(int mode);
+    // Reads structure n of the chosen file and puts the file at the head
+    // of the recent list; false when the read failed.
+    bool read_picked(int n);
 
     // ---- native format and the backup copy
     bool write_znt(const std::string& path);

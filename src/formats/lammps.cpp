@@ -17,7 +17,6 @@
 #include <type_traits>
 #include <unordered_set>
 #include <cmath>
-#include <iostream>
 
 namespace tf = textfile;
 
@@ -314,7 +313,6 @@ bool Finfo::read_lammp_dump_body(const std::string& path)
     case FrameRead::Ok: break;
     case FrameRead::End:
     case FrameRead::Empty:
-        std::cout << "niatom = 0" << std::endl;
         return problems.fail(path, QStringLiteral("the first frame holds no atoms"));
     case FrameRead::Bad: return problems.fail(path, why);
     }
@@ -342,7 +340,6 @@ bool Finfo::read_lammp_dump_body(const std::string& path)
 int Finfo::read_lammp_movie(const std::string& path, int mode, QString* message)
 {
     auto say = [&](const QString& text) {
-        std::cout << text.toStdString() << std::endl;
         if (message)
             *message = text;
     };

@@ -11,7 +11,6 @@
 #include <QString>
 
 #include <algorithm>
-#include <iostream>
 #include <sstream>
 
 namespace tf = textfile;
@@ -111,7 +110,6 @@ bool Finfo::read_mm3_body(const std::string& path, int /*isel*/)
     const int base = atom->get_natom();
     auto in = open_input(path);
     if (!in) {
-        std::cout << "Error opening " << path << " in read_mm3" << std::endl;
         return false;
     }
     records::Problems problems;
@@ -127,7 +125,6 @@ bool Finfo::read_mm3_body(const std::string& path, int /*isel*/)
         natoms = ReadMMInt(line, 61, 4);
     }
     if (natoms < 1) {
-        std::cout << "error reading number of atoms in MM3" << std::endl;
         return fail(records::at_line(1, QStringLiteral("the title line gives no number of atoms")));
     }
     std::vector<int> piAtoms;

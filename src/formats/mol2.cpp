@@ -11,7 +11,6 @@
 #include <QString>
 
 #include <cctype>
-#include <iostream>
 #include <map>
 #include <sstream>
 
@@ -373,8 +372,6 @@ bool Finfo::read_mol2_body(const std::string& path, int isel_struct)
                 const std::string element = w[5].substr(0, w[5].find('.'));
                 const int before = atom->get_natom();
                 if (atom->make_atom(element, x, y, z) == before) {
-                    std::cout << " read syb = error with make_atom " << i + 1 << " "
-                              << atom->get_natom() << std::endl;
                     problems.add(records::at_line(lineNo, QStringLiteral("\"%1\" is no element type")
                                                               .arg(QString::fromStdString(w[5]))));
                     stopped = true;
@@ -481,7 +478,8 @@ bool Finfo::read_mol2_body(const std::string& path, int isel_struct)
     for (int i = base; i < atom->get_natom(); ++i)
         formal[i] = atom->get_formal_charge(i);
     if (!aromatic.empty() && !kekule::assign(*atom, aromatic, formal))
-        std::cout << "read_mol2: no Kekule structure for every aromatic ring system" << std::endl;
+        problems.note(QStringLiteral("No Kekule structure fits every aromatic ring system: "
+                                     "their double bonds are placed as far as one pass finds."));
     if (made == 0 && problems.empty())
         problems.add(QStringLiteral("the molecule holds no atoms"));
     problems.report(path);

@@ -130,6 +130,11 @@ bool Finfo::get_readfile_name(int mode)
     const int n = pick_structure();
     if (n <= 0)
         return false;
+    return read_picked(n);
+}
+
+bool Finfo::read_picked(int n)
+{
     if (!readfile(n))
         return false;
     set_recent_file(read_name, full_read_name, read_type);

@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <iostream>
 #include <map>
 #include <memory>
 #include <set>
@@ -389,7 +388,6 @@ int Finfo::get_atomtype(std::string& atname, const std::string& resname, int& re
     if (n == "CY" && in({"ACE"})) return set(3);
     if (restype == 32)
         return 1;
-    std::cout << "Atom names not recognized " << n << " and " << resname << std::endl;
     return 0;
 }
 
@@ -444,7 +442,6 @@ int Finfo::process_hetatom(const std::string& inputline)
         return 0;
     const int before = atom->get_natom();
     if (make_pdbatom(element, 0, x, y, z) == before) {
-        std::cout << "bad type het " << element << " 0 31" << std::endl;
         return 0;
     }
     return 1;
@@ -503,7 +500,6 @@ bool Finfo::read_pdb_body(const std::string& path, int isel)
     records::Start at;
     auto in = open_record(path, ftype::PDB, isel, at);
     if (!in) {
-        std::cout << "Error Opening PDB file";
         return false;
     }
     records::Problems problems;
@@ -628,8 +624,6 @@ bool Finfo::read_pdb_body(const std::string& path, int isel)
             }
             const int ok = protein ? process_pdbatom(line) : process_hetatom(line);
             if (!ok) {
-                std::cout << (protein ? " error  process pdbatom " : " error  process hetatom ")
-                          << line << std::endl;
                 problems.add(records::at_line(
                     lineNo, line.size() < 54 ? QStringLiteral("an atom record without its coordinates")
                                              : QStringLiteral("an atom record that names no element or "

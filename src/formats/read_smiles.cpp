@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <iostream>
 #include <map>
 #include <new>
 
@@ -897,7 +896,6 @@ void ReadSmiles::kekule_pass()
     for (const RingNote& r : ringNotes) {
         const int k = r.atom >= 0 ? sys[r.atom] : -1;
         if (k < 0 || refused[k] || incomplete(k)) {
-            std::cout << r.text.toStdString() << std::endl;
             note(r.text);
             if (k >= 0)
                 named[k] = 1;

@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 #include <sstream>
 
 namespace tf = textfile;
@@ -600,7 +599,8 @@ bool Finfo::read_sdf_body(const std::string& path, int nth)
         }
     }
     if (!aromatic.empty() && !kekule::assign(*atom, aromatic, formal))
-        std::cout << "read_sdf: no Kekule structure for every aromatic ring system" << std::endl;
+        problems.note(QStringLiteral("No Kekule structure fits every aromatic ring system: "
+                                     "their double bonds are placed as far as one pass finds."));
     atom->centerMolecule();
     problems.report(path);
     return problems.empty();

@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <iostream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -273,7 +272,6 @@ bool Finfo::read_tinker_body(const std::string& path, int nth)
     }
     const auto blocks = records::tinker_blocks(*in, nth);
     if (static_cast<int>(blocks.size()) < nth) {
-        std::cout << "niatom = 0" << std::endl;
         return problems.fail(path, nth > 1 ? QStringLiteral("the file holds %1 structures, not %2")
                                                  .arg(blocks.size())
                                                  .arg(nth)

@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
-#include <iostream>
 #include <map>
 #include <set>
 
@@ -291,7 +290,6 @@ bool WriteSmiles::walk(std::string& why)
     for (int i = 0; i < n; ++i)
         nuse += use[i] ? 1 : 0;
     if (static_cast<int>(atomdata.size()) != nuse) {
-        std::cout << " creat error " << std::endl;
         why = " creat error ";
         return false;
     }

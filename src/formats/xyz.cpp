@@ -9,7 +9,6 @@
 
 #include <QString>
 
-#include <iostream>
 #include <sstream>
 
 namespace tf = textfile;
@@ -66,7 +65,6 @@ bool Finfo::read_xyz_body(const std::string& path, int n)
     }
     int count = 0;
     if (!found || !tf::to_int(tf::first_word(line), count) || count <= 0) {
-        std::cout << "niatom = 0" << std::endl;
         problems.add(found ? QStringLiteral("\"%1\" is no atom count").arg(QString::fromStdString(tf::trim(line)))
                            : (n > 1 ? QStringLiteral("the file holds fewer than %1 structures").arg(n)
                                     : QStringLiteral("the file holds no structure")));

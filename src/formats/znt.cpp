@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 #include <sstream>
 
 namespace tf = textfile;
@@ -173,7 +172,6 @@ bool Finfo::read_znt_body(const std::string& path, int n)
     records::Start at;
     auto in = open_record(path, ftype::ZNT, n, at);
     if (!in) {
-        std::cout << "error opening file: " << path << std::endl;
         return false;
     }
     records::Problems problems;
@@ -253,7 +251,6 @@ bool Finfo::read_znt_body(const std::string& path, int n)
             if (w.size() > 1 && textfile::to_int(w[1], f)) {
                 field = f;
             } else {
-                std::cout << "error in read_znt on ATOMTYPES line" << std::endl;
                 problems.add(records::at_line(lineNo, QStringLiteral("the force field is no number")));
             }
             return true;
@@ -509,12 +506,8 @@ bool Finfo::get_ddrive_data()
     auto in = textfile::open(path, false, &why);
     if (!in)
         return false;
-    if (read_type != ftype::ZNT && read_type != ftype::SDF) {
-        if (read_type != ftype::MOL2)
-            std::cout << " Error from read dihedral driver info. File format not supported"
-                      << std::endl;
+    if (read_type != ftype::ZNT && read_type != ftype::SDF)
         return false;
-    }
     if (!fixed)
         return false;
     std::string line;

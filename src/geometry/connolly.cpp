@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <iostream>
 #include <unordered_map>
 
 namespace {
@@ -50,7 +49,6 @@ Connolly::Connolly(Atom* inA, int mode, double probe, double* ave_area, double* 
     atom = inA;
     n = atom ? atom->get_natom() : 0;
     if (n <= 0) {
-        std::cout << "in connolly no atoms " << n << "\n";
         return;
     }
     double extra = 0.0;
@@ -586,7 +584,6 @@ void Connolly::saddles()
                 u[m] = p[ip][m] - t[it][m];
             const double l2 = cdot(u, u);
             if (!(l2 > 0.0)) {
-                std::cout << "probe on torus axis \n";
                 axis_probe = true;
                 break;
             }
@@ -635,7 +632,6 @@ void Connolly::saddles()
             }
         }
         if (balance != 0 || 2 * starts != m) {
-            std::cout << "unpaired saddle edges on torus " << it << "\n";
             fail();
             continue;
         }

@@ -18,7 +18,6 @@
 #include <QStringList>
 
 #include <cstdio>
-#include <iostream>
 #include <limits>
 #include <unordered_map>
 
@@ -494,7 +493,6 @@ int Atom::make_typed_atom(int itype, int inpfield, double xi, double yi, double 
     if (!lonePair && !get_element_data(nm, num, wt, deftype)) {
         // An atom without an element would be a hole carrying types and bonds;
         // make nothing and let the caller stop.
-        std::cerr << "Make typed atom name error: " << nm << " " << 0 << " " << itype << std::endl;
         return natom;
     }
     written(i);
@@ -605,7 +603,6 @@ void Atom::make_bond(int ia, int ib, int ibo)
     const unsigned freeA = ~filledA & all_slots, freeB = ~filled_slots(ib) & all_slots;
     const int sa = freeA ? lowest_slot(freeA) : -1, sb = freeB ? lowest_slot(freeB) : -1;
     if (sa < 0 || sb < 0) {
-        std::cerr << "make_bond: no free neighbour slot for bond " << ia << "-" << ib << std::endl;
         return;
     }
     const int order = ibo == 9 ? 9 : std::min(ibo, 3);
@@ -882,12 +879,6 @@ bool Atom::bump_check()
 {
     // The eleventh pair ends the search with the box; fewer give false alone.
     const std::vector<PAIR> pairs = close_pairs(11);
-    for (size_t k = 0; k < pairs.size() && k < 10; ++k) {
-        const int i = pairs[k].ia, j = pairs[k].ib;
-        std::cout << "bad pair " << i << " " << j << " "
-                  << std::fabs(x[i] - x[j]) + std::fabs(y[i] - y[j]) + std::fabs(z[i] - z[j])
-                  << std::endl;
-    }
     if (pairs.size() > 10) {
         auto text = [](const PAIR& p) { return QStringLiteral("Atoms: %1 : %2").arg(p.ia).arg(p.ib); };
         prompt::information(

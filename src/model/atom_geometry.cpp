@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 #include <vector>
 
 namespace {
@@ -103,8 +102,6 @@ double Atom::angljm(int ia1, int ia2, int ia3) const
     const double la = a.norm();
     const double lb = b.norm();
     if (la <= 0.01 || lb <= 0.01) {
-        std::cout << "error in angljm " << ia1 << " " << ia2 << " " << ia3 << " " << la << " "
-                  << lb << std::endl;
         return 0.0;
     }
     const double c = std::clamp(a.dot(b) / (la * lb), -1.0, 1.0);

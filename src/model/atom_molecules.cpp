@@ -5,7 +5,6 @@
 #include "model/elements.h"
 
 #include <algorithm>
-#include <iostream>
 #include <map>
 
 void Atom::molecule_reset()
@@ -34,7 +33,6 @@ int Atom::get_molecule_visible(int ia)
     if (ia < 0)
         return 1;
     if (ia >= static_cast<int>(visible.size())) {
-        std::cout << " molecule visible error " << ia << std::endl;
         return 1;
     }
     return visible[ia];
@@ -117,8 +115,6 @@ void Atom::rebuild_group_lists()
         return;
     mol_group.clear();
     if (mol_wt.size() != mol_formula.size()) {
-        std::cout << "list sizes do not match " << mol_wt.size() << " " << mol_formula.size()
-                  << std::endl;
         return;
     }
     std::vector<bool> grouped(mol_formula.size(), false);

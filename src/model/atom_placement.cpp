@@ -3,12 +3,12 @@
 // atoms and exchanging two substituents of a stereocentre.
 
 #include "model/atom.h"
+#include "model/prompt.h"
 
 #include "perception/addHydrogen.h"
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 
 namespace {
 
@@ -176,8 +176,12 @@ void Atom::epimer(int ia, int ib, int ic)
     // exchanged: each branch would contain the other.
     chain(ib, ia, 11);
     if (flags[ic] & atomflag::EPIMER_SIDE) {
-        std::cout << "epimer: atoms " << ib << " and " << ic << " are joined other than through "
-                  << ia << "; nothing exchanged" << std::endl;
+        prompt::information(QStringLiteral("Epimer"),
+                            QStringLiteral("Atoms %1 and %2 lie in one ring with atom %3: they "
+                                           "cannot be exchanged, and nothing is changed.")
+                                .arg(ib + 1)
+                                .arg(ic + 1)
+                                .arg(ia + 1));
         for (int i = 0; i < natom; ++i)
             flags[i] &= ~atomflag::EPIMER_SIDE;
         return;

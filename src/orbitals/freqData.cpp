@@ -33,8 +33,7 @@ void FreqData::set_nvib(int n)
     if (n != 3 * natom)
         prompt::information(kTitle,
                             QStringLiteral("Nvibrations is not equal to 3*number of atoms. The "
-                                           "data may be corrupted."),
-                            prompt::Yes);
+                                           "data may be corrupted."));
 }
 
 void FreqData::allocate_frequency(int n) { frequencies.assign(std::max(n, 0), 0.0); }
@@ -48,8 +47,7 @@ void FreqData::allocate_normal_modes(int n)
     prompt::information(kTitle,
                         QStringLiteral("Error allocating space for normal modes. Nvib and "
                                        "requested space are not consistent . The data may be "
-                                       "corrupted."),
-                        prompt::Yes);
+                                       "corrupted."));
 }
 
 void FreqData::allocate_intensity(int n)

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 
 #include "model/prompt.h"
 
@@ -80,7 +79,6 @@ bool OrbData::allocate_array()
     const long long points = static_cast<long long>(std::max(iside, 0)) * std::max(jside, 0) *
                              std::max(kside, 0);
     if (points > kMaxGridPoints) {
-        std::cout << "grid of " << points << " points refused" << std::endl;
         prompt::information(QStringLiteral("Processing Orbital Data"),
                             QStringLiteral("A grid of %1 x %2 x %3 points needs more memory than "
                                            "the %4 points allowed. Choose a coarser resolution.")
@@ -350,15 +348,12 @@ double OrbData::shell_value(const SHELL& s, double dx, double dy, double dz)
 void OrbData::set_array(int i, int j, int k, double val)
 {
     if (i < 0 || i >= iside || i >= static_cast<int>(array.size())) {
-        std::cout << "Error i in set_array " << i << " not in range 0 to " << iside << std::endl;
         return;
     }
     if (j < 0 || j >= jside || j >= static_cast<int>(array[i].size())) {
-        std::cout << "Error j in set_array " << j << " not in range 0 to " << jside << std::endl;
         return;
     }
     if (k < 0 || k >= kside || k >= static_cast<int>(array[i][j].size())) {
-        std::cout << "Error k in set_array " << k << " not in range 0 to " << kside << std::endl;
         return;
     }
     array[i][j][k] = val;

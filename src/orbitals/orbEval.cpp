@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 
 namespace {
 
@@ -232,7 +231,6 @@ void OrbData::compute_gauss(int mo)
     const int n = atom->get_natom();
     for (int b = 0; b < nbasis; ++b)
         if (shell[b].iatom < 0 || shell[b].iatom >= n) {
-            std::cout << "Error in compute gauss " << b << " " << shell[b].iatom << std::endl;
             prompt::information(kTitle, QStringLiteral("Bad Atom number in compute  gauss."));
             clear();
             return;
@@ -251,7 +249,6 @@ double OrbData::compute_gauss_value(double x, double y, double z)
     for (int b = 0; b < nbasis && b < static_cast<int>(shell.size()); ++b) {
         const SHELL& s = shell[b];
         if (s.iatom < 0 || s.iatom >= n) {
-            std::cout << "error in compute gauss " << s.iatom << " " << b << std::endl;
             prompt::information(kTitle, QStringLiteral("Bad Atom number in compute  gauss."));
             clear();
             return 0.0;
@@ -455,7 +452,6 @@ void OrbData::compute_density()
 void OrbData::compute_gauss_density()
 {
     if (iside == 0 || jside == 0 || kside == 0) {
-        std::cout << " errror in compute mo " << std::endl;
         return;
     }
     // The total density of the occupied spin orbitals: twice each doubly

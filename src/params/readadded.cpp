@@ -7,7 +7,6 @@
 // A line with fewer fields than its keyword needs is rejected, and the
 // rejected lines of a file are reported once.
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -150,7 +149,6 @@ bool Parameters::get_added_const(const std::string& filename)
     if (!in.is_open() || !in) {
         const QString text =
             QString("Unable to read %1!").arg(QString::fromStdString(filename));
-        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
         prompt::warning(kTitle, text);
         return false;
     }
@@ -170,8 +168,6 @@ bool Parameters::get_added_const(const std::string& filename)
         if (l[0] == "vdw" && l.size() > 4)
             need = 7;  // the three hydrogen-bond numbers come together
         if (l.size() < need) {
-            if (l[0] == "pibond")
-                std::printf("Not enough data on pibond line in added constants \n");
             report.add(lineno, l[0] + " line with too few fields");
             continue;
         }

@@ -5,7 +5,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 
 #include <QString>
@@ -119,11 +118,9 @@ void LineReport::flush() const
     const std::string head = filename + ": " + std::to_string(lines.size()) +
                              (lines.size() == 1 ? " line was" : " lines were") +
                              " skipped:";
-    std::fprintf(stderr, "%s\n", head.c_str());
     std::string shown = head;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string row = "line " + std::to_string(lines[i].first) + ": " + lines[i].second;
-        std::fprintf(stderr, "  %s\n", row.c_str());
         if (static_cast<int>(i) < kShownLines)
             shown += "\n" + row;
     }

@@ -15,7 +15,6 @@
 #include <Eigen/Geometry>
 
 #include <cmath>
-#include <iostream>
 #include <vector>
 
 namespace {
@@ -164,7 +163,6 @@ void AddHydrogen::nhadd()
         for (int h = 0; h < nh; ++h) {
             const Vec3 p = get_bond(i, val, len);
             if ((p - a.get_coord(i)).norm() < 1e-9) {
-                std::cout << "no room for another hydrogen on atom " << i << std::endl;
                 break;
             }
             const int before = a.get_natom();
@@ -233,7 +231,6 @@ void AddHydrogen::nhadd()
         for (int l = 0; l < nlp; ++l) {
             const Vec3 p = get_bond(i, val, dist);
             if ((p - a.get_coord(i)).norm() < 1e-9) {
-                std::cout << "no room for another lone pair on atom " << i << std::endl;
                 break;
             }
             const int ilp = a.get_natom();

@@ -14,7 +14,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 
 namespace {
 
@@ -144,7 +143,6 @@ void lpe::set_chirality(int nchir, const std::vector<int>& centres, const std::v
         const int Q[4] = {q.ia, q.ib, q.ic, q.id};
         if (q.ia < 0 || q.ib < 0 || q.ic < 0 || q.id < 0 || q.ia >= n || q.ib >= n || q.ic >= n
             || q.id >= n) {
-            std::cout << "error setting up chirality in lpe for center: " << k << std::endl;
             return;
         }
         int c[4];
@@ -437,7 +435,6 @@ void lpe::do_lpe()
         const QString text = QStringLiteral("The wanted chirality could not be reached at "
                                             "atom(s) %1.")
                                  .arg(centres.join(QStringLiteral(", ")));
-        std::cout << text.toStdString() << std::endl;
         prompt::information(QStringLiteral("Chirality"), text);
     }
 }

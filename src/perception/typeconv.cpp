@@ -7,7 +7,6 @@
 #include "params/atom_k.h"
 #include "params/param.h"
 
-#include <iostream>
 
 namespace {
 
@@ -133,7 +132,6 @@ void AtomTyper::tkf_to_other(int t, int& mm3, int& mmff, int& opls, int& oplsua)
     } else if (t >= 300 && t <= 399) {
         mm3 = mmff = opls = t;
     } else {
-        std::cout << "Error in tkf to other " << t << std::endl;
         mm3 = mmff = opls = 0;
     }
 }

@@ -145,16 +145,6 @@ void Picalc::densty(int nocc, Matrix vv, Matrix& p) const
     }
 }
 
-void Picalc::printarray(const std::string& title, const std::vector<double>& values) const
-{
-    pisys::print_values(title, values, 4, 8);
-}
-
-void Picalc::printmatrix(const std::string& title, const Matrix& m) const
-{
-    pisys::print_matrix(title, m, 4, 8);
-}
-
 void Picalc::dircos()
 {
     riks.clear();

@@ -59,8 +59,6 @@ public:
     }
     void densty(int nocc, Matrix v, Matrix& p) const;
     static bool diag(int n, const Matrix& a, Matrix& vecs, std::vector<double>& eig);
-    void printarray(const std::string& title, const std::vector<double>& values) const;
-    void printmatrix(const std::string& title, const Matrix& m) const;
 
     const Matrix& get_dc() const { return dc; }
     double get_eedd(int i) const { return eedd[i]; }

@@ -50,16 +50,6 @@ bool PicalcMM3::diag(int n, const Matrix& a, Matrix& vecs, std::vector<double>& 
     return pisys::diag(n, a, vecs, e, 1e9, false);
 }
 
-void PicalcMM3::printarray(const std::string& title, const std::vector<double>& values) const
-{
-    pisys::print_values(title, values, 6, 10);
-}
-
-void PicalcMM3::printmatrix(const std::string& title, const Matrix& m) const
-{
-    pisys::print_matrix(title, m, 6, 10);
-}
-
 void PicalcMM3::piseq()
 {
     debug = false;

@@ -43,8 +43,6 @@ public:
         *l = b.bl + (1.0 - P) * b.pl;
     }
     static bool diag(int n, const Matrix& a, Matrix& vecs, std::vector<double>& eig);
-    void printarray(const std::string& title, const std::vector<double>& values) const;
-    void printmatrix(const std::string& title, const Matrix& m) const;
 
     // Per pi bond (bondlist order), from the last piseq: the planar bond
     // order (beside the non-planar one and the scaled planar term).

@@ -4,7 +4,6 @@
 #include "model/units.h"
 
 #include <cmath>
-#include <iostream>
 
 namespace pisys {
 
@@ -426,8 +425,6 @@ void find_piplane(const Atom* atom, const std::vector<std::vector<int>>& fragmen
                     }
                 if (c >= 0)
                     e = {a, b, c};
-                else
-                    std::cout << "Failure in piplane for atom " << a << std::endl;
             } else if (n == 1 && z == 7) {
                 const int b = nb[0];
                 int c = -1;
@@ -445,8 +442,6 @@ void find_piplane(const Atom* atom, const std::vector<std::vector<int>>& fragmen
                         }
                 if (c >= 0 && d >= 0)
                     e = {b, c, d};
-                else
-                    std::cout << "Error finding piplane for sp2 N " << a << std::endl;
             } else if (n == 2 && z == 6) {
                 int b = nb[0];
                 const int zb = atom->get_atomnum(b), cb = atom->count_attachments(b);
@@ -473,10 +468,6 @@ void find_piplane(const Atom* atom, const std::vector<std::vector<int>>& fragmen
                         }
                 if (d >= 0)
                     e = {a, b, d};
-                else
-                    std::cout << "Failure in piplane for atom " << a << std::endl;
-            } else {
-                std::cout << "Failure in piplane for atom " << a << std::endl;
             }
         }
     }

@@ -1,7 +1,6 @@
 #include "pisystem/piscf.h"
 
 #include <iomanip>
-#include <iostream>
 
 namespace pisys {
 
@@ -49,26 +48,6 @@ void write_core_matrices(std::ostream& out, int norb, const Matrix& hcore, const
     out << "\n";
     out << "Gamma Matrix \n";
     write_rows(out, gamma, norb);
-}
-
-void print_values(const std::string& title, const std::vector<double>& values, int precision,
-                  int width)
-{
-    std::cout << title << "\n" << std::fixed << std::setprecision(precision);
-    for (double x : values)
-        std::cout << std::setw(width) << x;
-    std::cout << std::defaultfloat << std::endl;
-}
-
-void print_matrix(const std::string& title, const Matrix& m, int precision, int width)
-{
-    std::cout << title << "\n" << std::fixed << std::setprecision(precision);
-    for (const auto& row : m) {
-        for (double x : row)
-            std::cout << std::setw(width) << x;
-        std::cout << "\n";
-    }
-    std::cout << std::defaultfloat << std::endl;
 }
 
 void plane_normal(const double* xr, const double* yr, const double* zr, int p, double* n)

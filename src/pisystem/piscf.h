@@ -47,11 +47,6 @@ void write_scf_report(std::ostream& out, bool nonPlanar, int norb, const ScfEner
                       const Matrix& fock, const Matrix& density);
 // The core Hamiltonian and repulsion integral matrices in the log.
 void write_core_matrices(std::ostream& out, int norb, const Matrix& hcore, const Matrix& gamma);
-// Title and values on standard output, fixed with `precision` decimals in
-// `width` places (debug output).
-void print_values(const std::string& title, const std::vector<double>& values, int precision,
-                  int width);
-void print_matrix(const std::string& title, const Matrix& m, int precision, int width);
 // The normal (u x v, not normalised) of the plane of points p, p + 1 and
 // p + 2 of the rotated coordinates xr, yr, zr, with u = (p + 1) - p and
 // v = (p + 2) - p.

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <iostream>
 #include <sstream>
 
 namespace pisys {
@@ -110,7 +109,6 @@ bool build_system(Atom* atom, Bonds* bonds, Torsions* torsions, Parameters* para
     }
     if (!heavy.empty()) {
         const std::string m = "Pi atoms beyond argon left out of the pi system: " + heavy;
-        std::cout << m << std::endl;
         sys.notes.push_back(m);
     }
     if (members.size() < 2) {
@@ -197,8 +195,6 @@ void load_bond_constants(Atom* atom, Bonds* bonds, Torsions* torsions, Parameter
             b.pl = bt->get_tslop(row);
         } else {
             b.pk = b.pl = 0.0;
-            if (tkf)
-                std::cout << "pibond not found" << b.ia << " " << b.ib << " " << key << std::endl;
         }
     }
     for (PiTor& t : torlist)

@@ -168,8 +168,7 @@ Outcome run(Finfo& hub, gControl& store, Ctkf& search)
                         QStringLiteral("Basic procedure is to read Gaussian Control File generated in "
                                        "Batch Submit and use that information to read all the "
                                        "Gaussian output files. It is best to have the control file "
-                                       "and all the output files in one folder"),
-                        prompt::Yes);
+                                       "and all the output files in one folder"));
     // Either kind is read as a control file: no file type is asked for.
     const QString path = hub.get_readfileName(
         QStringLiteral("Read Gauss Control File"),
@@ -215,8 +214,7 @@ Outcome run(Finfo& hub, gControl& store, Ctkf& search)
                            "needs one output per conformer; submit the batch with \"Multiple Files "
                            "each with a Single Conformer\".")
                 .arg(nc)
-                .arg(QString::fromStdString(store.get_conformer_checkpoint(0))),
-            prompt::Yes);
+                .arg(QString::fromStdString(store.get_conformer_checkpoint(0))));
         return out;
     }
 
@@ -256,8 +254,7 @@ Outcome run(Finfo& hub, gControl& store, Ctkf& search)
         prompt::information(kProcess,
                             QStringLiteral("These Gaussian output files could not be read; their "
                                            "conformers are left out:\n") +
-                                out.unreadable.join(QLatin1Char('\n')),
-                            prompt::Yes);
+                                out.unreadable.join(QLatin1Char('\n')));
 
     drop_imaginary(store, out.keep);
     drop_duplicates(store, search, out.keep);
@@ -266,15 +263,13 @@ Outcome run(Finfo& hub, gControl& store, Ctkf& search)
         kept += k ? 1 : 0;
     if (kept < nc) {
         prompt::information(QStringLiteral("Batch Process Gaussian"),
-                            QStringLiteral("Duplicate Conformers found  and will be deleted"),
-                            prompt::Yes);
+                            QStringLiteral("Duplicate Conformers found  and will be deleted"));
         keep_conformers(store, out.keep);
     }
 
     prompt::information(kData,
                         QStringLiteral("Gaussian data has been processed. You should save it as a new "
-                                       "Gaussian control file before proceeding."),
-                        prompt::Yes);
+                                       "Gaussian control file before proceeding."));
     const QSettings settings(QStringLiteral("BriskoSoftware"), QStringLiteral("Zintary10"));
     const QString dir = settings.value(QStringLiteral("Save Molecule Path")).toString();
     const QString title = QStringLiteral("Write Gaussian Control File");

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStringList>
 
 namespace mopac_run {
 
@@ -46,6 +47,32 @@ Stamp stamp(const QString& path)
     return s;
 }
 
+// The first lines with text of the file at `path` (at most n); empty when
+// it holds none or cannot be read.
+QString first_lines(const QString& path, int n)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    QStringList lines;
+    while (lines.size() < n && !f.atEnd()) {
+        const QString line = QString::fromLocal8Bit(f.readLine(4096)).trimmed();
+        if (!line.isEmpty())
+            lines << line;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+// What MOPAC printed, kept in the file named: its first lines, or that it
+// printed nothing.
+QString printed(const QString& path)
+{
+    const QString head = first_lines(path, 6);
+    if (head.isEmpty())
+        return QStringLiteral("It printed nothing.");
+    return QStringLiteral("It printed (kept in %1):\n%2").arg(path, head);
+}
+
 }  // namespace
 
 Result run(const QString& program, const QString& input, Progress* progress)
@@ -54,15 +81,17 @@ Result run(const QString& program, const QString& input, Progress* progress)
     const QString path = QFileInfo(input).absoluteFilePath();
     r.aux = aux_name(path);
     r.out = out_name(path);
+    r.printed = result_name(path, QStringLiteral(".err"));
     const Stamp before = stamp(r.aux);
+    const Stamp outBefore = stamp(r.out);
 
     QProcess proc;
     proc.setProgram(program);
     proc.setArguments({path});
-    // MOPAC writes everything worth reading into its output file; what it
-    // prints besides is not the window's standard output.
-    proc.setStandardOutputFile(QProcess::nullDevice());
-    proc.setStandardErrorFile(QProcess::nullDevice());
+    // MOPAC writes its results into its output file; what it prints besides
+    // (a licence or start-up error among it) is kept beside the input.
+    proc.setProcessChannelMode(QProcess::MergedChannels);
+    proc.setStandardOutputFile(r.printed);
     proc.start();
     if (!proc.waitForStarted(-1)) {
         r.status = Status::NotStarted;
@@ -91,14 +120,22 @@ Result run(const QString& program, const QString& input, Progress* progress)
     }
     if (proc.exitStatus() == QProcess::CrashExit) {
         r.status = Status::Crashed;
-        r.message = QStringLiteral("Mopac ended abnormally. See %1").arg(r.out);
+        r.message = QStringLiteral("Mopac ended abnormally (it was killed or crashed). %1")
+                        .arg(printed(r.printed));
         return r;
     }
     const Stamp after = stamp(r.aux);
     if (!after.exists || after == before) {
         r.status = Status::NoResult;
-        r.message = QStringLiteral("Mopac wrote no Aux file for this job. See %1 for the reason.")
-                        .arg(r.out);
+        const Stamp outAfter = stamp(r.out);
+        const bool wroteOut = outAfter.exists && !(outAfter == outBefore);
+        r.message = QStringLiteral("Mopac ended with exit status %1 and wrote no Aux file for "
+                                   "this job. ")
+                        .arg(proc.exitCode());
+        if (wroteOut)
+            r.message += QStringLiteral("See %1 for the reason.").arg(r.out);
+        else
+            r.message += QStringLiteral("It wrote no output file. %1").arg(printed(r.printed));
         return r;
     }
     r.status = Status::Finished;

@@ -28,11 +28,14 @@ struct Result {
     Status status = Status::NotStarted;
     QString aux;      // the AUX file of the input
     QString out;      // the output file of the input
+    QString printed;  // what MOPAC printed to its output and error streams
     QString message;  // why there is no result; empty when Finished
 };
 
 // Runs `program` with the full path of `input` as its one argument and waits
-// for it to end. While it waits the event loop runs through `progress`
+// for it to end. What it prints is kept beside the input ("run.mop" gives
+// "run.err"); a run without a result names its exit status and the first
+// lines it printed, or the output file when it wrote one. While it waits the event loop runs through `progress`
 // (when given), whose stop request ends the program.
 Result run(const QString& program, const QString& input, Progress* progress = nullptr);
 

@@ -110,8 +110,7 @@ bool read_auxfile_body(const ReadContext& ctx, const std::string& path, int n)
 {
     auto in = qmread::open(path);
     if (!in) {
-        prompt::information(QStringLiteral("Run Mopac"), QStringLiteral("Could not open AUX file."),
-                            prompt::Yes);
+        prompt::information(QStringLiteral("Run Mopac"), QStringLiteral("Could not open AUX file."));
         return false;
     }
     records::Problems problems;

@@ -16,7 +16,6 @@
 
 #include <cmath>
 #include <optional>
-#include <iostream>
 
 namespace {
 
@@ -52,7 +51,6 @@ bool read_gausfchk_body(const ReadContext& ctx, const std::string& path, int)
 {
     auto in = qmread::open(path);
     if (!in) {
-        std::cout << "Error opening FCH file" << std::endl;
         prompt::information(QStringLiteral("Read Gaussian Fchk"),
                             QStringLiteral("Error opening FCH file"));
         return false;
@@ -104,7 +102,6 @@ bool read_gausfchk_body(const ReadContext& ctx, const std::string& path, int)
     auto scalar = [&](const std::vector<std::string>& f, size_t tokens, int& value,
                       const char* what) {
         if (f.size() != tokens) {
-            std::cout << "error reading number of " << what << " line " << line << std::endl;
             return false;
         }
         // Counts beyond what any job holds are refused; the product of two

@@ -17,7 +17,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <iostream>
 
 namespace {
 
@@ -97,7 +96,6 @@ bool read_gauslog_body(const ReadContext& ctx, const std::string& path, int isel
                 taken = true;
     }
     if (!taken) {
-        std::cout << "No data found in Log file " << std::endl;
         prompt::information(QStringLiteral("Read GaussLog"),
                             QStringLiteral("No data found in Log file ") +
                                 QString::fromStdString(path));

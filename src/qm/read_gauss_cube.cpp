@@ -16,7 +16,6 @@
 #include <array>
 #include <climits>
 #include <cmath>
-#include <iostream>
 
 namespace {
 constexpr double BOHR_TO_ANGSTROM = BOHR_IN_ANGSTROM;
@@ -25,7 +24,6 @@ const QString kTitle = QStringLiteral("Read Cube File");
 // The message names the file and the line the reader had come to.
 bool cube_error(const std::string& path, int line, const std::string& text)
 {
-    std::cout << text << std::endl;
     prompt::information(kTitle, QStringLiteral("%1:\n%2").arg(
                                     QString::fromStdString(path),
                                     line > 0 ? records::at_line(line, QString::fromStdString(text))
@@ -103,8 +101,6 @@ bool read_gauss_cube_body(const ReadContext& ctx, const std::string& path)
     if (orbital) {
         if (!next(line) || (w = qmread::fields(line)).empty())
             return fail("Error reading DSET lines in cube file ");
-        for (size_t k = 1; k < w.size(); ++k)
-            std::cout << " MO number " << w[k] << " available " << std::endl;
         if (w.size() > 2)
             return fail("The cube file holds several orbitals; only cubes of one orbital "
                               "can be read ");

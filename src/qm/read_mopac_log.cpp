@@ -73,7 +73,7 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
     auto in = qmread::open(path);
     if (!in) {
         prompt::information(QStringLiteral("Run Mopac"),
-                            QStringLiteral("Could not open Mopac Output file."), prompt::Yes);
+                            QStringLiteral("Could not open Mopac Output file."));
         return false;
     }
     records::Problems problems;

@@ -93,8 +93,7 @@ bool read_tm_vib_body(const ReadContext& ctx, const std::string& path)
     auto in = qmread::open(path);
     if (!in) {
         prompt::information(QStringLiteral("Vibration File"),
-                            QStringLiteral("Could not open TurboMole Vibration file."),
-                            prompt::Yes);
+                            QStringLiteral("Could not open TurboMole Vibration file."));
         return false;
     }
     records::Problems problems;

@@ -1,7 +1,6 @@
 #include "terms/bonds.h"
 
 #include <algorithm>
-#include <iostream>
 
 #include "model/atom.h"
 #include "params/bond_k.h"
@@ -54,7 +53,6 @@ void Bonds::get_bonds()
 int Bonds::get_index(int k) const
 {
     if (k < 0 || k >= static_cast<int>(index.size())) {
-        std::cout << "bad bond index " << k << "\n";
         return -1;
     }
     return index[k];

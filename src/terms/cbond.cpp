@@ -12,7 +12,6 @@
 
 #include <cmath>
 #include <iomanip>
-#include <iostream>
 
 namespace {
 
@@ -71,8 +70,6 @@ CBond::CBond(CoordBonds* cb, Atom* a, ForceField* f, Parameters* p, Derivs* d,
         int ia = -1, ib = -1;
         coordB->get_coord_bond(k, ia, ib);
         if (ia < 0 || ib < 0 || ia >= n || ib >= n) {
-            std::cout << "error making coordinated bonds " << k << "  " << ia << " " << ib
-                      << std::endl;
             continue;
         }
         int metal, ligand;
@@ -83,7 +80,6 @@ CBond::CBond(CoordBonds* cb, Atom* a, ForceField* f, Parameters* p, Derivs* d,
             metal = ib;
             ligand = ia;
         } else {
-            std::cout << "coord bonds  no metal atom " << k << " " << ia << "  " << ib << std::endl;
             continue;
         }
         if (field->get_type() == ffid::TKF && !pi_ligand(atom->get_tkf_type(ligand))) {

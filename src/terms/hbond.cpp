@@ -11,7 +11,6 @@
 
 #include <cmath>
 #include <iomanip>
-#include <iostream>
 
 namespace {
 
@@ -117,7 +116,6 @@ void HBond::get_hbonds()
                 atom->is_bond(l, d))
                 continue;
             if (nhyd >= nHbond) {
-                std::cout << "Error in hbond. Too many bonds\n" << std::endl;
                 ffield->set_use_hbond(0);
                 return;
             }

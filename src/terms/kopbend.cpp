@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <initializer_list>
-#include <iostream>
 
 #include "model/atom.h"
 #include "params/crossterm_k.h"
@@ -18,7 +17,6 @@ void Angles::kopbend()
     const Crossterm_k* t = param->crossterm_k;
     const int ff = field->get_type();
     if (t->get_nopbend() <= 0) {
-        std::cout << " No opbend parameters\n";
         field->set_opbend(0);
         return;
     }

@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <iostream>
 #include <type_traits>
 
 namespace {
@@ -375,7 +374,6 @@ bool Solvation::ksolv()
             }
         }
         if (r == 0.0) {
-            std::cout << "Error - Atom not available for GB/SA" << std::endl;
             prompt::information(
                 QCoreApplication::translate("Solvation", "GB/SA Solvation"),
                 QCoreApplication::translate("Solvation", "Error - Atom not available for GB/SA") +

@@ -79,6 +79,9 @@ TEST(Minimize, ClusterReachesTheGradientTarget)
     const std::string log = s.log();
     EXPECT_NE(log.find("\nInitial Energy : "), std::string::npos);
     EXPECT_NE(log.find("Minimize \n"), std::string::npos);
+    // One head line per stage: "Minimize" once, then the second stage's own.
+    EXPECT_EQ(log.find("Minimize \n"), log.rfind("Minimize \n"));
+    EXPECT_LT(log.find("Minimize \n"), log.find("Truncated Newton stage\n"));
     EXPECT_NE(log.find("\nFinal Energy : "), std::string::npos);
     EXPECT_LT(log.find("Initial Energy"), log.find("Final Energy"));
 }

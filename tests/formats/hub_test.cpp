@@ -104,7 +104,7 @@ TEST(HubLife, RuntimeFilesLiveInThePrivateFolder)
     qputenv("TMPDIR", old);
 }
 
-TEST(HubRecent, SameFileKeepsItsPlaceAndSixFilesKeepTheLastFive)
+TEST(HubRecent, AFileReadAgainMovesToTheHeadAndSixFilesKeepTheLastFive)
 {
     Hub h;
     Finfo& f = *h.hub;
@@ -112,22 +112,26 @@ TEST(HubRecent, SameFileKeepsItsPlaceAndSixFilesKeepTheLastFive)
         f.set_recent_file(QString("f%1").arg(i), QString("/d/f%1").arg(i), i);
     f.set_recent_file("f1", "/d/f1", 7);
     EXPECT_EQ(f.get_num_recent_files(), 3);
-    QString name, path;
-    int type = 0;
-    f.get_recent_file(2, name, path, type);
-    EXPECT_EQ(path, "/d/f1");
-    EXPECT_EQ(type, 7);
+    auto paths = [&f] {
+        QStringList l;
+        for (int i = 0; i < f.get_num_recent_files(); ++i) {
+            QString name, path;
+            int type = 0;
+            f.get_recent_file(i, name, path, type);
+            l << path;
+        }
+        return l;
+    };
+    EXPECT_EQ(paths(), QStringList({"/d/f1", "/d/f3", "/d/f2"}));
     EXPECT_EQ(f.get_recent_type("/d/f1"), 7);
     EXPECT_EQ(f.get_recent_type("/d/none"), -1);
 
     for (int i = 4; i <= 6; ++i)
         f.set_recent_file(QString("f%1").arg(i), QString("/d/f%1").arg(i), i);
     EXPECT_EQ(f.get_num_recent_files(), 5);
-    f.get_recent_file(0, name, path, type);
-    EXPECT_EQ(path, "/d/f6");
-    f.get_recent_file(4, name, path, type);
-    EXPECT_EQ(path, "/d/f2");
-    EXPECT_EQ(f.get_recent_type("/d/f1"), -1);
+    EXPECT_EQ(paths(), QStringList({"/d/f6", "/d/f5", "/d/f4", "/d/f1", "/d/f3"}));
+    EXPECT_EQ(f.get_recent_type("/d/f2"), -1);
+    EXPECT_EQ(f.get_recent_type("/d/f1"), 7);
 }
 
 TEST(HubRecent, SettingsRoundTripTakesFiveAndNamesFromPaths)

@@ -258,7 +258,7 @@ TEST(Connolly, EmptyStoreAndOtherModesLeaveTheResults)
         Connolly c(empty.atom.get(), 1, 1.4, &area, &volume);
         EXPECT_FALSE(c.complete());
     });
-    EXPECT_EQ(out, "in connolly no atoms 0\n");
+    EXPECT_EQ(out, "");
     EXPECT_EQ(area, 11.0);
     EXPECT_EQ(volume, 22.0);
 

@@ -206,7 +206,7 @@ TEST(BondPerception, CloseAtomsKeepSingleBondsAndBadRangesChangeNothing)
     a.make_atom("H", 5.1, 5.1, 5.1);  // 0.3 A apart in the sum of differences
     strip_bonds(a);
     const std::string out = quiet_mopaco(a, 0, a.get_natom());
-    EXPECT_NE(out.find("bad pair"), std::string::npos);
+    EXPECT_EQ(out, "");
     EXPECT_EQ(a.bond_order(0, 1), 1);
 
     load_molfile(a, "geometry/butane.mol");

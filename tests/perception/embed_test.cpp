@@ -237,7 +237,7 @@ TEST(Embedding, BadQuadruplesAndRepeatability)
     testing::internal::CaptureStdout();
     l.set_chirality(2, c, s, q);
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("error setting up chirality in lpe for center: 0"), std::string::npos);
+    EXPECT_EQ(out, "");
     std::srand(5);
     l.do_lpe();  // nothing is enforced, nothing fails
     EXPECT_TRUE(l.unmet_centres().empty());

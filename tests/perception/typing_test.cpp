@@ -385,8 +385,7 @@ TEST(TypeConversions, TkfToOther)
     for (int bad : {0, -1, 69, 86, 299, 400}) {
         testing::internal::CaptureStdout();
         t.tkf_to_other(bad, mm3, mmff, opls, ua);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(),
-                  "Error in tkf to other " + std::to_string(bad) + "\n");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         EXPECT_EQ((std::array<int, 4>{mm3, mmff, opls, ua}), (std::array<int, 4>{0, 0, 0, 0}));
     }
 }

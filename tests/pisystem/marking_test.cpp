@@ -3,6 +3,7 @@
 // marks that cannot take part.
 
 #include "model/atom.h"
+#include "model/progress.h"
 #include "params/field.h"
 #include "pisystem/picalc.h"
 #include "pisystem/picalc_mm3.h"
@@ -182,12 +183,21 @@ TEST(PiSystem, ElementsBeyondArgonAreLeftOut)
     std::vector<int> before = marked(*f.atom);
     ASSERT_EQ(before.size(), 6u);
     f.atom->set_atomnum(before[0], 34);
+    // The note is the user's, on the driver's output page, not the terminal's.
+    struct Lines : Progress {
+        QStringList lines;
+        void text(const QString& line) override { lines << line; }
+    } page;
+    f.compute->set_output_window(&page);
     testing::internal::CaptureStdout();
     ASSERT_TRUE(f.setup(ffid::TKF, false));
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("Pi atoms beyond argon left out of the pi system: Se(" +
-                       std::to_string(before[0] + 1) + ")"),
-              std::string::npos);
+    f.compute->set_output_window(nullptr);
+    EXPECT_EQ(out, "");
+    EXPECT_TRUE(page.lines.contains(QString::fromStdString(
+        "Pi atoms beyond argon left out of the pi system: Se(" + std::to_string(before[0] + 1) +
+        ")")))
+        << page.lines.join('\n').toStdString();
     const auto after = marked(*f.atom);
     EXPECT_EQ(after, std::vector<int>(before.begin() + 1, before.end()));
     EXPECT_EQ(f.ff->get_use_picalc(), 1);

@@ -134,3 +134,39 @@ TEST(MopacRun, StopEndsTheProgram)
     EXPECT_EQ(r.status, mopac_run::Status::Stopped);
     EXPECT_FALSE(QFileInfo::exists(r.aux));
 }
+
+// A program that fails before it writes any output file: the message names
+// its exit status and what it printed, kept beside the input, not an output
+// file that does not exist.
+TEST(MopacRun, AFailureNamesItsStatusAndWhatItPrinted)
+{
+    QTemporaryDir dir;
+    const QString input = dir.filePath("job.mop");
+    write(input, kWater);
+    struct Case {
+        const char* script;
+        mopac_run::Status status;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"#!/bin/sh\necho 'licence file not found' >&2\nexit 3\n", mopac_run::Status::NoResult,
+         "exit status 3"},
+        {"#!/bin/sh\necho 'segment fault ahead'\nkill -9 $$\n", mopac_run::Status::Crashed,
+         "abnormally"},
+    };
+    for (const Case& c : cases) {
+        const QString fake = dir.filePath("fake");
+        write(fake, c.script);
+        QFile::setPermissions(fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const mopac_run::Result r = mopac_run::run(fake, input);
+        const std::string m = r.message.toStdString();
+        EXPECT_EQ(r.status, c.status) << m;
+        EXPECT_TRUE(r.message.contains(c.said)) << m;
+        EXPECT_FALSE(r.message.contains(".out")) << m;
+        EXPECT_EQ(r.printed, dir.filePath("job.err"));
+        EXPECT_TRUE(r.message.contains(r.printed)) << m;
+        const QString printed = QString::fromLatin1(contents(r.printed)).trimmed();
+        EXPECT_TRUE(r.message.contains(printed)) << m;
+        EXPECT_FALSE(printed.isEmpty());
+    }
+}

@@ -11,6 +11,7 @@ struct RecordedPrompt {
     QString title;
     QString text;
     QStringList filters = {};  // of open and save
+    QString selected = {};     // the filter an open or save dialog starts on
 };
 
 class RecordingPrompt : public prompt::Handler {
@@ -35,15 +36,15 @@ public:
         return next(buttons, int(prompt::Ok));
     }
     prompt::FileChoice openFile(const QString& title, const QString& dir, const QStringList& filters,
-                                const QString&) override
+                                const QString& selected) override
     {
-        asked.push_back({"open", title, dir, filters});
+        asked.push_back({"open", title, dir, filters, selected});
         return next(files, prompt::FileChoice{});
     }
     prompt::FileChoice saveFile(const QString& title, const QString& dir, const QStringList& filters,
-                                const QString&) override
+                                const QString& selected) override
     {
-        asked.push_back({"save", title, dir, filters});
+        asked.push_back({"save", title, dir, filters, selected});
         return next(files, prompt::FileChoice{});
     }
     int chooseItem(const QString& title, const QString& label, const QStringList& offered,

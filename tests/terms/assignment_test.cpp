@@ -338,7 +338,7 @@ TEST(OutOfPlaneAssignment, EmptyOrUnmatchedTableSwitchesTheTermOff)
         testing::internal::CaptureStdout();
         ASSERT_TRUE(f.setup(c.field));
         const std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(out.find(" No opbend parameters\n") != std::string::npos, c.message) << out;
+        EXPECT_EQ(out, "");
         EXPECT_EQ(f.ff->get_use_opbend(), c.opbend);
         EXPECT_EQ(f.ff->get_use_opbend_wilson(), c.wilson);
         int entries = 0;

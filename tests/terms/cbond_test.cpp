@@ -185,7 +185,7 @@ TEST(CoordinationBonds, ReportAndBadEntries)
             f.finfo.get_zntOutname());
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(c.get_ncbnd(), 4);
-    EXPECT_NE(out.find("coord bonds  no metal atom 4 1  2"), std::string::npos) << out;
+    EXPECT_EQ(out, "");
 }
 
 }  // namespace

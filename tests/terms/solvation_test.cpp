@@ -92,7 +92,7 @@ TEST(Solvation, AnElementWithoutRadiusStopsTheSetUp)
         testing::internal::CaptureStdout();
         EXPECT_FALSE(f.build(ffid::OPLSAA, true));
         const std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_NE(out.find("Error - Atom not available for GB/SA\n"), std::string::npos);
+        EXPECT_EQ(out, "");
         ASSERT_EQ(rec.asked.size(), 1u);
         EXPECT_TRUE(rec.asked[0].text.startsWith("Error - Atom not available for GB/SA"));
     }

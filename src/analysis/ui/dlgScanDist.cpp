@@ -17,7 +17,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <iostream>
 
 namespace {
 void tell(const QString& text) { prompt::information(QStringLiteral("ScanDistance"), text); }
@@ -217,9 +216,11 @@ void dlgScanDist::drive_scandist()
     const int n = fixed->get_nscan_dist();
     if (n == 0)
         return;
+    const unsigned long said = prompt::said();
     scans::scan_distances(compute, fixed, sync, scans::SaveFile{append_first}, progress);
     if (fixed->get_scan_dist_npts() <= 0) {
-        std::cout << "No scan data to plot " << std::endl;
+        if (prompt::said() == said)
+            tell(QStringLiteral("The scan made no points to plot."));
         return;
     }
     plotDialog = new plotWindowDialog(this, fixed, 4);

@@ -64,8 +64,7 @@ void RotBondDialog::rot_bond(int angle)
     if (!atomsStillThere()) {
         prompt::information(tr("RotBond"),
                             tr("The atoms of this dihedral angle are no longer in the structure. "
-                               "The dialog closes."),
-                            prompt::Yes);
+                               "The dialog closes."));
         slider->blockSignals(true);
         close();
         return;

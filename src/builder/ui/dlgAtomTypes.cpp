@@ -90,6 +90,8 @@ dlgMetalTypes::dlgMetalTypes(QWidget* parent, Atom* inAtom) : QDialog(parent), a
     auto* grid = new QGridLayout;
     for (int i = 0; i < 86; ++i) {
         mtypeButton[i] = new QPushButton(metalButton[i].metal_name, this);
+        // Sixteen columns of full-width buttons would not fit a 1280-pixel screen.
+        narrow(mtypeButton[i]);
         mapper->setMapping(mtypeButton[i], metalButton[i].retval);
         connect(mtypeButton[i], SIGNAL(clicked()), mapper, SLOT(map()));
         grid->addWidget(mtypeButton[i], metalButton[i].row, metalButton[i].col);

@@ -172,8 +172,8 @@ void dlgNucleosides::nucBuildDouble()
         return;
     QString why, note;
     if (!builder.build_duplex(Residues, nucType, nucAngle, &why, &note))
-        prompt::information(tr("Nucleosides"), why, prompt::Yes);
+        prompt::information(tr("Nucleosides"), why);
     else if (!note.isEmpty())
-        prompt::information(tr("Nucleosides"), note, prompt::Yes);
+        prompt::information(tr("Nucleosides"), note);
     finishBuild();
 }

@@ -121,11 +121,11 @@ dlgPolymer::dlgPolymer(QWidget* parent, Atom* a, GLWidget* g) : QWidget(parent),
     files->addWidget(getStr3, 4, 0);
     files->addWidget(mono3Txt, 5, 0);
     auto* angles = new QGridLayout;
-    angles->addWidget(new QLabel(tr("Diheral Angle 1-2")), 0, 0);
+    angles->addWidget(new QLabel(tr("Dihedral Angle 1-2")), 0, 0);
     angles->addWidget(getAngle1, 0, 1);
-    angles->addWidget(new QLabel(tr("Diheral Angle 1-3")), 1, 0);
+    angles->addWidget(new QLabel(tr("Dihedral Angle 1-3")), 1, 0);
     angles->addWidget(getAngle2, 1, 1);
-    angles->addWidget(new QLabel(tr("Diheral Angle 2-3")), 2, 0);
+    angles->addWidget(new QLabel(tr("Dihedral Angle 2-3")), 2, 0);
     angles->addWidget(getAngle3, 2, 1);
     auto* copies = new QHBoxLayout;
     copies->addWidget(new QLabel(tr("Number of Copies")));
@@ -201,7 +201,7 @@ void dlgPolymer::set_monomer_file()
     const QStringList problems = monomer::save_problems(*atom, tags);
     if (!problems.isEmpty()) {
         for (const QString& p : problems)
-            prompt::information(tr("Monomer Setup"), p, prompt::Yes);
+            prompt::information(tr("Monomer Setup"), p);
         return;
     }
     // The structure save dialog's folder and filter; an existing file is
@@ -233,7 +233,7 @@ void dlgPolymer::set_monomer_file()
     for (const auto& sh : shown)
         sh.second->setText(QString::number(sh.first));
     if (!ok)
-        prompt::information(tr("Monomer Setup"), error, prompt::Yes);
+        prompt::information(tr("Monomer Setup"), error);
 }
 
 bool dlgPolymer::get_polymer_file(std::string* file, QLabel* label)
@@ -283,7 +283,7 @@ void dlgPolymer::build_poly(int which)
     const std::string& file = which == 1 ? file1 : which == 2 ? file2 : file3;
     if (file.empty()) {
         prompt::information(tr("Polymer Builder"),
-                            tr("Filename for monomer %1 is not set").arg(which), prompt::Yes);
+                            tr("Filename for monomer %1 is not set").arg(which));
         return;
     }
     const int n = read_numcopies();
@@ -298,7 +298,7 @@ void dlgPolymer::build_poly(int which)
     const bool ok = polymer::add_monomer(*atom, file, which == 1, n, theta, report, &message);
     own.reset();
     if (!ok)
-        prompt::information(tr("Polymer Builder"), message, prompt::Yes);
+        prompt::information(tr("Polymer Builder"), message);
     if (glwidget)
         glwidget->update();
 }

@@ -127,8 +127,7 @@ void dlgSolvation::add_solvent()
     if (nmix >= solvation::kMaxComponents) {
         prompt::information(tr("Add Solvent"),
                             tr("A mixture holds at most %1 components.")
-                                .arg(solvation::kMaxComponents),
-                            prompt::Yes);
+                                .arg(solvation::kMaxComponents));
         return;
     }
     mix_name[nmix] = names.at(index.row());

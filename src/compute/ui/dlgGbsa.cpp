@@ -46,7 +46,7 @@ void dlgGbsa::read_data()
                                                 : QString();
     if (!bad.isEmpty()) {
         prompt::warning(tr("GBSA Solvation"),
-                        tr("%1 must be a number above 0.").arg(bad), prompt::Yes);
+                        tr("%1 must be a number above 0.").arg(bad));
         return;
     }
     param->set_eps_solv(solv);

@@ -128,7 +128,7 @@ void minimWindow::writeEnergy(const EnergyReport& r)
                                                          : tr("Not Supported"));
     l_DipoleResult->setText(general(r.dipole, 4));
     l_XlogpResult->setText(general(r.xlogp, 4));
-    l_MwResult->setText(general(r.weight, 4));
+    l_MwResult->setText(general(r.weight, 6));  // as on the properties page
     l_FormResult->setText(r.formula);
     const QString ff = fieldName(r.field);
     if (!ff.isEmpty())

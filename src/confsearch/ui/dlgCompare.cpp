@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -114,9 +115,14 @@ void dlgCompare::initDialog()
 {
     if (refused())
         return;
-    old_label = glwidget ? glwidget->get_labelStyle() : 0;
-    if (glwidget)
+    // The structures are coloured apart only when there are two to tell
+    // apart, and only while the page is up (the view's own colours come
+    // back when it is left or closed).
+    if (glwidget && atom->get_nmolecule() > 0 && !recoloured) {
+        old_label = glwidget->get_labelStyle();
         glwidget->set_labelStyle(12);
+        recoloured = true;
+    }
     (compare_by == 1 ? heavyAtom : compare_by == 2 ? selectAtom : momInertia)->setChecked(true);
     const int h = atom->get_nmolecule();
     if (h < 0) {
@@ -268,12 +274,29 @@ void dlgCompare::clean_up()
 {
     if (refused())
         return;
-    if (glwidget)
-        glwidget->set_labelStyle(old_label);
+    restore_colours();
     for (int m = atom->get_nmolecule(); m >= 1; --m)
         atom->delete_molecule(m);
     if (glwidget)
         glwidget->update();
+}
+
+void dlgCompare::restore_colours()
+{
+    if (glwidget && recoloured) {
+        glwidget->set_labelStyle(old_label);
+        glwidget->update();
+    }
+    recoloured = false;
+}
+
+void dlgCompare::hideEvent(QHideEvent* e)
+{
+    // Another tool page replaced this one (a minimised window hides it
+    // only for a while).
+    if (!e->spontaneous())
+        restore_colours();
+    QWidget::hideEvent(e);
 }
 
 dlgCompareShow::dlgCompareShow(QWidget* parent, Atom* inA, GLWidget* inGL)

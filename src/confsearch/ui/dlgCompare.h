@@ -12,6 +12,7 @@ class Atom;
 class Ctkf;
 class Finfo;
 class GLWidget;
+class QHideEvent;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -35,6 +36,7 @@ public:
     const Ctkf* ctkf = nullptr;
     int compare_by = 1;
     int old_label = 0;
+    bool recoloured = false;  // the view shows the compare colours
     int imain = -1;
     int isub = -1;
     std::vector<int> selMain, selSub;
@@ -59,8 +61,12 @@ public slots:
     void clear_sel1();
     void clear_sel2();
 
+protected:
+    void hideEvent(QHideEvent* e) override;
+
 private:
     bool refused();
+    void restore_colours();
     void update_sel(std::vector<int>& sel, int mol, QLineEdit* line, bool main);
     void update_results_compare(const std::vector<int>& a, const std::vector<int>& b,
                                 const std::vector<double>& d);

@@ -264,16 +264,14 @@ void dlgGridSearch::finishDialog()
         return;
     if (ctkf->jobfile.empty()) {
         prompt::information(QStringLiteral("Search Dialog"),
-                            QStringLiteral("You must set the Job File before running!"),
-                            prompt::Yes);
+                            QStringLiteral("You must set the Job File before running!"));
         return;
     }
     bool ok = false;
     const double w = eWindow->text().trimmed().toDouble(&ok);
     if (!ok || !(w > 0.0)) {
         prompt::information(QStringLiteral("Search Dialog"),
-                            QStringLiteral("The energy window must be a number above 0."),
-                            prompt::Yes);
+                            QStringLiteral("The energy window must be a number above 0."));
         return;
     }
     // The outer atom of each end: its first other neighbour that is no

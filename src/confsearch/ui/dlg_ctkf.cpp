@@ -25,7 +25,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <iostream>
 
 namespace {
 
@@ -47,7 +46,7 @@ int current_row(QListView* v)
 void info(QWidget* parent, const QString& title, const QString& text)
 {
     (void)parent;
-    prompt::information(title, text, prompt::Yes);
+    prompt::information(title, text);
 }
 
 }  // namespace
@@ -89,6 +88,10 @@ dlgCtkfAbort::dlgCtkfAbort(QWidget* parent, Ctkf* c) : QWidget(parent), ctkf(c)
         grid->addWidget(*values[r], r, 1);
     }
     box->addLayout(grid);
+    stopRule = new QLabel(this);
+    stopRule->setObjectName(QStringLiteral("Stop Rule"));
+    stopRule->setWordWrap(true);
+    box->addWidget(stopRule);
     auto* row = new QHBoxLayout;
     process = new QPushButton(tr("Process Job"), this);
     stop = new QPushButton(tr("Stop Job"), this);
@@ -143,6 +146,7 @@ void dlgCtkfAbort::update_abort()
     maxdupl->setText(QStringLiteral("%1/%2").arg(ctkf->maxdupl).arg(ctkf->kdup));
     lastk->setText(QString::number(ctkf->nlastk));
     rate->setText(num(ctkf->neminim > 0 ? 100.0 * ctkf->nfound / ctkf->neminim : 0.0));
+    stopRule->setText(ctkf->stop_rule);
     QCoreApplication::processEvents();
 }
 
@@ -411,7 +415,8 @@ void dlgCtkfRings::selectRing()
     while (slot < 4 && tmp_nrings[slot])
         ++slot;
     if (slot == 4) {
-        std::cerr << " Too many rings - Must delete one first" << std::endl;
+        info(this, QStringLiteral("Conformational Search"),
+             QStringLiteral("Four rings are chosen already: remove one before adding another."));
         return;
     }
     const auto& r = local_ratom[nselect];
@@ -974,12 +979,8 @@ void dlgCtkfSetup::read_ctkf_job()
     ctkf->foname = Ctkf::job_stem(path) + "1.sdf";
     ctkf->foname2 = Ctkf::job_stem(path) + "2.sdf";
     if (atom->get_natom() > 0) {
-        if (atom->close_pairs().empty()) {
-            if (atom->typer)
-                atom->typer->type();
-        } else {
-            std::cout << "failed bump check" << std::endl;
-        }
+        if (atom->close_pairs().empty() && atom->typer)
+            atom->typer->type();
         atom->generate_bonds();
         atom->initialTransform();
     }

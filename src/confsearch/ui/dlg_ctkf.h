@@ -43,6 +43,7 @@ public:
     Ctkf* ctkf;
     QLabel *jobname, *neminim, *nfound, *eCurrent, *reject, *eminim, *nsflow, *nsfound, *method,
         *ndupl, *maxdupl, *lastk, *rate;
+    QLabel* stopRule;  // which stop rule (or the user) ended the run
     QPushButton *stop, *process;
     std::array<QLabel*, 13> str1{};
 

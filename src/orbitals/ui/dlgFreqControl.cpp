@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -136,7 +137,21 @@ void dlgFreqControl::initialize()
     selFreq->blockSignals(true);
     selFreq->clear();
     selFreq->blockSignals(false);
-    for (int i = 0; i < curVib->get_nvib(); ++i)
+    // The rigid translations and rotations some programs store after the
+    // vibrations (frequency 0, no motion) are no modes to show.
+    int listed = curVib->get_nvib();
+    const int len = std::min(curVib->get_nvib_length(), 3 * static_cast<int>(n));
+    auto still = [&](int m) {
+        if (curVib->get_frequency(m) != 0.0)
+            return false;
+        for (int j = 0; m < curVib->get_nmode_rows() && j < len; ++j)
+            if (curVib->get_normal_mode(m, j) != 0.0)
+                return false;
+        return true;
+    };
+    while (listed > 0 && still(listed - 1))
+        --listed;
+    for (int i = 0; i < listed; ++i)
         selFreq->addItem(number(curVib->get_frequency(i)));
     selFreq->setCurrentIndex(0);
     selFreqChanged(selFreq->currentIndex());

@@ -18,7 +18,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <iostream>
 
 dlgGaussControl::dlgGaussControl(QWidget* parent, gControl* store)
     : QWidget(parent), gaussControl(store)
@@ -44,7 +43,7 @@ dlgGaussControl::dlgGaussControl(QWidget* parent, gControl* store)
     choose->addWidget(plotLowestButton);
     choose->addWidget(plotToggleButton);
 
-    chgStructureButton = new QPushButton(tr("Chnange Conformer Displayed"));
+    chgStructureButton = new QPushButton(tr("Change Conformer Displayed"));
     auto* display = new QHBoxLayout;
     display->addWidget(chgStructureButton);
     display->addStretch();
@@ -335,7 +334,8 @@ void dlgGaussControl::makePRN()
 {
     if (gaussControl->get_nconformer() > 0 &&
         (gaussControl->get_nir_intensity(0) == 0 || gaussControl->get_nvcd_intensity(0) == 0)) {
-        std::cout << "could not find ir and vcd data " << std::endl;
+        prompt::information(tr("Write PRN Files"),
+                            tr("The conformers' results hold no IR and VCD intensities to write."));
         return;
     }
     const QString dir = QSettings(QStringLiteral("BriskoSoftware"), QStringLiteral("Zintary10"))

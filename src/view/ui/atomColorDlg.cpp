@@ -15,7 +15,7 @@
 AtomColorDlg::AtomColorDlg(GLWidget* view, Atom* store)
     : QDialog(view), glwidget(view), atom(store)
 {
-    closeButton = new QPushButton(tr("CLose"), this);
+    closeButton = new QPushButton(tr("Close"), this);
     colorButton = new QPushButton(tr("Current Color"), this);
     getColorButton = new QPushButton(tr("Get New Color"), this);
     setDefaultButton = new QPushButton(tr("Set Default Colors"), this);

@@ -7,6 +7,7 @@
 #include "view/ui/povTables.h"
 
 #include <QCheckBox>
+#include <QColor>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -141,12 +142,47 @@ bool dlgPovRay::molecule_mode() const { return glwidget && glwidget->get_labelSt
 int dlgPovRay::pigment_at(int pos) const { return Pigment[std::clamp(pos, 0, kPositions - 1)]; }
 int dlgPovRay::finish_at(int pos) const { return finish[std::clamp(pos, 0, kPositions - 1)]; }
 
+namespace {
+
+// The named colour nearest to r, g, b (0 to 1).
+int nearest_colour(double r, double g, double b)
+{
+    int best = 0;
+    double bestD = 1e9;
+    const std::vector<POV_Ray_Col>& c = Colors();
+    for (std::size_t i = 0; i < c.size(); ++i) {
+        const double d = (c[i].r - r) * (c[i].r - r) + (c[i].g - g) * (c[i].g - g) +
+                         (c[i].b - b) * (c[i].b - b);
+        if (d < bestD) {
+            bestD = d;
+            best = static_cast<int>(i);
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
 void dlgPovRay::init_pov()
 {
     blob = cpk = stick = false;
     ballstick = true;
     floor = stereo = false;
     background_color = 3;
+    // The scene starts as the view shows the structure: in its style, on its
+    // background and, element by element, in the nearest named colour.
+    if (glwidget) {
+        if (glwidget->get_cpkStyle()) {
+            ballstick = false;
+            cpk = true;
+        } else if (!glwidget->get_bsStyle() &&
+                   (glwidget->get_stickStyle() || glwidget->get_tubeStyle())) {
+            ballstick = false;
+            stick = true;
+        }
+        const QColor back = glwidget->get_background();
+        background_color = nearest_colour(back.redF(), back.greenF(), back.blueF());
+    }
     atom_factor = 1.0;
     bond_factor = 0.08;
     transmit = 0.5;
@@ -188,6 +224,13 @@ void dlgPovRay::init_pov()
     set(17, 35);
     set(35, 9);
     set(53, 21);
+    if (glwidget && atom) {
+        for (int z = 1; z < kPositions; ++z) {
+            double r = 0.0, g = 0.0, b = 0.0;
+            atom->get_atom_colorF(z - 1, r, g, b);
+            Pigment[z] = nearest_colour(r, g, b);
+        }
+    }
 }
 
 void dlgPovRay::show_options()

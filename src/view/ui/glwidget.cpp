@@ -13,7 +13,6 @@
 #include <GL/gl.h>
 
 #include <algorithm>
-#include <iostream>
 
 GLWidget::GLWidget(QWidget* parent, Atom* inAtom, Parameters* inParams, Fixed* inFixed,
                    DispLst* inDisp, ForceField* inField)
@@ -202,7 +201,6 @@ bool GLWidget::glReady() const { return isValid() && context() && context()->isV
 void GLWidget::initializeGL()
 {
     if (!context() || !context()->isValid()) {
-        std::cout << "Bad OpenGl context " << std::endl;
         return;
     }
     glInitialised = true;

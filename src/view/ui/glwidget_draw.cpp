@@ -526,6 +526,10 @@ void GLWidget::draw_fixed_tor()
         line(a, d);
     }
     for (int i = 0; i < fixed->get_nfix_dihed(); ++i) {
+        // A torsion the driver keeps for its next run holds nothing once
+        // the drive is over, and is not drawn.
+        if (!fixed->holds_tor(i))
+            continue;
         int a, b, c, d;
         double ang;
         fixed->get_fixed_tor(i, a, b, c, d, ang);

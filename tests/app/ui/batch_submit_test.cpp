@@ -321,3 +321,24 @@ TEST_F(BatchSubmitTest, MopacOneFileWithForceRunsEveryConformer)
         EXPECT_NE(p.title, "Run Mopac") << p.text.toStdString();
     EXPECT_EQ(w.get_atom()->get_natom(), 3);
 }
+
+TEST_F(BatchSubmitTest, MopacForceWithCartesianFilesSaysNoFrequencyJobsWereWritten)
+{
+    MainWindow& w = startWithWater();
+    Answers answers;
+    answers.program = "Mopac2012";
+    answers.mopac = [](dlgMopacSetup& d) {
+        d.box(2)->click();  // Force
+        d.box(5)->click();  // Cartesian File
+    };
+    submit(w, tmp.path() + "/cart.mop", "Mopac/Ampac Input (*.mop *.inp *.dat)");
+    ASSERT_FALSE(prompts.asked.empty());
+    const RecordedPrompt& said = prompts.asked.back();
+    EXPECT_EQ(said.title, "Batch Quantum Input Setup");
+    EXPECT_TRUE(said.text.contains("no Force (frequency) jobs were written")) << said.text.toStdString();
+    EXPECT_TRUE(said.text.contains("the 4 structures")) << said.text.toStdString();
+    // The inputs themselves are the optimisations, each with its coordinates.
+    const QString first = contents(tmp.path() + "/cart_c0.mop");
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_FALSE(first.contains("FORCE"));
+}

@@ -168,6 +168,9 @@ TEST_F(DynamicsWindow, DockWithOneMoleculeDoesNothing)
     ASSERT_GT(w.get_atom()->get_natom(), 0);
     w.find_action("Dock")->trigger();
     EXPECT_EQ(newest<dlgDock>(), nullptr);
+    ASSERT_FALSE(prompts.asked.empty());
+    EXPECT_EQ(prompts.asked.back().title, "Dock");
+    EXPECT_TRUE(prompts.asked.back().text.startsWith("Docking needs two molecules"));
 }
 
 TEST_F(DynamicsWindow, DockDialogRuns)

@@ -97,7 +97,40 @@ TEST_F(FilesTest, AStructureOnScreenIsKeptReplacedOrLeftAlone)
     EXPECT_EQ(atom().get_natom(), 32);
     EXPECT_EQ(atom().get_nmolecule(), 1);
 
+    // Delete, then Cancel in the file dialog: nothing is lost, and the save
+    // question came first.
+    prompts.items.push_back(2);  // Delete
+    prompts.items.push_back(2);  // Discard (not saved)
+    window->find_action("&Open...")->trigger();
+    EXPECT_EQ(atom().get_natom(), 32);
+    EXPECT_EQ(prompts.asked[prompts.asked.size() - 2].text,
+              "The structure on screen will be cleared. Do you want to save it first?");
+    EXPECT_EQ(prompts.asked.back().kind, "open");
+
+    // Delete with a file that cannot be read: the structure stays.
+    const QString bad = tmp.filePath("broken.sdf");
+    {
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a molfile\n");
+    }
+    prompts.items.push_back(2);
+    prompts.items.push_back(2);
+    openFile(bad);
+    EXPECT_EQ(atom().get_natom(), 32);
+    EXPECT_EQ(prompts.asked.back().title, "Read Error");
+
+    // Cancel in the save question leaves everything before a file is asked.
+    prompts.items.push_back(2);  // Delete
+    prompts.items.push_back(0);  // Cancel
+    const size_t before = prompts.asked.size();
+    openFile(fixture("ethane.sdf"));
+    prompts.files.clear();
+    EXPECT_EQ(atom().get_natom(), 32);
+    EXPECT_EQ(prompts.asked.size(), before + 2);
+
     prompts.items.push_back(2);  // Delete: only the new one remains
+    prompts.items.push_back(2);
     openFile(fixture("ethane.sdf"));
     EXPECT_EQ(atom().get_natom(), 8);
 }
@@ -112,9 +145,12 @@ TEST_F(FilesTest, AFileOfSeveralStructuresAsksWhichOne)
 
     // Reopening the recent entry with the pick cancelled changes nothing.
     prompts.items.push_back(1);   // Delete (the recent-file question: Keep, Delete, Cancel)
+    prompts.items.push_back(2);   // Discard
     prompts.items.push_back(-1);  // no structure
     w.get_recent_actions()[0]->trigger();
-    EXPECT_EQ(atom().get_natom(), 0);  // Delete emptied the store before the pick
+    EXPECT_EQ(atom().get_natom(), 10);  // the structure goes only once another is read
+    prompts.items.push_back(1);  // Delete
+    prompts.items.push_back(2);  // Discard
     prompts.items.push_back(0);  // the first structure
     w.get_recent_actions()[0]->trigger();
     EXPECT_EQ(atom().get_natom(), 9);  // ethanol
@@ -429,6 +465,7 @@ TEST_F(FilesTest, RecentFilesAndAtomColoursSurviveARestart)
         MainWindow& w = start();
         openFile(fixture("ethane.sdf"));
         prompts.items.push_back(2);  // Delete
+        prompts.items.push_back(2);  // Discard
         openFile(fixture("caffeine.sdf"));
         w.get_atom()->set_atom_color(7, 0.2, 0.4, 0.6);  // nitrogen
         ASSERT_TRUE(closeWith([](MydlgExit& d) { d.exit_button()->click(); }));
@@ -445,6 +482,12 @@ TEST_F(FilesTest, RecentFilesAndAtomColoursSurviveARestart)
     // Reopening the newest entry reads it again.
     recent[0]->trigger();
     EXPECT_EQ(w.get_atom()->get_natom(), 24);
+    // A file read again moves to the head of the list.
+    prompts.items.push_back(0);  // Keep
+    recent[1]->trigger();
+    EXPECT_EQ(w.get_atom()->get_natom(), 32);
+    EXPECT_EQ(recent[0]->text(), "&1  ethane.sdf");
+    EXPECT_EQ(recent[1]->text(), "&2  caffeine.sdf");
 }
 
 TEST_F(FilesTest, EscapeInTheExitDialogKeepsTheWindow)
@@ -453,4 +496,24 @@ TEST_F(FilesTest, EscapeInTheExitDialogKeepsTheWindow)
     EXPECT_FALSE(closeWith([](MydlgExit& d) { QTest::keyClick(&d, Qt::Key_Escape); }));
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(QFile::exists(privateDir() + "/zinta.out"));
+}
+
+TEST_F(FilesTest, OpenStartsOnEveryStructureFileAndSaveBesideTheFileOnScreen)
+{
+    MainWindow& w = start();
+    // A first open under the SDF filter does not narrow the next one.
+    openFile(fixture("caffeine.sdf"));
+    prompts.items.push_back(0);  // Cancel in the keep question
+    w.find_action("&Open...")->trigger();
+    prompts.items.push_back(1);  // Keep
+    w.find_action("&Open...")->trigger();  // the file dialog is cancelled
+    ASSERT_EQ(prompts.asked.back().kind, "open");
+    EXPECT_EQ(prompts.asked.back().selected, Finfo::all_readable_filter());
+    // The save dialog starts in the opened file's folder, not the last save's.
+    QSettings(QStringLiteral("BriskoSoftware"), QStringLiteral("Zintary10"))
+        .setValue(QStringLiteral("Save Molecule Path"), tmp.path());
+    w.find_action("&Save")->trigger();  // cancelled
+    ASSERT_EQ(prompts.asked.back().kind, "save");
+    EXPECT_EQ(prompts.asked.back().text, QFileInfo(fixture("caffeine.sdf")).absolutePath());
+    EXPECT_EQ(atom().get_natom(), 24);
 }

@@ -139,6 +139,7 @@ TEST_F(FirstHour, TheFileNameDecidesTheFormatOfOpenAndSave)
         EXPECT_TRUE(dialog.filters.front().contains(pattern)) << pattern;
     // The same file under that filter.
     prompts.items.push_back(2);  // Delete what is on screen
+    prompts.items.push_back(2);  // Discard, in the save question
     open(appData("caffeine.sdf"), dialog.filters.front());
     EXPECT_EQ(atom().get_natom(), 24);
 
@@ -247,6 +248,7 @@ TEST_F(FirstHour, LogPOfAStructureDoesNotDependOnItsFileFormat)
     w.find_action("&Save")->trigger();
     ASSERT_TRUE(QFile::exists(znt));
     prompts.items.push_back(2);  // Delete what is on screen
+    prompts.items.push_back(2);  // Discard, in the save question
     open(znt, kZnt);
     ASSERT_EQ(atom().get_natom(), 24);
     EXPECT_EQ(w.get_properties()->value_text(10), fromSdf);
@@ -382,6 +384,7 @@ TEST_F(FirstHour, NoDebugLinesOnStandardOutput)
     testing::internal::CaptureStdout();
     open(appData("ethane.sdf"));
     prompts.items.push_back(2);  // Delete, in Open's question (Cancel, Keep, Delete)
+    prompts.items.push_back(2);  // Discard, in the save question
     open(appData("caffeine.sdf"));
     prompts.items.push_back(0);  // Keep, in the recent-file question (Keep, Delete, Cancel)
     w.get_recent_actions()[1]->trigger();
@@ -411,6 +414,7 @@ TEST_F(FirstHour, HydrogensOnRealEntriesAsOpenBabelAddsThem)
     ASSERT_EQ(expected.size(), 3u);
     for (const auto& [entry, count] : expected) {
         prompts.items.push_back(2);  // Delete what is on screen
+        prompts.items.push_back(2);  // Discard, in the save question
         open(formatsData((entry + ".pdb").c_str()), "PDB (*.pdb)");
         const int heavy = atom().get_natom();
         ASSERT_GT(heavy, 300) << entry;
@@ -471,6 +475,7 @@ TEST_F(FirstHour, MinimisingAMarkedConjugatedMoleculeRunsThePiScf)
     for (const char* field : {"TKF", "MM3"}) {
         SCOPED_TRACE(field);
         prompts.items.push_back(2);  // Delete what is on screen
+        prompts.items.push_back(2);  // Discard, in the save question
         open(znt, kZnt);
         int pi = 0;
         for (int i = 0; i < atom().get_natom(); ++i)

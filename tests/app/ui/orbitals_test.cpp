@@ -316,6 +316,7 @@ TEST_F(OrbitalWindow, OpenWithDeleteForgetsTheOrbitals)
     ASSERT_EQ(w.get_atom()->get_natom(), 3);
     ASSERT_GT(w.get_orbdata()->get_norb(), 0);
     prompts.items.push_back(2);  // Delete
+    prompts.items.push_back(2);  // Discard, in the save question
     open(dir + "/app/caffeine.sdf", "SDF (*.sdf *.mol)");
     EXPECT_EQ(w.get_atom()->get_natom(), 24);
     EXPECT_EQ(w.get_orbdata()->get_norb(), 0);

@@ -97,6 +97,12 @@ TEST_F(AppTest, TemplateEntriesShowTheirPalettes)
     dlgMetalTypes* d = w.get_metal_dialog();
     ASSERT_NE(d, nullptr);
     EXPECT_TRUE(d->isVisible());
+    // The palette fits a 1280 x 800 screen with every symbol readable.
+    EXPECT_LE(d->width(), 1280);
+    EXPECT_LE(d->height(), 800);
+    for (QPushButton* b : d->findChildren<QPushButton*>())
+        EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text().trimmed()))
+            << b->text().toStdString();
     save_shot(d, "palette-metals");
     d->closeButton->click();
     EXPECT_FALSE(d->isVisible());

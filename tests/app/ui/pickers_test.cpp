@@ -229,8 +229,10 @@ TEST_F(AppTest, ThePickerListsALongFileOnlyAsFarAsItShowsAndGoes)
         };
         for (const Step& step : steps) {
             SCOPED_TRACE(step.what);
-            if (w.get_atom()->get_natom() > 0)
+            if (w.get_atom()->get_natom() > 0) {
                 p.items.push_back(2);  // Delete what is on screen
+                p.items.push_back(2);  // Discard, in the save question
+            }
             p.files.push_back(sdf_choice(path));
             Seen seen;
             whenModal([&](QWidget* m) {

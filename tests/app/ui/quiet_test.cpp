@@ -4,10 +4,15 @@
 
 #include "app_fixture.h"
 
+#include "compute/ui/dlgDock.h"
+#include "compute/ui/dlgDynam.h"
+#include "confsearch/ui/dlgGridSearch.h"
 #include "model/atom.h"
 
 #include <QAction>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 
 #include <cstdio>
 #include <iostream>
@@ -98,6 +103,77 @@ TEST_F(AppTest, OpenMinimiseAndSavePrintNothing)
     }
     EXPECT_EQ(natom, 24);
     EXPECT_TRUE(written);
+    EXPECT_EQ(contents(out), QByteArray()) << "standard output";
+    EXPECT_EQ(contents(err), QByteArray()) << "standard error";
+}
+
+// The first hour's jobs one after the other: open, minimise, normal modes,
+// dynamics, a grid search, docking against a second copy and a save.
+TEST_F(AppTest, EveryJobOfTheFirstHourPrintsNothing)
+{
+    const QString out = tmp.filePath("stdout.txt");
+    const QString err = tmp.filePath("stderr.txt");
+    const QString butane = QString(ZIN_TEST_DATA) + "/confsearch/butane_start.sdf";
+    const QString saved = tmp.filePath("docked.sdf");
+    const QString sdf = "SDF (*.sdf *.mol)";
+    auto press = [](QWidget* w, const QString& text) {
+        for (QPushButton* b : w->findChildren<QPushButton*>())
+            if (b->text() == text) {
+                b->click();
+                return true;
+            }
+        return false;
+    };
+    bool vibrated = false, dynamics = false, grid = false, docked = false;
+    int natom = 0;
+    {
+        CaughtStreams caught(out, err);
+        MainWindow& w = start();
+        prompts.files.push_back(chosen(butane, sdf));
+        w.find_action("&Open...")->trigger();
+        w.find_action("Minimize")->trigger();
+
+        prompts.files.push_back(chosen(tmp.filePath("butane.vib"), "Vibration File (*.vib)"));
+        w.find_action("Normal Vibrational Modes")->trigger();
+        vibrated = QFile::exists(tmp.filePath("butane.vib"));
+
+        w.find_action("Dynamics")->trigger();
+        if (auto* d = w.findChild<dlgDynam*>()) {
+            d->field(0)->setText("200");
+            d->run_button()->click();
+            dynamics = !w.job_running();
+        }
+
+        w.find_action("Grid Search")->trigger();
+        if (auto* g = w.findChild<dlgGridSearch*>()) {
+            press(g, "All Rotatable Bonds");
+            prompts.files.push_back(chosen(tmp.filePath("grid.sdf"), sdf));
+            press(g, "Set Job File");
+            grid = press(g, "Run Grid Search") && QFile::exists(tmp.filePath("grid1.sdf"));
+            g->close();
+        }
+
+        prompts.items.push_back(1);  // Keep: a second butane to dock against
+        prompts.files.push_back(chosen(butane, sdf));
+        w.find_action("&Open...")->trigger();
+        w.find_action("Dock")->trigger();
+        if (auto* d = w.findChildren<dlgDock*>().value(0)) {
+            d->steps_field()->setText("100");
+            d->run_button()->click();
+            docked = !w.job_running();
+        }
+
+        prompts.files.push_back(chosen(saved, sdf));
+        w.find_action("&Save")->trigger();
+        natom = w.get_atom()->get_natom();
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(vibrated);
+    EXPECT_TRUE(dynamics);
+    EXPECT_TRUE(grid);
+    EXPECT_TRUE(docked);
+    EXPECT_GT(natom, 0);
+    EXPECT_TRUE(QFile::exists(saved));
     EXPECT_EQ(contents(out), QByteArray()) << "standard output";
     EXPECT_EQ(contents(err), QByteArray()) << "standard error";
 }

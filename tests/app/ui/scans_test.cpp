@@ -75,8 +75,10 @@ protected:
     }
     void open(const char* name)
     {
-        if (window->get_atom()->get_natom() > 0)
+        if (window->get_atom()->get_natom() > 0) {
             prompts.items.push_back(2);  // "Delete" the structure on screen
+            prompts.items.push_back(2);  // Discard, in the save question
+        }
         prompts.files.push_back(chosen(scanData(name), "SDF (*.sdf *.mol)"));
         window->find_action("&Open...")->trigger();
         ASSERT_GT(window->get_atom()->get_natom(), 0);

@@ -144,9 +144,13 @@ TEST_F(VibrationWindow, InitializeListsEveryFrequencyAndSelectsModeZero)
     start();
     formaldehyde();
     QComboBox* list = panel()->get_list();
-    ASSERT_EQ(list->count(), 12);
-    for (int i = 0; i < 12; ++i)
+    // The 3N - 6 vibrations; the six rigid motions MOPAC stores after them
+    // are not listed as modes of frequency 0.
+    ASSERT_EQ(list->count(), 6);
+    for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(list->itemText(i), QString::number(vib()->get_frequency(i), 'g', 6));
+        EXPECT_NE(vib()->get_frequency(i), 0.0);
+    }
     EXPECT_EQ(list->currentIndex(), 0);
     EXPECT_EQ(panel()->get_plot()->get_selectFreq(), 0);
     EXPECT_EQ(panel()->get_label()->text(), QString::number(vib()->get_frequency(0), 'g', 6));
@@ -310,6 +314,7 @@ TEST_F(VibrationWindow, ModesOfAnotherStructureAreRefusedAndDeleteEmptiesThem)
     EXPECT_TRUE(coords(*atom()) == before);
     // Open with Delete empties the normal modes.
     prompts.items.push_back(2);  // Delete
+    prompts.items.push_back(2);  // Discard, in the save question
     open(data("perception/water.mol"), "SDF (*.sdf *.mol)");
     EXPECT_EQ(vib()->get_nvib(), 0);
 }

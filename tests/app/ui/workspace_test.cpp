@@ -54,8 +54,10 @@ protected:
     void makeWork()
     {
         MainWindow& w = *window;
-        if (w.get_atom()->get_natom() > 0)
+        if (w.get_atom()->get_natom() > 0) {
             prompts.items.push_back(2);  // Delete what is on screen
+            prompts.items.push_back(2);  // Discard, in the save question
+        }
         open(data("qm/water_sto3g.fchk"), "Gaussian Fchk (*.fch *.fchk)");
         ASSERT_EQ(w.get_atom()->get_natom(), 3);
         w.find_action("Orbitals")->trigger();
@@ -129,6 +131,7 @@ TEST_F(WorkspaceTest, NewAndOpenWithDeleteLeaveNothingOfTheDiscardedWork)
 
     makeWork();
     prompts.items.push_back(2);  // Delete
+    prompts.items.push_back(2);  // Discard, in the save question
     open(data("app/caffeine.sdf"), "SDF (*.sdf *.mol)");
     ASSERT_EQ(w.get_atom()->get_natom(), 24);
     EXPECT_FALSE(w.get_glwidget()->get_drawOrbitals());

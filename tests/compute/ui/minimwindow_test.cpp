@@ -101,10 +101,19 @@ TEST_F(MinimWindowTest, EnergyPanelFormats)
         EXPECT_EQ(w.value_text(0), "1.23457");
         EXPECT_EQ(w.value_text(2), "2.718");
         EXPECT_EQ(w.value_text(3), "1.624");
-        EXPECT_EQ(w.value_text(4), "30.07");
+        // The molecular weight as the properties page shows it (6 digits).
+        EXPECT_EQ(w.value_text(4), "30.0694");
         EXPECT_EQ(w.value_text(5), "C2H6");
         EXPECT_EQ(w.value_text(8), "0.1235");
         EXPECT_EQ(w.value_text(13), "-1.5000");
+    }
+    // A protein's weight stays a plain number, as on the properties page.
+    {
+        EnergyReport big;
+        big.field = 8;  // the field of the last case, which the check below expects
+        big.weight = 36040.42;
+        w.writeEnergy(big);
+        EXPECT_EQ(w.value_text(4), "36040.4");
     }
     // An unknown field keeps the name shown before.
     EnergyReport r;

@@ -245,6 +245,10 @@ TEST_F(SearchWindow, StopJobProcessJobAndTheRefusedMenu)
         EXPECT_TRUE(refused_menu);
         EXPECT_TRUE(refused_compare);
         EXPECT_TRUE(w.find_action("Conformational Search")->isEnabled());
+        // The panel says what ended the run.
+        auto* rule = panel->findChild<QLabel*>("Stop Rule");
+        ASSERT_TRUE(rule);
+        EXPECT_EQ(rule->text(), pass == 0 ? "Stopped by Stop Job." : "Ended by Process Job.");
         const std::string results = out(stem + "2.sdf").toStdString();
         if (pass == 0) {
             EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(results)));

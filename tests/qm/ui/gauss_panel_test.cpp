@@ -87,7 +87,7 @@ TEST_F(GaussPanel, FreshPanelAndAJob)
     for (const char* box : {"Plot IR", "Plot VCD", "Plot C NMR", "Plot H NMR"})
         EXPECT_FALSE(child<QCheckBox>(box)->isChecked()) << box;
     ASSERT_NE(child<QLabel>("Conformers (plot,MM Energy, QM Energy)"), nullptr);
-    ASSERT_NE(child<QPushButton>("Chnange Conformer Displayed"), nullptr);
+    ASSERT_NE(child<QPushButton>("Change Conformer Displayed"), nullptr);
 
     // An empty job shows zeros.
     panel.updateGaussControl();
@@ -136,7 +136,7 @@ TEST_F(GaussPanel, ChoosingConformers)
     // and the display button does nothing meanwhile.
     EXPECT_EQ(panel.list()->currentRow(), -1);
     QSignalSpy screen(&panel, &dlgGaussControl::updateScreen);
-    child<QPushButton>("Chnange Conformer Displayed")->click();
+    child<QPushButton>("Change Conformer Displayed")->click();
     EXPECT_EQ(screen.count(), 0);
     panel.list()->setCurrentRow(1);
     EXPECT_EQ(panel.flags(), std::deque<bool>(4, true));
@@ -161,7 +161,7 @@ TEST_F(GaussPanel, ChangingTheConformerOnScreen)
     EXPECT_NEAR(atom->get_x(0), job.get_atom_x(0), 1e-9);
     QSignalSpy screen(&panel, &dlgGaussControl::updateScreen);
     panel.list()->setCurrentRow(2);
-    child<QPushButton>("Chnange Conformer Displayed")->click();
+    child<QPushButton>("Change Conformer Displayed")->click();
     EXPECT_EQ(screen.count(), 1);
     for (int j = 0; j < 15; ++j) {
         EXPECT_DOUBLE_EQ(atom->get_x(j), job.get_conformer_xcoord(2, j));
@@ -437,13 +437,17 @@ TEST_F(GaussPanel, PrnOfAnEmptyJobAndOfOneWithoutModeSlots)
     }
     EXPECT_EQ(n, 4000);
 
-    // A conformer record without mode slots (no atoms): no dialog, no file.
+    // A conformer record without mode slots (no atoms): no file dialog, no
+    // file, and a message that says why.
     job.init();
     job.set_nconformer(1);
     panel.updateGaussControl();
     prompts.files.push_back(c);
     child<QPushButton>("Write PRN Files")->click();
-    EXPECT_EQ(prompts.asked.size(), 1u);
+    ASSERT_EQ(prompts.asked.size(), 2u);
+    EXPECT_EQ(prompts.asked.back().kind, "message");
+    EXPECT_EQ(prompts.asked.back().title, "Write PRN Files");
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files).size(), 2);
 }
 
 namespace {

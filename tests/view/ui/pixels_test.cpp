@@ -136,3 +136,24 @@ TEST_F(PixelTest, MarksOfAtomsNoLongerInTheStoreAreSkipped)
         EXPECT_NE(img.pixel(pixelOf(0)), qRgb(0, 0, 0));  // the real atoms are still drawn
     }
 }
+
+TEST_F(PixelTest, ATorsionRestraintIsDrawnAndADriveTorsionOnlyWhileItDrives)
+{
+    // Butane-like chain laid out flat so that the 1-4 line crosses empty space.
+    molecule({{"C", -3.0, 0.0, 0.0}, {"C", -1.0, 1.0, 0.0}, {"C", 1.0, 1.0, 0.0},
+              {"C", 3.0, 0.0, 0.0}},
+             {{0, 1, 1}, {1, 2, 1}, {2, 3, 1}});
+    const QPoint mid = pixel((atom().get_coord(0) + atom().get_coord(3)) / 2);
+    auto magenta = [&] {
+        const QImage img = draw(true, false, false, false);
+        return looksLike(img.pixel(mid), 1, 0, 1);
+    };
+    EXPECT_FALSE(magenta());
+    fixed.set_fixed_tor_data(0, 1, 2, 3, -180, 180, 30);  // kept for the next drive
+    fixed.set_driving(true);
+    EXPECT_TRUE(magenta());
+    fixed.set_driving(false);
+    EXPECT_FALSE(magenta());
+    fixed.set_fixed_tor_atoms(0, 1, 2, 3, 60.0);  // a restraint
+    EXPECT_TRUE(magenta());
+}

@@ -91,6 +91,27 @@ protected:
 TEST_F(PovRayTest, NewDialogShowsTheDefaults)
 {
     load("formamide.sdf");
+    // The scene starts in the view's style on the view's background.
+    const struct {
+        bool ballStick, cpk;
+        QColor back;
+        const char* style;
+        const char* colour;
+    } views[] = {
+        {false, false, Qt::black, "Stick", "Black"},
+        {false, true, QColor(255, 0, 0), "CPK", "Red"},
+        {true, false, QColor(0, 0, 255), "Ball and Stick", "Blue"},
+    };
+    for (const auto& v : views) {
+        SCOPED_TRACE(v.style);
+        view->set_stickStyle(!v.ballStick && !v.cpk);
+        view->set_bsStyle(v.ballStick);
+        view->set_cpkStyle(v.cpk);
+        view->restore_background(v.back);
+        dlgPovRay shown(nullptr, &atom(), view.get(), path("x.pov"));
+        EXPECT_TRUE(byText<QRadioButton>(shown, v.style)->isChecked());
+        EXPECT_NE(byText<QLabel>(shown, v.colour), nullptr);
+    }
     dlgPovRay d(nullptr, &atom(), view.get(), path("x.pov"));
     EXPECT_TRUE(byText<QRadioButton>(d, "Ball and Stick")->isChecked());
     EXPECT_FALSE(byText<QRadioButton>(d, "CPK")->isChecked());
@@ -114,6 +135,10 @@ TEST_F(PovRayTest, ListRowsNameEachElementsColourAndFinish)
 {
     // formamide atoms: O, C, N, H... in file order; a structure with C, H, O
     molecule({{"C", 0, 0, 0}, {"H", 1, 0, 0}, {"O", 0, 1, 0}}, {{0, 1, 1}, {0, 2, 1}});
+    // Each element in the named colour nearest to its colour in the view.
+    atom().set_atom_color(5, 0.0, 1.0, 1.0);     // carbon cyan
+    atom().set_atom_color(0, 0.6, 0.6, 0.6);     // hydrogen grey
+    atom().set_atom_color(7, 1.0, 0.05, 0.0);    // oxygen red
     dlgPovRay d(nullptr, &atom(), view.get(), path("x.pov"));
     EXPECT_EQ(d.list_rows(), QStringList({"C  Cyan  Plastic", "H  Gray60   Plastic", "O  Red  Plastic"}));
     // no row current: the message, nothing changes
@@ -149,7 +174,8 @@ TEST_F(PovRayTest, ListRowsNameEachElementsColourAndFinish)
     style(d, "CPK");
     button(d, "Defaults")->click();
     EXPECT_FALSE(d.get_stereo());
-    EXPECT_TRUE(d.get_ballstick());
+    EXPECT_EQ(d.get_ballstick(), view->get_bsStyle());
+    EXPECT_FALSE(d.get_cpk());
     EXPECT_EQ(d.list_rows()[2], "O  Yellow  Plastic");
 }
 
@@ -267,6 +293,7 @@ TEST_F(PovRayTest, BoundingBoxEdgeCases)
     // trailing-blank colour names keep their blank
     EXPECT_FALSE(stereo.contains("Gray60  }"));
     molecule({{"H", 3, 3, 0}}, {});
+    atom().set_atom_color(0, 0.6, 0.6, 0.6);  // hydrogen in the view: Gray60, a name with a blank
     dlgPovRay dh(nullptr, &atom(), view.get(), path("x.pov"));
     EXPECT_TRUE(write(dh, "h.pov").contains("pigment { color Gray60  } \n"));
 }

@@ -8,21 +8,21 @@
 #declare Plastic       = finish { phong 0.4 phong_size 40  } 
 
 #declare  Texture_Nb   = texture { 
-                    pigment { color MediumBlue } 
+                    pigment { color Blue } 
                     finish { Plastic }  } 
 
 #declare  Texture_N   = texture { 
-                    pigment { color MediumBlue transmit 0.5 } 
+                    pigment { color Blue transmit 0.5 } 
                     finish { Plastic }  } 
 
 #declare  Radius_N   = 1.82; 
 
 #declare  Texture_Cb   = texture { 
-                    pigment { color Cyan } 
+                    pigment { color Gray40  } 
                     finish { Plastic }  } 
 
 #declare  Texture_C   = texture { 
-                    pigment { color Cyan transmit 0.5 } 
+                    pigment { color Gray40  transmit 0.5 } 
                     finish { Plastic }  } 
 
 #declare  Radius_C   = 1.94; 
@@ -38,11 +38,11 @@
 #declare  Radius_O   = 1.74; 
 
 #declare  Texture_Hb   = texture { 
-                    pigment { color Gray60  } 
+                    pigment { color Gray90  } 
                     finish { Plastic }  } 
 
 #declare  Texture_H   = texture { 
-                    pigment { color Gray60  transmit 0.5 } 
+                    pigment { color Gray90  transmit 0.5 } 
                     finish { Plastic }  } 
 
 #declare  Radius_H   = 1.5; 
@@ -61,7 +61,7 @@ camera {
          right    < -1.33, 0.0, 0.0 > 
          look_at  <  0.00, 0.0, 0.0 > 
         } 
-background { color Blue }
+background { color Black }
 light_source { < 0.0, 0.0, 100.0 > 
       color red 1.0 green 1.0 blue 1.0 } 
 light_source { < 100.0, 100.0,  0.0 > 

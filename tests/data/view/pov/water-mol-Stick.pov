@@ -49,7 +49,7 @@ camera {
          right    < -1.33, 0.0, 0.0 > 
          look_at  <  0.00, 0.0, 0.0 > 
         } 
-background { color Blue }
+background { color Black }
 light_source { < 0.0, 0.0, 100.0 > 
       color red 1.0 green 1.0 blue 1.0 } 
 light_source { < 100.0, 100.0,  0.0 > 
