@@ -130,19 +130,26 @@ long declared_atoms(const std::string& text)
             if (line.rfind("Number_Atoms:", 0) == 0)
                 return first_number(line.substr(13), v) ? v : -1;
         return -1;
-    case ftype::MOPAC_AUX:
-        // "ATOM_EL[n]="
+    case ftype::MOPAC_AUX: {
+        // "ATOM_EL[n]=", given once (a file of several jobs gives it again)
+        int seen = 0;
         while (textfile::getline(in, line)) {
             const size_t at = line.find("ATOM_EL[");
-            if (at != std::string::npos)
-                return first_number(line.substr(at + 8), v) ? v : -1;
+            if (at != std::string::npos && ++seen == 1 && !first_number(line.substr(at + 8), v))
+                v = -1;
         }
-        return -1;
-    case ftype::LAMMPS_DUMP:
+        return seen == 1 ? v : -1;
+    }
+    case ftype::LAMMPS_DUMP: {
+        // A dump of one frame
+        int seen = 0;
         while (textfile::getline(in, line))
-            if (line.rfind("ITEM: NUMBER OF ATOMS", 0) == 0)
-                return textfile::getline(in, line) && first_number(line, v) ? v : -1;
-        return -1;
+            if (line.find("NUMBER OF ATOMS") != std::string::npos && ++seen == 1 &&
+                !(line.rfind("ITEM: NUMBER OF ATOMS", 0) == 0 && textfile::getline(in, line) &&
+                  first_number(line, v)))
+                v = -1;
+        return seen == 1 ? v : -1;
+    }
     default:
         return -1;
     }
