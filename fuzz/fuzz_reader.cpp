@@ -1,7 +1,7 @@
 // A libFuzzer target for one structure reader of the file hub: each input is
 // written to a private temporary file and read as a file of the type the
 // target was built for (FUZZ_FILE_TYPE), with a unit cell for the crystal
-// readers. The hub counts the structures first and reads one of them (chosen
+// readers and a Gaussian job store for the batch control files. The hub counts the structures first and reads one of them (chosen
 // by the input's length), so that the record index is read too. A read that
 // fails must say why and leave the store as it was (empty) and the orbital
 // and vibration stores untouched; a read that says nothing must not have
@@ -21,6 +21,7 @@
 #include "params/field.h"
 #include "params/param.h"
 #include "params/startup.h"
+#include "qm/gControl.h"
 #include "qm/qmfiles.h"
 #include "silent_prompt.h"
 
@@ -49,6 +50,7 @@ struct World {
     Compute compute{&atom, &ff, &params, &fixed, nullptr, &vib};
     Ctkf ctkf;
     UnitCell cell;
+    gControl gaussJob{&atom};
     std::unique_ptr<Finfo> hub;
     QTemporaryDir dir;
     QString path;
@@ -59,7 +61,7 @@ struct World {
         load_startup_parameters(&ff, &params, FUZZ_PARAM_DIR);
         atom.init();
         fixed.init_fixed();
-        hub = std::make_unique<Finfo>(&atom, &ff, &params, &fixed, &orb, &vib, &cell, nullptr);
+        hub = std::make_unique<Finfo>(&atom, &ff, &params, &fixed, &orb, &vib, &cell, &gaussJob);
         qmfiles::register_file_kinds(*hub);
         compute.set_file_info(hub.get());
         ctkf.set_file_info(hub.get());
@@ -79,7 +81,7 @@ std::string result_stores(const OrbData& orb, const FreqData& vib)
 }
 
 // The number of atoms a single-structure file of the target's kind declares
-// in its header (its lines split as the readers split them: LF, CR, CRLF or
+// in its header or before its atom table (its lines split as the readers split them: LF, CR, CRLF or
 // LFCR), or -1 where the kind has no such count (or the header does
 // not give one: the reader then has to say so itself).
 long declared_atoms(const std::string& text)
@@ -113,6 +115,41 @@ long declared_atoms(const std::string& text)
                 return -1;
             }
         return -1;
+    case ftype::GAUSS_FCHK:
+        // "Number of atoms    I    n"
+        while (textfile::getline(in, line))
+            if (line.rfind("Number of atoms", 0) == 0) {
+                const size_t at = line.find_last_of(' ');
+                if (at != std::string::npos && first_number(line.substr(at + 1), v))
+                    return v;
+                return -1;
+            }
+        return -1;
+    case ftype::GAUSS_CONTROL:
+        while (textfile::getline(in, line))
+            if (line.rfind("Number_Atoms:", 0) == 0)
+                return first_number(line.substr(13), v) ? v : -1;
+        return -1;
+    case ftype::MOPAC_AUX: {
+        // "ATOM_EL[n]=", given once (a file of several jobs gives it again)
+        int seen = 0;
+        while (textfile::getline(in, line)) {
+            const size_t at = line.find("ATOM_EL[");
+            if (at != std::string::npos && ++seen == 1 && !first_number(line.substr(at + 8), v))
+                v = -1;
+        }
+        return seen == 1 ? v : -1;
+    }
+    case ftype::LAMMPS_DUMP: {
+        // A dump of one frame
+        int seen = 0;
+        while (textfile::getline(in, line))
+            if (line.find("NUMBER OF ATOMS") != std::string::npos && ++seen == 1 &&
+                !(line.rfind("ITEM: NUMBER OF ATOMS", 0) == 0 && textfile::getline(in, line) &&
+                  first_number(line, v)))
+                v = -1;
+        return seen == 1 ? v : -1;
+    }
     default:
         return -1;
     }

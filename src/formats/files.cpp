@@ -288,6 +288,19 @@ bool Finfo::read_by_type(int type, const std::string& path, int n)
 
 bool Finfo::readfile(int n)
 {
+    // Out of memory before the reader runs (keeping the stores to put back)
+    // or while a failed read puts them back: refused like any read.
+    try {
+        return read_structure(n);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    report_settle_exhausted(textfile::spath(full_read_name));
+    return false;
+}
+
+bool Finfo::read_structure(int n)
+{
     const int before = atom->get_natom();
     // Restraints name atoms of the structures in the store: those of a
     // structure no longer there must not reach the one read now.
@@ -320,7 +333,22 @@ bool Finfo::readfile(int n)
     ReadTransaction transaction(*this, path, leaves);
     atom->increment_molecule();
     const unsigned long said = prompt::said();
-    const bool ok = transaction.finish(read_by_type(read_type, path, n));
+    bool ok = false;
+    // The steps after the reader (the close-contact check, typing, rings,
+    // bonds) run inside the read as well: running out of memory in any of
+    // them refuses the read and leaves the stores as they were.
+    try {
+        ok = transaction.check(read_by_type(read_type, path, n));
+        if (ok && atom->get_natom() != before)
+            settle_read(before, path);
+    } catch (const std::bad_alloc&) {
+        ok = false;
+        report_settle_exhausted(path);
+    } catch (const std::length_error&) {
+        ok = false;
+        report_settle_exhausted(path);
+    }
+    ok = transaction.finish(ok);
     if (!ok) {
         // Every failed read says so, even where the reader itself did not.
         if (prompt::said() == said)
@@ -330,9 +358,11 @@ bool Finfo::readfile(int n)
                                 .arg(QString::fromStdString(path)));
         return false;
     }
-    // Nothing new: the structures on screen stay exactly as they were.
-    if (atom->get_natom() == before)
-        return ok;
+    return ok;
+}
+
+void Finfo::settle_read(int before, const std::string& path)
+{
     // A cube's grid lies in the frame of the atoms read with it; it moves
     // with them when they are placed and centred below.
     const double read_at[3] = {atom->get_x(before), atom->get_y(before), atom->get_z(before)};
@@ -355,7 +385,6 @@ bool Finfo::readfile(int n)
     if (read_type == ftype::GAUSS_CUBE && curOrb)
         curOrb->shift_grid(atom->get_x(before) - read_at[0], atom->get_y(before) - read_at[1],
                            atom->get_z(before) - read_at[2]);
-    return ok;
 }
 
 bool Finfo::writefile()

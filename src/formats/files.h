@@ -380,6 +380,12 @@ private:
     std::string sink_path;
     std::function<bool(const std::string&)> record_sink;
     bool read_by_type(int type, const std::string& path, int n);
+    // What follows a read that took in atoms from index `before` on: the
+    // close-contact check, typing, rings, bonds and placing. May throw
+    // std::bad_alloc; readfile then refuses the read.
+    void settle_read(int before, const std::string& path);
+    // readfile's work, which may throw std::bad_alloc.
+    bool read_structure(int n);
     // The hub's row of kind `type`; nullptr when the table has none.
     const FileKind* kind_of(int type) const;
     // The table of kinds, with the readers entered since.

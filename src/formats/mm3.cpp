@@ -5,6 +5,7 @@
 #include "formats/textfile.h"
 #include "model/Tokenizer.h"
 #include "model/atom.h"
+#include "model/elements.h"
 #include "params/atom_k.h"
 #include "params/param.h"
 
@@ -96,6 +97,15 @@ bool Finfo::write_mm3(const std::string& path)
             out << tf::right(num.of(attached[p].a), 5) << tf::right(num.of(attached[p].b), 5);
         out << '\n';
     }
+    // An MM3 file gives each atom's element by its MM3 type alone.
+    for (int i : num.atoms)
+        if (!records::type_keeps_element(params, 3, atom->get_mm3_type(i), atom->get_atomnum(i))) {
+            textfile::write_error(path, QStringLiteral("Atom %1 (%2) has no MM3 type, so it cannot be "
+                                                       "saved in an MM3 file; nothing is saved.")
+                                            .arg(num.of(i))
+                                            .arg(QString::fromStdString(get_element_name(atom->get_atomnum(i)))));
+            return false;
+        }
     for (int i : num.atoms) {
         std::string xyz;
         if (!records::column_xyz(*atom, i, 10, 5, "MM3", path, num.of(i), xyz))

@@ -39,8 +39,6 @@ ReadTransaction::ReadTransaction(Finfo& h, const std::string& p, unsigned leaves
 {
     if (hub.open_read)
         return;
-    outer = true;
-    hub.open_read = this;
     before = hub.atom->get_natom();
     store = hub.atom->save_store();
     if (hub.fixed && !(leaves & LeavesRestraints))
@@ -49,6 +47,10 @@ ReadTransaction::ReadTransaction(Finfo& h, const std::string& p, unsigned leaves
         vib = std::make_unique<FreqData>(*hub.curVib);
     if (hub.unitCell && !(leaves & LeavesCell))
         cell = std::make_unique<UnitCell>(*hub.unitCell);
+    // Only once all is kept (any copy may run out of memory) does the read
+    // become the hub's.
+    outer = true;
+    hub.open_read = this;
 }
 
 ReadTransaction::~ReadTransaction()
@@ -65,17 +67,24 @@ void ReadTransaction::keep_orbitals()
         orb = std::make_unique<OrbData>(*hub.curOrb);
 }
 
+bool ReadTransaction::check(bool ok)
+{
+    if (!outer || !ok || checked)
+        return ok;
+    checked = true;
+    const QString bad = unusable_coordinates(*hub.atom, before);
+    if (!bad.isEmpty()) {
+        textfile::read_error(path, bad);
+        return false;
+    }
+    return true;
+}
+
 bool ReadTransaction::finish(bool ok)
 {
     if (!outer)
         return ok;
-    if (ok) {
-        const QString bad = unusable_coordinates(*hub.atom, before);
-        if (!bad.isEmpty()) {
-            textfile::read_error(path, bad);
-            ok = false;
-        }
-    }
+    ok = check(ok);
     if (!ok)
         restore();
     done = true;
@@ -150,4 +159,10 @@ void report_read_exhausted(const std::string& path)
 {
     textfile::read_error(path, QStringLiteral("the file asks for more memory than there is (its "
                                               "counts are too large); nothing is read"));
+}
+
+void report_settle_exhausted(const std::string& path)
+{
+    textfile::read_error(path, QStringLiteral("there is not memory enough to take in the "
+                                              "structure read from it; nothing is read"));
 }

@@ -39,6 +39,9 @@ public:
     // Ends the read: a success is kept (after the coordinate check), a
     // failure puts everything back. Gives whether the read stands.
     bool finish(bool ok);
+    // The coordinate check of finish, ahead of it: for the steps a caller
+    // takes on a read structure before it is kept. Gives whether it stands.
+    bool check(bool ok);
     // Keeps the orbital store, when it is not kept yet.
     void keep_orbitals();
     bool outermost() const { return outer; }
@@ -50,6 +53,7 @@ private:
     std::string path;
     bool outer = false;
     bool done = false;
+    bool checked = false;
     int before = 0;
     std::optional<Atom::Saved> store;
     std::unique_ptr<Fixed> fixed;
@@ -61,6 +65,9 @@ private:
 // Reports a read that ran out of memory (a file announcing more values
 // than can be held) as a read error of the file.
 void report_read_exhausted(const std::string& path);
+// The same for a structure read whole that there is not memory enough to
+// check, type and place.
+void report_settle_exhausted(const std::string& path);
 
 // Runs a reader (read() gives whether it read the structure) inside a
 // transaction of the hub: its failure leaves the hub's stores as they were.

@@ -3,7 +3,10 @@
 #include "formats/files.h"
 #include "formats/textfile.h"
 #include "model/atom.h"
+#include "model/elements.h"
 #include "model/fix.h"
+#include "params/atom_k.h"
+#include "params/param.h"
 
 #include <algorithm>
 
@@ -65,6 +68,16 @@ std::vector<Bond> bonds_of(const Atom& atom, const Numbering& n, bool withCoordi
         }
     }
     return out;
+}
+
+bool type_keeps_element(const Parameters* params, int field, int type, int atnum)
+{
+    if (type <= 0 || !params || !params->atom_k)
+        return false;
+    const std::string name = params->atom_k->get_typename(type, field);
+    int z = 0, deftype = 0;
+    double weight = 0.0;
+    return !name.empty() && get_element_data(name, z, weight, deftype) && z == atnum;
 }
 
 bool column_xyz(const Atom& atom, int i, int width, int decimals, const char* format,

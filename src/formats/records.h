@@ -8,12 +8,18 @@
 
 class Atom;
 class Fixed;
+class Parameters;
 class QString;
 
 namespace records {
 
 // Which store atoms a writer writes and under which 1-based number: holes
 // (deleted atoms awaiting compaction) never, lone pairs only when asked.
+// Whether type `type` of force field `field` names an atom of element
+// `atnum` in the parameters' atom types: whether a file that gives the type
+// gives the element back when it is read.
+bool type_keeps_element(const Parameters* params, int field, int type, int atnum);
+
 struct Numbering {
     std::vector<int> number;  // per store atom: its file number, 0 when not written
     std::vector<int> atoms;   // the store atoms written, in order

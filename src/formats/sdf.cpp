@@ -316,12 +316,20 @@ bool Finfo::read_sdf_body(const std::string& path, int nth)
     auto next = [&](std::string& l) { return lines.next(l); };
 
     if (nth > at.record) {
+        // A record counts once its separator is met, or when lines other
+        // than blank ones follow the last separator.
         int seen = at.record - 1;
-        while (seen < nth - 1 && next(line))
-            if (is_separator(line))
+        bool open = false;
+        while (seen < nth - 1 && next(line)) {
+            if (is_separator(line)) {
                 ++seen;
+                open = false;
+            } else if (!tf::blank(line)) {
+                open = true;
+            }
+        }
         if (seen < nth - 1)
-            return fail(QStringLiteral("the file holds %1 structures, not %2").arg(seen + 1).arg(nth));
+            return fail(QStringLiteral("the file holds %1 structures, not %2").arg(seen + (open ? 1 : 0)).arg(nth));
     }
     // A record ended by "$$$$" before its counts line holds no structure:
     // it is told, and the next record is not read in its place.
@@ -340,9 +348,13 @@ bool Finfo::read_sdf_body(const std::string& path, int nth)
     };
     std::string header[3];
     for (auto& h : header) {
-        if (!next(h))
+        if (!next(h)) {
+            // Nothing but blank lines after the last record's separator.
+            if (nth > 1 && blankSoFar)
+                return fail(QStringLiteral("the file holds %1 structures, not %2").arg(nth - 1).arg(nth));
             return fail(lines.number() == 0 ? QStringLiteral("the file is empty")
                                     : QStringLiteral("the file ends inside the header"));
+        }
         if (separates(h))
             return short_record();
     }

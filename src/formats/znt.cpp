@@ -68,7 +68,11 @@ bool Finfo::write_znt(const std::string& path)
     for (int i : num.atoms) {
         out << "AT " << num.of(i) << ' ';
         const bool lonePair = records::is_lone_pair(*atom, i);
-        const int t = type_in_field(*atom, i, field);
+        int t = type_in_field(*atom, i, field);
+        // A type is written only when the read gives the atom's element
+        // back from it; otherwise the element itself is.
+        if (t != 0 && !lonePair && !records::type_keeps_element(params, field, t, atom->get_atomnum(i)))
+            t = 0;
         if (lonePair && field != 1)
             out << "LP";  // a lone pair has a type under TKF only
         else if (t != 0)

@@ -164,7 +164,13 @@ Atom::Saved Atom::save_store()
     // The arrays step aside while the rest is copied; then their used part.
     AtomStoreData aside;
     slot_arrays(self, aside, swap_arrays);
-    s.data = self;
+    try {
+        s.data = self;
+    } catch (...) {
+        // Out of memory: the arrays go back before the store is left.
+        slot_arrays(self, aside, swap_arrays);
+        throw;
+    }
     slot_arrays(self, aside, swap_arrays);
     const auto n = static_cast<std::size_t>(natom);
     slot_arrays(s.data, self, [n](auto& copy, const auto& v) { copy.assign(v.begin(), v.begin() + n); });
@@ -184,10 +190,12 @@ void Atom::restore_store(const Saved& s)
     const int touched = natom;
     // Everything but the arrays from the copy; the arrays keep their slots,
     // the used ones overwritten from the copy and those a failed read filled
-    // above them emptied again.
+    // above them emptied again. The copy is made before anything is
+    // changed: running out of memory there leaves the store as it is.
+    AtomStoreData next = s.data;
     AtomStoreData current;
     slot_arrays(self, current, swap_arrays);
-    self = s.data;
+    self = std::move(next);
     const auto n = static_cast<std::size_t>(s.data.natom);
     const auto cap = static_cast<std::size_t>(s.data.MAXATOM);
     slot_arrays(self, current, [n, cap](auto& mine, auto& cur) {

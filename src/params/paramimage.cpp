@@ -1,6 +1,7 @@
 #include "params/paramimage.h"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +17,7 @@
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
-#include <sys/mman.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -29,42 +30,43 @@
 
 namespace paramimage {
 
-// A file's bytes, mapped read-only (and read in at once) where the system
-// can, read whole otherwise: no page of them is copied or faulted in one
-// by one.
+// A file's bytes, read whole into memory: what is checked is what is used,
+// whatever happens to the file afterwards (truncated, rewritten in place).
+// Only a regular file is read; the open does not wait on a FIFO or device.
 class FileBytes {
 public:
     FileBytes() = default;
     FileBytes(const FileBytes&) = delete;
     FileBytes& operator=(const FileBytes&) = delete;
-    ~FileBytes()
-    {
-#ifdef Q_OS_UNIX
-        if (mapped)
-            ::munmap(const_cast<char*>(p), n);
-#endif
-    }
     // False when the file cannot be read or holds more than `cap` bytes.
     bool open(const std::string& path, std::uint64_t cap)
     {
+        bytes.clear();
 #ifdef Q_OS_UNIX
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
         if (fd < 0)
             return false;
         struct stat st;
         bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
                   static_cast<std::uint64_t>(st.st_size) <= cap;
-        if (ok && st.st_size > 0) {
-            void* m = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ,
-                             MAP_PRIVATE | MAP_POPULATE, fd, 0);
-            ok = m != MAP_FAILED;
-            if (ok) {
-                p = static_cast<const char*>(m);
-                n = static_cast<std::size_t>(st.st_size);
-                mapped = true;
+        if (ok) {
+            bytes.resize(static_cast<std::size_t>(st.st_size));
+            std::size_t got = 0;
+            while (ok && got < bytes.size()) {
+                const ssize_t r = ::read(fd, &bytes[got], bytes.size() - got);
+                if (r < 0 && errno == EINTR)
+                    continue;
+                ok = r > 0;
+                if (ok)
+                    got += static_cast<std::size_t>(r);
             }
+            // A file that grew while it was read is not the one examined.
+            char extra;
+            ok = ok && ::read(fd, &extra, 1) == 0;
         }
         ::close(fd);
+        if (!ok)
+            bytes.clear();
         return ok;
 #else
         std::error_code ec;
@@ -78,22 +80,19 @@ public:
         if (size < 0 || static_cast<std::uint64_t>(size) > cap ||
             std::fseek(in.get(), 0, SEEK_SET) != 0)
             return false;
-        copy.resize(static_cast<std::size_t>(size));
-        if (size > 0 && std::fread(&copy[0], 1, copy.size(), in.get()) != copy.size())
+        bytes.resize(static_cast<std::size_t>(size));
+        if (size > 0 && std::fread(&bytes[0], 1, bytes.size(), in.get()) != bytes.size()) {
+            bytes.clear();
             return false;
-        p = copy.data();
-        n = copy.size();
+        }
         return true;
 #endif
     }
-    const char* data() const { return p; }
-    std::size_t size() const { return n; }
+    const char* data() const { return bytes.data(); }
+    std::size_t size() const { return bytes.size(); }
 
 private:
-    const char* p = "";
-    std::size_t n = 0;
-    bool mapped = false;
-    std::string copy;
+    std::string bytes;
 };
 
 namespace {
@@ -207,6 +206,10 @@ std::string image_path(const Source& s, const char* kind)
     return (base + "/zintary/params/").toStdString() + name + "-" + tag + "." + kind;
 }
 
+namespace {
+void prune_temporaries(const QString& dir, const char* kind);
+}
+
 bool Image::load(const Source& s, const char* kind)
 {
     file.reset();
@@ -217,6 +220,7 @@ bool Image::load(const Source& s, const char* kind)
     const std::string path = image_path(s, kind);
     if (path.empty())
         return false;
+    prune_temporaries(QFileInfo(QString::fromStdString(path)).absolutePath(), kind);
 #ifdef Q_OS_UNIX
     // Only an image of this user's own is read.
     const QFileInfo info(QString::fromStdString(path));
@@ -292,6 +296,34 @@ void prune_orphans(const QString& dir, const char* kind)
     }
 }
 
+// Removes the temporaries of writes that never reached their rename (a
+// run killed or crashed while writing an image). A writer holds a lock on
+// its temporary for as long as it lives, so a temporary whose lock can be
+// taken belongs to no running writer.
+void prune_temporaries(const QString& dir, const char* kind)
+{
+#ifdef Q_OS_UNIX
+    const QString pattern = QStringLiteral("*.") + QString::fromLatin1(kind) + QStringLiteral(".??????");
+    const QFileInfoList entries = QDir(dir).entryInfoList({pattern}, QDir::Files | QDir::NoSymLinks |
+                                                                         QDir::Hidden | QDir::System);
+    for (const QFileInfo& info : entries) {
+        if (info.ownerId() != static_cast<uint>(::getuid()))
+            continue;
+        const QByteArray name = QFile::encodeName(info.absoluteFilePath());
+        const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0)
+            continue;
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(name.constData());
+        ::close(fd);
+    }
+#else
+    (void)dir;
+    (void)kind;
+#endif
+}
+
 }  // namespace
 
 bool store(const Source& s, const char* kind, const std::string& payload)
@@ -330,6 +362,11 @@ bool store(const Source& s, const char* kind, const std::string& payload)
     out.setAutoRemove(true);
     if (!out.open())
         return false;
+#ifdef Q_OS_UNIX
+    // Held until `out` closes: tells a later run's prune that this
+    // temporary's writer is still at work.
+    ::flock(out.handle(), LOCK_EX | LOCK_NB);
+#endif
     out.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     const bool written =
         out.write(reinterpret_cast<const char*>(&h), sizeof h) == sizeof h &&

@@ -50,8 +50,8 @@ Source examine(const std::string& filename);
 std::string image_path(const Source& s, const char* kind);
 class FileBytes;
 
-// The payload of a valid image (mapped, not copied), held while the object
-// lives or while anything keeps holder().
+// The payload of a valid image (read into memory when it was checked),
+// held while the object lives or while anything keeps holder().
 class Image {
 public:
     Image();

@@ -13,7 +13,9 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <map>
 #include <sstream>
 
@@ -42,10 +44,10 @@ bool starts_with_nocase(const std::string& s, const char* prefix)
 
 bool contains_nocase(const std::string& s, const char* word)
 {
-    for (size_t i = 0; i < s.size(); ++i)
-        if (starts_with_nocase(s.substr(i), word))
-            return true;
-    return false;
+    const auto same = [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    };
+    return std::search(s.begin(), s.end(), word, word + std::strlen(word), same) != s.end();
 }
 
 // One value of a z-matrix row: a number, or a variable (optionally negated).

@@ -59,7 +59,11 @@ bool parse_geometry(const std::vector<std::string>& lines, size_t begin, size_t 
     std::vector<std::optional<double>> columnCharge;
     for (size_t k = begin; k < end; ++k) {
         std::vector<std::string> f = fields(lines[k]);
-        if (!f.empty() && f[0] == "0" && (archive || f.size() >= 10))
+        if (f.empty()) {
+            problems.add(at(k, QStringLiteral("a line of blanks inside the geometry")));
+            return false;
+        }
+        if (f[0] == "0" && (archive || f.size() >= 10))
             break;
         double c = 0;
         std::optional<double> charge;
@@ -210,7 +214,7 @@ bool read_mopac_body(const ReadContext& ctx, const std::string& path, int nth)
     size_t pos = 0;
     for (int s = 1; s < nth; ++s) {
         pos += 4;
-        while (pos < nl && lines[pos].size() > 1)
+        while (pos < nl && !fields(lines[pos]).empty())
             ++pos;
         ++pos;
         if (pos >= nl)
@@ -262,9 +266,20 @@ bool read_arcfile_body(const ReadContext& ctx, const std::string& path, int isel
     pos += 4;
     if (pos >= nl)
         return problems.fail(path, QStringLiteral("the archive ends before the atom lines"));
+    // The geometry ends at its first empty line (or one of blanks); atom
+    // lines after it mean the blank line is inside the geometry, which
+    // is refused rather than read as the atoms before it.
     size_t end = pos;
-    while (end < nl && lines[end].size() > 1)
+    while (end < nl && !fields(lines[end]).empty())
         ++end;
+    if (end > pos && end + 1 < nl) {
+        const std::vector<std::string> first = fields(lines[pos]);
+        const std::vector<std::string> next = fields(lines[end + 1]);
+        int z = 0;
+        if (next.size() == first.size() && qminput::element_of(next[0], z) == qminput::Label::Element)
+            return problems.fail(path, records::at_line(static_cast<int>(end) + 1,
+                                                         QStringLiteral("a line of blanks inside the geometry")));
+    }
     Geometry g;
     if (!parse_geometry(lines, pos, end, true, g, problems)) {
         problems.report(path);

@@ -129,24 +129,55 @@ bool read_nwchem_input_body(const ReadContext& ctx, const std::string& path)
             break;
         }
         const std::vector<std::string> w = qminput::split(lines[k]);
-        if (w.size() != 4)
+        // An atom line: a tag, x, y and z, then keyword-value pairs (mass,
+        // charge); other lines of the block (symmetry, units) pass.
+        if (w.size() < 4 || zmatrix)
             continue;
         double xyz[3];
+        bool numbers = true;
         for (int c = 0; c < 3; ++c)
-            if (!qminput::number(w[c + 1], xyz[c]))
+            numbers = numbers && qminput::number(w[c + 1], xyz[c]);
+        // After x, y and z only NWChem's keyword-value pairs may follow.
+        for (size_t t = 4; numbers && t < w.size(); t += 2) {
+            const std::string key = lower(w[t]);
+            double v = 0;
+            if ((key != "mass" && key != "charge" && key != "nuc") || t + 1 >= w.size() ||
+                (key != "nuc" && !qminput::number(w[t + 1], v)))
+                return problems.fail(path, records::at_line(static_cast<int>(k) + 1,
+                                                            QStringLiteral("\"%1\" is no atom line (a tag, x, y, z, "
+                                                                           "then mass, charge or nuc values)")
+                                                                .arg(QString::fromStdString(tf::trim(lines[k])))));
+        }
+        if (!numbers) {
+            if (w.size() == 4)
                 return problems.fail(path, records::at_line(static_cast<int>(k) + 1,
                                                             QStringLiteral("\"%1\" is no atom with x, y and z")
                                                                 .arg(QString::fromStdString(tf::trim(lines[k])))));
+            continue;
+        }
+        // The element is the tag's leading letters (H1, h, O2a), as NWChem
+        // takes it: two letters when they name an element, else one. Bq
+        // (ghost) and X (dummy) centres are no atoms.
         const std::string& tag = w[0];
-        if (tag == "Bq" || (tag[0] == 'X' && tag != "Xe"))
+        size_t letters = 0;
+        while (letters < tag.size() && std::isalpha(static_cast<unsigned char>(tag[letters])))
+            ++letters;
+        const std::string lead = lower(tag.substr(0, letters));
+        if (lead.rfind("bq", 0) == 0 || (lead.size() >= 1 && lead[0] == 'x' && lead != "xe"))
             continue;
-        std::string sym = tag;
-        if (sym.size() == 2)
-            sym[1] = static_cast<char>(std::tolower(static_cast<unsigned char>(sym[1])));
-        int an = 0, type = 0;
-        double weight = 0;
-        if (!get_element_data(sym, an, weight, type) || an < 1 || an > 103 || sym != get_element_name(an))
-            continue;
+        int an = 0;
+        for (size_t len = std::min<size_t>(2, lead.size()); len >= 1 && an == 0; --len) {
+            std::string sym = lead.substr(0, len);
+            sym[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sym[0])));
+            int z = 0, type = 0;
+            double weight = 0;
+            if (get_element_data(sym, z, weight, type) && z >= 1 && z <= 103 && sym == get_element_name(z))
+                an = z;
+        }
+        if (an == 0)
+            return problems.fail(path, records::at_line(static_cast<int>(k) + 1,
+                                                        QStringLiteral("the atom tag \"%1\" names no element")
+                                                            .arg(QString::fromStdString(tag))));
         const double f = bohr ? BOHR : 1.0;
         atnum.push_back(an);
         x.push_back(xyz[0] * f);

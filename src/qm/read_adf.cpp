@@ -55,6 +55,11 @@ bool table_rows(std::istream& in, std::vector<AdfAtom>& atoms, const std::vector
         row = row && qmread::is_integer(f[0], &number) &&
               number == static_cast<int>(atoms.size()) + 1;
         if (!row) {
+            // A line that begins the next row but is no row is a row cut
+            // short: the table is not taken as ending there.
+            if (!atoms.empty() && !f.empty() && qmread::is_integer(f[0], &number) &&
+                number == static_cast<int>(atoms.size()) + 1)
+                return false;
             if (!atoms.empty())
                 return true;
             continue;

@@ -108,7 +108,14 @@ bool read_gauslog_body(const ReadContext& ctx, const std::string& path, int isel
     while (qmread::line(*in, line)) {
         int z = 0;
         double p[3];
-        if (!orientation_row(qmread::fields(line), z, p)) {
+        const std::vector<std::string> f = qmread::fields(line);
+        if (!orientation_row(f, z, p)) {
+            // The table ends at its line of dashes; any other line that is
+            // no row is a row cut short (a job still running, a cut copy).
+            if (f.empty() || f[0].rfind("---", 0) != 0)
+                return problems.fail(path, QStringLiteral("row %1 of the orientation table is cut short "
+                                                          "or broken; nothing is read")
+                                               .arg(ctx.atom->get_natom() - ibotptr + skipped + 1));
             closed = true;
             break;
         }

@@ -147,6 +147,25 @@ public:
             short_line(what);
         return w;
     }
+    // The words of the line `need_key` gave, at least `n` of them.
+    std::vector<std::string> last_words(const char* what, std::size_t n)
+    {
+        std::vector<std::string> w = words(last);
+        if (w.size() < n)
+            short_line(what);
+        return w;
+    }
+    // The next line, which must begin with `key`.
+    std::string need_key(const char* what, const char* key)
+    {
+        const std::string line = need(what);
+        last = line;
+        if (textfile::trim(line).rfind(key, 0) != 0)
+            throw Malformed{QStringLiteral("Line %1 should give %2 (\"%3\").")
+                                .arg(number)
+                                .arg(QLatin1String(what), QLatin1String(key))};
+        return line;
+    }
     [[noreturn]] void short_line(const char* what) const
     {
         throw Malformed{QStringLiteral("Line %1 (%2) holds too few values.")
@@ -156,6 +175,7 @@ public:
     int number = 0;
 
 private:
+    std::string last;
     std::istream& in;
 };
 
@@ -164,9 +184,10 @@ void parse(std::istream& in, gControl& g)
 {
     Lines lines(in);
     g.init();
-    g.set_job_name(rest_after(lines.need("the job name"), "Job_Name:"));
-    g.set_gauss_job_file(rest_after(lines.need("the Gaussian job file"), "Gauss_Job:"));
-    const int n = whole(lines.need_words("the number of atoms", 2)[1]);
+    g.set_job_name(rest_after(lines.need_key("the job name", "Job_Name:"), "Job_Name:"));
+    g.set_gauss_job_file(rest_after(lines.need_key("the Gaussian job file", "Gauss_Job:"), "Gauss_Job:"));
+    lines.need_key("the number of atoms", "Number_Atoms:");
+    const int n = whole(lines.last_words("the number of atoms", 2)[1]);
     if (n < 0)
         throw Malformed{QStringLiteral("The number of atoms is negative.")};
     g.set_natom(n);
@@ -176,7 +197,8 @@ void parse(std::istream& in, gControl& g)
         g.set_atom_information(i, w[0], whole(w[1]), whole(w[2]), number(w[3]), number(w[4]),
                                number(w[5]));
     }
-    const int nb = whole(lines.need_words("the number of bonds", 2)[1]);
+    lines.need_key("the number of bonds", "Number_Bonds:");
+    const int nb = whole(lines.last_words("the number of bonds", 2)[1]);
     if (nb < 0)
         throw Malformed{QStringLiteral("The number of bonds is negative.")};
     g.set_nbond(nb);
@@ -192,7 +214,8 @@ void parse(std::istream& in, gControl& g)
                                 .arg(n)};
         g.set_bond_information(ia, ib, whole(w[2]));
     }
-    const int nc = whole(lines.need_words("the number of conformers", 2)[1]);
+    lines.need_key("the number of conformers", "Number_Conformers:");
+    const int nc = whole(lines.last_words("the number of conformers", 2)[1]);
     if (nc < 0)
         throw Malformed{QStringLiteral("The number of conformers is negative.")};
     if (nc == 0)

@@ -133,8 +133,15 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
             if (line.empty())
                 break;
             const auto f = qmread::fields(line);
-            if (f.size() != 5)
+            if (f.size() != 5) {
+                // After the first row, a line shorter than a row (and not
+                // empty) is a row cut short or broken.
+                if (ctx.atom->get_natom() > ibotptr && !f.empty() && f.size() < 5)
+                    return problems.fail(path, QStringLiteral("row %1 of the cartesian coordinates is cut "
+                                                              "short or broken; nothing is read")
+                                                   .arg(ctx.atom->get_natom() - ibotptr + 1));
                 continue;
+            }
             if (!is_atom_row(f)
                 || !qmread::add_atom(*ctx.atom, f[1], qmread::number(f[2]), qmread::number(f[3]),
                                      qmread::number(f[4])))

@@ -52,11 +52,37 @@ bool read_turbomole_body(const ReadContext& ctx, const std::string& path, int is
         return problems.fail(path, QStringLiteral("the file holds no $coord block and no "
                                                   "optimisation cycle"));
     }
+    // A $coord block ends at the next data group ($...); the coordinates of
+    // an optimisation cycle end at the cycle's gradient rows (three values),
+    // one for each atom. Anything else is a row cut short or broken.
+    const bool coordBlock = qmread::contains(line, "$coord");
+    auto broken = [&](int row) {
+        return problems.fail(path, QStringLiteral("row %1 of the coordinates is cut short or broken; "
+                                                  "nothing is read")
+                                       .arg(row));
+    };
     bool closed = false;  // the block ends before the file does
     int rows = 0;
     while (qmread::line(*in, line)) {
-        const auto f = qmread::fields(line);
+        auto f = qmread::fields(line);
+        // A fifth field "f" marks an atom held fixed.
+        if (f.size() == 5 && (f[4] == "f" || f[4] == "F"))
+            f.pop_back();
         if (f.size() != 4) {
+            if (coordBlock) {
+                if (f.empty() || f[0][0] != '$')
+                    return broken(rows + 1);
+            } else {
+                int gradients = 0;
+                bool more = true;
+                while (more && f.size() == 3) {
+                    ++gradients;
+                    more = qmread::line(*in, line);
+                    f = more ? qmread::fields(line) : std::vector<std::string>{};
+                }
+                if (gradients < rows)
+                    return broken(rows);
+            }
             closed = true;
             break;
         }

@@ -24,7 +24,7 @@ bool read_vib_body(const ReadContext& ctx, const std::string& path)
     const int ibotptr = ctx.atom->get_natom();
     int skipped = 0;
     std::string line;
-    bool section = false, cut = false, sawStructure = false;
+    bool section = false, cut = false, sawStructure = false, modesHeader = false;
     int N = 0, nv = 0, b = 0;
     std::vector<double> freq, inten;
     std::vector<std::vector<double>> modes;
@@ -40,8 +40,16 @@ bool read_vib_body(const ReadContext& ctx, const std::string& path)
             bool more = false;
             while ((more = qmread::line(*in, line))) {
                 const auto f = qmread::fields(line);
-                if (f.size() != 5)
+                if (f.empty())
                     break;
+                if (qmread::contains(line, "Mass Weighted")) {
+                    modesHeader = true;
+                    break;
+                }
+                if (f.size() != 5)
+                    return problems.fail(path, QStringLiteral("row %1 of the \"Current Structure\" block "
+                                                              "is cut short or broken; nothing is read")
+                                                   .arg(ctx.atom->get_natom() - ibotptr + skipped + 1));
                 qmread::add_atom(*ctx.atom, qmread::integer(f[1]), qmread::number(f[2]),
                                  qmread::number(f[3]), qmread::number(f[4]), &skipped);
             }
@@ -94,6 +102,10 @@ bool read_vib_body(const ReadContext& ctx, const std::string& path)
     }
     if (cut)
         return problems.fail(path, qmread::cut_short(*in, QStringLiteral("the mode rows")));
+    // A report always holds its modes after the structure: without them the
+    // file was cut short, perhaps inside the structure's last row.
+    if (sawStructure && !section && !modesHeader)
+        return problems.fail(path, qmread::cut_short(*in, QStringLiteral("the structure, before its normal modes")));
     in.reset();
     if (skipped)
         problems.add(qmread::skipped_note(skipped));

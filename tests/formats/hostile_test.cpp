@@ -100,6 +100,14 @@ const Case kCases[] = {
     {"gaussian_zmatrix_row2_refers_to_row_2147483647_accepted.gjf", ftype::GAUSS_INPUT, Outcome::Refused, 0},
     {"gaussian_zmatrix_row3_refers_to_later_row_accepted.gjf", ftype::GAUSS_INPUT, Outcome::Refused, 0},
     {"mopac_zmatrix_row2_row3_bad_references_accepted.mop", ftype::MOPAC_INPUT, Outcome::Refused, 0},
+    {"mopac_archive_line_of_blanks_inside_the_geometry_segfault.arc", ftype::MOPAC_ARCHIVE, Outcome::Refused, 0},
+    {"mopac_archive_line_of_blanks_after_the_geometry_refused.arc", ftype::MOPAC_ARCHIVE, Outcome::ReadClean, 3},
+    {"gaussian_input_512kB_line_after_the_molecule_quadratic.gjf", ftype::GAUSS_INPUT, Outcome::ReadClean, 3},
+    {"gaussian_log_cut_inside_an_orientation_row_reads_2_of_3_atoms.log", ftype::GAUSS_OUTPUT, Outcome::Refused, 0},
+    {"vibration_report_cut_inside_the_structure_reads_2_of_3_atoms.vib", ftype::VIBRATION, Outcome::Refused, 0},
+    {"turbomole_coord_cut_inside_the_last_atom_reads_2_of_3_atoms.coord", ftype::TURBOMOLE, Outcome::Refused, 0},
+    {"mopac_output_cut_inside_the_last_coordinate_row_reads_2_of_3_atoms.out", ftype::MOPAC_OUTPUT, Outcome::Refused, 0},
+    {"nwchem_input_tagged_hydrogens_read_as_lone_oxygen.nw", ftype::NWCHEM_INPUT, Outcome::ReadClean, 3},
 };
 
 class HostileFile : public ::testing::TestWithParam<Case> {};

@@ -125,7 +125,13 @@ TEST_F(RecordIndex, FileTruncatedAfterCountingIsCountedAgain)
     EXPECT_EQ(read_nth(400), "not read");
     EXPECT_EQ(hub->get_numstr(), 120);
     ASSERT_EQ(prompts.asked.size(), 1u);
-    EXPECT_TRUE(prompts.asked[0].text.contains("the file holds 121 structures, not 400"))
+    EXPECT_TRUE(prompts.asked[0].text.contains("the file holds 120 structures, not 400"))
+        << prompts.asked[0].text.toStdString();
+    // Just past the last one.
+    prompts.asked.clear();
+    EXPECT_EQ(read_nth(121), "not read");
+    ASSERT_EQ(prompts.asked.size(), 1u);
+    EXPECT_TRUE(prompts.asked[0].text.contains("the file holds 120 structures, not 121"))
         << prompts.asked[0].text.toStdString();
     prompts.asked.clear();
     EXPECT_EQ(read_nth(120), read_alone(recs[119], "one.sdf"));

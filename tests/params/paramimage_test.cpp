@@ -30,6 +30,11 @@
 #include "params/tableimage.h"
 #include "params_test_util.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -543,6 +548,75 @@ TEST_F(ParamImage, DamageToAngleRowsInPlaceIsCaughtByTheirChecks)
         expect_same(got, want, d.what);
         EXPECT_EQ(slurp(image), good) << d.what << ": the image is not made anew";
     }
+}
+
+
+// Something other than a plain file in an image's place (a FIFO, a folder)
+// is passed over at once: the file is parsed, the start does not wait.
+TEST_F(ParamImage, AFifoOrFolderInTheImagesPlaceIsPassedOver)
+{
+    const std::string file = path("mmff94.prm");
+    const Read want = parsed(file);
+    read(file);
+    const std::string image = image_of("mmff94.prm", "tables");
+    for (const char* what : {"fifo", "folder"}) {
+        fs::remove_all(image);
+        if (std::strcmp(what, "fifo") == 0)
+            ASSERT_EQ(::mkfifo(image.c_str(), 0600), 0);
+        else
+            ASSERT_TRUE(fs::create_directory(image));
+        const std::uint64_t before = paramimage::images_taken();
+        expect_same(read(file), want, what);
+        EXPECT_EQ(paramimage::images_taken(), before) << what;
+    }
+}
+
+// The temporary of a write that never reached its rename (a run killed
+// while writing) is removed by the next run; one a live writer still
+// holds is left alone.
+TEST_F(ParamImage, TemporariesOfInterruptedWritesAreRemovedAtTheNextRead)
+{
+    const std::string file = path("mmff94.prm");
+    read(file);
+    const std::string image = image_of("mmff94.prm", "tables");
+    const std::string dead = image + ".a1B2c3", live = image + ".x9Y8z7";
+    spill(dead, slurp(image).substr(0, 1000));
+    spill(live, "being written");
+    const int held = ::open(live.c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    const std::string other = (fs::path(image).parent_path() / "notes.txt.a1B2c3").string();
+    spill(other, "not ours");
+
+    read(file);
+    EXPECT_FALSE(fs::exists(dead));
+    EXPECT_TRUE(fs::exists(live));
+    EXPECT_TRUE(fs::exists(other));
+    EXPECT_TRUE(fs::exists(image));
+    ::close(held);
+}
+
+// A taken image's bytes are the ones checked: truncating or rewriting the
+// file afterwards changes nothing the reader holds.
+TEST_F(ParamImage, ATakenImageIsUnchangedByLaterChangesToItsFile)
+{
+    const std::string file = path("mmff94.prm");
+    read(file);
+    const std::string image = image_of("mmff94.prm", "tables");
+    const std::string good = slurp(image);
+    paramimage::Image taken;
+    ASSERT_TRUE(taken.load(paramimage::examine(file), "tables"));
+    const std::string held(taken.data(), taken.size());
+    ASSERT_GT(held.size(), 100000u);
+    {
+        std::fstream f(image, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(static_cast<std::streamoff>(good.size() / 2));
+        const std::string zeros(good.size() / 4, '\0');
+        f.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+    }
+    EXPECT_EQ(std::string(taken.data(), taken.size()), held);
+    fs::resize_file(image, 100);
+    EXPECT_EQ(std::string(taken.data(), taken.size()), held);
 }
 
 }  // namespace

@@ -337,8 +337,13 @@ TEST(NwchemReader, WrittenFileAndBlockForms)
         {"atomic units by name", "geometry units atomic noautosym\n H 1.0 0 0\n H 2.4 0 0\nend\n", "H2", 0.529177210903},
         {"angstroms", "geometry units angstroms\n H 1.0 0 0\n H 1.74 0 0\nend\n", "H2", 1.0},
         {"dummy and ghost atoms", "geometry\n Bq 0 0 0\n X 0 0 1\n X1 0 1 0\n Xe 1 0 0\nend\n", "Xe", 1.0},
-        {"tags and case", "geometry\n C1 0 0 0\n c 0 0 2\n Cl 1 0 0\n CL 3 0 0\nend\n", "Cl2", 1.0},
-        {"lines of three or five fields", "geometry\n symmetry c1\n H 1 0 0 extra\n H 1 0 0\n H 1.74 0 0\nend  \n", "H2", 1.0},
+        // The element of a tag is its leading letters, in either case, as
+        // NWChem takes it.
+        {"tags and case", "geometry\n C1 0 0 0\n c 0 0 2\n Cl 1 0 0\n CL 3 0 0\nend\n", "C2Cl2", 0.0},
+        {"tagged hydrogens, a mass", "geometry\n O 0 0 0.117\n H1 0 0.757 -0.467 mass 2.014\n h2 0 -0.757 -0.467\nend\n", "H2O", 0.0},
+        {"lines of three fields", "geometry\n symmetry c1\n H 1 0 0\n H 1.74 0 0\nend  \n", "H2", 1.0},
+        {"a word after the coordinates", "geometry\n H 1 0 0 extra\n H 1.74 0 0\nend\n", nullptr, 0, "no atom line"},
+        {"a tag of no element", "geometry\n Qq1 1 0 0\n H 1.74 0 0\nend\n", nullptr, 0, "names no element"},
         {"the second block is ignored",
          "start x\ngeometry\n H 1 0 0\n H 1.74 0 0\nend\ngeometry second\n O 5 5 5\nend\n", "H2", 1.0},
         {"no geometry block", "start x\ntask scf\n", nullptr, 0},

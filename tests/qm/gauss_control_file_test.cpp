@@ -268,6 +268,9 @@ TEST_F(ControlFile, MalformedFilesLeaveTheJob)
         {"nine leftover values", replaced(firstFreq, firstFreq + " 1.0 2.0 3.0 4.0 5.0 6.0")},
         {"bond to no atom", replaced("Bond_Data: first_atom  second_atom  bond_order\n    1",
                                      "Bond_Data: first_atom  second_atom  bond_order\n    9")},
+        {"no job name line", text.substr(text.find('\n') + 1)},
+        {"the atom count under another key", replaced("Number_Atoms:", "Atoms:")},
+        {"the bond count line missing", replaced("Number_Bonds:", "Bonds:")},
         {"short thermochemistry line",
          text.substr(0, text.find("Zero Point Correction")) + "Zero Point Correction\n" +
              text.substr(text.find('\n', text.find("Zero Point Correction")) + 1)},

@@ -239,12 +239,19 @@ TEST_F(ReadersTest, TurbomoleCoordAndGradient)
     ASSERT_EQ(atom->get_natom(), 3);
     clear();
     EXPECT_FALSE(read_file("tm_gradient", ftype::TURBOMOLE, 6));
-    // A fifth field ends the block.
+    // A fifth field "f" marks an atom held fixed: the row is read; any
+    // other fifth field makes the row a broken one.
     clear();
     std::string t = slurp(qmdata("tm_coord"));
-    t.insert(t.find("\n", t.find("\n", t.find("\n", t.find("$coord")) + 1) + 1), " f");
-    ASSERT_TRUE(read(file("c", t), ftype::TURBOMOLE));
-    EXPECT_EQ(atom->get_natom(), 1);
+    const size_t row2 = t.find("\n", t.find("\n", t.find("\n", t.find("$coord")) + 1) + 1);
+    std::string fixedAtom = t, broken = t;
+    fixedAtom.insert(row2, " f");
+    broken.insert(row2, " 7");
+    ASSERT_TRUE(read(file("c", fixedAtom), ftype::TURBOMOLE));
+    EXPECT_EQ(atom->get_natom(), 3);
+    clear();
+    EXPECT_FALSE(read(file("c", broken), ftype::TURBOMOLE));
+    EXPECT_EQ(atom->get_natom(), 0);
 }
 
 TEST_F(ReadersTest, TurbomoleVibrations)
