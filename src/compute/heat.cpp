@@ -5,6 +5,7 @@
 
 #include "compute/compute.h"
 #include "model/atom.h"
+#include "model/elements.h"
 #include "params/ehpara_k.h"
 #include "params/param.h"
 #include "perception/rings.h"
@@ -234,6 +235,9 @@ void Compute::heat_of_formation_for(int field)
                 match_evpi(occ, atom->get_type(i), centre_key(t));
                 if (occ.touched.empty()) {
                     occ.record(atom->get_type(i), centre_key(t), 0.0, 0.0, kUnavailable);
+                    HOF_CENTER& e = strlist[occ.touched.back()];
+                    if (e.atom < 0)
+                        e.atom = i;
                     complete = false;
                 }
             } else
@@ -324,12 +328,31 @@ void Compute::heat_of_formation_for(int field)
             << std::fixed << std::setprecision(3) << std::setw(8) << heat << std::setw(12)
             << count * heat << std::setw(12) << strless << std::endl;
     };
-    for (const auto& e : blist)
+    // Under a row without increments, what it stands for.
+    const auto label = [this](int i) {
+        return get_element_name(atom->get_atomnum(i)) + std::to_string(i + 1);
+    };
+    const auto bond_rows = [&](const std::vector<HOF_BOND>& list, const char* kind) {
+        for (const auto& e : list) {
+            line(e.name, e.count, e.heat, e.strless);
+            if (e.name == kUnavailable)
+                out << "    no increment for the " << kind << " " << label(e.ia) << "-"
+                    << label(e.ib) << " (types " << e.type / 1000 << " and " << e.type % 1000
+                    << ")" << std::endl;
+        }
+    };
+    bond_rows(blist, "bond");
+    bond_rows(dlist, "pi bond");
+    for (const auto& e : strlist) {
         line(e.name, e.count, e.heat, e.strless);
-    for (const auto& e : dlist)
-        line(e.name, e.count, e.heat, e.strless);
-    for (const auto& e : strlist)
-        line(e.name, e.count, e.heat, e.strless);
+        if (e.name == kUnavailable && e.atom >= 0) {
+            out << "    no increment for the pi centre " << label(e.atom) << " (type " << e.center
+                << ", neighbour types";
+            for (std::size_t k = 3; k + 3 <= e.type.size(); k += 3)
+                out << " " << std::stoi(e.type.substr(k, 3));
+            out << ")" << std::endl;
+        }
+    }
     if (pi && std::fabs(ee) > 0.1) {
         out << std::endl << "Electronic Energy Contributions " << std::endl;
         out << "Sigma Bond Energy :" << std::fixed << std::setprecision(3) << std::setw(10)

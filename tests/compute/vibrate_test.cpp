@@ -1231,3 +1231,27 @@ TEST(NormalModes, LinearRotationalEntropyIsTheRigidRotors)
 }
 
 }  // namespace
+
+namespace {
+
+// Phenylacetylene's pi system under TKF, the terminal sp carbon among it:
+// the minimisation and the normal-mode job print nothing.
+TEST(NormalModes, NothingPrintedForAPiSystemUnderTkf)
+{
+    VibFixture s(ffid::TKF);
+    s.load(sdf_set("compute/vibrate/pi_set.sdf").at("phenylacetylene"));
+    for (int i = 0; i < s.atom->get_natom(); ++i)
+        if (s.atom->get_atomnum(i) == 6)
+            s.atom->set_flags(i, atomflag::PI);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    s.minimize();
+    const auto& v = s.run(s.vib_path());
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(v.done);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "");
+}
+
+}  // namespace

@@ -5,7 +5,8 @@ with hydrogens (ETKDG v3, fixed seed) and minimises it under MMFF94 to a
 gradient of 1e-8; the record's title is the molecule's name.
 
 lone_pair_set.sdf: molecules with N, O or S, which carry TKF lone pairs.
-linear_set.sdf: linear molecules."""
+linear_set.sdf: linear molecules.
+pi_set.sdf: conjugated molecules for the pi calculation under TKF."""
 
 import os
 
@@ -32,6 +33,9 @@ SETS = {
         ("hydrogen_cyanide", "C#N"),
         ("acetylene", "C#C"),
         ("diacetylene", "C#CC#C"),
+    ],
+    "pi_set.sdf": [
+        ("phenylacetylene", "C#Cc1ccccc1"),
     ],
 }
 
