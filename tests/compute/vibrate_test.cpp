@@ -1255,3 +1255,49 @@ TEST(NormalModes, NothingPrintedForAPiSystemUnderTkf)
 }
 
 }  // namespace
+
+namespace {
+
+// Point groups kept through the program's own MMFF94 minimisation, from
+// RDKit's MMFF94 minima (tests/data/geometry/pointgroup_set.sdf).
+TEST(NormalModes, PointGroupsSurviveTheMinimisation)
+{
+    const auto set = sdf_set("geometry/pointgroup_set.sdf");
+    const std::pair<const char*, const char*> cases[] = {
+        {"water", "C2v"},          {"ammonia", "C3v"},
+        {"methane", "Td"},         {"chloromethane", "C3v"},
+        {"dichloromethane", "C2v"}, {"tetrachloromethane", "Td"},
+        {"neopentane", "Td"},      {"formaldehyde", "C2v"},
+        {"methanol", "Cs"},        {"ethylene", "D2h"},
+        {"ethane", "D3d"},         {"allene", "D2d"},
+        {"trans_diazene", "C2h"},  {"cis_diazene", "C2v"},
+        {"trans_dichloroethene", "C2h"}, {"hydrogen_peroxide", "C2"},
+        {"bromochlorofluoromethane", "C1"}, {"cyclopropane", "D3h"},
+        {"cyclohexane", "D3d"},    {"benzene", "D6h"},
+        {"naphthalene", "D2h"},    {"spiropentane", "D2d"},
+        {"adamantane", "Td"},      {"urotropine", "Td"},
+        {"cubane", "Oh"},          {"carbon_dioxide", "D*h"},
+        {"hydrogen_cyanide", "C*v"}, {"acetylene", "D*h"},
+    };
+    for (int field : {ffid::MMFF94, ffid::MM3, ffid::TKF})
+    for (double noise : {0.0, 0.01})
+    for (const auto& [mol, group] : cases) {
+        SCOPED_TRACE(std::string(mol) + " field " + std::to_string(field) + " noise " + std::to_string(noise));
+        VibFixture s(field);
+        s.load(set.at(mol));
+        std::mt19937 gen(7);
+        std::uniform_real_distribution<double> u(-noise, noise);
+        for (int i = 0; i < s.atom->get_natom(); ++i) {
+            s.atom->set_x(i, s.atom->get_x(i) + u(gen));
+            s.atom->set_y(i, s.atom->get_y(i) + u(gen));
+            s.atom->set_z(i, s.atom->get_z(i) + u(gen));
+        }
+        s.minimize();
+        double ix = 0, iy = 0, iz = 0;
+        std::string g;
+        Ptgrp pg(s.atom.get(), &ix, &iy, &iz, g);
+        EXPECT_EQ(g, group);
+    }
+}
+
+}  // namespace
