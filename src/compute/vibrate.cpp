@@ -68,6 +68,26 @@ Eigen::MatrixXd block(const Eigen::MatrixXd& K, const std::vector<int>& rows,
     return B;
 }
 
+// The rows and columns `sites` of the Hessian of the hessian() store.
+Eigen::MatrixXd sites_block(int n, const std::vector<int>& sites, const std::vector<double>& h,
+                            const std::vector<int>& hinit, const std::vector<int>& hstop,
+                            const std::vector<int>& hindex, const std::vector<double>& hdiag)
+{
+    std::vector<int> at(static_cast<std::size_t>(n), -1);
+    for (std::size_t k = 0; k < sites.size(); ++k)
+        at[sites[k]] = static_cast<int>(k);
+    const auto m = static_cast<Eigen::Index>(sites.size());
+    Eigen::MatrixXd B = Eigen::MatrixXd::Zero(m, m);
+    for (std::size_t r = 0; r < sites.size(); ++r) {
+        const int s = sites[r];
+        B(r, r) = hdiag[s];
+        for (int k = hinit[s]; k < hstop[s]; ++k)
+            if (at[hindex[k]] >= 0)
+                B(r, at[hindex[k]]) = B(at[hindex[k]], r) = h[k];
+    }
+    return B;
+}
+
 // Newton steps on the listed coordinates (3k + c) alone, the others held,
 // to their energy minimum: true once the largest gradient on them is below
 // 1e-6 kcal/mol/A with no direction of falling energy left.
@@ -102,7 +122,7 @@ bool relax_sites(Compute& c, const std::vector<int>& sites)
         // A Newton step with the curvature of every direction taken as its
         // size (at least 0.01 kcal/mol/A^2), so that it goes down in all.
         const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> es(
-            block(dense_hessian(n, h, hinit, hstop, hindex, hdiag), sites, sites));
+            sites_block(n, sites, h, hinit, hstop, hindex, hdiag));
         if (es.info() != Eigen::Success)
             return false;
         const Eigen::VectorXd along = es.eigenvectors().transpose() * g;
