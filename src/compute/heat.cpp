@@ -137,6 +137,81 @@ bool unmarked_conjugation(Atom& atom)
     return unmarked;
 }
 
+// Where the increments were fitted (data/params/README.md): alkanes,
+// alkenes, alcohols, ethers and carbonyl compounds, benzene rings with
+// alkyl groups, fused six-membered aromatic rings, five-membered rings
+// fused to one of them (indene, indane) and open conjugated chains. A
+// conjugated system of another class takes rows that were never fitted to
+// it; the reason, or empty when the molecule lies within the fit.
+std::string outside_fit(Atom& atom)
+{
+    const int n = atom.get_natom();
+    const auto pi = [&atom](int i) { return (atom.get_flags(i) & atomflag::PI) != 0; };
+    bool any = false;
+    for (int i = 0; i < n && !any; ++i)
+        any = pi(i);
+    if (!any || !atom.rings)
+        return {};
+    Rings& rings = *atom.rings;
+    const auto neighbours = [&atom](int i) {
+        std::vector<int> nb;
+        for (int s = 0; s < MAXNEIGHBOURS; ++s)
+            if (atom.get_iat(i, s) >= 0 && atom.get_bo(i, s) != 9)
+                nb.push_back(atom.get_iat(i, s));
+        return nb;
+    };
+    const auto number = [](int i) { return std::to_string(i + 1); };
+    // Conjugated rings of seven atoms or more (cycloheptatriene,
+    // cyclooctatetraene: rings that are not flat).
+    rings.find_large_rings();
+    for (int r = 0; r < rings.get_nrings(); ++r) {
+        const int size = rings.get_ring_size(r);
+        if (size < 7)
+            continue;
+        for (int k = 0; k < size; ++k)
+            if (pi(rings.get_ring_atoms(r, k)))
+                return "a conjugated ring of " + std::to_string(size) + " atoms (atom " +
+                       number(rings.get_ring_atoms(r, k)) + ")";
+    }
+    for (int i = 0; i < n; ++i) {
+        if (!pi(i))
+            continue;
+        for (int j : neighbours(i)) {
+            // A bond between two conjugated rings (biphenyl: the rings turn
+            // about it).
+            if (j > i && pi(j) && rings.isRing(i) && rings.isRing(j) && !rings.is_ring52(i, j) &&
+                !rings.is_ring62(i, j))
+                return "a bond between two conjugated rings (atoms " + number(i) + " and " +
+                       number(j) + ")";
+            // A quaternary carbon on a conjugated system (tert-butylbenzene).
+            if (!pi(j) && atom.get_atomnum(j) == 6) {
+                const std::vector<int> nj = neighbours(j);
+                int carbons = 0;
+                for (int k : nj)
+                    carbons += atom.get_atomnum(k) == 6 ? 1 : 0;
+                if (nj.size() == 4 && carbons == 4)
+                    return "a quaternary carbon on a conjugated system (atom " + number(j) + ")";
+            }
+        }
+    }
+    // A five-membered ring fused to two conjugated rings (fluorene,
+    // acenaphthene).
+    for (int r = 0; r < rings.get_nring5(); ++r) {
+        int ring[5];
+        rings.get_ring5(r, ring);
+        int fused = 0;
+        for (int k = 0; k < 5; ++k) {
+            const int a = ring[k], b = ring[(k + 1) % 5];
+            if (pi(a) && pi(b) && rings.is_ring62(a, b))
+                ++fused;
+        }
+        if (fused >= 2)
+            return "a five-membered ring fused to two conjugated rings (atom " + number(ring[0]) +
+                   ")";
+    }
+    return {};
+}
+
 }  // namespace
 
 bool Compute::hof_available() const { return std::isfinite(heat_of_formation); }
@@ -310,6 +385,9 @@ void Compute::heat_of_formation_for(int field)
     }
     const double ee = pi ? -kHartree * esig + epi : 0.0;
     const double hof = se + be + ee + kPFC;
+    const std::string outside = outside_fit(*atom);
+    if (!outside.empty())
+        complete = false;
     // A kind of bond without increments leaves the sum short, and an
     // unmarked conjugated system takes the wrong ones: the report shows it,
     // but no one is handed the figure as a heat of formation.
@@ -365,6 +443,9 @@ void Compute::heat_of_formation_for(int field)
     out << "Bond Enthalphy Sum = " << be << std::endl;
     out << "Electronic Energy = " << ee << std::endl;
     out << "PFC               = " << kPFC << std::endl;
+    if (!outside.empty())
+        out << "The increments were not fitted to molecules with " << outside
+            << "; no heat of formation is given." << std::endl;
     out << (tkf ? "Heat of Formation (SE + BE + EE + PFC) = "
                 : "Heat of Formation (SE + BE + EE + PFC) =  ");
     if (complete)
