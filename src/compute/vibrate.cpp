@@ -436,11 +436,15 @@ void Compute::vibrate(std::string VibfileName)
     // The vibration file, whole, then the normal-mode store.
     {
         std::ostringstream out;
+        // The file holds the atoms that take modes (no lone pairs): as many
+        // modes as coordinates, as the file's reader takes them.
         out << "\nCurrent Structure \n";
-        for (int i = 0; i < N; ++i)
-            out << std::setw(5) << i + 1 << std::setw(5) << atom->get_atomnum(i)
+        for (std::size_t k = 0; k < real.size(); ++k) {
+            const int i = real[k];
+            out << std::setw(5) << k + 1 << std::setw(5) << atom->get_atomnum(i)
                 << fmt_fixed(coords[i][0], 10, 4) << fmt_fixed(coords[i][1], 10, 4)
                 << fmt_fixed(coords[i][2], 10, 4) << "\n";
+        }
         out << "\n\nMass Weighted Eigenvectors\n";
         for (int first = 0; first < m; first += 5) {
             const int last = std::min(m, first + 5);
@@ -454,10 +458,10 @@ void Compute::vibrate(std::string VibfileName)
             for (int r = first; r < last; ++r)
                 out << fmt_fixed(vib.intensity[r], 10, 4);
             out << "\n\n";
-            for (int s = 0; s < n; ++s) {
+            for (int s = 0; s < m; ++s) {
                 out << std::setw(3) << s << " :  ";
                 for (int r = first; r < last; ++r)
-                    out << fmt_fixed(vib.modes[r][s], 10, 3);
+                    out << fmt_fixed(vib.modes[r][realCoords[s]], 10, 3);
                 out << "\n";
             }
         }

@@ -1144,6 +1144,13 @@ TEST(NormalModes, TkfLonePairsTakeNoModes)
         // lone pairs analysed as atoms gave thirty times MMFF94's.
         EXPECT_GT(with.thermo.ezpe, 0.75 * zpe_mmff);
         EXPECT_LT(with.thermo.ezpe, 1.05 * zpe_mmff);
+        // The vibration file holds the atoms that take modes, and their modes.
+        const VibFile file = read_vib(s.vib_path(), 3 * real);
+        ASSERT_EQ(static_cast<int>(file.atoms.size()), real);
+        for (int r = 0; r < 3 * real; ++r)
+            EXPECT_NEAR(file.freq[r], with.freq[r], 5e-4);
+        for (const auto& a : file.atoms)
+            EXPECT_NE(a[1], 104.0);
         // The same minimum without the lone pairs in the store.
         s.atom->addH->hdelete(1);
         ASSERT_EQ(s.atom->get_natom(), real);
