@@ -399,17 +399,6 @@ void MainWindow::normalvibmode()
 {
     if (atom->get_natom() <= 0 || jobRunning)
         return;
-    if (ffield->get_type() == 1) {
-        for (int i = 0; i < atom->get_natom(); ++i)
-            if (atom->get_tkf_type(i) == 20) {
-                prompt::information(
-                    tr("Normal Vibrational Modes"),
-                    tr("This structure has lone pairs and is using the TKF force field. This is "
-                       "not compatible with Normal Mode Analysis. Please select a different "
-                       "Force Field"));
-                return;
-            }
-    }
     QSettings settings(QStringLiteral("BriskoSoftware"), QStringLiteral("Zintary10"));
     const QString dir = settings.value(QStringLiteral("Save Molecule Path")).toString();
     const prompt::FileChoice c = prompt::saveFile(

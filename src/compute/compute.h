@@ -67,6 +67,7 @@ public:
         double heat = 0.0;
         double strless = 0.0;
         std::string name;
+        int atom = -1;  // the first centre of a pi-centre kind without a row
     };
 
     Compute(Atom* a, ForceField* f, Parameters* p, Fixed* fx, Progress* out, FreqData* vib);

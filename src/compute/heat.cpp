@@ -6,6 +6,7 @@
 #include "compute/compute.h"
 #include "model/atom.h"
 #include "model/connected.h"
+#include "model/elements.h"
 #include "params/ehpara_k.h"
 #include "params/param.h"
 #include "perception/rings.h"
@@ -137,6 +138,81 @@ bool unmarked_conjugation(Atom& atom)
     return unmarked;
 }
 
+// Where the increments were fitted (data/params/README.md): alkanes,
+// alkenes, alcohols, ethers and carbonyl compounds, benzene rings with
+// alkyl groups, fused six-membered aromatic rings, five-membered rings
+// fused to one of them (indene, indane) and open conjugated chains. A
+// conjugated system of another class takes rows that were never fitted to
+// it; the reason, or empty when the molecule lies within the fit.
+std::string outside_fit(Atom& atom)
+{
+    const int n = atom.get_natom();
+    const auto pi = [&atom](int i) { return (atom.get_flags(i) & atomflag::PI) != 0; };
+    bool any = false;
+    for (int i = 0; i < n && !any; ++i)
+        any = pi(i);
+    if (!any || !atom.rings)
+        return {};
+    Rings& rings = *atom.rings;
+    const auto neighbours = [&atom](int i) {
+        std::vector<int> nb;
+        for (int s = 0; s < MAXNEIGHBOURS; ++s)
+            if (atom.get_iat(i, s) >= 0 && atom.get_bo(i, s) != 9)
+                nb.push_back(atom.get_iat(i, s));
+        return nb;
+    };
+    const auto number = [](int i) { return std::to_string(i + 1); };
+    // Conjugated rings of seven atoms or more (cycloheptatriene,
+    // cyclooctatetraene: rings that are not flat).
+    rings.find_large_rings();
+    for (int r = 0; r < rings.get_nrings(); ++r) {
+        const int size = rings.get_ring_size(r);
+        if (size < 7)
+            continue;
+        for (int k = 0; k < size; ++k)
+            if (pi(rings.get_ring_atoms(r, k)))
+                return "a conjugated ring of " + std::to_string(size) + " atoms (atom " +
+                       number(rings.get_ring_atoms(r, k)) + ")";
+    }
+    for (int i = 0; i < n; ++i) {
+        if (!pi(i))
+            continue;
+        for (int j : neighbours(i)) {
+            // A bond between two conjugated rings (biphenyl: the rings turn
+            // about it).
+            if (j > i && pi(j) && rings.isRing(i) && rings.isRing(j) && !rings.is_ring52(i, j) &&
+                !rings.is_ring62(i, j))
+                return "a bond between two conjugated rings (atoms " + number(i) + " and " +
+                       number(j) + ")";
+            // A quaternary carbon on a conjugated system (tert-butylbenzene).
+            if (!pi(j) && atom.get_atomnum(j) == 6) {
+                const std::vector<int> nj = neighbours(j);
+                int carbons = 0;
+                for (int k : nj)
+                    carbons += atom.get_atomnum(k) == 6 ? 1 : 0;
+                if (nj.size() == 4 && carbons == 4)
+                    return "a quaternary carbon on a conjugated system (atom " + number(j) + ")";
+            }
+        }
+    }
+    // A five-membered ring fused to two conjugated rings (fluorene,
+    // acenaphthene).
+    for (int r = 0; r < rings.get_nring5(); ++r) {
+        int ring[5];
+        rings.get_ring5(r, ring);
+        int fused = 0;
+        for (int k = 0; k < 5; ++k) {
+            const int a = ring[k], b = ring[(k + 1) % 5];
+            if (pi(a) && pi(b) && rings.is_ring62(a, b))
+                ++fused;
+        }
+        if (fused >= 2)
+            return "a five-membered ring fused to two conjugated rings (atom " + number(ring[0]) +
+                   ")";
+    }
+    return {};
+}
+
 }  // namespace
 
 bool Compute::hof_available() const { return std::isfinite(heat_of_formation); }
@@ -235,6 +311,9 @@ void Compute::heat_of_formation_for(int field)
                 match_evpi(occ, atom->get_type(i), centre_key(t));
                 if (occ.touched.empty()) {
                     occ.record(atom->get_type(i), centre_key(t), 0.0, 0.0, kUnavailable);
+                    HOF_CENTER& e = strlist[occ.touched.back()];
+                    if (e.atom < 0)
+                        e.atom = i;
                     complete = false;
                 }
             } else
@@ -310,6 +389,9 @@ void Compute::heat_of_formation_for(int field)
     // ions of a salt each move on their own) add the constant once.
     const double pfc = kPFC * std::max(1, connected::molecules(*atom).count);
     const double hof = se + be + ee + pfc;
+    const std::string outside = outside_fit(*atom);
+    if (!outside.empty())
+        complete = false;
     // A kind of bond without increments leaves the sum short, and an
     // unmarked conjugated system takes the wrong ones: the report shows it,
     // but no one is handed the figure as a heat of formation.
@@ -328,12 +410,31 @@ void Compute::heat_of_formation_for(int field)
             << std::fixed << std::setprecision(3) << std::setw(8) << heat << std::setw(12)
             << count * heat << std::setw(12) << strless << std::endl;
     };
-    for (const auto& e : blist)
+    // Under a row without increments, what it stands for.
+    const auto label = [this](int i) {
+        return get_element_name(atom->get_atomnum(i)) + std::to_string(i + 1);
+    };
+    const auto bond_rows = [&](const std::vector<HOF_BOND>& list, const char* kind) {
+        for (const auto& e : list) {
+            line(e.name, e.count, e.heat, e.strless);
+            if (e.name == kUnavailable)
+                out << "    no increment for the " << kind << " " << label(e.ia) << "-"
+                    << label(e.ib) << " (types " << e.type / 1000 << " and " << e.type % 1000
+                    << ")" << std::endl;
+        }
+    };
+    bond_rows(blist, "bond");
+    bond_rows(dlist, "pi bond");
+    for (const auto& e : strlist) {
         line(e.name, e.count, e.heat, e.strless);
-    for (const auto& e : dlist)
-        line(e.name, e.count, e.heat, e.strless);
-    for (const auto& e : strlist)
-        line(e.name, e.count, e.heat, e.strless);
+        if (e.name == kUnavailable && e.atom >= 0) {
+            out << "    no increment for the pi centre " << label(e.atom) << " (type " << e.center
+                << ", neighbour types";
+            for (std::size_t k = 3; k + 3 <= e.type.size(); k += 3)
+                out << " " << std::stoi(e.type.substr(k, 3));
+            out << ")" << std::endl;
+        }
+    }
     if (pi && std::fabs(ee) > 0.1) {
         out << std::endl << "Electronic Energy Contributions " << std::endl;
         out << "Sigma Bond Energy :" << std::fixed << std::setprecision(3) << std::setw(10)
@@ -346,6 +447,9 @@ void Compute::heat_of_formation_for(int field)
     out << "Bond Enthalphy Sum = " << be << std::endl;
     out << "Electronic Energy = " << ee << std::endl;
     out << "PFC               = " << pfc << std::endl;
+    if (!outside.empty())
+        out << "The increments were not fitted to molecules with " << outside
+            << "; no heat of formation is given." << std::endl;
     out << (tkf ? "Heat of Formation (SE + BE + EE + PFC) = "
                 : "Heat of Formation (SE + BE + EE + PFC) =  ");
     if (complete)

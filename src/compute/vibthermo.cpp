@@ -46,7 +46,10 @@ VibThermo vib_thermo(const VibThermoInput& in)
     t.trans.cp = 4.9675;
 
     if (in.ishape == 1) {
-        const double I = std::sqrt(in.momX * in.momX + in.momY * in.momY + in.momZ * in.momZ);
+        // A linear molecule has one moment about every axis through it at
+        // right angles to the line (the two equal principal moments) and
+        // none about the line itself.
+        const double I = std::max({in.momX, in.momY, in.momZ});
         t.rot.s = 4.5736 * (std::log10(I) + std::log10(temp) - 0.6049) + kGas;
         t.rot.e = 0.001987 * temp;
         t.rot.cp = 1.987;

@@ -62,12 +62,15 @@ void FreqData::store_modes(int first, int n, const std::vector<double>& freq,
                            const std::vector<double>& inten,
                            const std::vector<std::vector<double>>& modes)
 {
+    // As many modes as given (up to n): fewer when some coordinates take no
+    // mode of their own.
+    const int count = std::min(n, static_cast<int>(modes.size()));
     set_first_atom(first);
     set_nvib(n);
-    allocate_frequency(n);
+    allocate_frequency(count);
     allocate_normal_modes(n);
-    allocate_intensity(n);
-    for (int m = 0; m < n; ++m) {
+    allocate_intensity(count);
+    for (int m = 0; m < count; ++m) {
         set_frequency(m, freq[m]);
         set_intensity(m, inten[m]);
         for (int j = 0; j < n; ++j)

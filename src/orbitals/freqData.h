@@ -37,9 +37,10 @@ public:
     // Sizes and zeroes both the intensities and the rotational strengths.
     void allocate_intensity(int n);
     void allocate_rot_strength(int n);
-    // A whole set of n modes of length n belonging to the atoms from `first`
-    // on: mode length, frequencies, intensities (rotational strengths zeroed)
-    // and the mode rows, in one step.
+    // A whole set of modes of length n belonging to the atoms from `first`
+    // on, one per row of `modes` (n at most): mode length, frequencies,
+    // intensities (rotational strengths zeroed) and the mode rows, in one
+    // step.
     void store_modes(int first, int n, const std::vector<double>& freq,
                      const std::vector<double>& inten,
                      const std::vector<std::vector<double>>& modes);

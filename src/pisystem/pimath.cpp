@@ -459,10 +459,21 @@ void find_piplane(const Atom* atom, const std::vector<std::vector<int>>& fragmen
                             c = j;
                             break;
                         }
+                // A terminal sp carbon (b its hydrogen): the centre beyond
+                // the other end of its triple bond, and a neighbour of that
+                // centre off the straight chain.
+                const int other = b == nb[0] ? nb[1] : nb[0];
+                const bool across = c < 0;
+                if (across)
+                    for (int j : attached(atom, other))
+                        if (j != a && pi3(j)) {
+                            c = j;
+                            break;
+                        }
                 int d = -1;
                 if (c >= 0)
                     for (int j : attached(atom, c))
-                        if (j != a && j != b) {
+                        if (j != a && j != b && !(across && j == other)) {
                             d = j;
                             break;
                         }

@@ -55,13 +55,13 @@ std::map<std::string, Molecule> experiments()
 // the hub.
 struct HofSet : CalcFixture {
     RecordingPrompt prompts;
-    HofSet()
+    explicit HofSet(const char* file = "hof_set.sdf")
     {
         EXPECT_EQ(params->readfile("tkfconst.prm"), 1);
         params->save_parameters(1);
         EXPECT_EQ(params->readfile("mm3.prm"), 1);
         params->save_parameters(3);
-        const QString path = QString(ZIN_TEST_DATA) + "/compute/hof/hof_set.sdf";
+        const QString path = QString(ZIN_TEST_DATA) + "/compute/hof/" + file;
         finfo->set_read_file(QFileInfo(path).fileName(), path, 2);
         finfo->check_numstr();
     }
@@ -119,8 +119,14 @@ TEST(HeatOfFormationNist, CheckMoleculesAreWithinTheLimitsUnderTkfAndMm3)
             SCOPED_TRACE(name);
             ASSERT_TRUE(calc.count(name));
             const Result& r = calc.at(name);
-            // Every kind of bond of these molecules has its increment.
-            EXPECT_TRUE(r.available);
+            // Every kind of bond of these molecules has its increment; the
+            // figure is withheld only where the molecule's class lies outside
+            // the fit (biphenyl's link between rings, tert-butylbenzene's
+            // quaternary centre on a ring: data/params/README.md).
+            const bool outside = name == "biphenyl" || name == "tert_butylbenzene";
+            EXPECT_EQ(r.available, !outside);
+            if (outside)
+                continue;
             const double d = r.hof - m.experiment;
             std::printf("  %-24s %-5s %8.2f %8.2f %+6.2f\n", name.c_str(), m.set.c_str(),
                         m.experiment, r.hof, d);
@@ -153,6 +159,40 @@ TEST(HeatOfFormationNist, CheckMoleculesAreWithinTheLimitsUnderTkfAndMm3)
         EXPECT_LE(rmsHc, 0.7);
         EXPECT_LE(rmsOx, 1.2);
         EXPECT_LE(rmsAll, 1.0);
+    }
+}
+
+// Conjugated molecules of classes no fitted or checked molecule has: the
+// figure is withheld under TKF and MM3, and the log says why (under MM3,
+// cyclooctatetraene came out 27 kcal/mol over NIST's 71.1).
+TEST(HeatOfFormationNist, ClassesOutsideTheFitAreWithheldWithTheirReason)
+{
+    const std::map<std::string, std::string> reasons = {
+        {"cyclooctatetraene", "a conjugated ring of 8 atoms"},
+        {"cycloheptatriene", "a conjugated ring of 7 atoms"},
+        {"fluorene", "a five-membered ring fused to two conjugated rings"},
+        {"acenaphthene", "a five-membered ring fused to two conjugated rings"},
+        {"biphenyl", "a bond between two conjugated rings"},
+        {"tert_butylbenzene", "a quaternary carbon on a conjugated system"},
+    };
+    for (int field : {1, 3}) {
+        HofSet s("outside_fit.sdf");
+        ASSERT_EQ(s.finfo->get_numstr(), static_cast<int>(reasons.size()));
+        for (int k = 1; k <= s.finfo->get_numstr(); ++k) {
+            ASSERT_TRUE(s.read(k));
+            const std::string name = s.atom->get_struct_title();
+            SCOPED_TRACE(std::to_string(field) + " " + name);
+            ASSERT_TRUE(reasons.count(name));
+            s.ff->set_field(field);
+            s.atom->bbchk(false);
+            s.clear_log();
+            s.compute->do_minimize();
+            EXPECT_FALSE(s.compute->hof_available());
+            EXPECT_NE(s.log().find("\nThe increments were not fitted to molecules with " +
+                                   reasons.at(name) + " (atom"),
+                      std::string::npos)
+                << s.log();
+        }
     }
 }
 

@@ -229,6 +229,12 @@ TEST(HeatOfFormation, LonePairBondsAreLeftOutUnderTkfOnlyAndMissingRowsMakeTheFi
     EXPECT_NE(h.log().find("\nParameters Unavailable            1   0.000       0.000       0.000\n"),
               std::string::npos)
         << h.log();
+    // Under the row, the bond it stands for.
+    const std::vector<int> cc = h.heavy();
+    ASSERT_EQ(cc.size(), 2u);
+    const std::string bond = "0.000\n    no increment for the bond C" + std::to_string(cc[0] + 1) + "-C" +
+                             std::to_string(cc[1] + 1) + " (types 1 and 1)\n";
+    EXPECT_NE(h.log().find(bond), std::string::npos) << h.log();
     h.compute->end_calculation();
 }
 
@@ -359,6 +365,13 @@ TEST(HeatOfFormation, PiCentreWithoutARowWithholdsTheFigure)
                 h.log().find(") = Parameters Unavailable\n") != std::string::npos ||
                 h.log().find(") =  Parameters Unavailable\n") != std::string::npos;
             EXPECT_EQ(withheld, !with_row) << h.log();
+            // Under the row without increments, the centre it stands for.
+            const std::string centre = "    no increment for the pi centre C" +
+                                       std::to_string(c[0] + 1) + " (type " + std::to_string(t) +
+                                       ", neighbour types " + std::to_string(std::min(t, ht)) + " " +
+                                       std::to_string(std::max(t, ht)) + " " +
+                                       std::to_string(std::max(t, ht)) + ")\n";
+            EXPECT_EQ(h.log().find(centre) != std::string::npos, !with_row) << h.log();
             h.compute->end_calculation();
         }
     }

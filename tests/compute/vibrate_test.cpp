@@ -16,6 +16,7 @@
 #include "params/field.h"
 #include "params/param.h"
 #include "params/startup.h"
+#include "perception/addHydrogen.h"
 #include "perception/atomType.h"
 #include "support/molfile_loader.h"
 #include "support/recording_prompt.h"
@@ -124,9 +125,10 @@ struct VibFixture : StoreFixture {
     }
 };
 
-std::map<std::string, testmol::Mol> symmetry_set()
+// The records of a multi-structure SDF fixture by title.
+std::map<std::string, testmol::Mol> sdf_set(const std::string& rel)
 {
-    const std::string text = slurp(data("analysis/symmetry_set.sdf"));
+    const std::string text = slurp(data(rel));
     std::map<std::string, testmol::Mol> out;
     std::size_t start = 0;
     for (;;) {
@@ -139,6 +141,8 @@ std::map<std::string, testmol::Mol> symmetry_set()
     }
     return out;
 }
+
+std::map<std::string, testmol::Mol> symmetry_set() { return sdf_set("analysis/symmetry_set.sdf"); }
 
 // Tinker's "Vibrational Frequencies (cm-1)" list, ascending.
 std::vector<double> tinker_frequencies(const std::string& run)
@@ -984,3 +988,323 @@ TEST(NormalModes, LinearMoleculesAgreeWithTinkersMm3Formulas)
             EXPECT_NEAR(got[k], want->freq[k], 1.0) << "mode " << k;
     }
 }
+
+namespace {
+
+// ---- TKF lone pairs: massless sites that follow their atoms
+
+std::vector<int> lone_pairs(const Atom& a)
+{
+    std::vector<int> lp;
+    for (int i = 0; i < a.get_natom(); ++i)
+        if (a.get_tkf_type(i) == 20)
+            lp.push_back(i);
+    return lp;
+}
+
+// The TKF gradient of a set-up calculation at the store's coordinates, as
+// one vector of 3N.
+Eigen::VectorXd tkf_gradient(VibFixture& s)
+{
+    s.compute->gradient();
+    const Derivs* d = s.compute->get_derivs();
+    Eigen::VectorXd g(3 * s.atom->get_natom());
+    for (int i = 0; i < s.atom->get_natom(); ++i)
+        for (int c = 0; c < 3; ++c)
+            g[3 * i + c] = d->detotal[i][c];
+    return g;
+}
+
+double& coord(std::vector<std::array<double, 3>>& xyz, int s) { return xyz[s / 3][s % 3]; }
+
+void put(Atom& a, const std::vector<std::array<double, 3>>& xyz)
+{
+    for (int i = 0; i < a.get_natom(); ++i) {
+        a.set_x(i, xyz[i][0]);
+        a.set_y(i, xyz[i][1]);
+        a.set_z(i, xyz[i][2]);
+    }
+}
+
+// The gradient on the atoms once the lone pairs (coordinates `sites`) are
+// at their minimum for the atoms at xyz: Newton steps on a central
+// finite-difference Hessian of the gradient over the sites. xyz keeps the
+// relaxed sites.
+Eigen::VectorXd relaxed_gradient(VibFixture& s, std::vector<std::array<double, 3>>& xyz,
+                                 const std::vector<int>& sites)
+{
+    const int k = static_cast<int>(sites.size());
+    Eigen::VectorXd g;
+    for (int iter = 0; iter < 20; ++iter) {
+        put(*s.atom, xyz);
+        g = tkf_gradient(s);
+        Eigen::VectorXd gl(k);
+        for (int a = 0; a < k; ++a)
+            gl[a] = g[sites[a]];
+        if (gl.cwiseAbs().maxCoeff() < 1e-9)
+            break;
+        Eigen::MatrixXd H(k, k);
+        const double h = 1e-5;
+        for (int b = 0; b < k; ++b) {
+            double& x = coord(xyz, sites[b]);
+            const double x0 = x;
+            x = x0 + h;
+            put(*s.atom, xyz);
+            const Eigen::VectorXd gp = tkf_gradient(s);
+            x = x0 - h;
+            put(*s.atom, xyz);
+            const Eigen::VectorXd gm = tkf_gradient(s);
+            x = x0;
+            for (int a = 0; a < k; ++a)
+                H(a, b) = (gp[sites[a]] - gm[sites[a]]) / (2 * h);
+        }
+        const Eigen::VectorXd step = -(0.5 * (H + H.transpose())).ldlt().solve(gl);
+        for (int a = 0; a < k; ++a)
+            coord(xyz, sites[a]) += step[a];
+    }
+    put(*s.atom, xyz);
+    return g;
+}
+
+// Wavenumbers above 50 cm-1 of a finite-difference Hessian of the TKF
+// gradient over the atoms, the lone pairs relaxed at every displaced
+// geometry; sorted.
+std::vector<double> relaxed_fd_frequencies(VibFixture& s)
+{
+    const int n = s.atom->get_natom();
+    std::vector<int> sites, real;
+    for (int i = 0; i < n; ++i)
+        for (int c = 0; c < 3; ++c)
+            (s.atom->get_tkf_type(i) == 20 ? sites : real).push_back(3 * i + c);
+    std::vector<std::array<double, 3>> base(n);
+    for (int i = 0; i < n; ++i)
+        base[i] = {s.atom->get_x(i), s.atom->get_y(i), s.atom->get_z(i)};
+    const int m = static_cast<int>(real.size());
+    Eigen::MatrixXd H(m, m);
+    const double h = 1e-4;
+    for (int b = 0; b < m; ++b) {
+        std::vector<std::array<double, 3>> xyz = base;
+        coord(xyz, real[b]) += h;
+        const Eigen::VectorXd gp = relaxed_gradient(s, xyz, sites);
+        xyz = base;
+        coord(xyz, real[b]) -= h;
+        const Eigen::VectorXd gm = relaxed_gradient(s, xyz, sites);
+        for (int a = 0; a < m; ++a)
+            H(a, b) = (gp[real[a]] - gm[real[a]]) / (2 * h);
+    }
+    put(*s.atom, base);
+    for (int a = 0; a < m; ++a)
+        for (int b = 0; b < m; ++b)
+            H(a, b) /= std::sqrt(s.atom->get_atomwt(real[a] / 3) * s.atom->get_atomwt(real[b] / 3));
+    const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> es(0.5 * (H + H.transpose()));
+    std::vector<double> f;
+    for (int r = 0; r < m; ++r)
+        f.push_back(std::sqrt(std::fabs(es.eigenvalues()[r])) * Compute::vib_factor());
+    return above(f, 50.0);
+}
+
+const char* const kLonePairMolecules[] = {
+    "ethanol",  "hydrogen_cyanide", "dimethyl_ether",     "acetone",  "pyridine",
+    "thiophene", "dimethyl_sulfoxide", "acetamide", "water", "methylamine"};
+
+// Under TKF the lone pairs take no mode: the store's atoms have 3N modes
+// between them, the same whether the lone pairs were in the store before
+// the job or the job put them in, none of the lone pairs' own stiff
+// motions among them, and a zero-point energy near MMFF94's.
+TEST(NormalModes, TkfLonePairsTakeNoModes)
+{
+    const auto set = sdf_set("compute/vibrate/lone_pair_set.sdf");
+    for (const char* mol : kLonePairMolecules) {
+        SCOPED_TRACE(mol);
+        double zpe_mmff = 0.0;
+        {
+            VibFixture s(ffid::MMFF94);
+            s.load(set.at(mol));
+            s.minimize();
+            const auto& v = s.run(s.vib_path());
+            ASSERT_TRUE(v.done);
+            zpe_mmff = v.thermo.ezpe;
+        }
+        VibFixture s(ffid::TKF);
+        s.load(set.at(mol));
+        const int real = s.atom->get_natom();
+        ASSERT_TRUE(lone_pairs(*s.atom).empty());
+        s.minimize();
+        ASSERT_FALSE(lone_pairs(*s.atom).empty());
+        const Compute::VibAnalysis with = s.run(s.vib_path());
+        ASSERT_TRUE(with.done);
+        ASSERT_EQ(static_cast<int>(with.freq.size()), 3 * real);
+        EXPECT_EQ(s.freq.get_nvib(), 3 * real);
+        EXPECT_EQ(s.freq.get_nvib_length(), 3 * s.atom->get_natom());
+        for (double f : with.freq)
+            EXPECT_LT(f, 4000.0);
+        // TKF's stretching constants of bonds to hydrogen (4.6 mdyn/A) put an
+        // O-H stretch near 2870 cm-1 (MMFF94: about 3700), so its zero-point
+        // energy lies up to a quarter below MMFF94's (water's the most);
+        // lone pairs analysed as atoms gave thirty times MMFF94's.
+        EXPECT_GT(with.thermo.ezpe, 0.75 * zpe_mmff);
+        EXPECT_LT(with.thermo.ezpe, 1.05 * zpe_mmff);
+        // The vibration file holds the atoms that take modes, and their modes.
+        const VibFile file = read_vib(s.vib_path(), 3 * real);
+        ASSERT_EQ(static_cast<int>(file.atoms.size()), real);
+        for (int r = 0; r < 3 * real; ++r)
+            EXPECT_NEAR(file.freq[r], with.freq[r], 5e-4);
+        for (const auto& a : file.atoms)
+            EXPECT_NE(a[1], 104.0);
+        // The same minimum without the lone pairs in the store.
+        s.atom->addH->hdelete(1);
+        ASSERT_EQ(s.atom->get_natom(), real);
+        const Compute::VibAnalysis without = s.run(s.vib_path("again.vib"));
+        ASSERT_TRUE(without.done);
+        ASSERT_EQ(without.freq.size(), with.freq.size());
+        const std::vector<double> a = above(with.freq, 50.0), b = above(without.freq, 50.0);
+        ASSERT_EQ(a.size(), b.size());
+        // The lone pairs on the oxygen of the sulfoxide turn all but freely
+        // about S=O (0.05 kcal/mol/A^2), so where they come to rest, and a
+        // mode by up to 2 cm-1, depends on where they started.
+        for (std::size_t r = 0; r < a.size(); ++r)
+            EXPECT_NEAR(b[r], a[r], 2.0) << "mode " << r;
+        EXPECT_NEAR(without.thermo.ezpe, with.thermo.ezpe, 0.01);
+    }
+}
+
+// The modes equal those of a finite-difference Hessian of the program's
+// own TKF gradient with the lone pairs relaxed at every displacement.
+TEST(NormalModes, TkfModesMatchTheRelaxedFiniteDifferenceHessian)
+{
+    const auto set = sdf_set("compute/vibrate/lone_pair_set.sdf");
+    for (const char* mol : kLonePairMolecules) {
+        SCOPED_TRACE(mol);
+        VibFixture s(ffid::TKF);
+        s.load(set.at(mol));
+        s.minimize();
+        const Compute::VibAnalysis v = s.run(s.vib_path());
+        ASSERT_TRUE(v.done);
+        s.params->get_parameters(ffid::TKF);
+        s.ff->set_field(ffid::TKF);
+        ASSERT_TRUE(s.compute->setup_calculation());
+        const std::vector<double> want = relaxed_fd_frequencies(s);
+        s.compute->end_calculation();
+        const std::vector<double> got = above(v.freq, 50.0);
+        ASSERT_EQ(got.size(), want.size());
+        for (std::size_t k = 0; k < got.size(); ++k)
+            EXPECT_NEAR(got[k], want[k], 1.0) << "mode " << k;
+    }
+}
+
+// The rotational entropy of a linear molecule is the rigid rotor's,
+// R (ln(8 pi^2 I k T / (sigma h^2)) + 1), with its one moment I about an
+// axis at right angles to the line through the centre of mass.
+TEST(NormalModes, LinearRotationalEntropyIsTheRigidRotors)
+{
+    const auto set = sdf_set("compute/vibrate/linear_set.sdf");
+    struct Case {
+        const char* mol;
+        int sigma;
+    };
+    for (const Case& c : {Case{"carbon_dioxide", 2}, Case{"hydrogen_cyanide", 1},
+                          Case{"acetylene", 2}, Case{"diacetylene", 2}}) {
+        SCOPED_TRACE(c.mol);
+        VibFixture s;
+        s.load(set.at(c.mol));
+        s.minimize();
+        const auto& v = s.run(s.vib_path());
+        ASSERT_TRUE(v.done);
+        ASSERT_EQ(v.ishape, 1);
+        EXPECT_EQ(v.numsym, c.sigma);
+        // The inertia tensor of the store's atoms (g/mol A^2).
+        const int n = s.atom->get_natom();
+        double mass = 0.0;
+        Eigen::Vector3d com = Eigen::Vector3d::Zero();
+        for (int i = 0; i < n; ++i) {
+            const double w = s.atom->get_atomwt(i);
+            mass += w;
+            com += w * Eigen::Vector3d(s.atom->get_x(i), s.atom->get_y(i), s.atom->get_z(i));
+        }
+        com /= mass;
+        Eigen::Matrix3d T = Eigen::Matrix3d::Zero();
+        for (int i = 0; i < n; ++i) {
+            const Eigen::Vector3d r =
+                Eigen::Vector3d(s.atom->get_x(i), s.atom->get_y(i), s.atom->get_z(i)) - com;
+            T += s.atom->get_atomwt(i) * (r.squaredNorm() * Eigen::Matrix3d::Identity() - r * r.transpose());
+        }
+        const double I = Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d>(T).eigenvalues().maxCoeff() *
+                         1e-16 / 6.02214076e23;  // g cm^2
+        const double k = 1.380649e-16, hp = 6.62607015e-27, R = 1.987204;
+        const double want =
+            R * (std::log(8 * M_PI * M_PI * I * k * 298.15 / (c.sigma * hp * hp)) + 1.0);
+        EXPECT_NEAR(v.thermo.rot.s, want, 0.01);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Phenylacetylene's pi system under TKF, the terminal sp carbon among it:
+// the minimisation and the normal-mode job print nothing.
+TEST(NormalModes, NothingPrintedForAPiSystemUnderTkf)
+{
+    VibFixture s(ffid::TKF);
+    s.load(sdf_set("compute/vibrate/pi_set.sdf").at("phenylacetylene"));
+    for (int i = 0; i < s.atom->get_natom(); ++i)
+        if (s.atom->get_atomnum(i) == 6)
+            s.atom->set_flags(i, atomflag::PI);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    s.minimize();
+    const auto& v = s.run(s.vib_path());
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(v.done);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "");
+}
+
+}  // namespace
+
+namespace {
+
+// Point groups kept through the program's own MMFF94 minimisation, from
+// RDKit's MMFF94 minima (tests/data/geometry/pointgroup_set.sdf).
+TEST(NormalModes, PointGroupsSurviveTheMinimisation)
+{
+    const auto set = sdf_set("geometry/pointgroup_set.sdf");
+    const std::pair<const char*, const char*> cases[] = {
+        {"water", "C2v"},          {"ammonia", "C3v"},
+        {"methane", "Td"},         {"chloromethane", "C3v"},
+        {"dichloromethane", "C2v"}, {"tetrachloromethane", "Td"},
+        {"neopentane", "Td"},      {"formaldehyde", "C2v"},
+        {"methanol", "Cs"},        {"ethylene", "D2h"},
+        {"ethane", "D3d"},         {"allene", "D2d"},
+        {"trans_diazene", "C2h"},  {"cis_diazene", "C2v"},
+        {"trans_dichloroethene", "C2h"}, {"hydrogen_peroxide", "C2"},
+        {"bromochlorofluoromethane", "C1"}, {"cyclopropane", "D3h"},
+        {"cyclohexane", "D3d"},    {"benzene", "D6h"},
+        {"naphthalene", "D2h"},    {"spiropentane", "D2d"},
+        {"adamantane", "Td"},      {"urotropine", "Td"},
+        {"cubane", "Oh"},          {"carbon_dioxide", "D*h"},
+        {"hydrogen_cyanide", "C*v"}, {"acetylene", "D*h"},
+    };
+    for (int field : {ffid::MMFF94, ffid::MM3, ffid::TKF})
+    for (double noise : {0.0, 0.01})
+    for (const auto& [mol, group] : cases) {
+        SCOPED_TRACE(std::string(mol) + " field " + std::to_string(field) + " noise " + std::to_string(noise));
+        VibFixture s(field);
+        s.load(set.at(mol));
+        std::mt19937 gen(7);
+        std::uniform_real_distribution<double> u(-noise, noise);
+        for (int i = 0; i < s.atom->get_natom(); ++i) {
+            s.atom->set_x(i, s.atom->get_x(i) + u(gen));
+            s.atom->set_y(i, s.atom->get_y(i) + u(gen));
+            s.atom->set_z(i, s.atom->get_z(i) + u(gen));
+        }
+        s.minimize();
+        double ix = 0, iy = 0, iz = 0;
+        std::string g;
+        Ptgrp pg(s.atom.get(), &ix, &iy, &iz, g);
+        EXPECT_EQ(g, group);
+    }
+}
+
+}  // namespace

@@ -89,28 +89,35 @@ TEST_F(NormalModesWindow, CancelledSaveDialogDoesNothing)
     EXPECT_FALSE(w.get_compute()->get_vib_analysis().done);
 }
 
-TEST_F(NormalModesWindow, LonePairsUnderTkfAreRefused)
+// Under TKF the lone pairs the minimisation gave water follow their oxygen:
+// the analysis runs and lists water's three vibrations, none of them a lone
+// pair's.
+TEST_F(NormalModesWindow, LonePairsUnderTkfFollowTheirAtoms)
 {
     MainWindow& w = start();
     open(vibData("water.sdf"));
     w.find_action("TKF")->trigger();
     ASSERT_EQ(w.get_ffield()->get_type(), 1);
-    // The TKF structure carries its lone pairs.
+    w.find_action("Minimize")->trigger();
     Atom* atom = w.get_atom();
-    const int host = 0;
-    const int lp = atom->get_natom();
-    atom->make_typed_atom(20, 1, atom->get_x(host) + 0.3, atom->get_y(host), atom->get_z(host) + 0.5,
-                          "LP");
-    atom->set_atomtype(lp, 20, 0, 0, 0, 0);
-    atom->make_bond(host, lp, 1);
+    ASSERT_GT(atom->get_natom(), 3);
+    for (int i = 3; i < atom->get_natom(); ++i)
+        ASSERT_EQ(atom->get_tkf_type(i), 20);
     prompts.asked.clear();
+    const QString out = tmp.path() + "/water.vib";
+    prompts.files.push_back(chosen(out, "Vibration File (*.vib)"));
     w.find_action("Normal Vibrational Modes")->trigger();
     ASSERT_EQ(prompts.asked.size(), 1u);
-    EXPECT_EQ(prompts.asked[0].kind, "message");
-    EXPECT_EQ(prompts.asked[0].title, "Normal Vibrational Modes");
-    EXPECT_EQ(prompts.asked[0].text,
-              "This structure has lone pairs and is using the TKF force field. This is not "
-              "compatible with Normal Mode Analysis. Please select a different Force Field");
+    EXPECT_EQ(prompts.asked[0].kind, "save");
+    const Compute::VibAnalysis& v = w.get_compute()->get_vib_analysis();
+    ASSERT_TRUE(v.done);
+    EXPECT_EQ(v.freq.size(), 9u);
+    ASSERT_EQ(v.thermo.listed.size(), 3u);
+    for (int r : v.thermo.listed) {
+        EXPECT_GT(v.freq[r], 1000.0);
+        EXPECT_LT(v.freq[r], 4000.0);
+    }
+    EXPECT_EQ(w.get_current_tool(), 11);
 }
 
 TEST_F(NormalModesWindow, AssignPointGroupOfBenzene)
