@@ -91,6 +91,11 @@ public:
     // strands as they stand: how many, how many end longer than
     // kPairedHBond, and the longest.
     static constexpr double kPairedHBond = 2.7;
+    // A Z-form duplex is kept only with every such bond shorter than this.
+    static constexpr double kZPairedHBond = 2.5;
+    // "residue 3 of strand 2": the residue (counted from 1 along its strand)
+    // of a duplex atom.
+    QString residue_name(int ia) const;
     void hbond_check(int* open, int* bonds, double* worst) const;
     bool hbonds_open() const;
     void xyz_rigid();
@@ -131,6 +136,8 @@ private:
     // The backbone and base rows of residue k of nucleo (a first residue
     // when k is 0).
     void write_residue(int k);
+    // The hydrogen of the last residue's 3'-hydroxyl, the strand's last row.
+    void write_three_prime_hydrogen();
     void convert_and_append();
     // Bonds of the atoms from ibotptr on, perceived from their coordinates,
     // and their phosphate groups marked.

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <queue>
 #include <sstream>
 #include <string>
@@ -351,5 +352,60 @@ TEST(Helix, BuildDoubleTakesRnaInTheAForm)
             EXPECT_GE(oxygens2, 16);
         else
             EXPECT_LE(oxygens2, 4);
+    }
+}
+
+TEST(Helix, SavedNucleicAcidsReadBackAsBuiltWithTheirPhosphateCharges)
+{
+    // Written as the program saves them, every nucleotide, strand and duplex
+    // is read by RDKit and Open Babel with no hydrogen to add, and with a
+    // charge of -1 per phosphate and -1 more per 5'-terminal phosphate.
+    enum Kind { Single, Strand, Duplex };
+    struct Case {
+        Kind kind;
+        const char* seq;
+        int sugar, form;
+    } const cases[] = {
+        {Single, "G", DNA, BETA},     {Strand, "ATGC", DNA, BETA},  {Strand, "AUGC", RNA, ALPHA},
+        {Strand, "GCGC", DNA, ZED},   {Duplex, "GATC", DNA, BETA},  {Duplex, "GATCCGTAAGCT", DNA, ALPHA},
+        {Duplex, "GAUC", RNA, ALPHA},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.seq) + " form " + std::to_string(c.form));
+        CalcFixture s;
+        Atom& a = *s.atom;
+        NucBuilder nb(&a);
+        const int n = static_cast<int>(std::strlen(c.seq));
+        int strands = 1;
+        if (c.kind == Single) {
+            a.increment_molecule();
+            nb.build_one_residue(letter_code(QLatin1Char(c.seq[0]), c.sugar), c.sugar, c.form);
+        } else if (c.kind == Strand) {
+            a.increment_molecule();
+            nb.build_one_strand(QString::fromLatin1(c.seq), c.sugar, c.form);
+        } else {
+            ASSERT_TRUE(nb.build_fibre_duplex(QString::fromLatin1(c.seq), c.sugar, c.form, nullptr));
+            strands = 2;
+        }
+        a.typer->type();
+        int stored = 0;
+        for (int i = 0; i < a.get_natom(); ++i)
+            stored += a.get_formal_charge(i);
+        const int want = -strands * (n + 1);
+        EXPECT_EQ(stored, want);
+        const std::string path = s.dir.filePath("saved.sdf").toStdString();
+        ASSERT_TRUE(s.finfo->write_sdf(path));
+        const std::string out = run_rdkit("read_back_counts.py", {QString::fromStdString(path)});
+        int rdRead = 0, rdFull = 0, rdCharge = 0, obRead = 0, obFull = 0, obCharge = 0;
+        ASSERT_EQ(std::sscanf(out.c_str(), "%d %d %d %d %d %d", &rdRead, &rdFull, &rdCharge,
+                              &obRead, &obFull, &obCharge),
+                  6)
+            << out;
+        EXPECT_EQ(rdRead, a.get_natom());
+        EXPECT_EQ(rdFull, a.get_natom());
+        EXPECT_EQ(rdCharge, want);
+        EXPECT_EQ(obRead, a.get_natom());
+        EXPECT_EQ(obFull, a.get_natom());
+        EXPECT_EQ(obCharge, want);
     }
 }
