@@ -11,10 +11,12 @@
 #include "builder/nucleic.h"
 
 #include "model/atom.h"
+#include "model/contacts.h"
 
 #include <Eigen/Core>
 #include <Eigen/Geometry>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -414,15 +416,77 @@ bool NucBuilder::build_fibre_duplex(const QString& residues, int dnatype, int fo
     return true;
 }
 
+QString NucBuilder::residue_name(int ia) const
+{
+    // A residue's atoms follow its phosphorus (the first residue's
+    // 5'-terminal oxygen may come just before it).
+    int residue = 0;
+    for (int i = 0; i <= ia; ++i)
+        residue += atom->get_molecule(i) == atom->get_molecule(ia) && atom->get_atomnum(i) == 15;
+    const int s = strand_of(ia);
+    return QStringLiteral("residue %1%2")
+        .arg(std::max(residue, 1))
+        .arg(s < 0 ? QString() : QStringLiteral(" of strand %1").arg(s + 1));
+}
+
 bool NucBuilder::build_duplex(const QString& residues, int dnatype, int form, QString* why,
                               QString* note)
 {
     if (note)
         note->clear();
-    if (dnatype != RNA && form == ZED)
-        return build_double(residues, form, why);
-    if (!build_fibre_duplex(residues, dnatype, form, why))
+    // A duplex that is not paired, or whose atoms stand too close, is taken
+    // away whole: the store is as it was before the build.
+    const Atom::Saved before = atom->save_store();
+    const int first = atom->get_natom();
+    auto refuse = [&]() {
+        atom->restore_store(before);
         return false;
+    };
+    const bool zed = dnatype != RNA && form == ZED;
+    QString fitWhy;
+    const bool built = zed ? build_double(residues, form, &fitWhy)
+                           : build_fibre_duplex(residues, dnatype, form, &fitWhy);
+    if (!built && !(zed && atom->get_natom() > first)) {
+        if (why)
+            *why = fitWhy;
+        return refuse();
+    }
+    if (zed) {
+        // Paired means every base-pair hydrogen bond shorter than
+        // kZPairedHBond.
+        int worstAt = -1;
+        double worst = 0.0;
+        for (int i = 0; i < nfixdis; ++i) {
+            if (fixdis[static_cast<size_t>(i)] > 2.0)
+                continue;  // phosphorus-phosphorus
+            const int a = ifxstr[static_cast<size_t>(i)].first;
+            const double r = atom->distjm(a, ifxstr[static_cast<size_t>(i)].second);
+            if (r > worst) {
+                worst = r;
+                worstAt = a;
+            }
+        }
+        if (!built || worst >= kZPairedHBond) {
+            if (why)
+                *why = QStringLiteral("The Z-form strands could not be paired: the base-pair "
+                                      "hydrogen bond of %1 ends %2 Å long. Nothing was built.")
+                           .arg(worstAt >= 0 ? residue_name(worstAt) : QStringLiteral("a residue"))
+                           .arg(worst, 0, 'f', 2);
+            return refuse();
+        }
+    }
+    // The A-form fibre model keeps H2' of each residue 1.6 A from H8 or H6 of
+    // the next; its close pairs are not refused.
+    const bool aForm = !zed && (form == ALPHA || dnatype == RNA);
+    const std::vector<contacts::Contact> close =
+        aForm ? std::vector<contacts::Contact>{} : contacts::find(*atom, first, atom->get_natom());
+    if (!close.empty()) {
+        if (why)
+            *why = QStringLiteral("The %1 duplex was not built: %2.")
+                       .arg(zed ? QStringLiteral("Z-form") : QStringLiteral("double-strand"))
+                       .arg(contacts::describe(*atom, close, [this](int i) { return residue_name(i); }));
+        return refuse();
+    }
     if (dnatype == RNA && form != ALPHA && note)
         *note = QStringLiteral("Double-stranded RNA is built in the A form: on a %1 backbone "
                                "the 2'-oxygen meets the next residue's phosphate.")

@@ -255,14 +255,11 @@ TEST(Helix, FibreDuplexEnergiesAgreeWithRdkitMmff94)
         for (int i = 0; i < a.get_natom(); ++i)
             net += a.get_charge(i);
         s.compute->end_calculation();
-        // Every oxygen on phosphorus alone goes to RDKit as an anion; its
-        // reader of the energies keeps one of them per phosphorus as P=O.
+        // The phosphates go to RDKit as the store holds them: one P=O and
+        // the anionic oxygens with their formal charges.
         std::vector<int> formal(static_cast<size_t>(a.get_natom()), 0);
-        for (int i = 0; i < a.get_natom(); ++i) {
-            const std::vector<int> n = neighbours(a, i);
-            if (a.get_atomnum(i) == 8 && n.size() == 1 && a.get_atomnum(n[0]) == 15)
-                formal[static_cast<size_t>(i)] = -1;
-        }
+        for (int i = 0; i < a.get_natom(); ++i)
+            formal[static_cast<size_t>(i)] = a.get_formal_charge(i);
         QTemporaryDir dir;
         const std::string path = dir.path().toStdString() + "/duplex.mol";
         write_store_molfile(a, path, &formal);
