@@ -3,6 +3,7 @@
 
 #include "builder/nucleic.h"
 #include "calc_fixture.h"
+#include "compute/strands.h"
 
 #include "perception/atomType.h"
 
@@ -405,4 +406,30 @@ TEST(Helix, SavedNucleicAcidsReadBackAsBuiltWithTheirPhosphateCharges)
         EXPECT_EQ(obFull, a.get_natom());
         EXPECT_EQ(obCharge, want);
     }
+}
+
+TEST(Helix, MinimisingChargedStrandsWithoutSolventIsToldFirst)
+{
+    // Two strands of -5 each, at a dielectric of 1 without GB/SA, are said
+    // to separate; under GB/SA, at a higher dielectric or with one strand
+    // alone there is nothing to say.
+    CalcFixture s;
+    NucBuilder nb(s.atom.get());
+    s.atom->increment_molecule();
+    nb.build_one_strand(QStringLiteral("GATC"), DNA, BETA);
+    s.atom->typer->type();
+    ForceField& f = *s.ff;
+    f.set_use_gbsa(0);
+    f.dielec = 1.0;
+    EXPECT_TRUE(charged_strands_in_vacuum(*s.atom, f).isEmpty());
+    ASSERT_TRUE(nb.build_fibre_duplex(QStringLiteral("GATC"), DNA, BETA, nullptr));
+    s.atom->typer->type();
+    const QString said = charged_strands_in_vacuum(*s.atom, f);
+    EXPECT_TRUE(said.contains(QLatin1String("3 molecules"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QLatin1String("-15"))) << said.toStdString();
+    f.set_use_gbsa(1);
+    EXPECT_TRUE(charged_strands_in_vacuum(*s.atom, f).isEmpty());
+    f.set_use_gbsa(0);
+    f.dielec = 4.0;
+    EXPECT_TRUE(charged_strands_in_vacuum(*s.atom, f).isEmpty());
 }
