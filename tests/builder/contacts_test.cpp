@@ -117,8 +117,10 @@ std::vector<Case> polymer_cases(const QTemporaryDir& dir)
                                QString msg;
                                std::vector<std::string> said;
                                if (!polymer::add_monomer(a, path.toStdString(), true, 10, angle,
-                                                         nullptr, &msg))
+                                                         nullptr, &msg)) {
                                    said.push_back(msg.toStdString());
+                                   EXPECT_EQ(a.get_natom(), 0) << "a refused press is left behind";
+                               }
                                return said;
                            }});
     }
@@ -145,8 +147,10 @@ std::vector<Case> duplex_cases()
                            QString why, note;
                            std::vector<std::string> said;
                            if (!nb.build_duplex(QString::fromLatin1(d.seq), d.sugar, d.form, &why,
-                                                &note))
+                                                &note)) {
                                said.push_back(why.toStdString());
+                               EXPECT_EQ(a.get_natom(), 0) << "a refused duplex is left behind";
+                           }
                            return said;
                        }});
     return out;
