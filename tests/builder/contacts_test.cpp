@@ -82,16 +82,18 @@ std::vector<Case> peptide_cases()
 std::vector<Case> sugar_cases()
 {
     std::vector<Case> out;
+    for (int sugar : {kGlucose, 9, 10, 12, 13, 14, 15, 16})
     for (int anomer : {11, 12})
         for (int link : {2, 3, 4, 6})
             for (int units : {2, 4, 6})
                 out.push_back({std::string(anomer == 11 ? "alpha" : "beta") + " 1->" +
-                                   std::to_string(link) + " glucose x" + std::to_string(units),
+                                   std::to_string(link) + " sugar " + std::to_string(sugar) +
+                                   " x" + std::to_string(units),
                                [=](Atom& a) {
                                    std::vector<std::string> said;
                                    for (int u = 0; u < units; ++u) {
                                        QString refusal;
-                                       read_sugar_data(kGlucose, &a, 1, anomer, link, &refusal);
+                                       read_sugar_data(sugar, &a, 1, anomer, link, &refusal);
                                        if (!refusal.isEmpty())
                                            said.push_back(refusal.toStdString());
                                    }
