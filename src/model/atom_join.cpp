@@ -57,24 +57,38 @@ void slide_to_natural_length(Atom& a, const Atom::Vec3& at1, const Atom::Vec3& a
     }
 }
 
-// How far the close pairs of molecules molA and molB fall short of the contact
-// bounds with `margin` added, summed; pairs with a hydroxyl hydrogen are left
-// out (the builders turn those afterwards).
+// How far the close pairs of molecules molA and molB fall short of the
+// contact bounds with `margin` added, summed. Pairs with a hydroxyl hydrogen
+// are left out (the builders turn those afterwards); a hydroxyl oxygen asks
+// kHydroxylRoom more, the room its hydrogen needs to turn away.
 double contact_shortfall(const Atom& a, int molA, int molB, double margin)
 {
+    constexpr double kHydroxylRoom = 0.5;
     auto hydroxyl_h = [&a](int i) {
         return a.get_atomnum(i) == 1 && a.get_iat(i, 0) >= 0 &&
                a.get_atomnum(a.get_iat(i, 0)) == 8;
     };
+    auto hydroxyl_o = [&a](int i) {
+        if (a.get_atomnum(i) != 8)
+            return false;
+        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+            const int m = a.get_iat(i, s);
+            if (m >= 0 && a.get_atomnum(m) == 1)
+                return true;
+        }
+        return false;
+    };
+    auto ours = [&](int i) { return a.get_molecule(i) == molA || a.get_molecule(i) == molB; };
     double sum = 0.0;
-    for (const contacts::Contact& c : contacts::find(a, 0, a.get_natom(), margin)) {
-        auto ours = [&](int i) {
-            return a.get_molecule(i) == molA || a.get_molecule(i) == molB;
-        };
+    for (const contacts::Contact& c :
+         contacts::find(a, 0, a.get_natom(), margin + kHydroxylRoom)) {
         if (!ours(c.i) || !ours(c.j) || hydroxyl_h(c.i) || hydroxyl_h(c.j))
             continue;
         const bool h = a.get_atomnum(c.i) == 1 || a.get_atomnum(c.j) == 1;
-        sum += (h ? contacts::kHydrogenContact : contacts::kHeavyContact) + margin - c.r;
+        const double limit = (h ? contacts::kHydrogenContact : contacts::kHeavyContact) + margin +
+                             (hydroxyl_o(c.i) || hydroxyl_o(c.j) ? kHydroxylRoom : 0.0);
+        if (c.r < limit)
+            sum += limit - c.r;
     }
     return sum;
 }
