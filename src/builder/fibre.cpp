@@ -416,6 +416,45 @@ bool NucBuilder::build_fibre_duplex(const QString& residues, int dnatype, int fo
     return true;
 }
 
+void NucBuilder::spread_hydrogen_pairs(int first)
+{
+    // Each hydrogen of a close hydrogen pair turns about its own atom, in the
+    // plane of its bond and the other hydrogen, away from the other by up to
+    // kMaxBend, in steps, until the two stand kClear apart.
+    constexpr double kMaxBend = 12.0, kStep = 1.0, kClear = contacts::kHydrogenContact + 0.05;
+    for (const contacts::Contact& c : contacts::find(*atom, first, atom->get_natom())) {
+        if (atom->get_atomnum(c.i) != 1 || atom->get_atomnum(c.j) != 1)
+            continue;
+        const int ci = atom->get_iat(c.i, 0), cj = atom->get_iat(c.j, 0);
+        if (ci < 0 || cj < 0)
+            continue;
+        const Vec3 hi0 = atom->get_coord(c.i), hj0 = atom->get_coord(c.j);
+        auto bent = [&](int centre, const Vec3& from, const Vec3& other, double deg) {
+            const Vec3 pc = atom->get_coord(centre);
+            const Vec3 d = (from - pc).normalized();
+            Vec3 u = from - other;
+            u -= u.dot(d) * d;
+            if (u.norm() < 1e-9)
+                return from;
+            u.normalize();
+            const double t = deg * M_PI / 180.0;
+            return Vec3(pc + (from - pc).norm() * (std::cos(t) * d + std::sin(t) * u));
+        };
+        for (double deg = kStep; deg <= kMaxBend + 1e-9; deg += kStep) {
+            const Vec3 hi = bent(ci, hi0, hj0, deg), hj = bent(cj, hj0, hi0, deg);
+            if ((hi - hj).norm() >= kClear || deg + kStep > kMaxBend + 1e-9) {
+                atom->set_x(c.i, hi.x());
+                atom->set_y(c.i, hi.y());
+                atom->set_z(c.i, hi.z());
+                atom->set_x(c.j, hj.x());
+                atom->set_y(c.j, hj.y());
+                atom->set_z(c.j, hj.z());
+                break;
+            }
+        }
+    }
+}
+
 QString NucBuilder::residue_name(int ia) const
 {
     // A residue's atoms follow its phosphorus (the first residue's
@@ -476,10 +515,9 @@ bool NucBuilder::build_duplex(const QString& residues, int dnatype, int form, QS
         }
     }
     // The A-form fibre model keeps H2' of each residue 1.6 A from H8 or H6 of
-    // the next; its close pairs are not refused.
-    const bool aForm = !zed && (form == ALPHA || dnatype == RNA);
-    const std::vector<contacts::Contact> close =
-        aForm ? std::vector<contacts::Contact>{} : contacts::find(*atom, first, atom->get_natom());
+    // the next: hydrogens that meet so are bent apart about their atoms.
+    spread_hydrogen_pairs(first);
+    const std::vector<contacts::Contact> close = contacts::find(*atom, first, atom->get_natom());
     if (!close.empty()) {
         if (why)
             *why = QStringLiteral("The %1 duplex was not built: %2.")

@@ -96,6 +96,9 @@ public:
     // "residue 3 of strand 2": the residue (counted from 1 along its strand)
     // of a duplex atom.
     QString residue_name(int ia) const;
+    // Bends the hydrogens of each close hydrogen pair among the atoms from
+    // `first` on apart about their own atoms (by at most 12 degrees).
+    void spread_hydrogen_pairs(int first);
     void hbond_check(int* open, int* bonds, double* worst) const;
     bool hbonds_open() const;
     void xyz_rigid();

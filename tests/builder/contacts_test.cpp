@@ -136,10 +136,10 @@ std::vector<Case> duplex_cases()
         const char* seq;
         int sugar, form;
     } const ds[] = {
-        // The A form (DNA and RNA) is not among them: its fibre model holds
-        // H2' of each residue 1.6 A from H8 or H6 of the next.
-        {"GATCCGTAAGCT", DNA, BETA}, {"GATCCGTAAGCTTGCA", DNA, BETA}, {"CGCGCGCG", DNA, ZED},
-        {"CGCGCGCGCGCG", DNA, ZED},  {"GATCCGTAAGCT", DNA, ZED},
+        {"GATCCGTAAGCT", DNA, BETA},  {"GATCCGTAAGCTTGCA", DNA, BETA},
+        {"GATCCGTAAGCT", DNA, ALPHA}, {"GAUCCGUAAGCU", RNA, ALPHA},
+        {"GAUCCGUAAGCU", RNA, BETA},  {"CGCGCGCG", DNA, ZED},
+        {"CGCGCGCGCGCG", DNA, ZED},   {"GATCCGTAAGCT", DNA, ZED},
     };
     std::vector<Case> out;
     for (const D& d : ds)
