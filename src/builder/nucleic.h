@@ -79,8 +79,11 @@ public:
     bool build_double(const QString& residues, int nucAngle, QString* why);
     // The panel's Build Double: DNA in the A and B forms from the fibre
     // models and in the Z form by the fit above; RNA in the A form whichever
-    // form is asked, `note` then saying so (empty otherwise). False with the
-    // reason in `why` when nothing was built or the pairing failed.
+    // form is asked, `note` then saying so (empty otherwise). Hydrogens of
+    // the two strands that meet are bent apart (spread_hydrogen_pairs). False
+    // with the reason in `why` (naming the residue) when the letters allow
+    // no duplex, a Z-form pairing fails, or atoms still stand too close
+    // (model/contacts.h): the store is then as it was before.
     bool build_duplex(const QString& residues, int dnatype, int form, QString* why,
                       QString* note);
     // Restraints for nresid pairs of the two strand molecules (mol0, mol1),
