@@ -201,14 +201,18 @@ void connect_poly(Atom& atom, int e, int s, int er, int sr, int ea, int sa, doub
     atom.zero_flags(s);
     // Only the two join atoms lost hydrogens: the others keep their places
     // (and the leaving-atom tag of the new end), the lone pairs are made anew.
+    const Vec3 joint = atom.get_coord(s);
     atom.addH->hdelete(1);
     atom.hadd();
-    // The chain's tagged ends keep their leaving atoms where the next join's
-    // torsion needs them.
+    // Only groups near the new bond can meet the new unit. The chain's tagged
+    // ends keep their leaving atoms where the next join's torsion needs them.
+    constexpr double kNearJoint = 6.0;
     turn_terminal_groups(
         atom,
         [&](int i) { return atom.get_molecule(i) == imain || atom.get_molecule(i) == isub; },
         [&](int c) {
+            if ((atom.get_coord(c) - joint).norm() > kNearJoint)
+                return true;
             if (atom.get_flags(c) & (S_BIT | E_BIT))
                 return true;
             for (int j = 0; j < MAXNEIGHBOURS; ++j) {
