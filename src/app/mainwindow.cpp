@@ -10,6 +10,7 @@
 #include "builder/ui/dlgNucleosides.h"
 #include "builder/ui/dlgPolymer.h"
 #include "compute/compute.h"
+#include "compute/strands.h"
 #include "compute/ui/minimWindow.h"
 #include "formats/files.h"
 #include "model/atom.h"
@@ -363,6 +364,21 @@ void MainWindow::minimize_driver()
 {
     if (atom->get_natom() <= 0 || jobRunning)
         return;
+    const QString vacuum = charged_strands_in_vacuum(*atom, *ffield);
+    if (!vacuum.isEmpty()) {
+        const int answer = prompt::question(
+            tr("Minimize"),
+            vacuum + tr("\n\nMinimize with the GB/SA solvation model instead? (No minimizes "
+                        "without solvent as set.)"),
+            prompt::Yes | prompt::No | prompt::Cancel, prompt::Yes);
+        if (answer == prompt::Cancel)
+            return;
+        if (answer == prompt::Yes) {
+            setupSolvation();
+            if (!ffield->get_use_gbsa())
+                return;
+        }
+    }
     compute->set_output_level(true);
     set_active_tool(7);
     runJob([this] { compute->do_minimize(); });

@@ -11,10 +11,12 @@
 #include "builder/nucleic.h"
 
 #include "model/atom.h"
+#include "model/contacts.h"
 
 #include <Eigen/Core>
 #include <Eigen/Geometry>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -414,15 +416,115 @@ bool NucBuilder::build_fibre_duplex(const QString& residues, int dnatype, int fo
     return true;
 }
 
+void NucBuilder::spread_hydrogen_pairs(int first)
+{
+    // Each hydrogen of a close hydrogen pair turns about its own atom, in the
+    // plane of its bond and the other hydrogen, away from the other by up to
+    // kMaxBend, in steps, until the two stand kClear apart.
+    constexpr double kMaxBend = 12.0, kStep = 1.0, kClear = contacts::kHydrogenContact + 0.05;
+    for (const contacts::Contact& c : contacts::find(*atom, first, atom->get_natom())) {
+        if (atom->get_atomnum(c.i) != 1 || atom->get_atomnum(c.j) != 1)
+            continue;
+        const int ci = atom->get_iat(c.i, 0), cj = atom->get_iat(c.j, 0);
+        if (ci < 0 || cj < 0)
+            continue;
+        const Vec3 hi0 = atom->get_coord(c.i), hj0 = atom->get_coord(c.j);
+        auto bent = [&](int centre, const Vec3& from, const Vec3& other, double deg) {
+            const Vec3 pc = atom->get_coord(centre);
+            const Vec3 d = (from - pc).normalized();
+            Vec3 u = from - other;
+            u -= u.dot(d) * d;
+            if (u.norm() < 1e-9)
+                return from;
+            u.normalize();
+            const double t = deg * M_PI / 180.0;
+            return Vec3(pc + (from - pc).norm() * (std::cos(t) * d + std::sin(t) * u));
+        };
+        for (double deg = kStep; deg <= kMaxBend + 1e-9; deg += kStep) {
+            const Vec3 hi = bent(ci, hi0, hj0, deg), hj = bent(cj, hj0, hi0, deg);
+            if ((hi - hj).norm() >= kClear || deg + kStep > kMaxBend + 1e-9) {
+                atom->set_x(c.i, hi.x());
+                atom->set_y(c.i, hi.y());
+                atom->set_z(c.i, hi.z());
+                atom->set_x(c.j, hj.x());
+                atom->set_y(c.j, hj.y());
+                atom->set_z(c.j, hj.z());
+                break;
+            }
+        }
+    }
+}
+
+QString NucBuilder::residue_name(int ia) const
+{
+    // A residue's atoms follow its phosphorus (the first residue's
+    // 5'-terminal oxygen may come just before it).
+    int residue = 0;
+    for (int i = 0; i <= ia; ++i)
+        residue += atom->get_molecule(i) == atom->get_molecule(ia) && atom->get_atomnum(i) == 15;
+    const int s = strand_of(ia);
+    return QStringLiteral("residue %1%2")
+        .arg(std::max(residue, 1))
+        .arg(s < 0 ? QString() : QStringLiteral(" of strand %1").arg(s + 1));
+}
+
 bool NucBuilder::build_duplex(const QString& residues, int dnatype, int form, QString* why,
                               QString* note)
 {
     if (note)
         note->clear();
-    if (dnatype != RNA && form == ZED)
-        return build_double(residues, form, why);
-    if (!build_fibre_duplex(residues, dnatype, form, why))
+    // A duplex that is not paired, or whose atoms stand too close, is taken
+    // away whole: the store is as it was before the build.
+    const Atom::Saved before = atom->save_store();
+    const int first = atom->get_natom();
+    auto refuse = [&]() {
+        atom->restore_store(before);
         return false;
+    };
+    const bool zed = dnatype != RNA && form == ZED;
+    QString fitWhy;
+    const bool built = zed ? build_double(residues, form, &fitWhy)
+                           : build_fibre_duplex(residues, dnatype, form, &fitWhy);
+    if (!built && !(zed && atom->get_natom() > first)) {
+        if (why)
+            *why = fitWhy;
+        return refuse();
+    }
+    if (zed) {
+        // Paired means every base-pair hydrogen bond shorter than
+        // kZPairedHBond.
+        int worstAt = -1;
+        double worst = 0.0;
+        for (int i = 0; i < nfixdis; ++i) {
+            if (fixdis[static_cast<size_t>(i)] > 2.0)
+                continue;  // phosphorus-phosphorus
+            const int a = ifxstr[static_cast<size_t>(i)].first;
+            const double r = atom->distjm(a, ifxstr[static_cast<size_t>(i)].second);
+            if (r > worst) {
+                worst = r;
+                worstAt = a;
+            }
+        }
+        if (!built || worst >= kZPairedHBond) {
+            if (why)
+                *why = QStringLiteral("The Z-form strands could not be paired: the base-pair "
+                                      "hydrogen bond of %1 ends %2 Å long. Nothing was built.")
+                           .arg(worstAt >= 0 ? residue_name(worstAt) : QStringLiteral("a residue"))
+                           .arg(worst, 0, 'f', 2);
+            return refuse();
+        }
+    }
+    // The A-form fibre model keeps H2' of each residue 1.6 A from H8 or H6 of
+    // the next: hydrogens that meet so are bent apart about their atoms.
+    spread_hydrogen_pairs(first);
+    const std::vector<contacts::Contact> close = contacts::find(*atom, first, atom->get_natom());
+    if (!close.empty()) {
+        if (why)
+            *why = QStringLiteral("The %1 duplex was not built: %2.")
+                       .arg(zed ? QStringLiteral("Z-form") : QStringLiteral("double-strand"))
+                       .arg(contacts::describe(*atom, close, [this](int i) { return residue_name(i); }));
+        return refuse();
+    }
     if (dnatype == RNA && form != ALPHA && note)
         *note = QStringLiteral("Double-stranded RNA is built in the A form: on a %1 backbone "
                                "the 2'-oxygen meets the next residue's phosphate.")

@@ -313,6 +313,12 @@ void NucBuilder::write_residue(int k)
     add_base(r.restype, r.c1i, r.o4i, r.c2i, r.base);
 }
 
+void NucBuilder::write_three_prime_hydrogen()
+{
+    const NUCLEO& r = nucleo.back();
+    zatom(5, 0.97, 109.5, 180.0, r.o3i, r.c3i, r.c4i);  // HO3'
+}
+
 void NucBuilder::tidy_sugar_rows(const std::vector<double>& xt, const std::vector<double>& yt,
                                  const std::vector<double>& zt)
 {
@@ -409,20 +415,34 @@ void NucBuilder::perceive_new_atoms()
     atom->mopaco(ibotptr, natom);
     for (int i = ibotptr; i < natom; ++i)
         atom->set_x(i, atom->get_x(i) - shift);
-    // The phosphate groups of this build: one P=O per phosphorus, its other
-    // singly attached oxygens anionic. Phosphates of other molecules are
-    // left as they are.
+    // The phosphate groups of this build: one P=O per phosphorus (the
+    // shortest bond to an oxygen on the phosphorus alone), its other singly
+    // attached oxygens anionic with a formal charge of -1. Phosphates of
+    // other molecules are left as they are.
     for (int ip = ibotptr; ip < natom; ++ip) {
         if (atom->get_atomnum(ip) != 15)
             continue;
-        for (int j = 0; j < 4; ++j) {
+        std::vector<int> terminal;
+        bool hasDouble = false;
+        for (int j = 0; j < MAXNEIGHBOURS; ++j) {
             const int nbr = atom->get_iat(ip, j);
-            if (nbr < 0)
+            if (nbr < 0 || atom->get_atomnum(nbr) != 8)
                 continue;
-            if (atom->distjm(ip, nbr) <= 1.45 && atom->get_bo(ip, j) != 2)
-                atom->make_bond(ip, nbr, 1);
+            if (atom->get_bo(ip, j) == 2)
+                hasDouble = true;
             else if (atom->count_attachments(nbr) == 1)
-                atom->set_tkf_type(nbr, 42);
+                terminal.push_back(nbr);
+        }
+        if (!hasDouble && !terminal.empty()) {
+            const auto shortest = std::min_element(
+                terminal.begin(), terminal.end(),
+                [&](int a, int b) { return atom->distjm(ip, a) < atom->distjm(ip, b); });
+            atom->make_bond(ip, *shortest, 1);
+            terminal.erase(shortest);
+        }
+        for (int o : terminal) {
+            atom->set_tkf_type(o, 42);
+            atom->set_formal_charge(o, Atom::tkf_type_charge(42));
         }
     }
 }
@@ -436,13 +456,14 @@ void NucBuilder::build_one_residue(int restype, int dnatype, int angle)
     set_form(nucleo[0], angle, restype == dA || restype == dG);
     const std::vector<BaseRow>* rows = base_rows(restype);
     niatom = 0;
-    const size_t n = static_cast<size_t>(backbone_rows(deoxy)) + (rows ? rows->size() : 0);
+    const size_t n = static_cast<size_t>(backbone_rows(deoxy)) + (rows ? rows->size() : 0) + 1;
     for (auto* v : {&bond, &ang, &dihedral})
         v->assign(n, 0.0);
     for (auto* v : {&atype, &na, &nb, &nc})
         v->assign(n, 0);
     atchar.assign(n, std::string());
     write_residue(0);
+    write_three_prime_hydrogen();
     convert_and_append();
 }
 
@@ -465,6 +486,7 @@ void NucBuilder::build_one_strand(const QString& residues, int dnatype, int angl
     }
     if (nucleo.empty())
         return;
+    ++n;  // the 3'-terminal hydroxyl hydrogen
     niatom = 0;
     for (auto* v : {&bond, &ang, &dihedral})
         v->assign(n, 0.0);
@@ -473,5 +495,6 @@ void NucBuilder::build_one_strand(const QString& residues, int dnatype, int angl
     atchar.assign(n, std::string());
     for (size_t k = 0; k < nucleo.size(); ++k)
         write_residue(static_cast<int>(k));
+    write_three_prime_hydrogen();
     convert_and_append();
 }

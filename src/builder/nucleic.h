@@ -79,8 +79,11 @@ public:
     bool build_double(const QString& residues, int nucAngle, QString* why);
     // The panel's Build Double: DNA in the A and B forms from the fibre
     // models and in the Z form by the fit above; RNA in the A form whichever
-    // form is asked, `note` then saying so (empty otherwise). False with the
-    // reason in `why` when nothing was built or the pairing failed.
+    // form is asked, `note` then saying so (empty otherwise). Hydrogens of
+    // the two strands that meet are bent apart (spread_hydrogen_pairs). False
+    // with the reason in `why` (naming the residue) when the letters allow
+    // no duplex, a Z-form pairing fails, or atoms still stand too close
+    // (model/contacts.h): the store is then as it was before.
     bool build_duplex(const QString& residues, int dnatype, int form, QString* why,
                       QString* note);
     // Restraints for nresid pairs of the two strand molecules (mol0, mol1),
@@ -91,6 +94,14 @@ public:
     // strands as they stand: how many, how many end longer than
     // kPairedHBond, and the longest.
     static constexpr double kPairedHBond = 2.7;
+    // A Z-form duplex is kept only with every such bond shorter than this.
+    static constexpr double kZPairedHBond = 2.5;
+    // "residue 3 of strand 2": the residue (counted from 1 along its strand)
+    // of a duplex atom.
+    QString residue_name(int ia) const;
+    // Bends the hydrogens of each close hydrogen pair among the atoms from
+    // `first` on apart about their own atoms (by at most 12 degrees).
+    void spread_hydrogen_pairs(int first);
     void hbond_check(int* open, int* bonds, double* worst) const;
     bool hbonds_open() const;
     void xyz_rigid();
@@ -131,6 +142,8 @@ private:
     // The backbone and base rows of residue k of nucleo (a first residue
     // when k is 0).
     void write_residue(int k);
+    // The hydrogen of the last residue's 3'-hydroxyl, the strand's last row.
+    void write_three_prime_hydrogen();
     void convert_and_append();
     // Bonds of the atoms from ibotptr on, perceived from their coordinates,
     // and their phosphate groups marked.

@@ -3,7 +3,9 @@
 #include "builder/polymer.h"
 
 #include "builder/monomer.h"
+#include "builder/rotors.h"
 #include "model/atom.h"
+#include "model/contacts.h"
 #include "model/elements.h"
 #include "model/progress.h"
 #include "perception/addHydrogen.h"
@@ -11,6 +13,7 @@
 
 #include <Eigen/Geometry>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <utility>
@@ -198,8 +201,27 @@ void connect_poly(Atom& atom, int e, int s, int er, int sr, int ea, int sa, doub
     atom.zero_flags(s);
     // Only the two join atoms lost hydrogens: the others keep their places
     // (and the leaving-atom tag of the new end), the lone pairs are made anew.
+    const Vec3 joint = atom.get_coord(s);
     atom.addH->hdelete(1);
     atom.hadd();
+    // Only groups near the new bond can meet the new unit. The chain's tagged
+    // ends keep their leaving atoms where the next join's torsion needs them.
+    constexpr double kNearJoint = 6.0;
+    turn_terminal_groups(
+        atom,
+        [&](int i) { return atom.get_molecule(i) == imain || atom.get_molecule(i) == isub; },
+        [&](int c) {
+            if ((atom.get_coord(c) - joint).norm() > kNearJoint)
+                return true;
+            if (atom.get_flags(c) & (S_BIT | E_BIT))
+                return true;
+            for (int j = 0; j < MAXNEIGHBOURS; ++j) {
+                const int m = atom.get_iat(c, j);
+                if (m >= 0 && (atom.get_flags(m) & (SR_BIT | ER_BIT)))
+                    return true;
+            }
+            return false;
+        });
     for (int i = 0; i < atom.get_natom(); ++i)
         if (atom.get_molecule(i) == isub)
             atom.set_molecule(i, imain);
@@ -295,7 +317,24 @@ bool add_monomer(Atom& atom, const std::string& file, bool startsChain, int ncop
         if (sr < 0)
             return fail(before, QStringLiteral("The start atom of the monomer has no tagged atom to "
                                                "remove (SR) among its neighbours."));
+        const int chain = atom.get_molecule(e);
         connect_poly(atom, e, s2, er, sr, ea, sa, angle);
+        std::vector<contacts::Contact> close = contacts::find(atom, 0, atom.get_natom());
+        close.erase(std::remove_if(close.begin(), close.end(),
+                                   [&](const contacts::Contact& c) {
+                                       return atom.get_molecule(c.i) != chain ||
+                                              atom.get_molecule(c.j) != chain;
+                                   }),
+                    close.end());
+        if (!close.empty())
+            return fail(before, QStringLiteral("The monomer joined as residue %1 of the %2 "
+                                               "added would stand too close to the chain at a "
+                                               "joint dihedral of %3 degrees: %4. The structure "
+                                               "is as it was before Add Monomer.")
+                                    .arg(copy + 1)
+                                    .arg(ncopies)
+                                    .arg(angle)
+                                    .arg(contacts::describe(atom, close)));
     }
     return finish(!startsChain);
 }

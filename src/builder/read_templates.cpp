@@ -7,9 +7,11 @@
 #include "builder/aa.h"
 #include "builder/orgmet.h"
 #include "builder/ring_templates.h"
+#include "builder/rotors.h"
 #include "builder/su.h"
 #include "model/Tokenizer.h"
 #include "model/atom.h"
+#include "model/contacts.h"
 #include "model/coordbonds.h"
 #include "params/atom_k.h"
 #include "params/param.h"
@@ -470,6 +472,135 @@ std::vector<int> place_side_chains(Atom* atom, int mol)
     return crowded;
 }
 
+// The methyls, hydroxyls and amines of molecule mol turned clear, but for
+// those holding a joining mark (the next join's leaving atoms).
+void turn_free_groups(Atom* atom, int mol)
+{
+    turn_terminal_groups(
+        *atom, [atom, mol](int i) { return atom->get_molecule(i) == mol; },
+        [atom](int c) {
+            constexpr int kJoinMarks = MARK_CT;
+            if (atom->get_flags(c) & kJoinMarks)
+                return true;
+            for (int b : bonded(atom, c))
+                if (atom->get_flags(b) & kJoinMarks)
+                    return true;
+            return false;
+        });
+}
+
+// The close contacts among the atoms of molecule mol.
+std::vector<contacts::Contact> chain_contacts(const Atom* atom, int mol)
+{
+    std::vector<contacts::Contact> all = contacts::find(*atom, 0, atom->get_natom());
+    all.erase(std::remove_if(all.begin(), all.end(),
+                             [&](const contacts::Contact& c) {
+                                 return atom->get_molecule(c.i) != mol ||
+                                        atom->get_molecule(c.j) != mol;
+                             }),
+              all.end());
+    return all;
+}
+
+// The parts of the store's molecules between their amide bonds (C-N with the
+// carbon on a doubly bonded oxygen): residues and caps. Each atom's part
+// number.
+std::vector<int> amide_parts(const Atom* atom)
+{
+    const int n = atom->get_natom();
+    auto carbonyl = [atom](int c) {
+        if (atom->get_atomnum(c) != 6)
+            return false;
+        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+            const int m = atom->get_iat(c, s);
+            if (m >= 0 && atom->get_atomnum(m) == 8 && atom->get_bo(c, s) == 2)
+                return true;
+        }
+        return false;
+    };
+    auto amide = [&](int a, int b) {
+        return (atom->get_atomnum(a) == 7 && carbonyl(b)) ||
+               (atom->get_atomnum(b) == 7 && carbonyl(a));
+    };
+    std::vector<int> part(static_cast<size_t>(n), -1);
+    int next = 0;
+    for (int i = 0; i < n; ++i) {
+        if (part[static_cast<size_t>(i)] >= 0)
+            continue;
+        std::vector<int> todo{i};
+        part[static_cast<size_t>(i)] = next;
+        while (!todo.empty()) {
+            const int a = todo.back();
+            todo.pop_back();
+            for (int b : bonded(atom, a))
+                if (part[static_cast<size_t>(b)] < 0 && !amide(a, b)) {
+                    part[static_cast<size_t>(b)] = next;
+                    todo.push_back(b);
+                }
+        }
+        ++next;
+    }
+    return part;
+}
+
+// The residues of molecule mol: its alpha carbons.
+int count_residues(const Atom* atom, int mol)
+{
+    int n = 0;
+    for (int i = 0; i < atom->get_natom(); ++i)
+        n += atom->get_atomnum(i) != 0 && (atom->get_flags(i) & MARK_CA) &&
+             atom->get_molecule(i) == mol;
+    return n;
+}
+
+// The units of a sugar chain, molecule mol: its carbons on two oxygens
+// (each unit's anomeric carbon).
+int count_anomeric_carbons(const Atom* atom, int mol)
+{
+    int n = 0;
+    for (int i = 0; i < atom->get_natom(); ++i) {
+        if (atom->get_atomnum(i) != 6 || atom->get_molecule(i) != mol)
+            continue;
+        int oxygens = 0;
+        for (int b : bonded(atom, i))
+            oxygens += atom->get_atomnum(b) == 8;
+        n += oxygens == 2;
+    }
+    return n;
+}
+
+// The residue (counted from 1 along the alpha carbons of molecule mol in
+// store order) of the alpha carbon fewest bonds from atom i; 0 for none
+// within six bonds.
+int residue_of(const Atom* atom, int i, int mol)
+{
+    std::vector<int> depth(static_cast<size_t>(atom->get_natom()), -1);
+    std::vector<int> todo{i};
+    depth[static_cast<size_t>(i)] = 0;
+    int ca = -1;
+    for (size_t k = 0; k < todo.size() && ca < 0; ++k) {
+        const int a = todo[k];
+        if (atom->get_flags(a) & MARK_CA) {
+            ca = a;
+            break;
+        }
+        if (depth[static_cast<size_t>(a)] >= 6)
+            continue;
+        for (int b : bonded(atom, a))
+            if (depth[static_cast<size_t>(b)] < 0) {
+                depth[static_cast<size_t>(b)] = depth[static_cast<size_t>(a)] + 1;
+                todo.push_back(b);
+            }
+    }
+    if (ca < 0)
+        return 0;
+    int r = 0;
+    for (int j = 0; j <= ca; ++j)
+        r += atom->get_atomnum(j) != 0 && (atom->get_flags(j) & MARK_CA) &&
+             atom->get_molecule(j) == mol;
+    return r;
+}
+
 void finish(Atom* atom)
 {
     atom->generate_bonds();
@@ -498,11 +629,15 @@ void read_ring_data(int ibutton, Atom* atom)
     finish(atom);
 }
 
-std::vector<int> read_amino_data(int ibutton, Atom* atom, int iconnect, int iturn)
+std::vector<int> read_amino_data(int ibutton, Atom* atom, int iconnect, int iturn,
+                                 QString* refusal)
 {
     std::vector<int> crowded;
+    if (refusal)
+        refusal->clear();
     if (!atom || ibutton < 1 || ibutton > static_cast<int>(std::size(amino_records)))
         return crowded;
+    const Atom::Saved before = atom->save_store();
     const Record& r = amino_records[ibutton - 1];
     const int proline = (ibutton == 16 || ibutton == 24) ? 1 : 0;
     const int cap = ibutton >= 27 ? 2 : (ibutton >= 25 ? 1 : 0);
@@ -533,6 +668,11 @@ std::vector<int> read_amino_data(int ibutton, Atom* atom, int iconnect, int itur
     });
     type_store(atom);
     const int top = atom->get_natom();
+    int joined = -1;
+    // A template's own hydroxyl and amine hydrogens may point at its other
+    // atoms: they are turned clear as it comes in.
+    if (base < top)
+        turn_free_groups(atom, atom->get_molecule(base));
     if (base > 0 && iconnect == 0)
         atom->substr_scale();
 
@@ -547,6 +687,7 @@ std::vector<int> read_amino_data(int ibutton, Atom* atom, int iconnect, int itur
             atom->molecule_connect(iNT, iCT, mol, atom->get_molecule(iCT), iturn, proline);
             crowded = place_side_chains(atom, mol);
             clear_hydroxyls(atom);
+            joined = mol;
         } else if (base > 0) {
             atom->substr_scale();
         }
@@ -558,18 +699,70 @@ std::vector<int> read_amino_data(int ibutton, Atom* atom, int iconnect, int itur
             atom->molecule_connect(end, iCP, mol, atom->get_molecule(iCP), iturn, 0);
             crowded = place_side_chains(atom, mol);
             clear_hydroxyls(atom);
+            joined = mol;
         } else if (base > 0 && iconnect == 1) {
             atom->substr_scale();
+        }
+    }
+    if (joined >= 0) {
+        turn_free_groups(atom, joined);
+        // A chain that would hold atoms of two residues too close is not
+        // made: the store is put back as it was before the insertion.
+        // Pairs within one residue (or cap) come with its template and its
+        // side-chain place; the join answers for those between the unit it
+        // brought and the rest of the chain.
+        std::vector<contacts::Contact> close = chain_contacts(atom, joined);
+        const std::vector<int> part = amide_parts(atom);
+        // The part that came in: the new residue (the chain's last alpha
+        // carbon in store order) or a cap (a part without an alpha carbon).
+        std::vector<char> hasCA(part.size() + 1, 0);
+        int lastCA = -1;
+        for (int i = 0; i < atom->get_natom(); ++i)
+            if (atom->get_atomnum(i) != 0 && (atom->get_flags(i) & MARK_CA) &&
+                atom->get_molecule(i) == joined) {
+                hasCA[static_cast<size_t>(part[static_cast<size_t>(i)])] = 1;
+                lastCA = i;
+            }
+        auto isNew = [&](int i) {
+            const int p = part[static_cast<size_t>(i)];
+            return cap != 0 ? !hasCA[static_cast<size_t>(p)]
+                            : lastCA >= 0 && p == part[static_cast<size_t>(lastCA)];
+        };
+        close.erase(std::remove_if(close.begin(), close.end(),
+                                   [&](const contacts::Contact& c) {
+                                       return part[static_cast<size_t>(c.i)] ==
+                                                  part[static_cast<size_t>(c.j)] ||
+                                              !(isNew(c.i) || isNew(c.j));
+                                   }),
+                    close.end());
+        if (!close.empty()) {
+            const QString why =
+                QStringLiteral("%1 was not joined in this backbone conformation: %2.")
+                    .arg(cap != 0 ? QStringLiteral("The cap")
+                                  : QStringLiteral("Residue %1").arg(count_residues(atom, joined)))
+                    .arg(contacts::describe(*atom, close, [atom, joined](int i) {
+                        const int r = residue_of(atom, i, joined);
+                        return r > 0 ? QStringLiteral("residue %1").arg(r) : QString();
+                    }));
+            atom->restore_store(before);
+            finish(atom);
+            if (refusal)
+                *refusal = why;
+            return {};
         }
     }
     finish(atom);
     return crowded;
 }
 
-void read_sugar_data(int ibutton, Atom* atom, int iconnect, int iturn, int iconn)
+void read_sugar_data(int ibutton, Atom* atom, int iconnect, int iturn, int iconn,
+                     QString* refusal)
 {
+    if (refusal)
+        refusal->clear();
     if (!atom || ibutton < 1 || ibutton > 25)
         return;
+    const Atom::Saved before = atom->save_store();
     int index;
     if (ibutton <= 8)
         index = ibutton - 1;
@@ -599,6 +792,8 @@ void read_sugar_data(int ibutton, Atom* atom, int iconnect, int iturn, int iconn
     });
     type_store(atom);
     const int top = atom->get_natom();
+    if (base < top)
+        turn_free_groups(atom, atom->get_molecule(base));
     if (iconnect == 0) {
         if (base > 0)
             atom->substr_scale();
@@ -614,9 +809,24 @@ void read_sugar_data(int ibutton, Atom* atom, int iconnect, int iturn, int iconn
                 iNT = oh6;
         }
         if (iCT >= 0 && iNT >= 0) {
-            atom->molecule_connect(iNT, iCT, atom->get_molecule(iNT), atom->get_molecule(iCT),
-                                   iturn, 0);
+            const int mol = atom->get_molecule(iNT);
+            atom->molecule_connect(iNT, iCT, mol, atom->get_molecule(iCT), iturn, 0);
             clear_hydroxyls(atom);
+            turn_free_groups(atom, mol);
+            // A chain whose atoms would stand too close is not made.
+            const std::vector<contacts::Contact> close = chain_contacts(atom, mol);
+            if (!close.empty()) {
+                const QString why =
+                    QStringLiteral("The sugar was not joined by this linkage as residue %1 "
+                                   "of the chain: in every place of the link %2.")
+                        .arg(count_anomeric_carbons(atom, mol))
+                        .arg(contacts::describe(*atom, close));
+                atom->restore_store(before);
+                finish(atom);
+                if (refusal)
+                    *refusal = why;
+                return;
+            }
         } else if (base > 0)
             atom->substr_scale();
     }

@@ -4,6 +4,8 @@
 // inserter appends the chosen record as a new molecule, types the whole store
 // and places or joins the new molecule; the caller repaints.
 
+#include <QString>
+
 #include <vector>
 
 class Atom;
@@ -18,12 +20,20 @@ void read_ring_data(int ibutton, Atom* atom);
 // apart, H and O 2.0 A unless hydrogen-bonded), with chi2 turned as well
 // where chi1 alone does not do it; the residues that nothing clears, counted
 // from 1 along the chain, are returned (they keep their least crowded place).
-// A proline's ring cannot turn: it is returned when it meets the chain, as
-// it does inside a helix, on the place of the N-H...O=C bond to residue i-4.
-std::vector<int> read_amino_data(int ibutton, Atom* atom, int iconnect, int iturn);
+// A proline's ring cannot turn: it is returned when it meets the chain.
+// A join that would leave an atom of the new residue or cap too close to
+// another residue's (the bounds of model/contacts.h), as a proline inside a
+// helix on the place of the N-H...O=C bond to residue i-4, is not made: the
+// store is put back as it was, nothing is returned and `refusal` (when
+// given) names the residue and the atoms.
+std::vector<int> read_amino_data(int ibutton, Atom* atom, int iconnect, int iturn,
+                                 QString* refusal = nullptr);
 // Sugar 1..25; iturn 11 alpha, 12 beta (numbers 9..16); iconn the linkage
 // 2, 3, 4 or 6; iconnect 1 joins the sugar to the chain end.
-void read_sugar_data(int ibutton, Atom* atom, int iconnect, int iturn, int iconn);
+// A join that would leave two atoms of the chain too close is not made (the
+// store is put back) and `refusal` says which.
+void read_sugar_data(int ibutton, Atom* atom, int iconnect, int iturn, int iconn,
+                     QString* refusal = nullptr);
 // Fragment button 1..16; any other number changes nothing.
 void read_orgmet_data(int ibutton, Atom* atom, Parameters* params);
 

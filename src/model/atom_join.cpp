@@ -2,6 +2,7 @@
 // new link (peptide bonds, glycosidic links).
 
 #include "model/atom.h"
+#include "model/contacts.h"
 #include "model/elements.h"
 #include "model/matrix.h"
 #include "params/bond_k.h"
@@ -54,6 +55,120 @@ void slide_to_natural_length(Atom& a, const Atom::Vec3& at1, const Atom::Vec3& a
         a.set_y(i, a.get_y(i) + shift.y());
         a.set_z(i, a.get_z(i) + shift.z());
     }
+}
+
+// How far the close pairs of molecules molA and molB fall short of the
+// contact bounds with `margin` added, summed. Pairs with a hydroxyl hydrogen
+// are left out (the builders turn those afterwards); a hydroxyl oxygen asks
+// kHydroxylRoom more, the room its hydrogen needs to turn away.
+double contact_shortfall(const Atom& a, int molA, int molB, double margin)
+{
+    constexpr double kHydroxylRoom = 0.5;
+    auto hydroxyl_h = [&a](int i) {
+        return a.get_atomnum(i) == 1 && a.get_iat(i, 0) >= 0 &&
+               a.get_atomnum(a.get_iat(i, 0)) == 8;
+    };
+    auto hydroxyl_o = [&a](int i) {
+        if (a.get_atomnum(i) != 8)
+            return false;
+        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+            const int m = a.get_iat(i, s);
+            if (m >= 0 && a.get_atomnum(m) == 1)
+                return true;
+        }
+        return false;
+    };
+    auto ours = [&](int i) { return a.get_molecule(i) == molA || a.get_molecule(i) == molB; };
+    double sum = 0.0;
+    for (const contacts::Contact& c :
+         contacts::find(a, 0, a.get_natom(), margin + kHydroxylRoom)) {
+        if (!ours(c.i) || !ours(c.j) || hydroxyl_h(c.i) || hydroxyl_h(c.j))
+            continue;
+        const bool h = a.get_atomnum(c.i) == 1 || a.get_atomnum(c.j) == 1;
+        const double limit = (h ? contacts::kHydrogenContact : contacts::kHeavyContact) + margin +
+                             (hydroxyl_o(c.i) || hydroxyl_o(c.j) ? kHydroxylRoom : 0.0);
+        if (c.r < limit)
+            sum += limit - c.r;
+    }
+    return sum;
+}
+
+// The first heavy neighbour of `centre` other than `skip` (-1 for none).
+int heavy_neighbour(const Atom& a, int centre, int skip)
+{
+    for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+        const int m = a.get_iat(centre, s);
+        if (m >= 0 && m != skip && a.get_atomnum(m) > 1)
+            return m;
+    }
+    return -1;
+}
+
+// Turns the glycosidic link between the anomeric carbon g and the bridging
+// oxygen k (and, when k sits on a CH2, the torsion about that carbon's bond
+// to the ring, as in a 1->6 link) through a grid of torsions, nearest the
+// eclipsed start first, to the first place where the molecule keeps clear of
+// the contact bounds by a margin; with none such, to the place that falls
+// least short.
+void clear_glycosidic_link(Atom& a, int g, int k)
+{
+    const int o5 = heavy_neighbour(a, g, k);
+    const int cx = heavy_neighbour(a, k, g);
+    if (o5 < 0 || cx < 0)
+        return;
+    // Both sides are one molecule by now only in their bonds; the contacts
+    // are counted over the molecule numbers of both.
+    const int molA = a.get_molecule(g), molB = a.get_molecule(k);
+    // The torsion beyond cx: cx - cy when cx carries two hydrogens.
+    int hydrogens = 0;
+    for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+        const int m = a.get_iat(cx, s);
+        hydrogens += m >= 0 && a.get_atomnum(m) == 1;
+    }
+    const int cy = hydrogens == 2 ? heavy_neighbour(a, cx, k) : -1;
+    const int cz = cy >= 0 ? heavy_neighbour(a, cy, cx) : -1;
+    const int psiRef = heavy_neighbour(a, cx, k);
+    if (psiRef < 0)
+        return;
+    const double phi0 = a.dihdrl(o5, g, k, cx), psi0 = a.dihdrl(g, k, cx, psiRef);
+    struct Place {
+        double phi, psi, omega;
+    };
+    std::vector<Place> places;
+    const double omega0 = cz >= 0 ? a.dihdrl(k, cx, cy, cz) : 0.0;
+    for (int dp = -12; dp <= 12; ++dp)
+        for (int ds = -12; ds <= 12; ++ds)
+            for (double om : cz >= 0 ? std::vector<double>{omega0, 60.0, -60.0, 180.0}
+                                     : std::vector<double>{omega0})
+                places.push_back({phi0 + 15.0 * dp, psi0 + 15.0 * ds, om});
+    std::stable_sort(places.begin(), places.end(), [&](const Place& x, const Place& y) {
+        auto off = [&](const Place& p) {
+            return std::fabs(std::remainder(p.phi - phi0, 360.0)) +
+                   std::fabs(std::remainder(p.psi - psi0, 360.0)) +
+                   (std::fabs(std::remainder(p.omega - omega0, 360.0)) > 1.0 ? 30.0 : 0.0);
+        };
+        return off(x) < off(y);
+    });
+    auto put = [&](const Place& p) {
+        a.rotb(o5, g, k, cx, p.phi);
+        a.rotb(g, k, cx, psiRef, p.psi);
+        if (cz >= 0)
+            a.rotb(k, cx, cy, cz, p.omega);
+    };
+    constexpr double kMargin = 0.3;
+    Place best = places.front();
+    double bestShort = 1e30;
+    for (const Place& p : places) {
+        put(p);
+        const double sh = contact_shortfall(a, molA, molB, kMargin);
+        if (sh < bestShort - 1e-9) {
+            bestShort = sh;
+            best = p;
+        }
+        if (sh == 0.0)
+            break;
+    }
+    put(best);
 }
 
 // The unit vector from `centre` at `theta` degrees to the direction of `a`,
@@ -266,7 +381,22 @@ void Atom::molecule_connect(int ia1, int ia2, int imain, int isub, int iturn, in
         typer->type();
     slide_to_natural_length(*this, at1, at2, isub);
     generate_bonds();
-
+    if (iturn >= 11 && iturn <= 19) {
+        // The join atom that stayed, and its new neighbour of the moved side.
+        int stay = -1, moved = -1;
+        for (int i = 0; i < natom && stay < 0; ++i)
+            if (atomnum[i] != 0 && (get_coord(i) - at1).squaredNorm() < 1e-12)
+                stay = i;
+        for (int s = 0; stay >= 0 && s < MAXNEIGHBOURS; ++s) {
+            const int m = iat[stay][s];
+            if (m >= 0 && molecule[m] == isub)
+                moved = m;
+        }
+        if (stay >= 0 && moved >= 0) {
+            const bool stayIsOxygen = atomnum[stay] == 8;
+            clear_glycosidic_link(*this, stayIsOxygen ? moved : stay, stayIsOxygen ? stay : moved);
+        }
+    }
     for (int i = 0; i < natom; ++i)
         if (molecule[i] == isub)
             molecule[i] = imain;

@@ -372,16 +372,25 @@ TEST(Peptides, ChainsArePlanarAmidesWithTheAskedBackbone)
         SCOPED_TRACE(c.what);
         BuildFixture f;
         Atom& a = *f.atom;
-        for (int r : c.residues)
-            read_amino_data(r, &a, 1, c.code);
+        // A residue the builder refuses (a proline inside a helix) is not
+        // in the chain; the chain goes on from the residue before.
+        std::vector<int> joined;
+        for (int r : c.residues) {
+            QString refusal;
+            read_amino_data(r, &a, 1, c.code, &refusal);
+            if (refusal.isEmpty())
+                joined.push_back(r);
+            else
+                EXPECT_TRUE(r == 16 || r == 24) << refusal.toStdString();
+        }
         expect_one_molecule(a);
         const auto n = marked(a, NA), ca = marked(a, CA), cc = marked(a, CC), o = marked(a, OC);
-        const size_t nres = c.residues.size();
+        const size_t nres = joined.size();
         ASSERT_EQ(n.size(), nres);
         ASSERT_EQ(ca.size(), nres);
         ASSERT_EQ(cc.size(), nres);
         for (size_t r = 0; r < nres; ++r) {
-            const bool pro = c.residues[r] == 16 || c.residues[r] == 24;
+            const bool pro = joined[r] == 16 || joined[r] == 24;
             if (r > 0) {
                 const double cnca = bond_angle(a, cc[r - 1], n[r], ca[r]);
                 EXPECT_GE(cnca, 118.0) << "residue " << r + 1;

@@ -3,6 +3,7 @@
 
 #include "builder/nucleic.h"
 #include "calc_fixture.h"
+#include "compute/strands.h"
 
 #include "perception/atomType.h"
 
@@ -13,6 +14,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <queue>
 #include <sstream>
 #include <string>
@@ -254,14 +256,11 @@ TEST(Helix, FibreDuplexEnergiesAgreeWithRdkitMmff94)
         for (int i = 0; i < a.get_natom(); ++i)
             net += a.get_charge(i);
         s.compute->end_calculation();
-        // Every oxygen on phosphorus alone goes to RDKit as an anion; its
-        // reader of the energies keeps one of them per phosphorus as P=O.
+        // The phosphates go to RDKit as the store holds them: one P=O and
+        // the anionic oxygens with their formal charges.
         std::vector<int> formal(static_cast<size_t>(a.get_natom()), 0);
-        for (int i = 0; i < a.get_natom(); ++i) {
-            const std::vector<int> n = neighbours(a, i);
-            if (a.get_atomnum(i) == 8 && n.size() == 1 && a.get_atomnum(n[0]) == 15)
-                formal[static_cast<size_t>(i)] = -1;
-        }
+        for (int i = 0; i < a.get_natom(); ++i)
+            formal[static_cast<size_t>(i)] = a.get_formal_charge(i);
         QTemporaryDir dir;
         const std::string path = dir.path().toStdString() + "/duplex.mol";
         write_store_molfile(a, path, &formal);
@@ -352,4 +351,85 @@ TEST(Helix, BuildDoubleTakesRnaInTheAForm)
         else
             EXPECT_LE(oxygens2, 4);
     }
+}
+
+TEST(Helix, SavedNucleicAcidsReadBackAsBuiltWithTheirPhosphateCharges)
+{
+    // Written as the program saves them, every nucleotide, strand and duplex
+    // is read by RDKit and Open Babel with no hydrogen to add, and with a
+    // charge of -1 per phosphate and -1 more per 5'-terminal phosphate.
+    enum Kind { Single, Strand, Duplex };
+    struct Case {
+        Kind kind;
+        const char* seq;
+        int sugar, form;
+    } const cases[] = {
+        {Single, "G", DNA, BETA},     {Strand, "ATGC", DNA, BETA},  {Strand, "AUGC", RNA, ALPHA},
+        {Strand, "GCGC", DNA, ZED},   {Duplex, "GATC", DNA, BETA},  {Duplex, "GATCCGTAAGCT", DNA, ALPHA},
+        {Duplex, "GAUC", RNA, ALPHA},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.seq) + " form " + std::to_string(c.form));
+        CalcFixture s;
+        Atom& a = *s.atom;
+        NucBuilder nb(&a);
+        const int n = static_cast<int>(std::strlen(c.seq));
+        int strands = 1;
+        if (c.kind == Single) {
+            a.increment_molecule();
+            nb.build_one_residue(letter_code(QLatin1Char(c.seq[0]), c.sugar), c.sugar, c.form);
+        } else if (c.kind == Strand) {
+            a.increment_molecule();
+            nb.build_one_strand(QString::fromLatin1(c.seq), c.sugar, c.form);
+        } else {
+            ASSERT_TRUE(nb.build_fibre_duplex(QString::fromLatin1(c.seq), c.sugar, c.form, nullptr));
+            strands = 2;
+        }
+        a.typer->type();
+        int stored = 0;
+        for (int i = 0; i < a.get_natom(); ++i)
+            stored += a.get_formal_charge(i);
+        const int want = -strands * (n + 1);
+        EXPECT_EQ(stored, want);
+        const std::string path = s.dir.filePath("saved.sdf").toStdString();
+        ASSERT_TRUE(s.finfo->write_sdf(path));
+        const std::string out = run_rdkit("read_back_counts.py", {QString::fromStdString(path)});
+        int rdRead = 0, rdFull = 0, rdCharge = 0, obRead = 0, obFull = 0, obCharge = 0;
+        ASSERT_EQ(std::sscanf(out.c_str(), "%d %d %d %d %d %d", &rdRead, &rdFull, &rdCharge,
+                              &obRead, &obFull, &obCharge),
+                  6)
+            << out;
+        EXPECT_EQ(rdRead, a.get_natom());
+        EXPECT_EQ(rdFull, a.get_natom());
+        EXPECT_EQ(rdCharge, want);
+        EXPECT_EQ(obRead, a.get_natom());
+        EXPECT_EQ(obFull, a.get_natom());
+        EXPECT_EQ(obCharge, want);
+    }
+}
+
+TEST(Helix, MinimisingChargedStrandsWithoutSolventIsToldFirst)
+{
+    // Two strands of -5 each, at a dielectric of 1 without GB/SA, are said
+    // to separate; under GB/SA, at a higher dielectric or with one strand
+    // alone there is nothing to say.
+    CalcFixture s;
+    NucBuilder nb(s.atom.get());
+    s.atom->increment_molecule();
+    nb.build_one_strand(QStringLiteral("GATC"), DNA, BETA);
+    s.atom->typer->type();
+    ForceField& f = *s.ff;
+    f.set_use_gbsa(0);
+    f.dielec = 1.0;
+    EXPECT_TRUE(charged_strands_in_vacuum(*s.atom, f).isEmpty());
+    ASSERT_TRUE(nb.build_fibre_duplex(QStringLiteral("GATC"), DNA, BETA, nullptr));
+    s.atom->typer->type();
+    const QString said = charged_strands_in_vacuum(*s.atom, f);
+    EXPECT_TRUE(said.contains(QLatin1String("3 molecules"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QLatin1String("-15"))) << said.toStdString();
+    f.set_use_gbsa(1);
+    EXPECT_TRUE(charged_strands_in_vacuum(*s.atom, f).isEmpty());
+    f.set_use_gbsa(0);
+    f.dielec = 4.0;
+    EXPECT_TRUE(charged_strands_in_vacuum(*s.atom, f).isEmpty());
 }

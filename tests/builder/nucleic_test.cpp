@@ -122,16 +122,16 @@ TEST(NucleicBuild, AtomsReproduceEveryZMatrixRow)
 TEST(NucleicBuild, ResidueSizesAndFormParameters)
 {
     // 19 backbone atoms of a first DNA residue (18 later), one more with
-    // ribose, plus the base.
+    // ribose, plus the base, and the hydrogen of the 3'-hydroxyl.
     struct Case {
         const char* seq;
         int sugar;
         int atoms;
     };
     const Case cases[] = {
-        {"A", DNA, 19 + 14}, {"T", DNA, 19 + 14}, {"G", DNA, 19 + 15}, {"C", DNA, 19 + 12},
-        {"U", DNA, 19 + 11}, {"A", RNA, 20 + 14}, {"AT", DNA, 19 + 14 + 18 + 14},
-        {"GU", RNA, 20 + 15 + 19 + 11},
+        {"A", DNA, 19 + 14 + 1}, {"T", DNA, 19 + 14 + 1}, {"G", DNA, 19 + 15 + 1},
+        {"C", DNA, 19 + 12 + 1}, {"U", DNA, 19 + 11 + 1}, {"A", RNA, 20 + 14 + 1},
+        {"AT", DNA, 19 + 14 + 18 + 14 + 1}, {"GU", RNA, 20 + 15 + 19 + 11 + 1},
     };
     for (const Case& c : cases) {
         Build b;

@@ -89,10 +89,16 @@ std::vector<std::string> close_contacts(const Atom& a)
 // that the builder said nothing clears after the last join.
 std::vector<int> build_capped(Atom& a, const std::vector<int>& residues, int code)
 {
-    for (int r : residues)
-        read_amino_data(r, &a, 1, code);
-    read_amino_data(kAcetyl, &a, 1, code);
-    return read_amino_data(kNMethyl, &a, 1, code);
+    QString refusal;
+    for (int r : residues) {
+        read_amino_data(r, &a, 1, code, &refusal);
+        EXPECT_TRUE(refusal.isEmpty()) << refusal.toStdString();
+    }
+    read_amino_data(kAcetyl, &a, 1, code, &refusal);
+    EXPECT_TRUE(refusal.isEmpty()) << refusal.toStdString();
+    const std::vector<int> crowded = read_amino_data(kNMethyl, &a, 1, code, &refusal);
+    EXPECT_TRUE(refusal.isEmpty()) << refusal.toStdString();
+    return crowded;
 }
 
 }  // namespace
@@ -196,25 +202,41 @@ TEST(Peptides, CappedChainsOfEveryKindHoldTheBackboneWithoutClashes)
     }
 }
 
-TEST(Peptides, ProlineInsideAHelixIsReported)
+TEST(Peptides, ProlineInsideAHelixIsRefused)
 {
     // Inside a helix a proline's C-delta stands on the place of the
     // N-H...O=C bond to the carbonyl of residue i-4; its ring cannot turn
-    // away. In a sheet and in the helix's first turn it meets nothing.
+    // away, and the join is refused: the chain stays as it was, and the
+    // message names the residue. In a sheet and in the helix's first turn it
+    // meets nothing.
     struct Case {
         std::vector<int> residues;
         int code;
-        std::vector<int> reported;
+        int refused;  // 0: every residue joined
     } const cases[] = {
-        {{1, 1, 1, 1, 1, 1, 16, 1, 1, 1}, 0, {7}},
-        {{1, 1, 1, 1, 1, 1, 16, 1, 1, 1}, 1, {}},
-        {{1, 16, 1, 1, 1, 1, 1, 1, 1, 1}, 0, {}},
+        {{1, 1, 1, 1, 1, 1, 16, 1, 1, 1}, 0, 7},
+        {{1, 1, 1, 1, 1, 1, 16, 1, 1, 1}, 1, 0},
+        {{1, 16, 1, 1, 1, 1, 1, 1, 1, 1}, 0, 0},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE("code " + std::to_string(c.code));
         BuildFixture f;
-        std::vector<int> said;
-        for (int r : c.residues)
-            said = read_amino_data(r, f.atom.get(), 1, c.code);
-        EXPECT_EQ(said, c.reported) << "code " << c.code;
+        Atom& a = *f.atom;
+        int position = 0;
+        for (int r : c.residues) {
+            ++position;
+            const int before = a.get_natom();
+            QString refusal;
+            const std::vector<int> said = read_amino_data(r, &a, 1, c.code, &refusal);
+            if (position == c.refused) {
+                EXPECT_TRUE(said.empty());
+                EXPECT_EQ(a.get_natom(), before);
+                EXPECT_TRUE(refusal.startsWith(QStringLiteral("Residue %1 was not joined").arg(position)))
+                    << refusal.toStdString();
+            } else {
+                EXPECT_TRUE(refusal.isEmpty()) << refusal.toStdString();
+            }
+        }
+        EXPECT_EQ(marked(a, CA).size(), c.residues.size() - (c.refused ? 1 : 0));
     }
 }

@@ -3,6 +3,7 @@
 #include "builder/monomer.h"
 #include "builder/polymer.h"
 #include "build_fixtures.h"
+#include "monomer_fixture.h"
 
 #include "model/atom.h"
 #include "model/progress.h"
@@ -19,63 +20,6 @@
 using monomer::Tags;
 
 namespace {
-
-// The hydrogen on `c` anti to `far` about the bond c-mid (1-based numbers
-// of the fixture's rows in, 1-based out).
-int anti_hydrogen(const Atom& at, int c, int mid, int far)
-{
-    int best = -1;
-    double bestDev = 1e9;
-    for (int j = 0; j < MAXNEIGHBOURS; ++j) {
-        const int h = at.get_iat(c - 1, j);
-        if (h < 0 || at.get_atomnum(h) != 1)
-            continue;
-        const double dev = 180.0 - std::fabs(at.dihdrl(h, c - 1, mid - 1, far - 1));
-        if (dev < bestDev) {
-            bestDev = dev;
-            best = h + 1;
-        }
-    }
-    return best;
-}
-
-// The monomer of a two-ended molecule whose first row is its start atom S
-// and row `e` its end atom E: SA and EA are the heavy neighbours along the
-// chain; ER a hydrogen of E (anti to S about E-EA when EA is not S) and SR
-// the hydrogen of S anti to it (or to E) about S-SA, so that the chain runs
-// all-anti through each unit.
-struct Unit {
-    std::string name;
-    int e;
-    int sa, ea;
-};
-
-QString save_unit(StoreFixture& s, const Unit& u, const QString& path)
-{
-    testmol::add_to_store(*s.atom, build_mol(u.name));
-    Atom& at = *s.atom;
-    Tags t;
-    t.s = 1;
-    t.e = u.e;
-    t.sa = u.sa;
-    t.ea = u.ea;
-    if (t.ea == t.s) {
-        // S and E bonded (ethane): SR and ER anti about S-E.
-        for (int j = 0; j < MAXNEIGHBOURS && t.er < 0; ++j) {
-            const int h = at.get_iat(t.e - 1, j);
-            if (h >= 0 && at.get_atomnum(h) == 1)
-                t.er = h + 1;
-        }
-        t.sr = anti_hydrogen(at, t.s, t.e, t.er);
-    } else {
-        t.er = anti_hydrogen(at, t.e, t.ea, t.s);
-        t.sr = anti_hydrogen(at, t.s, t.sa, t.e);
-    }
-    EXPECT_TRUE(monomer::save_problems(at, t).isEmpty());
-    QString err;
-    EXPECT_TRUE(monomer::save(at, t, path, &err)) << err.toStdString();
-    return path;
-}
 
 std::string snapshot(const Atom& at)
 {
@@ -419,9 +363,6 @@ TEST(Polymer, EveryBackboneTorsionAsAsked)
         {"polyethylene", ethane, 8, 180.0, "CCCCCCCCCCCCCCCC"},
         {"poly(oxymethylene-methylene)", ether, 5, 180.0, "COCCOCCOCCOCCOC"},
         {"from butane", {"butane", 4, 2, 3}, 4, 180.0, "CCCCCCCCCCCCCCCC"},
-        // Copies of one unit turned alike: isotactic.
-        {"polypropylene", {"propane", 2, 2, 1}, 6, 180.0,
-         "CC(C)C[C@H](C)C[C@H](C)C[C@H](C)C[C@H](C)CCC"},
         // All-gauche chains of either hand coil into helices; 90 degrees
         // lies between the staggered places.
         {"polyethylene, gauche+", ethane, 8, 60.0, "CCCCCCCCCCCCCCCC"},
@@ -429,8 +370,6 @@ TEST(Polymer, EveryBackboneTorsionAsAsked)
         {"polyethylene, 90", ethane, 8, 90.0, "CCCCCCCCCCCCCCCC"},
         {"poly(oxymethylene-methylene), gauche+", ether, 5, 60.0, "COCCOCCOCCOCCOC"},
         {"from butane, gauche-", {"butane", 4, 2, 3}, 4, -60.0, "CCCCCCCCCCCCCCCC"},
-        {"polypropylene, gauche+", {"propane", 2, 2, 1}, 6, 60.0,
-         "CC(C)C[C@H](C)C[C@H](C)C[C@H](C)C[C@H](C)CCC"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -561,4 +500,27 @@ TEST(Polymer, MonomerTwoOnAnEmptyStoreReadsOneCopy)
     QString msg;
     ASSERT_TRUE(polymer::add_monomer(*s.atom, good.toStdString(), false, 3, 180, nullptr, &msg));
     EXPECT_EQ(s.atom->get_natom(), 8);
+}
+
+TEST(Polymer, IsotacticPolypropyleneWithOneTorsionIsRefused)
+{
+    // Copies of one unit turned alike give isotactic polypropylene; with
+    // every backbone torsion alike (all anti or all gauche) the methyls of
+    // neighbouring units meet. The press is refused, the message names the
+    // unit, and the store is as it was.
+    QTemporaryDir dir;
+    QString path;
+    {
+        StoreFixture s;
+        path = save_unit(s, {"propane", 2, 2, 1}, dir.filePath("propane.mono"));
+    }
+    for (double angle : {180.0, 60.0, -60.0}) {
+        SCOPED_TRACE(angle);
+        ParamStore s;
+        QString msg;
+        EXPECT_FALSE(polymer::add_monomer(*s.atom, path.toStdString(), true, 10, angle, nullptr,
+                                          &msg));
+        EXPECT_TRUE(msg.contains(QLatin1String("residue"))) << msg.toStdString();
+        EXPECT_EQ(s.atom->get_natom(), 0);
+    }
 }

@@ -166,20 +166,27 @@ void dlgAminoTypes::insert(int code)
 {
     const int was = ffield->get_type();
     ffield->set_field_type(7);
-    const std::vector<int> crowded = read_amino_data(code, atom, aminoConnect, aminoTurn);
+    QString refusal;
+    const std::vector<int> crowded =
+        read_amino_data(code, atom, aminoConnect, aminoTurn, &refusal);
     ffield->set_field_type(was);
     // The insertion typed the store under MMFF94: the current types follow
     // the field that is current again.
     set_current_field_types(atom, was);
     ask_repaint(glwidget);
+    if (!refusal.isEmpty()) {
+        prompt::information(tr("Amino Acids"), refusal);
+        return;
+    }
     if (!crowded.empty()) {
         QStringList residues;
         for (int r : crowded)
             residues << QString::number(r);
         prompt::information(tr("Amino Acids"),
-                            tr("No side-chain rotamer (chi1 -60, 180 or 60 degrees) keeps "
-                               "residue %1 clear of the chain: it is left in the least crowded "
-                               "one.")
+                            tr("The side chain of residue %1 stays close to the rest of the "
+                               "chain: no rotamer (chi1 -60, 180 or 60 degrees) clears it, and "
+                               "a proline's ring cannot turn. It is left in the least crowded "
+                               "place.")
                                 .arg(residues.join(QStringLiteral(", "))));
     }
 }
@@ -269,8 +276,11 @@ void dlgSugarTypes::setSugarType(int code)
 {
     if (code < 1 || code > 25)
         return;
-    read_sugar_data(code, atom, sugarConnect, sugarTurn, sugarConn);
+    QString refusal;
+    read_sugar_data(code, atom, sugarConnect, sugarTurn, sugarConn, &refusal);
     ask_repaint(glwidget);
+    if (!refusal.isEmpty())
+        prompt::information(tr("Sugars"), refusal);
 }
 
 void dlgSugarTypes::setSugarConnect()

@@ -152,10 +152,11 @@ TEST(Palettes, ResidueAndCapButtonsKeepTheFieldAndItsTypes)
     EXPECT_EQ(g.atom->molecule_formula(g.atom->get_molecule(0)), "C6H12N2O2");
 }
 
-TEST(Palettes, AResidueNoRotamerClearsIsSaid)
+TEST(Palettes, AProlineInsideAHelixIsRefusedAndSaid)
 {
     // Six alanines as a helix meet nothing; a proline joined as residue 7
-    // stands on the carbonyl oxygen of residue 3, and the palette says so.
+    // would stand on the carbonyl oxygen of residue 3: it is not joined, the
+    // chain stays as it was and the palette says why (no rotamer is blamed).
     BuildFixture f;
     RecordingPrompt prompts;
     dlgAminoTypes p(nullptr, f.atom.get(), nullptr, f.ff.get());
@@ -163,12 +164,18 @@ TEST(Palettes, AResidueNoRotamerClearsIsSaid)
     for (int k = 0; k < 6; ++k)
         p.aminoButton[0]->click();  // Ala
     EXPECT_TRUE(prompts.asked.empty());
+    const int before = f.atom->get_natom();
     p.aminoButton[15]->click();  // Pro
+    EXPECT_EQ(f.atom->get_natom(), before);
     ASSERT_EQ(prompts.asked.size(), 1u);
     EXPECT_EQ(prompts.asked[0].title, "Amino Acids");
-    EXPECT_EQ(prompts.asked[0].text,
-              "No side-chain rotamer (chi1 -60, 180 or 60 degrees) keeps residue 7 clear of "
-              "the chain: it is left in the least crowded one.");
+    const QString& text = prompts.asked[0].text;
+    EXPECT_TRUE(text.startsWith(
+        QLatin1String("Residue 7 was not joined in this backbone conformation: O")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String(" of residue 3 and "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String(" of residue 7 stand "))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QLatin1String("rotamer"))) << text.toStdString();
 }
 
 TEST(Palettes, SugarConnectDisablesTheUntaggedSugars)
