@@ -69,7 +69,12 @@ bool Finfo::write_znt(const std::string& path)
     for (int i : num.atoms) {
         out << "AT " << num.of(i) << ' ';
         const bool lonePair = records::is_lone_pair(*atom, i);
-        const int t = type_in_field(*atom, i, field);
+        int t = type_in_field(*atom, i, field);
+        // A type that reads back as another element (or as none) is not
+        // written: the element goes out instead and is typed when read.
+        if (t != 0 && !lonePair && params && params->atom_k &&
+            params->atom_k->get_typename(t, field) != get_element_name(atom->get_atomnum(i)))
+            t = 0;
         if (lonePair && field != 1)
             out << "LP";  // a lone pair has a type under TKF only
         else if (t != 0)

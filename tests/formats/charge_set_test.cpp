@@ -271,3 +271,41 @@ TEST(ChargeSet, ReadersTakeChargesFromEveryFormatThatHasThem)
         EXPECT_EQ(heavy, c.charges) << c.name;
     }
 }
+
+// The element of every atom, lone pairs left out, in order.
+static std::vector<int> store_elements(const Atom& atom)
+{
+    std::vector<int> z;
+    for (int i = 0; i < atom.get_natom(); ++i)
+        if (atom.get_atomnum(i) != 104)
+            z.push_back(atom.get_atomnum(i));
+    return z;
+}
+
+TEST(ChargeSet, NativeFilesKeepEveryElementUnderEachField)
+{
+    const std::string file = Hub::data(kSet);
+    const size_t records = file_charges(file).size();
+    FieldHub h;
+    const int fields[] = {ffid::TKF, ffid::MM3, ffid::MMFF94, ffid::OPLSAA, ffid::OPLSUA};
+    for (size_t k = 0; k < records; ++k) {
+        h.clear();
+        ASSERT_TRUE(h.read(file, ftype::SDF, static_cast<int>(k) + 1));
+        const Atom::Saved read = h.atom->save_store();
+        for (int field : fields) {
+            SCOPED_TRACE("record " + std::to_string(k + 1) + " field " + std::to_string(field));
+            h.atom->restore_store(read);
+            h.use_field(field);
+            // The store as the field has it (TKF adds lone pairs and, where
+            // it finds valences open, hydrogens).
+            const std::vector<int> elements = store_elements(*h.atom);
+            const std::vector<int> charges = store_charges(*h.atom);
+            const std::string path = h.out("f.znt");
+            ASSERT_TRUE(h.write(path, ftype::ZNT));
+            h.clear();
+            ASSERT_TRUE(h.read(path, ftype::ZNT)) << h.atom->get_struct_title();
+            EXPECT_EQ(store_elements(*h.atom), elements) << h.atom->get_struct_title() << "\n" << Hub::slurp(path);
+            EXPECT_EQ(store_charges(*h.atom), charges) << h.atom->get_struct_title();
+        }
+    }
+}
