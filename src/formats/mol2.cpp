@@ -224,9 +224,9 @@ bool Finfo::write_mol2(const std::string& path)
             if (j >= 0 && j < i && num.of(j))
                 bonds.push_back({i, j, o});
         }
-    // Residues as the store has them: a residue is a run of atoms with one
-    // residue name and number, so that the same number in two chains makes
-    // two residues. A residue's id is its number when no two residues share
+    // Residues as the store has them: a residue is a run of bonded atoms
+    // with one residue name and number, so that the same number in two
+    // chains, or two waters of one number, make two residues. A residue's id is its number when no two residues share
     // one, else its place in the order met; atoms of no residue are all in
     // one more, "LIG" (id 1 when there are no others).
     std::vector<int> substId(static_cast<size_t>(atom->get_natom()), 1);
@@ -234,17 +234,30 @@ bool Finfo::write_mol2(const std::string& path)
     {
         std::vector<int> runOf(static_cast<size_t>(atom->get_natom()), -1);
         std::vector<int> runNumber;
+        // The covalently bonded pieces (bonds to metals left out).
+        std::vector<int> piece(static_cast<size_t>(atom->get_natom()));
+        for (size_t i = 0; i < piece.size(); ++i)
+            piece[i] = static_cast<int>(i);
+        auto root = [&piece](int i) {
+            while (piece[i] != i)
+                i = piece[i] = piece[piece[i]];
+            return i;
+        };
+        for (const Line& b : bonds)
+            if (b.order != 9 && atom->get_tkf_type(b.i) < 300 && atom->get_tkf_type(b.j) < 300)
+                piece[root(b.i)] = root(b.j);
         std::string lastName;
-        int lastSeq = 0;
+        int lastSeq = 0, lastPiece = -1;
         for (int i : num.atoms) {
             const std::string res = atom->get_residue_name(i);
             if (res.empty())
                 continue;
             const int seq = atom->get_residue_number(i);
-            if (runNumber.empty() || res != lastName || seq != lastSeq)
+            if (runNumber.empty() || res != lastName || seq != lastSeq || root(i) != lastPiece)
                 runNumber.push_back(seq);
             lastName = res;
             lastSeq = seq;
+            lastPiece = root(i);
             runOf[i] = static_cast<int>(runNumber.size()) - 1;
         }
         std::vector<int> sorted = runNumber;
@@ -291,8 +304,8 @@ bool Finfo::write_mol2(const std::string& path)
     int k = 0;
     for (const Line& b : bonds) {
         out << tf::integer(++k, 6) << tf::integer(num.of(b.i), 6) << tf::integer(num.of(b.j), 6);
-        if (b.order == 9)
-            out << "    du\n";  // a coordinate bond: no valence of its own
+        if (b.order == 9 || atom->get_tkf_type(b.i) >= 300 || atom->get_tkf_type(b.j) >= 300)
+            out << "    du\n";  // a bond to a metal: no valence of its own
         else if (b.order == 1 && sybyl.amide_bond(b.i, b.j))
             out << "    am\n";
         else

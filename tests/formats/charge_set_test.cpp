@@ -7,6 +7,7 @@
 // native files still read, and structures too large for V2000 go out as
 // V3000 and come back.
 #include "formats/hub_fixture.h"
+#include "formats/programs.h"
 
 #include "compute/compute.h"
 #include "params/startup.h"
@@ -308,4 +309,39 @@ TEST(ChargeSet, NativeFilesKeepEveryElementUnderEachField)
             EXPECT_EQ(store_charges(*h.atom), charges) << h.atom->get_struct_title();
         }
     }
+}
+
+// Open Babel reads the Mol2 files the program writes of the whole set with
+// every atom's formal charge.
+TEST(ChargeSet, OpenBabelReadsTheChargesOfMol2Files)
+{
+    if (!have_program(QStringLiteral("obabel")))
+        GTEST_SKIP() << "Open Babel is missing";
+    const std::string file = Hub::data(kSet);
+    const auto want = file_charges(file);
+    FieldHub h;
+    std::string all;
+    for (size_t k = 0; k < want.size(); ++k) {
+        h.clear();
+        ASSERT_TRUE(h.read(file, ftype::SDF, static_cast<int>(k) + 1));
+        const std::string path = h.out("m.mol2");
+        ASSERT_TRUE(h.write(path, ftype::MOL2));
+        all += Hub::slurp(path);
+    }
+    const std::string mol2 = h.out("all.mol2"), sdf = h.out("all.sdf");
+    Hub::spit(mol2, all);
+    const ProgramRun r = run_program(QStringLiteral("obabel"),
+                                     {QStringLiteral("-imol2"), QString::fromStdString(mol2),
+                                      QStringLiteral("-osdf"), QStringLiteral("-O"),
+                                      QString::fromStdString(sdf)});
+    ASSERT_TRUE(r.ok) << r.err.toStdString();
+    const auto got = file_charges(sdf);
+    ASSERT_EQ(got.size(), want.size());
+    int wrong = 0;
+    for (size_t k = 0; k < want.size(); ++k)
+        if (got[k] != want[k]) {
+            ++wrong;
+            ADD_FAILURE() << "record " << k + 1;
+        }
+    EXPECT_EQ(wrong, 0);
 }
