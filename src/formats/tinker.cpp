@@ -152,14 +152,20 @@ void resolve_names(const std::vector<NameReading>& names, const std::vector<int>
 }
 
 bool is_metal_atom(const Atom& a, int i) { return a.get_tkf_type(i) >= 300; }
+// Neighbours that take no part in bond orders: metals and lone pairs.
+bool no_order_partner(const Atom& a, int j)
+{
+    return is_metal_atom(a, j) || a.get_atomnum(j) == 104 || a.get_tkf_type(j) == 20;
+}
 
-// The neighbours of atom i other than metals, and the valence their bonds use.
+// The neighbours of atom i other than metals and lone pairs, and the valence
+// their bonds use.
 int nonmetal_degree(const Atom& a, int i)
 {
     int n = 0;
     for (int s = 0; s < MAXNEIGHBOURS; ++s) {
         const int j = a.get_iat(i, s);
-        n += j >= 0 && !is_metal_atom(a, j) ? 1 : 0;
+        n += j >= 0 && !no_order_partner(a, j) ? 1 : 0;
     }
     return n;
 }
@@ -168,7 +174,7 @@ int used_valence(const Atom& a, int i)
     int v = 0;
     for (int s = 0; s < MAXNEIGHBOURS; ++s) {
         const int j = a.get_iat(i, s);
-        if (j >= 0 && !is_metal_atom(a, j) && a.get_bo(i, s) != 9)
+        if (j >= 0 && !no_order_partner(a, j) && a.get_bo(i, s) != 9)
             v += a.get_bo(i, s);
     }
     return v;
@@ -194,7 +200,7 @@ int valence_for(int z, int degree, int charge)
 // The valence atom i still lacks, with the formal charges given so far.
 int deficit(const Atom& a, int i)
 {
-    if (is_metal_atom(a, i))
+    if (no_order_partner(a, i))
         return 0;
     const int v = valence_for(a.get_atomnum(i), nonmetal_degree(a, i), a.get_formal_charge(i));
     return std::max(0, v - used_valence(a, i));
@@ -215,7 +221,7 @@ void orders_from_bonds(Atom& a, int istart, int ifinish)
         std::vector<int> out;
         for (int s = 0; s < MAXNEIGHBOURS; ++s) {
             const int j = a.get_iat(i, s);
-            if (j >= 0 && !is_metal_atom(a, j) && a.get_bo(i, s) != 9)
+            if (j >= 0 && !no_order_partner(a, j) && a.get_bo(i, s) != 9)
                 out.push_back(j);
         }
         return out;
