@@ -345,3 +345,53 @@ TEST(ChargeSet, OpenBabelReadsTheChargesOfMol2Files)
         }
     EXPECT_EQ(wrong, 0);
 }
+
+// Each element's MMFF94 types, sorted: what must agree when the atom order is
+// not kept.
+static std::vector<std::pair<int, int>> mmff_types(const Atom& atom)
+{
+    std::vector<std::pair<int, int>> out;
+    for (int i = 0; i < atom.get_natom(); ++i)
+        if (atom.get_atomnum(i) != 104)
+            out.emplace_back(atom.get_atomnum(i), atom.get_mmff_type(i));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The set's organic records read from their SMILES (the title, RDKit's)
+// get the MMFF94 types of the same molecule read from the SDF file: anions,
+// cations, N-oxides, nitro groups and salts among them.
+TEST(ChargeSet, SmilesReadsGiveTheMmffTypesOfTheSdfReads)
+{
+    const std::string file = Hub::data(kSet);
+    const size_t records = file_charges(file).size();
+    FieldHub h;
+    h.use_field(ffid::MMFF94);
+    int wrong = 0;
+    for (size_t k = 0; k < records; ++k) {
+        h.clear();
+        ASSERT_TRUE(h.read(file, ftype::SDF, static_cast<int>(k) + 1));
+        const std::string smiles = h.atom->get_struct_title();
+        const auto want = mmff_types(*h.atom);
+        // The SMILES reader builds organic structures only.
+        if (std::none_of(want.begin(), want.end(), [](const auto& t) { return t.first == 6; }))
+            continue;
+        h.clear();
+        const std::string path = h.out("m.smi");
+        Hub::spit(path, smiles + "\n");
+        h.prompts.asked.clear();
+        const bool read = h.read(path, ftype::SMILES);
+        if (!read || mmff_types(*h.atom) != want) {
+            ++wrong;
+            std::string got, expected;
+            for (const auto& [z, t] : mmff_types(*h.atom))
+                got += " " + std::to_string(z) + ":" + std::to_string(t);
+            for (const auto& [z, t] : want)
+                expected += " " + std::to_string(z) + ":" + std::to_string(t);
+            ADD_FAILURE() << "record " << k + 1 << ": " << smiles << "\n got" << got
+                          << "\nwant" << expected
+                          << (h.prompts.asked.empty() ? "" : "\n" + h.prompts.asked.back().text.toStdString());
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
