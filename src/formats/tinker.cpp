@@ -214,7 +214,8 @@ bool terminal(const Atom& a, int j) { return nonmetal_degree(a, j) == 1; }
 // terminal oxygens and sulfurs; atoms two short of their valence take triple
 // bonds to each other (nitriles, alkynes) or double bonds to two neighbours
 // (allenes, ketenes, carbon dioxide); the rest one double bond each, as one
-// Kekule structure; terminal oxygens and sulfurs still short are anions.
+// Kekule structure, or to an amine-like nitrogen that becomes a cation;
+// terminal oxygens and sulfurs still short are anions.
 void orders_from_bonds(Atom& a, int istart, int ifinish)
 {
     auto neighbours = [&a](int i) {
@@ -284,6 +285,20 @@ void orders_from_bonds(Atom& a, int istart, int ifinish)
     for (int i = istart; i < ifinish; ++i)
         formal[i] = a.get_formal_charge(i);
     kekule::assign(a, open, formal);
+    // An atom still one short next to an amine-like nitrogen takes a double
+    // bond to it, the nitrogen a positive charge (amidinium, guanidinium and
+    // imidazolium ions, protonated imines).
+    for (int i = istart; i < ifinish; ++i) {
+        if (deficit(a, i) != 1 || (a.get_atomnum(i) != 6 && a.get_atomnum(i) != 7))
+            continue;
+        for (int j : neighbours(i))
+            if (a.get_atomnum(j) == 7 && a.get_formal_charge(j) == 0 && nonmetal_degree(a, j) == 3 &&
+                used_valence(a, j) == 3 && a.bond_order(i, j) == 1) {
+                a.set_formal_charge(j, 1);
+                a.make_bond(i, j, 1);
+                break;
+            }
+    }
     for (int i = istart; i < ifinish; ++i) {
         const int z = a.get_atomnum(i);
         if ((z == 8 || z == 16) && terminal(a, i) && deficit(a, i) == 1)

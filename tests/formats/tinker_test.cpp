@@ -496,5 +496,5 @@ TEST(Tinker, BondOrdersAndChargesFollowFromTheConnections)
         EXPECT_EQ(got.empty() ? "-" : got, line.substr(bar2 + 1));
         EXPECT_TRUE(prompts.asked.empty());
     }
-    EXPECT_EQ(k, 19);
+    EXPECT_EQ(k, 22);
 }

@@ -19,6 +19,8 @@ MOLECULES = [
     ("methylammonium", "C[NH3+]"), ("caffeine", "Cn1cnc2c1c(=O)n(C)c(=O)n2C"),
     ("imidazole", "c1cnc[nH]1"), ("naphthalene", "c1ccc2ccccc2c1"),
     ("methyl isothiocyanate", "CN=C=S"), ("acrylonitrile", "C=CC#N"),
+    ("guanidinium", "NC(N)=[NH2+]"), ("acetamidinium", "CC(N)=[NH2+]"),
+    ("imidazolium", "c1c[nH+]c[nH]1"),
 ]
 
 blocks, refs = [], []
