@@ -12,9 +12,11 @@
 namespace {
 
 // MM3, MMFF94 and OPLSAA type of each TKF type (0 = none); row k - 1 is TKF
-// type k. Every type is one of the same element (OPLS-AA has no boron,
-// germanium, tin, lead, selenium, tellurium, aluminium, carbocation, radical
-// or nitro and N-oxide nitrogen types: those rows give none). Rows 67 to 85 cover the TKF types above 66 that typing writes, with
+// type k. Every type is one of the same element: OPLS-AA has no boron,
+// germanium, tin, lead, selenium, tellurium, aluminium, carbocation or
+// radical types, and those rows give none; its nearest type for the
+// three-coordinate nitrogen cation of nitro groups and N-oxides is the sp2
+// nitrogen of amidinium ions, 57. Rows 67 to 85 cover the TKF types above 66 that typing writes, with
 // the types full typing gives such an atom.
 constexpr int kTkfRows = 85;
 constexpr int atomTypes[kTkfRows][3] = {
@@ -26,7 +28,7 @@ constexpr int atomTypes[kTkfRows][3] = {
     {26, 0, 0},    {27, 0, 0},    {28, 28, 39},  {29, 0, 0},    {30, 0, 0},   // 26-30
     {31, 0, 0},    {32, 0, 0},    {33, 0, 0},    {34, 0, 0},    {35, 0, 0},   // 31-35
     {36, 0, 36},   {37, 38, 0},   {74, 16, 0},   {0, 0, 0},     {50, 37, 7},  // 36-40
-    {39, 34, 0},   {47, 32, 52},  {0, 0, 0},     {0, 0, 0},     {0, 0, 0},    // 41-45
+    {39, 34, 57},  {47, 32, 52},  {0, 0, 0},     {0, 0, 0},     {0, 0, 0},    // 41-45
     {70, 49, 46},  {60, 25, 67},  {0, 0, 0},     {0, 0, 0},     {0, 0, 0},    // 46-50
     {0, 0, 0},     {0, 0, 0},     {0, 0, 0},     {0, 0, 0},     {0, 0, 0},    // 51-55
     {56, 20, 0},   {57, 30, 0},   {0, 0, 0},     {0, 0, 0},     {200, 0, 0},  // 56-60
