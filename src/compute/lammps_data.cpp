@@ -79,6 +79,13 @@ const char kDescription[] = "     Lammps Descriptionn ";
 // the program evaluates unit * sum Vn (1 + sn cos(n phi)).
 using TorsionConstants = std::array<double, 6>;
 
+// One improper term of LAMMPS's cvff style: K, d (+1 or -1) and n.
+struct ImproperTerm {
+    double k;
+    int d, n;
+    bool operator==(const ImproperTerm& o) const { return k == o.k && d == o.d && n == o.n; }
+};
+
 // A dihedral type's coefficients for LAMMPS's dihedral_style multi/harmonic,
 // E = sum An cos^(n-1) phi, n 1 to 5: the program's three-term series
 // written out in powers of cos phi (cos 2phi = 2c^2 - 1, cos 3phi = 4c^3 -
@@ -219,13 +226,35 @@ bool write_lammps_data(Compute& compute, Finfo& hub, const std::string& path, in
                                                             atom->get_type(q.ic), atom->get_type(q.id)),
                                               c}));
     }
-    std::vector<MyQuartet> itypes;
+    // Each improper torsion as LAMMPS's improper_style cvff terms,
+    // K [1 + d cos(n phi)] over the dihedral the program measures (second
+    // atom, centre, third, fourth): one term per non-zero fold of the
+    // program's three, and one zero term for a torsion without any. A type
+    // per set of atom types and constants.
+    std::vector<std::pair<MyQuartet, ImproperTerm>> itypes;
     std::vector<int> improperType;
+    std::vector<MyQuartet> improperAtoms;
     for (int k = 0; k < angles.get_nimptors(); ++k) {
         int a, b, c, d;
         angles.get_imptor_atoms(k, &a, &b, &c, &d);
-        improperType.push_back(place(itypes, MyQuartet{atom->get_type(a), atom->get_type(b),
-                                                       atom->get_type(c), atom->get_type(d)}));
+        const MyQuartet at{b, a, c, d};
+        const MyQuartet ty{atom->get_type(b), atom->get_type(a), atom->get_type(c),
+                           atom->get_type(d)};
+        const double v[3] = {angles.get_vimp1(k), angles.get_vimp2(k), angles.get_vimp3(k)};
+        const int ph[3] = {angles.get_phimp1(k), angles.get_phimp2(k), angles.get_phimp3(k)};
+        bool any = false;
+        for (int n = 0; n < 3; ++n) {
+            if (v[n] == 0.0)
+                continue;
+            any = true;
+            improperType.push_back(
+                place(itypes, {ty, ImproperTerm{ffield->torsunit * v[n], ph[n] < 0 ? -1 : 1, n + 1}}));
+            improperAtoms.push_back(at);
+        }
+        if (!any) {
+            improperType.push_back(place(itypes, {ty, ImproperTerm{0.0, -1, 2}}));
+            improperAtoms.push_back(at);
+        }
     }
 
     out << kDescription << "\n\n" << sp(5) << natom << " atoms \n";
@@ -277,11 +306,10 @@ bool write_lammps_data(Compute& compute, Finfo& hub, const std::string& path, in
     }
     out << '\n';
     if (!itypes.empty()) {
-        out << " Improper Coeffs \n\n";
+        out << " Improper Coeffs # cvff\n\n";
         for (size_t k = 0; k < itypes.size(); ++k) {
-            double v = 0;
-            angles.get_imptor_constants(itypes[k][0], itypes[k][1], itypes[k][2], itypes[k][3], &v);
-            out << sp(2) << k + 1 << sp(5) << g5(std::fabs(v)) << sp(4) << "0.0000" << '\n';
+            const ImproperTerm& t = itypes[k].second;
+            out << sp(2) << k + 1 << sp(5) << g5(t.k) << sp(4) << t.d << sp(4) << t.n << '\n';
         }
         out << '\n';
     }
@@ -318,11 +346,10 @@ bool write_lammps_data(Compute& compute, Finfo& hub, const std::string& path, in
     out << '\n';
     if (!improperType.empty()) {
         out << "  Impropers \n\n";
-        for (int k = 0; k < angles.get_nimptors(); ++k) {
-            int a, b, c, d;
-            angles.get_imptor_atoms(k, &a, &b, &c, &d);
-            out << sp(2) << k + 1 << sp(5) << improperType[k] << sp(5) << a + 1 << sp(5) << b + 1
-                << sp(5) << c + 1 << sp(5) << d + 1 << '\n';
+        for (size_t k = 0; k < improperType.size(); ++k) {
+            const MyQuartet& q = improperAtoms[k];
+            out << sp(2) << k + 1 << sp(5) << improperType[k] << sp(5) << q[0] + 1 << sp(5)
+                << q[1] + 1 << sp(5) << q[2] + 1 << sp(5) << q[3] + 1 << '\n';
         }
         out << '\n';
     }

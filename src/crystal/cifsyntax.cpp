@@ -19,6 +19,8 @@ std::vector<std::string> read_lines(std::istream& in)
             lines.push_back(cur);
             cur.clear();
             any = false;
+            if (in.peek() == '\r')
+                in.get();  // LF CR: one line end
         } else if (ch == '\r') {
             lines.push_back(cur);
             cur.clear();

@@ -8,7 +8,7 @@
 
 namespace cif {
 
-// Every line of a text, any line end (LF, CR LF or CR), without the ends.
+// Every line of a text, any line end (LF, CR LF, LF CR or CR), without the ends.
 std::vector<std::string> read_lines(std::istream& in);
 
 // A data-block header: a line that begins with "data_" in any case (leading

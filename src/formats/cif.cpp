@@ -14,6 +14,7 @@
 
 #include <QStringList>
 
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <fstream>
@@ -103,11 +104,17 @@ bool known_element(const std::string& symbol)
 // The element symbol of a label or type symbol: "O-H" is a hydroxide
 // oxygen; else the leading two letters when they are an element (Cl1, Fe3+,
 // CA1), or one (N12, O2-, and labels that add letters of their own to the
-// element: Ob1, OW1, HN1).
+// element: Ob1, OW1, HN1); none for three letters or more.
 std::string element_of(const std::string& text)
 {
     if (text == "O-H")
         return "OH";
+    // Three letters or more ("Wat1", "Sod2") are a name, not an element.
+    size_t letters = 0;
+    while (letters < text.size() && is_letter(text[letters]))
+        ++letters;
+    if (letters >= 3)
+        return std::string();
     if (text.size() >= 2 && is_letter(text[0]) && is_letter(text[1])) {
         const std::string two = text.substr(0, 2);
         if (known_element(two) || !known_element(text.substr(0, 1)))
@@ -191,15 +198,24 @@ bool Finfo::read_cif_body(const std::string& path, int n)
     QStringList problems;
     std::vector<std::string> unknown;
     std::vector<std::string> far;  // fractional coordinates beyond any cell
+    struct Site {
+        std::string name;
+        std::array<double, 3> f;
+        double occupancy;
+    };
+    std::vector<Site> placed;  // the atoms given to the unit cell
     std::string hallFromFile;
     bool macromolecular = false;  // mmCIF (PDBx) tags: _atom_site.Cartn_x ...
 
+    bool numberGiven = false;  // the block gives the International Tables number
     auto set_number = [&](const std::string& tag, const std::string& rest) {
         const std::vector<std::string> v = cif::values(rest);
         const double x = v.empty() ? 0.0 : cif::number(v[0]);
         const double toRad = 0.0174532925;
-        if (tag == "_space_group_it_number")
+        if (tag == "_space_group_it_number" || tag == "_symmetry_int_tables_number") {
             unitCell->setSpaceGroupNum(static_cast<int>(x));
+            numberGiven = x >= 1 && x <= 230 && x == std::floor(x);
+        }
         else if (tag == "_cell_angle_alpha")
             unitCell->setAlpha(x * toRad);
         else if (tag == "_cell_angle_beta")
@@ -263,6 +279,7 @@ bool Finfo::read_cif_body(const std::string& path, int n)
                     o = v;
             }
             unitCell->make_cifAtom(symbol, fxv, fyv, fzv, o);
+            placed.push_back({name, {fxv, fyv, fzv}, o});
         }
         if (loop.incomplete)
             problems << QStringLiteral("The last row of the atom table is incomplete and was left "
@@ -284,15 +301,25 @@ bool Finfo::read_cif_body(const std::string& path, int n)
         if (starts_with(lt, "loop_")) {
             Loop loop;
             ++i;
+            // The header: the tags, one a line, blank lines between them
+            // passed over. A tag with its value on its line is a data item
+            // after the loop, not one of its tags.
             while (i < last) {
                 const std::string tl = textfile::trim(lines[i]);
-                if (tl.empty() || tl[0] != '_')
+                if (tl.empty()) {
+                    ++i;
+                    continue;
+                }
+                if (tl[0] != '_')
                     break;
-                loop.tags.push_back(cif::lower(cif::values(tl).front()));
+                const std::vector<std::string> words = cif::values(tl);
+                if (words.size() > 1)
+                    break;
+                loop.tags.push_back(cif::lower(words.front()));
                 ++i;
             }
-            // Values run over as many lines as they need; an empty line, a
-            // tag, a new loop or a new block closes the table.
+            // Values run over as many lines as they need, blank lines among
+            // them; a tag, a new loop or a new block closes the table.
             while (i < last) {
                 const std::string& line = lines[i];
                 if (cif::opens_text_field(line)) {
@@ -305,8 +332,11 @@ bool Finfo::read_cif_body(const std::string& path, int n)
                 }
                 const std::string tl = textfile::trim(line);
                 const std::string ll = cif::lower(tl);
-                if (tl.empty() || tl[0] == '_' || starts_with(ll, "loop_") ||
-                    starts_with(ll, "data_"))
+                if (tl.empty() || tl[0] == '#') {
+                    ++i;
+                    continue;
+                }
+                if (tl[0] == '_' || starts_with(ll, "loop_") || starts_with(ll, "data_"))
                     break;
                 for (const std::string& v : cif::values(tl))
                     loop.values.push_back(v);
@@ -378,20 +408,63 @@ bool Finfo::read_cif_body(const std::string& path, int n)
     }
     if (!haveStructure)
         problems << QStringLiteral("The data block holds no atom table (_atom_site_label).");
+    {
+        // Disorder: sites partly occupied or sharing a position with
+        // another; the cell gets one atom drawn for each such position.
+        QStringList disordered;
+        for (size_t k = 0; k < placed.size(); ++k) {
+            bool shared = placed[k].occupancy < 0.99;
+            for (size_t m = 0; m < placed.size() && !shared; ++m) {
+                if (m == k)
+                    continue;
+                bool same = true;
+                for (int c = 0; c < 3; ++c)
+                    same = same && std::fabs(placed[k].f[c] - placed[m].f[c]) < 0.01;
+                shared = same;
+            }
+            if (shared)
+                disordered << QString::fromStdString(placed[k].name);
+        }
+        if (!disordered.isEmpty())
+            problems << QStringLiteral("The sites %1 are disordered (partly occupied or sharing a "
+                                       "position); the cell holds one atom drawn for each such "
+                                       "position, and the others were left out.")
+                            .arg(disordered.join(QStringLiteral(", ")));
+    }
 
     std::string tried = unitCell->getHMName();
     if (symop.empty()) {
         const std::string name = without_blanks(unitCell->getHMName());
+        const bool rhombohedral = rhombohedral_axes(*unitCell);
+        const int spaceGroupNumber = unitCell->getSpaceGroupNum();
         std::string hall;
         if (!name.empty()) {
             hall = unitCell->HM_to_Hall(name);
             // A short monoclinic name stands for its standard setting, a
-            // rhombohedral one for the axes of its cell: rhombohedral when
-            // the edges and angles are, else hexagonal.
-            const bool rhombohedral = rhombohedral_axes(*unitCell);
-            for (const char* suffix : {":b", ":b1", rhombohedral ? ":R" : ":H"})
+            // name of two origins for the first (as the International
+            // Tables list them), a rhombohedral one for the axes of its
+            // cell: rhombohedral when the edges and angles are, else
+            // hexagonal.
+            for (const char* suffix : {":b", ":b1", ":1", rhombohedral ? ":R" : ":H"})
                 if (hall.empty() && name.find(':') == std::string::npos)
                     hall = unitCell->HM_to_Hall(name + suffix);
+        }
+        if (hall.empty() && name.empty() && hallFromFile.empty() && numberGiven) {
+            // Only the number: the group's first setting, its standard one
+            // (rhombohedral groups by the axes of the cell).
+            for (const Table6& row : t6) {
+                if (row.itnum != spaceGroupNumber)
+                    continue;
+                const std::string hm = row.hmname;
+                const size_t colon = hm.find(':');
+                const std::string suffix = colon == std::string::npos ? "" : hm.substr(colon);
+                if ((suffix == ":R" && !rhombohedral) || (suffix == ":H" && rhombohedral))
+                    continue;
+                hall = row.hall_name;
+                unitCell->setHMType(hm);
+                unitCell->setHallType(hall);
+                break;
+            }
         }
         if (!hall.empty())
             symop = catalogue_operators(hall);

@@ -6,11 +6,14 @@
 #include "formats/textfile.h"
 #include "model/Tokenizer.h"
 #include "model/atom.h"
+#include "model/coordbonds.h"
 #include "model/elements.h"
 
 #include <QString>
 
+#include <algorithm>
 #include <cctype>
+#include <iostream>
 #include <map>
 #include <sstream>
 
@@ -219,44 +222,59 @@ bool Finfo::write_mol2(const std::string& path)
         for (int s = 0; s < MAXNEIGHBOURS; ++s) {
             const int j = atom->get_iat(i, s);
             const int o = atom->get_bo(i, s);
-            if (j >= 0 && j < i && num.of(j) && o != 9)
+            if (j >= 0 && j < i && num.of(j))
                 bonds.push_back({i, j, o});
         }
-    // Residues as the store has them. A residue's id is its number when no
-    // two residues share one, else its place in the order met; atoms of no
-    // residue are all in one more, "LIG" (id 1 when there are no others).
+    // Residues as the store has them: a residue is a run of bonded atoms
+    // with one residue name and number, so that the same number in two
+    // chains, or two waters of one number, make two residues. A residue's id is its number when no two residues share
+    // one, else its place in the order met; atoms of no residue are all in
+    // one more, "LIG" (id 1 when there are no others).
     std::vector<int> substId(static_cast<size_t>(atom->get_natom()), 1);
     std::vector<std::string> substName(static_cast<size_t>(atom->get_natom()), "LIG");
     {
-        std::map<std::pair<std::string, int>, int> ids;
-        std::map<int, std::string> byNumber;
-        bool ownNumbers = true;
+        std::vector<int> runOf(static_cast<size_t>(atom->get_natom()), -1);
+        std::vector<int> runNumber;
+        // The covalently bonded pieces (bonds to metals left out).
+        std::vector<int> piece(static_cast<size_t>(atom->get_natom()));
+        for (size_t i = 0; i < piece.size(); ++i)
+            piece[i] = static_cast<int>(i);
+        auto root = [&piece](int i) {
+            while (piece[i] != i)
+                i = piece[i] = piece[piece[i]];
+            return i;
+        };
+        for (const Line& b : bonds)
+            if (b.order != 9 && atom->get_tkf_type(b.i) < 300 && atom->get_tkf_type(b.j) < 300)
+                piece[root(b.i)] = root(b.j);
+        std::string lastName;
+        int lastSeq = 0, lastPiece = -1;
         for (int i : num.atoms) {
             const std::string res = atom->get_residue_name(i);
             if (res.empty())
                 continue;
             const int seq = atom->get_residue_number(i);
-            const auto key = std::make_pair(res, seq);
-            if (ids.emplace(key, static_cast<int>(ids.size()) + 1).second) {
-                const auto named = byNumber.emplace(seq, res);
-                ownNumbers = ownNumbers && seq > 0 && named.second;
-            }
+            if (runNumber.empty() || res != lastName || seq != lastSeq || root(i) != lastPiece)
+                runNumber.push_back(seq);
+            lastName = res;
+            lastSeq = seq;
+            lastPiece = root(i);
+            runOf[i] = static_cast<int>(runNumber.size()) - 1;
         }
+        std::vector<int> sorted = runNumber;
+        std::sort(sorted.begin(), sorted.end());
+        const bool ownNumbers = std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end() &&
+                                (sorted.empty() || sorted.front() > 0);
         int last = 0;
-        for (auto& [key, id] : ids) {
-            if (ownNumbers)
-                id = key.second;
-            last = std::max(last, id);
-        }
+        for (size_t r = 0; r < runNumber.size(); ++r)
+            last = std::max(last, ownNumbers ? runNumber[r] : static_cast<int>(r) + 1);
         for (int i : num.atoms) {
-            const std::string res = atom->get_residue_name(i);
-            if (res.empty()) {
+            if (runOf[i] < 0) {
                 substId[i] = last + 1;
                 continue;
             }
-            const int seq = atom->get_residue_number(i);
-            substId[i] = ids[{res, seq}];
-            substName[i] = res + std::to_string(seq);
+            substId[i] = ownNumbers ? runNumber[runOf[i]] : runOf[i] + 1;
+            substName[i] = atom->get_residue_name(i) + std::to_string(atom->get_residue_number(i));
         }
     }
     const SybylTypes sybyl(*atom, num);
@@ -276,20 +294,23 @@ bool Finfo::write_mol2(const std::string& path)
         if (atom->get_formal_charge(i) != 0)
             charged.push_back(i);
     }
-    out << "@<TRIPOS>BOND\n";
-    int k = 0;
-    for (const Line& b : bonds) {
-        out << tf::integer(++k, 6) << tf::integer(num.of(b.i), 6) << tf::integer(num.of(b.j), 6);
-        if (b.order == 1 && sybyl.amide_bond(b.i, b.j))
-            out << "    am\n";
-        else
-            out << tf::integer(b.order, 6) << '\n';
-    }
-    // Formal charges as UNITY atom attributes.
+    // Formal charges as UNITY atom attributes, between the atoms and the
+    // bonds, where readers look for them.
     if (!charged.empty()) {
         out << "@<TRIPOS>UNITY_ATOM_ATTR\n";
         for (int i : charged)
             out << num.of(i) << " 1\ncharge " << atom->get_formal_charge(i) << '\n';
+    }
+    out << "@<TRIPOS>BOND\n";
+    int k = 0;
+    for (const Line& b : bonds) {
+        out << tf::integer(++k, 6) << tf::integer(num.of(b.i), 6) << tf::integer(num.of(b.j), 6);
+        if (b.order == 9 || atom->get_tkf_type(b.i) >= 300 || atom->get_tkf_type(b.j) >= 300)
+            out << "    du\n";  // a bond to a metal: no valence of its own
+        else if (b.order == 1 && sybyl.amide_bond(b.i, b.j))
+            out << "    am\n";
+        else
+            out << tf::integer(b.order, 6) << '\n';
     }
     return save_text(path, out.str());
 }
@@ -339,7 +360,7 @@ bool Finfo::read_mol2_body(const std::string& path, int isel_struct)
     bool stopped = false;
     struct Bond {
         int a, b, order, line;
-        bool aromatic;
+        bool aromatic, dummy;
     };
     std::vector<Bond> bonds;
     while (my_getline(*in, line)) {
@@ -439,14 +460,15 @@ bool Finfo::read_mol2_body(const std::string& path, int isel_struct)
                 }
                 const std::string& t = w[3];
                 int order = 0;
-                bool aromatic = false;
+                bool aromatic = false, dummy = false;
                 if (t == "am" || t == "AM") {
                     order = 1;
                 } else if (t == "ar" || t == "AR") {
                     order = 1;
                     aromatic = true;
                 } else if (t == "un" || t == "UN" || t == "du" || t == "DU") {
-                    order = 1;  // unknown or dummy: a plain bond
+                    order = 1;  // unknown or dummy: a plain bond, or one to a metal
+                    dummy = t == "du" || t == "DU";
                 } else if (t == "nc" || t == "NC") {
                     continue;  // "not connected"
                 } else if (!tf::to_int(t, order) || order < 1 || order > 3) {
@@ -454,7 +476,7 @@ bool Finfo::read_mol2_body(const std::string& path, int isel_struct)
                                                               .arg(QString::fromStdString(t))));
                     continue;
                 }
-                bonds.push_back({a, b, order, lineNo, aromatic});
+                bonds.push_back({a, b, order, lineNo, aromatic, dummy});
             }
         }
     }
@@ -469,8 +491,13 @@ bool Finfo::read_mol2_body(const std::string& path, int isel_struct)
             records::file_bond(*atom, base, i, j, b.order, b.line, problems);  // told once
             continue;
         }
-        if (!records::file_bond(*atom, base, i, j, b.order, b.line, problems))
+        // A dummy bond to a metal is a coordinate bond.
+        const bool coordinate =
+            b.dummy && (atom->get_tkf_type(i) >= 300 || atom->get_tkf_type(j) >= 300);
+        if (!records::file_bond(*atom, base, i, j, coordinate ? 9 : b.order, b.line, problems))
             break;
+        if (coordinate)
+            atom->cbonds->make_new_coord_bond(i, j);
         if (b.aromatic)
             aromatic.push_back({i, j});
     }

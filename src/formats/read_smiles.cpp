@@ -280,6 +280,15 @@ ReadSmiles::ReadSmiles(Atom* inA, Parameters* inP, const std::string& line)
                 atom->set_atomtype(ia, m.tkf[j], m.mm3[j], m.mmff[j], m.opls[j], m.oplsua[j]);
                 atom->set_type(ia, m.itype[j]);
             }
+            // A charged atom starts typing from its charge's types, as one
+            // read from a file with its charge does.
+            int tkf = 0, mmff = 0;
+            if (m.formal[j] != 0 && atom->typer &&
+                atom->typer->get_charge_type(m.name[j], m.formal[j], tkf, mmff)) {
+                int mm3 = 0, other = 0, opls = 0, ua = 0;
+                atom->typer->tkf_to_other(tkf, mm3, other, opls, ua);
+                atom->set_atomtype(ia, tkf, mm3, mmff, opls, ua);
+            }
             if (!added || atom->get_x(ia) > xmax)
                 xmax = atom->get_x(ia);
             added = true;

@@ -41,6 +41,28 @@ ChargeCode charge_code(const Atom& atom, int i)
     return {atom.get_tkf_type(i) == 29 ? 4 : 0, 0};
 }
 
+// The valence field of an atom with coordinate bonds: the valence of its
+// other bonds to atoms written (15 for none), so that a reader adds no hydrogens to close the
+// valence the coordinate bonds take; 0 (no field) for other atoms.
+int coordinate_valence(const Atom& atom, int i)
+{
+    bool coordinate = false;
+    int v = 0;
+    for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+        const int j = atom.get_iat(i, s);
+        if (j < 0 || records::is_lone_pair(atom, j))
+            continue;
+        const int o = atom.get_bo(i, s);
+        if (o == 9)
+            coordinate = true;
+        else
+            v += o;
+    }
+    if (!coordinate || v > 14)
+        return 0;
+    return v == 0 ? 15 : v;
+}
+
 int metal_code(int flags)
 {
     int m = 0;
@@ -222,6 +244,8 @@ bool Finfo::write_sdf(const std::string& path)
                 out << " CHG=" << cc.entry;
             else if (cc.code == 4)
                 out << " RAD=2";
+            if (const int v = coordinate_valence(*atom, i); v > 0)
+                out << " VAL=" << (v == 15 ? -1 : v);
             out << '\n';
         }
         out << "M  V30 END ATOM\nM  V30 BEGIN BOND\n";
@@ -244,7 +268,8 @@ bool Finfo::write_sdf(const std::string& path)
             const ChargeCode cc = charge_code(*atom, i);
             if (cc.entry != 0)
                 charges.emplace_back(num.of(i), cc.entry);
-            out << xyz << ' ' << sym << "  0" << tf::right(cc.code, 3) << "  0  0  0  0 \n";
+            out << xyz << ' ' << sym << "  0" << tf::right(cc.code, 3) << "  0  0  0"
+                << tf::right(coordinate_valence(*atom, i), 3) << " \n";
         }
         for (const auto& b : bonds)
             out << tf::right(num.of(b.a), 3) << tf::right(num.of(b.b), 3) << tf::right(b.order, 3)

@@ -3,6 +3,7 @@
 // Blocks written one after another make a multi-structure file.
 #include "formats/files.h"
 
+#include "formats/kekule.h"
 #include "formats/records.h"
 #include "formats/textfile.h"
 #include "model/Tokenizer.h"
@@ -54,10 +55,14 @@ struct NameReading {
 NameReading reading_of_name(const std::string& name)
 {
     NameReading r;
-    size_t n = 0;
+    // AMBER type names may begin with a digit ("2C", "3C"): it is left out.
+    size_t from = 0;
+    while (from < name.size() && std::isdigit(static_cast<unsigned char>(name[from])))
+        ++from;
+    size_t n = from;
     while (n < name.size() && std::isalpha(static_cast<unsigned char>(name[n])))
         ++n;
-    const std::string letters = name.substr(0, n);
+    const std::string letters = name.substr(from, n - from);
     if (letters.empty() || !std::isupper(static_cast<unsigned char>(letters[0])))
         return r;
     std::string upper = letters;
@@ -88,6 +93,9 @@ NameReading reading_of_name(const std::string& name)
         pair[1] = static_cast<char>(std::tolower(static_cast<unsigned char>(pair[1])));
         if (is_element(pair))
             r.two = pair;
+        // A capital that is no element before the element ("XC").
+        if (r.one.empty() && r.two.empty())
+            return reading_of_name(letters.substr(1));
     }
     return r;
 }
@@ -139,6 +147,161 @@ void resolve_names(const std::vector<NameReading>& names, const std::vector<int>
             symbols[i] = r.two;
         else
             symbols[i] = halogen(r.two) ? r.two : r.one;
+    }
+}
+
+bool is_metal_atom(const Atom& a, int i) { return a.get_tkf_type(i) >= 300; }
+// Neighbours that take no part in bond orders: metals and lone pairs.
+bool no_order_partner(const Atom& a, int j)
+{
+    return is_metal_atom(a, j) || a.get_atomnum(j) == 104 || a.get_tkf_type(j) == 20;
+}
+
+// The neighbours of atom i other than metals and lone pairs, and the valence
+// their bonds use.
+int nonmetal_degree(const Atom& a, int i)
+{
+    int n = 0;
+    for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+        const int j = a.get_iat(i, s);
+        n += j >= 0 && !no_order_partner(a, j) ? 1 : 0;
+    }
+    return n;
+}
+int used_valence(const Atom& a, int i)
+{
+    int v = 0;
+    for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+        const int j = a.get_iat(i, s);
+        if (j >= 0 && !no_order_partner(a, j) && a.get_bo(i, s) != 9)
+            v += a.get_bo(i, s);
+    }
+    return v;
+}
+
+// The valence an atom with this many neighbours takes: the lowest of its
+// element's usual valences that its neighbours fit in; 0 for an element
+// whose bonds get no orders (metals, noble gases).
+int valence_for(int z, int degree, int charge)
+{
+    switch (z) {
+    case 1: case 9: case 17: case 35: case 53: return 1;
+    case 5: return 3;
+    case 6: case 14: return 4;
+    case 7: return 3 + charge;
+    case 8: return 2 + charge;
+    case 15: case 33: return degree <= 3 ? 3 : 5;
+    case 16: case 34: return degree <= 2 ? 2 + charge : degree == 3 ? 4 : 6;
+    default: return 0;
+    }
+}
+
+// The valence atom i still lacks, with the formal charges given so far.
+int deficit(const Atom& a, int i)
+{
+    if (no_order_partner(a, i))
+        return 0;
+    const int v = valence_for(a.get_atomnum(i), nonmetal_degree(a, i), a.get_formal_charge(i));
+    return std::max(0, v - used_valence(a, i));
+}
+
+bool terminal(const Atom& a, int j) { return nonmetal_degree(a, j) == 1; }
+
+// Bond orders and formal charges of atoms istart .. ifinish - 1 from their
+// bonds alone, every bond made single: ammonium, nitro and N-oxide nitrogens
+// are cations; hypervalent sulfur and phosphorus take double bonds to their
+// terminal oxygens and sulfurs; atoms two short of their valence take triple
+// bonds to each other (nitriles, alkynes) or double bonds to two neighbours
+// (allenes, ketenes, carbon dioxide); the rest one double bond each, as one
+// Kekule structure, or to an amine-like nitrogen that becomes a cation;
+// terminal oxygens and sulfurs still short are anions.
+void orders_from_bonds(Atom& a, int istart, int ifinish)
+{
+    auto neighbours = [&a](int i) {
+        std::vector<int> out;
+        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+            const int j = a.get_iat(i, s);
+            if (j >= 0 && !no_order_partner(a, j) && a.get_bo(i, s) != 9)
+                out.push_back(j);
+        }
+        return out;
+    };
+    for (int i = istart; i < ifinish; ++i) {
+        if (a.get_atomnum(i) != 7 || a.get_formal_charge(i) != 0 || is_metal_atom(a, i))
+            continue;
+        const std::vector<int> nb = neighbours(i);
+        bool oxide = false;
+        for (int j : nb)
+            oxide = oxide || (a.get_atomnum(j) == 8 && terminal(a, j));
+        if (nb.size() == 4 || (nb.size() == 3 && oxide))
+            a.set_formal_charge(i, 1);
+    }
+    for (int i = istart; i < ifinish; ++i) {
+        const int z = a.get_atomnum(i);
+        if (z != 15 && z != 16 && z != 33 && z != 34)
+            continue;
+        for (int j : neighbours(i)) {
+            const int zj = a.get_atomnum(j);
+            if (deficit(a, i) > 0 && (zj == 8 || zj == 16) && terminal(a, j) && deficit(a, j) > 0 &&
+                nonmetal_degree(a, i) >= (z == 15 || z == 33 ? 4 : 3))
+                a.make_bond(i, j, 1);
+        }
+    }
+    // Triple bonds, first where an atom has one partner that can take one.
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (bool forcedOnly : {true, false}) {
+            for (int i = istart; i < ifinish && !changed; ++i) {
+                if (deficit(a, i) < 2)
+                    continue;
+                std::vector<int> partners;
+                for (int j : neighbours(i))
+                    if (deficit(a, j) >= 2)
+                        partners.push_back(j);
+                if (partners.empty() || (forcedOnly && partners.size() != 1))
+                    continue;
+                a.make_bond(i, partners[0], 2);
+                changed = true;
+            }
+            if (changed)
+                break;
+        }
+    }
+    for (int i = istart; i < ifinish; ++i) {
+        if (deficit(a, i) < 2)
+            continue;
+        for (int j : neighbours(i))
+            if (deficit(a, i) > 0 && deficit(a, j) > 0 && a.bond_order(i, j) == 1)
+                a.make_bond(i, j, 1);
+    }
+    std::vector<kekule::AromaticBond> open;
+    for (int i = istart; i < ifinish; ++i)
+        if (deficit(a, i) > 0)
+            for (int j : neighbours(i))
+                if (j > i && deficit(a, j) > 0 && a.bond_order(i, j) == 1)
+                    open.push_back({i, j});
+    std::vector<int> formal(static_cast<size_t>(a.get_natom()), 0);
+    for (int i = istart; i < ifinish; ++i)
+        formal[i] = a.get_formal_charge(i);
+    kekule::assign(a, open, formal);
+    // An atom still one short next to an amine-like nitrogen takes a double
+    // bond to it, the nitrogen a positive charge (amidinium, guanidinium and
+    // imidazolium ions, protonated imines).
+    for (int i = istart; i < ifinish; ++i) {
+        if (deficit(a, i) != 1 || (a.get_atomnum(i) != 6 && a.get_atomnum(i) != 7))
+            continue;
+        for (int j : neighbours(i))
+            if (a.get_atomnum(j) == 7 && a.get_formal_charge(j) == 0 && nonmetal_degree(a, j) == 3 &&
+                used_valence(a, j) == 3 && a.bond_order(i, j) == 1) {
+                a.set_formal_charge(j, 1);
+                a.make_bond(i, j, 1);
+                break;
+            }
+    }
+    for (int i = istart; i < ifinish; ++i) {
+        const int z = a.get_atomnum(i);
+        if ((z == 8 || z == 16) && terminal(a, i) && deficit(a, i) == 1)
+            a.set_formal_charge(i, -1);
     }
 }
 
@@ -254,6 +417,8 @@ bool Finfo::read_tinker_body(const std::string& path, int nth)
     records::Problems problems;
     if (nth < 1)
         nth = 1;
+    // Where the text begins (past a byte-order mark), to read it again from.
+    const std::streampos start = in->tellg();
     {
         // The file begins with a count line; without one the blocks cannot
         // be told apart from their atom lines.
@@ -268,7 +433,7 @@ bool Finfo::read_tinker_body(const std::string& path, int nth)
                                                         QStringLiteral("\"%1\" is not an atom count")
                                                             .arg(QString::fromStdString(tf::trim(line)))));
         in->clear();
-        in->seekg(0);
+        in->seekg(start);
     }
     const auto blocks = records::tinker_blocks(*in, nth);
     if (static_cast<int>(blocks.size()) < nth) {
@@ -279,7 +444,7 @@ bool Finfo::read_tinker_body(const std::string& path, int nth)
     }
     const records::TinkerBlock& b = blocks.back();
     in->clear();
-    in->seekg(0);
+    in->seekg(start);
     records::Lines lines(*in);
     std::string line;
     while (lines.number() < b.line && lines.next(line)) {
@@ -385,30 +550,20 @@ bool Finfo::read_tinker_body(const std::string& path, int nth)
             storeOf[k] = before;
     }
     atom->set_struct_title(b.title);
-    atom->mopaco(offset, atom->get_natom());
-    if (!bonds.empty()) {
-        // The file's connections are the bonds; the distances give only the
-        // orders of those bonds they find too.
-        std::set<std::pair<int, int>> listed;
-        for (const auto& [p, q] : bonds)
-            if (storeOf[p] >= 0 && storeOf[q] >= 0)
-                listed.insert({storeOf[p], storeOf[q]});
-        std::vector<std::pair<int, int>> unlisted;
-        for (int i = offset; i < atom->get_natom(); ++i)
-            for (int s = 0; s < MAXNEIGHBOURS; ++s) {
-                const int j = atom->get_iat(i, s);
-                if (j > i && !listed.count({i, j}))
-                    unlisted.push_back({i, j});
-            }
-        for (const auto& [i, j] : unlisted)
-            while (atom->bond_order(i, j) > 0)
-                atom->delete_bond(i, j);
-        for (const auto& [i, j] : listed)
-            if (atom->bond_order(i, j) == 0 &&
-                !records::file_bond(*atom, offset, i, j, 1, 0, problems)) {
+    if (bonds.empty()) {
+        atom->mopaco(offset, atom->get_natom());
+    } else {
+        // The file's connections are the bonds, and their orders follow
+        // from them alone.
+        for (const auto& [p, q] : bonds) {
+            if (storeOf[p] < 0 || storeOf[q] < 0)
+                continue;
+            if (!records::file_bond(*atom, offset, storeOf[p], storeOf[q], 1, 0, problems)) {
                 problems.report(path);
                 return false;
             }
+        }
+        orders_from_bonds(*atom, offset, atom->get_natom());
     }
     if (extraSites > 0)
         problems.note(QStringLiteral("%1 extra site(s) of a water model (such as TIP4P's M) carry "

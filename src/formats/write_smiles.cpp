@@ -432,7 +432,15 @@ std::string WriteSmiles::atom_text(int p) const
         else
             ++heavy;
     }
-    if (!coord && heavy + k == 4 && k <= 1) {
+    // A sulfur or selenium of three attachments (sulfoxides, sulfonium
+    // ions) is a centre too, its lone pair in the place of a hydrogen.
+    int doubles = 0;
+    for (const Nbr& x : nbr[ia])
+        doubles += x.order == 2 ? 1 : 0;
+    const bool lonePair = (z == 16 || z == 34) && heavy + k == 3 && k == 0 &&
+                          (doubles == 1 || (doubles == 0 && q == 1));
+    constexpr int kLonePair = -2;
+    if (!coord && ((heavy + k == 4 && k <= 1) || lonePair)) {
         std::vector<int> o;
         if (s.parent >= 0)
             o.push_back(s.parent);
@@ -449,6 +457,8 @@ std::string WriteSmiles::atom_text(int p) const
                     h = j;
             }
             o.insert(o.begin() + (s.parent >= 0 ? 1 : 0), h);
+        } else if (lonePair) {
+            o.insert(o.begin() + (s.parent >= 0 ? 1 : 0), kLonePair);
         }
         // Two neighbours of one symmetry class outside any ring through the
         // centre (isopropyl groups), or three of one class, make no centre.
@@ -486,11 +496,19 @@ std::string WriteSmiles::atom_text(int p) const
             }
         if (!symmetric && o.size() == 4 && std::find(o.begin(), o.end(), -1) == o.end()) {
             // Seen from the first neighbour, the other three turn clockwise
-            // (@@) or anticlockwise (@) about the centre.
+            // (@@) or anticlockwise (@) about the centre. The lone pair
+            // points away from the three attachments.
             const Atom::Vec3 c = atom->get_coord(ia);
-            const Atom::Vec3 a = atom->get_coord(o[1]) - c;
-            const Atom::Vec3 b = atom->get_coord(o[2]) - c;
-            const Atom::Vec3 d = atom->get_coord(o[3]) - c;
+            Atom::Vec3 away = Atom::Vec3::Zero();
+            for (int w : o)
+                if (w >= 0)
+                    away -= (atom->get_coord(w) - c).normalized();
+            auto towards = [&](int w) {
+                return w == kLonePair ? away : Atom::Vec3(atom->get_coord(w) - c);
+            };
+            const Atom::Vec3 a = towards(o[1]);
+            const Atom::Vec3 b = towards(o[2]);
+            const Atom::Vec3 d = towards(o[3]);
             chir = a.dot(b.cross(d)) > 0.0 ? "@@" : "@";
         }
     }

@@ -11,7 +11,11 @@
 namespace {
 
 // MM3, MMFF94 and OPLSAA type of each TKF type (0 = none); row k - 1 is TKF
-// type k. Rows 67 to 85 cover the TKF types above 66 that typing writes, with
+// type k. Every type is one of the same element: OPLS-AA has no boron,
+// germanium, tin, lead, selenium, tellurium, aluminium, carbocation or
+// radical types, and those rows give none; its nearest type for the
+// three-coordinate nitrogen cation of nitro groups and N-oxides is the sp2
+// nitrogen of amidinium ions, 57. Rows 67 to 85 cover the TKF types above 66 that typing writes, with
 // the types full typing gives such an atom.
 constexpr int kTkfRows = 85;
 constexpr int atomTypes[kTkfRows][3] = {
@@ -19,14 +23,14 @@ constexpr int atomTypes[kTkfRows][3] = {
     {6, 6, 47},    {7, 7, 49},    {8, 8, 53},    {9, 9, 55},    {10, 10, 53}, // 6-10
     {11, 11, 62},  {12, 12, 63},  {13, 13, 64},  {14, 14, 65},  {15, 15, 68}, // 11-15
     {16, 16, 68},  {17, 17, 68},  {18, 18, 68},  {19, 19, 0},   {0, 0, 0},    // 16-20
-    {21, 21, 36},  {22, 22, 1},   {23, 23, 32},  {24, 24, 46},  {25, 26, 66}, // 21-25
-    {26, 0, 26},   {27, 0, 27},   {28, 28, 27},  {29, 0, 29},   {30, 0, 30},  // 26-30
-    {31, 0, 31},   {32, 0, 32},   {33, 0, 33},   {34, 0, 39},   {35, 0, 35},  // 31-35
-    {36, 0, 36},   {37, 38, 0},   {74, 16, 0},   {0, 0, 0},     {50, 37, 40}, // 36-40
-    {39, 34, 41},  {47, 32, 42},  {0, 0, 0},     {0, 0, 44},    {0, 0, 0},    // 41-45
-    {70, 49, 46},  {60, 25, 47},  {0, 0, 48},    {0, 0, 0},     {0, 0, 0},    // 46-50
+    {21, 21, 36},  {22, 22, 1},   {23, 23, 32},  {24, 24, 36},  {25, 26, 66}, // 21-25
+    {26, 0, 0},    {27, 0, 0},    {28, 28, 39},  {29, 0, 0},    {30, 0, 0},   // 26-30
+    {31, 0, 0},    {32, 0, 0},    {33, 0, 0},    {34, 0, 0},    {35, 0, 0},   // 31-35
+    {36, 0, 36},   {37, 38, 0},   {74, 16, 0},   {0, 0, 0},     {50, 37, 7},  // 36-40
+    {39, 34, 57},  {47, 32, 52},  {0, 0, 0},     {0, 0, 0},     {0, 0, 0},    // 41-45
+    {70, 49, 46},  {60, 25, 67},  {0, 0, 0},     {0, 0, 0},     {0, 0, 0},    // 46-50
     {0, 0, 0},     {0, 0, 0},     {0, 0, 0},     {0, 0, 0},     {0, 0, 0},    // 51-55
-    {56, 20, 0},   {57, 30, 0},   {0, 0, 58},    {0, 0, 0},     {200, 0, 0},  // 56-60
+    {56, 20, 0},   {57, 30, 0},   {0, 0, 0},     {0, 0, 0},     {200, 0, 0},  // 56-60
     {2, 2, 0},     {4, 4, 0},     {3, 3, 0},     {0, 0, 0},     {0, 0, 0},    // 61-65
     {7, 32, 0},                                                               // 66
     {25, 75, 67},  // 67 phosphaalkene phosphorus

@@ -3,15 +3,19 @@
 
 #include "builder/read_templates.h"
 #include "build_fixture.h"
+#include "formats/files.h"
 #include "formats/records.h"
 #include "model/coordbonds.h"
+#include "model/elements.h"
 
 #include <gtest/gtest.h>
 
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <map>
 #include <numeric>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -424,4 +428,70 @@ TEST(Templates, EachInsertedAloneIsASanitisableMolfile)
     }
     const std::string out = run_rdkit("rdkit_sanitise.py", files);
     EXPECT_EQ(out, "read " + std::to_string(files.size()) + "\n");
+}
+
+// The formula in Hill's order (carbon, hydrogen, then alphabetical; all
+// alphabetical without carbon), lone pairs left out.
+static std::string hill_formula(const Atom& a)
+{
+    std::map<std::string, int> count;
+    for (int i = 0; i < a.get_natom(); ++i)
+        if (!records::is_lone_pair(a, i))
+            ++count[get_element_name(a.get_atomnum(i))];
+    std::string out;
+    auto put = [&](const std::string& e) {
+        const auto it = count.find(e);
+        if (it == count.end())
+            return;
+        out += e + (it->second > 1 ? std::to_string(it->second) : std::string());
+        count.erase(it);
+    };
+    if (count.count("C")) {
+        put("C");
+        put("H");
+    }
+    while (!count.empty())
+        put(count.begin()->first);
+    return out;
+}
+
+// Every metal template saved by the SDF writer: RDKit and Open Babel read
+// the molecule the store holds, each atom with its formal charge and no
+// hydrogen added to close a valence.
+TEST(Templates, MetalTemplatesSavedAsSdfReadAsTheSameMolecule)
+{
+    QTemporaryDir dir;
+    QStringList files;
+    std::vector<std::pair<std::string, std::vector<int>>> stores;
+    for (int k = 1; k <= 16; ++k) {
+        BuildFixture f;
+        Atom& a = *f.atom;
+        read_orgmet_data(k, &a, f.params.get());
+        Finfo hub(&a, f.ff.get(), f.params.get(), nullptr, nullptr, nullptr, nullptr, nullptr);
+        const std::string path = dir.path().toStdString() + "/" + std::to_string(k) + ".sdf";
+        ASSERT_TRUE(hub.write_sdf(path)) << k;
+        files << QString::fromStdString(path);
+        std::vector<int> charges;
+        for (int i = 0; i < a.get_natom(); ++i)
+            if (!records::is_lone_pair(a, i))
+                charges.push_back(a.get_formal_charge(i));
+        stores.emplace_back(hill_formula(a), charges);
+    }
+    const std::string out = run_rdkit("sdf_readers.py", files);
+    std::istringstream in(out);
+    for (size_t k = 0; k < stores.size(); ++k) {
+        for (const char* reader : {"rdkit", "obabel"}) {
+            std::string line;
+            ASSERT_TRUE(std::getline(in, line)) << out;
+            std::istringstream w(line);
+            std::string name, formula;
+            w >> name >> formula;
+            EXPECT_EQ(name, reader);
+            std::vector<int> charges;
+            for (int q; w >> q;)
+                charges.push_back(q);
+            EXPECT_EQ(formula, stores[k].first) << "template " << k + 1 << " " << reader;
+            EXPECT_EQ(charges, stores[k].second) << "template " << k + 1 << " " << reader;
+        }
+    }
 }

@@ -179,9 +179,20 @@ TEST(CifReader, ReaderCases)
         {"unknown element", "data_a\n" + cellLines + p1 + atomsHead +
                                 "Xx1 Xx 0.1 0.1 0.1 1\nC2 C 0.3 0.3 0.3 1\n",
          1, 1, 1, nullptr, "Xx1"},
-        {"empty row ends the table", "data_a\n" + cellLines + p1 + atomsHead +
-                                         "C1 C 0.1 0.1 0.1 1\n\nC2 C 0.3 0.3 0.3 1\n",
+        {"blank line inside the table", "data_a\n" + cellLines + p1 + atomsHead +
+                                            "C1 C 0.1 0.1 0.1 1\n\nC2 C 0.3 0.3 0.3 1\n",
+         1, 2, 2, nullptr, ""},
+        {"loop header before data items", "data_a\nloop_\n_atom_type_symbol\n" + cellLines + p1 +
+                                              atomsHead + "C1 C 0.1 0.1 0.1 1\n",
          1, 1, 1, nullptr, ""},
+        {"label of three letters is no element", "data_a\n" + cellLines + p1 +
+                                                     "loop_\n_atom_site_label\n_atom_site_fract_x\n"
+                                                     "_atom_site_fract_y\n_atom_site_fract_z\n"
+                                                     "Wat1 0.1 0.1 0.1\nC2 0.3 0.3 0.3\n",
+         1, 1, 1, nullptr, "Wat1"},
+        {"disorder named", "data_a\n" + cellLines + p1 + atomsHead +
+                               "C1 C 0.1 0.1 0.1 1\nCl2 Cl 0.3 0.3 0.3 0.5\nBr3 Br 0.3 0.3 0.3 0.5\n",
+         1, 2, 3, nullptr, "Cl2, Br3"},
         {"second atom table passed over", "data_a\n" + cellLines + p1 + atomsHead +
                                               "C1 C 0.1 0.1 0.1 1\n" + atomsHead +
                                               "C2 C 0.3 0.3 0.3 1\n",
@@ -400,6 +411,42 @@ TEST(CifReader, CrlfCopyReadsAlike)
     EXPECT_TRUE(same_sites(our_cell(a.cell), our_cell(b.cell), &why)) << why;
 }
 
+// Other copies of rutile that must give its cell: line ends LF CR, blank
+// lines inside the loops, only the International Tables number in place of
+// the names and operators.
+TEST(CifReader, RutileCopiesReadAlike)
+{
+    CifHub ref;
+    ASSERT_TRUE(ref.read_cif(CifHub::crystal("rutile.cif")));
+    ASSERT_TRUE(ref.cell.buildSuperCell(ref.atom.get(), 1, 1, 1));
+    auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        for (size_t p = text.find(from); p != std::string::npos; p = text.find(from, p + to.size()))
+            text.replace(p, from.size(), to);
+        return text;
+    };
+    const std::string text = Hub::slurp(CifHub::crystal("rutile.cif"));
+    struct Copy {
+        const char* what;
+        std::string text;
+    };
+    const Copy copies[] = {
+        {"LF CR line ends", replaced(text, "\n", "\n\r")},
+        {"blank lines in the loops",
+         replaced(replaced(text, "\nx,y,z\n", "\n\nx,y,z\n\n"), "\nO1 ", "\n\nO1 ")},
+        {"number only", Hub::slurp(CifHub::crystal("rutile_number_only.cif"))},
+    };
+    for (const Copy& c : copies) {
+        SCOPED_TRACE(c.what);
+        CifHub t;
+        t.read_text(c.text, 1);
+        EXPECT_TRUE(t.prompts.asked.empty()) << t.messages().toStdString();
+        ASSERT_EQ(t.cell.get_number_cifatoms(), 2);
+        ASSERT_TRUE(t.cell.buildSuperCell(t.atom.get(), 1, 1, 1));
+        std::string why;
+        EXPECT_TRUE(same_sites(our_cell(ref.cell), our_cell(t.cell), &why)) << why;
+    }
+}
+
 TEST(CifReader, DisorderedFixtureMakesOneAtomPerSite)
 {
     CifHub t;
@@ -518,6 +565,8 @@ TEST(CifReader, CellsNeedingCareAgreeWithGemmi)
         {"wurtzite_3decimals.cif", 4, "O2 Zn2"},
         {"labels_only.cif", 12, "Ca1 Cl1 H4 N2 O4"},
         {"nacl_hall_only.cif", 8, "Cl4 Na4"},
+        {"diamond_bare_name.cif", 8, "C8"},
+        {"p4n_bare_name.cif", 16, "Cl8 N8"},
     };
     const QString py = debian_python();
     const char* gemmiCell = R"(

@@ -7,6 +7,7 @@
 // native files still read, and structures too large for V2000 go out as
 // V3000 and come back.
 #include "formats/hub_fixture.h"
+#include "formats/programs.h"
 
 #include "compute/compute.h"
 #include "params/startup.h"
@@ -270,4 +271,127 @@ TEST(ChargeSet, ReadersTakeChargesFromEveryFormatThatHasThem)
                 heavy.push_back(h.atom->get_formal_charge(i));
         EXPECT_EQ(heavy, c.charges) << c.name;
     }
+}
+
+// The element of every atom, lone pairs left out, in order.
+static std::vector<int> store_elements(const Atom& atom)
+{
+    std::vector<int> z;
+    for (int i = 0; i < atom.get_natom(); ++i)
+        if (atom.get_atomnum(i) != 104)
+            z.push_back(atom.get_atomnum(i));
+    return z;
+}
+
+TEST(ChargeSet, NativeFilesKeepEveryElementUnderEachField)
+{
+    const std::string file = Hub::data(kSet);
+    const size_t records = file_charges(file).size();
+    FieldHub h;
+    const int fields[] = {ffid::TKF, ffid::MM3, ffid::MMFF94, ffid::OPLSAA, ffid::OPLSUA};
+    for (size_t k = 0; k < records; ++k) {
+        h.clear();
+        ASSERT_TRUE(h.read(file, ftype::SDF, static_cast<int>(k) + 1));
+        const Atom::Saved read = h.atom->save_store();
+        for (int field : fields) {
+            SCOPED_TRACE("record " + std::to_string(k + 1) + " field " + std::to_string(field));
+            h.atom->restore_store(read);
+            h.use_field(field);
+            // The store as the field has it (TKF adds lone pairs and, where
+            // it finds valences open, hydrogens).
+            const std::vector<int> elements = store_elements(*h.atom);
+            const std::vector<int> charges = store_charges(*h.atom);
+            const std::string path = h.out("f.znt");
+            ASSERT_TRUE(h.write(path, ftype::ZNT));
+            h.clear();
+            ASSERT_TRUE(h.read(path, ftype::ZNT)) << h.atom->get_struct_title();
+            EXPECT_EQ(store_elements(*h.atom), elements) << h.atom->get_struct_title() << "\n" << Hub::slurp(path);
+            EXPECT_EQ(store_charges(*h.atom), charges) << h.atom->get_struct_title();
+        }
+    }
+}
+
+// Open Babel reads the Mol2 files the program writes of the whole set with
+// every atom's formal charge.
+TEST(ChargeSet, OpenBabelReadsTheChargesOfMol2Files)
+{
+    if (!have_program(QStringLiteral("obabel")))
+        GTEST_SKIP() << "Open Babel is missing";
+    const std::string file = Hub::data(kSet);
+    const auto want = file_charges(file);
+    FieldHub h;
+    std::string all;
+    for (size_t k = 0; k < want.size(); ++k) {
+        h.clear();
+        ASSERT_TRUE(h.read(file, ftype::SDF, static_cast<int>(k) + 1));
+        const std::string path = h.out("m.mol2");
+        ASSERT_TRUE(h.write(path, ftype::MOL2));
+        all += Hub::slurp(path);
+    }
+    const std::string mol2 = h.out("all.mol2"), sdf = h.out("all.sdf");
+    Hub::spit(mol2, all);
+    const ProgramRun r = run_program(QStringLiteral("obabel"),
+                                     {QStringLiteral("-imol2"), QString::fromStdString(mol2),
+                                      QStringLiteral("-osdf"), QStringLiteral("-O"),
+                                      QString::fromStdString(sdf)});
+    ASSERT_TRUE(r.ok) << r.err.toStdString();
+    const auto got = file_charges(sdf);
+    ASSERT_EQ(got.size(), want.size());
+    int wrong = 0;
+    for (size_t k = 0; k < want.size(); ++k)
+        if (got[k] != want[k]) {
+            ++wrong;
+            ADD_FAILURE() << "record " << k + 1;
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
+// Each element's MMFF94 types, sorted: what must agree when the atom order is
+// not kept.
+static std::vector<std::pair<int, int>> mmff_types(const Atom& atom)
+{
+    std::vector<std::pair<int, int>> out;
+    for (int i = 0; i < atom.get_natom(); ++i)
+        if (atom.get_atomnum(i) != 104)
+            out.emplace_back(atom.get_atomnum(i), atom.get_mmff_type(i));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The set's organic records read from their SMILES (the title, RDKit's)
+// get the MMFF94 types of the same molecule read from the SDF file: anions,
+// cations, N-oxides, nitro groups and salts among them.
+TEST(ChargeSet, SmilesReadsGiveTheMmffTypesOfTheSdfReads)
+{
+    const std::string file = Hub::data(kSet);
+    const size_t records = file_charges(file).size();
+    FieldHub h;
+    h.use_field(ffid::MMFF94);
+    int wrong = 0;
+    for (size_t k = 0; k < records; ++k) {
+        h.clear();
+        ASSERT_TRUE(h.read(file, ftype::SDF, static_cast<int>(k) + 1));
+        const std::string smiles = h.atom->get_struct_title();
+        const auto want = mmff_types(*h.atom);
+        // The SMILES reader builds organic structures only.
+        if (std::none_of(want.begin(), want.end(), [](const auto& t) { return t.first == 6; }))
+            continue;
+        h.clear();
+        const std::string path = h.out("m.smi");
+        Hub::spit(path, smiles + "\n");
+        h.prompts.asked.clear();
+        const bool read = h.read(path, ftype::SMILES);
+        if (!read || mmff_types(*h.atom) != want) {
+            ++wrong;
+            std::string got, expected;
+            for (const auto& [z, t] : mmff_types(*h.atom))
+                got += " " + std::to_string(z) + ":" + std::to_string(t);
+            for (const auto& [z, t] : want)
+                expected += " " + std::to_string(z) + ":" + std::to_string(t);
+            ADD_FAILURE() << "record " << k + 1 << ": " << smiles << "\n got" << got
+                          << "\nwant" << expected
+                          << (h.prompts.asked.empty() ? "" : "\n" + h.prompts.asked.back().text.toStdString());
+        }
+    }
+    EXPECT_EQ(wrong, 0);
 }

@@ -35,11 +35,11 @@ struct FieldHub : Hub {
         testmol::add_to_store(*atom, m);
         atom->typer->type();
     }
-    // Moves every atom by up to 0.04 A, so that every term has some energy.
-    void jiggle()
+    // Moves every atom by up to `by` A, so that every term has some energy.
+    void jiggle(double by = 0.04)
     {
         std::mt19937 gen(7);
-        std::uniform_real_distribution<double> d(-0.04, 0.04);
+        std::uniform_real_distribution<double> d(-by, by);
         for (int i = 0; i < atom->get_natom(); ++i) {
             atom->set_x(i, atom->get_x(i) + d(gen));
             atom->set_y(i, atom->get_y(i) + d(gen));
@@ -57,7 +57,7 @@ struct FieldHub : Hub {
 
 struct Counts {
     int atoms = -1, bonds = -1, angles = -1, dihedrals = -1, impropers = -1;
-    double ebond = 0, eangle = 0, edihed = 0;
+    double ebond = 0, eangle = 0, edihed = 0, eimp = 0;
     bool operator==(const Counts& o) const
     {
         return atoms == o.atoms && bonds == o.bonds && angles == o.angles &&
@@ -80,10 +80,10 @@ QString lammps_input(int mode, int steps)
         s += "atom_style charge\npair_style zero 8.0\nread_data data.lammp\npair_coeff * *\n";
     } else {
         s += "atom_style full\nbond_style harmonic\nangle_style harmonic\n"
-             "dihedral_style multi/harmonic\nimproper_style harmonic\npair_style lj/cut 8.0\n"
+             "dihedral_style multi/harmonic\nimproper_style cvff\npair_style lj/cut 8.0\n"
              "read_data data.lammp\nspecial_bonds lj/coul 0.0 0.0 0.5\n";
     }
-    s += "thermo_style custom step atoms bonds angles dihedrals impropers pe ebond eangle edihed\n"
+    s += "thermo_style custom step atoms bonds angles dihedrals impropers pe ebond eangle edihed eimp\n"
          "thermo_modify format float %.10g\n"
          "dump d all custom 1 dump.lammps id type mass x y z\n"
          "dump_modify d format float %.8g\n";
@@ -111,7 +111,7 @@ Counts run_lammps(const QString& dir, int mode, int steps, bool& ok, QString* lo
         if (!lines[k].trimmed().startsWith("Step"))
             continue;
         const QStringList w = lines[k + 1].split(' ', Qt::SkipEmptyParts);
-        if (w.size() < 10)
+        if (w.size() < 11)
             break;
         c.atoms = w[1].toInt();
         c.bonds = w[2].toInt();
@@ -121,6 +121,7 @@ Counts run_lammps(const QString& dir, int mode, int steps, bool& ok, QString* lo
         c.ebond = w[7].toDouble();
         c.eangle = w[8].toDouble();
         c.edihed = w[9].toDouble();
+        c.eimp = w[10].toDouble();
         break;
     }
     return c;
@@ -346,6 +347,46 @@ TEST(Lammps, MultiTermTorsionsGiveTheProgramsEnergies)
                   << ")" << std::endl;
     }
     EXPECT_EQ(multiTermMolecules, 5);
+}
+
+// Molecules with OPLS-AA improper torsions, each atom moved a little so that
+// every improper has energy: LAMMPS's improper, bond, angle and dihedral
+// energies of the written file are the program's.
+TEST(Lammps, ImpropersGiveTheProgramsEnergies)
+{
+    if (!have_lammps())
+        GTEST_SKIP() << "lmp is not installed (scripts/setup.sh installs the test tools)";
+    for (const char* name :
+         {"acetaldehyde", "acetone", "acetamide", "benzene", "methyl_vinyl_ketone", "methyl_acetate"}) {
+        SCOPED_TRACE(name);
+        FieldHub h;
+        h.add(testmol::load_mol(name));
+        h.jiggle(0.15);
+        QTemporaryDir dir;
+        const std::string data = (dir.path() + "/data.lammp").toStdString();
+        ASSERT_TRUE(write_lammps_data(h.compute, *h.hub, data, 1));
+        ASSERT_TRUE(h.setup(ffid::OPLSAA));
+        const auto xyz = data_coordinates(Hub::slurp(data));
+        ASSERT_EQ(static_cast<int>(xyz.size()), h.atom->get_natom());
+        for (int i = 0; i < h.atom->get_natom(); ++i) {
+            h.atom->set_x(i, xyz[i][0]);
+            h.atom->set_y(i, xyz[i][1]);
+            h.atom->set_z(i, xyz[i][2]);
+        }
+        EXPECT_GT(h.compute.get_angles()->get_nimptors(), 0);
+        h.compute.energy();
+        const Derivs d = *h.compute.get_derivs();
+        h.compute.end_calculation();
+        EXPECT_GT(d.eimptors, 1e-3);
+        bool ok = false;
+        QString log;
+        const Counts got = run_lammps(dir.path(), 1, 0, ok, &log);
+        ASSERT_TRUE(ok) << log.toStdString();
+        EXPECT_NEAR(got.eimp, d.eimptors, 1e-4 + 1e-3 * d.eimptors) << Hub::slurp(data);
+        EXPECT_NEAR(got.ebond, d.estr, 0.01);
+        EXPECT_NEAR(got.eangle, d.ebend, 0.01);
+        EXPECT_NEAR(got.edihed, d.etor, 0.01);
+    }
 }
 
 TEST(Lammps, UnitedAtomsWeighAsTheirGroups)

@@ -63,18 +63,21 @@ TEST(LineEnds, LfCrFilesReadAsTheirLfOriginals)
     struct Case {
         const char* file;
         int type;
+        int record = 1;
     };
     const Case cases[] = {
         {"obabel_paracetamol.sdf", ftype::SDF},
+        {"charge_set.sdf", ftype::SDF, 7},
         {"obabel_paracetamol.xyz", ftype::XYZ},
         {"obabel_molecules.mol2", ftype::MOL2},
+        {"obabel_molecules.mol2", ftype::MOL2, 4},
         {"obabel_caffeine.txyz", ftype::TINKER},
         {"obabel_paracetamol.cml", ftype::CML},
     };
     for (const Case& c : cases) {
         RecordingPrompt prompts;
         Hub plain;
-        ASSERT_TRUE(plain.read(Hub::data(c.file), c.type)) << c.file;
+        ASSERT_TRUE(plain.read(Hub::data(c.file), c.type, c.record)) << c.file;
         const std::string want = atoms_of(plain);
         ASSERT_GT(plain.atom->get_natom(), 0) << c.file;
         for (const char* end : {"\n\r", "\r\n", "\r"}) {
@@ -82,7 +85,7 @@ TEST(LineEnds, LfCrFilesReadAsTheirLfOriginals)
             const std::string path = h.out(std::string("ends_") + c.file);
             Hub::spit(path, with_line_ends(Hub::slurp(Hub::data(c.file)), end));
             prompts.asked.clear();
-            EXPECT_TRUE(h.read(path, c.type)) << c.file;
+            EXPECT_TRUE(h.read(path, c.type, c.record)) << c.file;
             EXPECT_EQ(atoms_of(h), want) << c.file;
             EXPECT_TRUE(prompts.asked.empty()) << c.file;
         }

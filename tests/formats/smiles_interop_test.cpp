@@ -363,3 +363,31 @@ TEST(SmilesInterop, GeometryIsCloseToRdkitMmff)
     EXPECT_LE(bondsOff, bonds / 50);
     EXPECT_LE(anglesOff, angles / 100);
 }
+
+// Sulfoxide and sulfonium centres, oxime and imine double bonds of
+// structures embedded by RDKit: the SMILES written of each holds
+// the stereo RDKit finds in its coordinates (make_smiles_stereo_extra.py).
+TEST(SmilesInterop, WrittenSmilesKeepSulfurCentresAndCarbonNitrogenDoubleBonds)
+{
+    const QString py = rdkit_python();
+    if (py.isEmpty())
+        GTEST_SKIP() << "the Debian python3 with RDKit is not installed (python3-rdkit)";
+    const std::string sdf = Hub::data("smiles_stereo_extra.sdf");
+    const QStringList want = rdkit_canon(py, "sdf", sdf);
+    ASSERT_EQ(want.size(), 12);
+    Hub h;
+    RecordingPrompt prompts;
+    const std::string written = h.out("written.smi");
+    for (int k = 1; k <= want.size(); ++k) {
+        h.clear();
+        ASSERT_TRUE(h.read(sdf, ftype::SDF, k)) << "record " << k;
+        h.hub->set_append(k > 1);
+        ASSERT_TRUE(h.write(written, ftype::SMILES));
+    }
+    const QStringList got = rdkit_canon(py, "smi", written);
+    ASSERT_EQ(got.size(), want.size());
+    const QStringList lines = QString::fromStdString(Hub::slurp(written)).split('\n');
+    for (int k = 0; k < want.size(); ++k)
+        EXPECT_EQ(got[k].toStdString(), want[k].toStdString())
+            << "record " << k + 1 << ": " << lines[k].toStdString();
+}

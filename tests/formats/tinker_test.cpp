@@ -4,6 +4,7 @@
 #include "formats/hub_fixture.h"
 #include "formats/programs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <set>
@@ -416,6 +417,17 @@ TEST(Tinker, ConnectionsNamesLonePairsAndExtraSites)
          "    10  CA   -9.000000    9.000000    9.000000    28\n",
          "C3H2CaCl2O2", 5, 0, ""},
         {"lone pairs", Hub::slurp(Hub::data("tinker_ethanol_lp.txyz")), "C2H6LP2O", 10, 2, ""},
+        {"AMBER type names", "     4  AMBER names\n"
+                             "     1  2C    0.000000    0.000000    0.000000     1     2     3\n"
+                             "     2  XC    1.530000    0.000000    0.000000     1     1     4\n"
+                             "     3  HC   -0.360000    1.020000    0.000000     2     1\n"
+                             "     4  HC    1.890000   -1.020000    0.000000     2     2\n",
+         "C2H2", 3, 0, ""},
+        {"byte-order mark", "\xEF\xBB\xBF     3  water\n"
+                            "     1  O     0.000000    0.000000    0.117000     1     2     3\n"
+                            "     2  H     0.000000    0.757000   -0.467000     5     1\n"
+                            "     3  H     0.000000   -0.757000   -0.467000     5     1\n",
+         "H2O", 2, 0, ""},
         {"TIP4P water",
          "     8  two TIP4P waters\n"
          "     1  OW    0.000000    0.000000    0.000000     1     2     3     4\n"
@@ -449,4 +461,40 @@ TEST(Tinker, ConnectionsNamesLonePairsAndExtraSites)
             EXPECT_TRUE(prompts.asked.empty());
         }
     }
+}
+
+// Molecules stretched so that no bond length tells its order, written by
+// Open Babel with their connections only (make_tinker_orders.py): the bonds
+// get the orders and formal charges of RDKit's Kekule structure.
+TEST(Tinker, BondOrdersAndChargesFollowFromTheConnections)
+{
+    const std::string file = Hub::data("tinker_orders.txyz");
+    std::istringstream ref(Hub::slurp(Hub::data("tinker_orders.ref")));
+    int k = 0;
+    for (std::string line; std::getline(ref, line);) {
+        ++k;
+        const size_t bar = line.find('|'), bar2 = line.rfind('|');
+        const std::string name = line.substr(0, bar);
+        SCOPED_TRACE(name);
+        Hub h;
+        RecordingPrompt prompts;
+        ASSERT_TRUE(h.read(file, 25, k));
+        EXPECT_EQ(h.atom->get_struct_title(), name);
+        const std::string counts = std::to_string(h.count_bonds(1)) + " " +
+                                   std::to_string(h.count_bonds(2)) + " " +
+                                   std::to_string(h.count_bonds(3));
+        EXPECT_EQ(counts, line.substr(bar + 1, bar2 - bar - 1));
+        std::vector<std::string> charged;
+        for (int i = 0; i < h.atom->get_natom(); ++i)
+            if (const int q = h.atom->get_formal_charge(i); q != 0)
+                charged.push_back(get_element_name(h.atom->get_atomnum(i)) + (q > 0 ? "+" : "") +
+                                  std::to_string(q));
+        std::sort(charged.begin(), charged.end());
+        std::string got;
+        for (const std::string& c : charged)
+            got += (got.empty() ? "" : " ") + c;
+        EXPECT_EQ(got.empty() ? "-" : got, line.substr(bar2 + 1));
+        EXPECT_TRUE(prompts.asked.empty());
+    }
+    EXPECT_EQ(k, 22);
 }

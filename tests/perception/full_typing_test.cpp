@@ -166,13 +166,14 @@ TEST(FullTyping, Isonitrile)
     EXPECT_EQ(testmol::types(a, n), (Types{68, 10, 61, 0, 0}));
 
     // With the charges of the file the carbon is the negative carbon type 48
-    // (rule C3) and the nitrogen keeps the OPLSAA type of its charged type 41;
-    // MMFF94 keeps its isonitrile carbon, however the charges are written.
+    // (rule C3) and the nitrogen keeps the OPLSAA type of its charged type 41,
+    // the sp2 nitrogen cation 57; MMFF94 keeps its isonitrile carbon, however
+    // the charges are written.
     StoreFixture s2;
     testmol::add_to_store(*s2.atom, testmol::load_mol("methyl_isocyanide"));
     run(*s2.atom, Path::Full);
     EXPECT_EQ(testmol::types(*s2.atom, c), (Types{48, 0, 60, 0, 0}));
-    EXPECT_EQ(testmol::types(*s2.atom, n), (Types{68, 10, 61, 41, 0}));
+    EXPECT_EQ(testmol::types(*s2.atom, n), (Types{68, 10, 61, 57, 0}));
 }
 
 TEST(FullTyping, Nitrogen)
@@ -180,7 +181,7 @@ TEST(FullTyping, Nitrogen)
     check({
         {"acetonitrile", "nitrile N", env("N"), {10, 10, 42, 70, 29}},
         {"methyl_azide", "terminal N (charged -1)", env("N", "N=2"), {37, 37, 47, 0, 0}},
-        {"methyl_azide", "central N (charged +1)", env("N", "N=2 N=2"), {37, 46, 53, 41, 0}},
+        {"methyl_azide", "central N (charged +1)", env("N", "N=2 N=2"), {37, 46, 53, 57, 0}},
         {"methyl_azide", "N bound to carbon", env("N", "C N"), {37, 37, 9, 57, 0}},
         {"pyridine", "N", env("N"), {37, 37, 38, 60, 0}},
         {"pyrimidine", "N", env("N"), {37, 37, 38, 60, 0}},
@@ -193,13 +194,13 @@ TEST(FullTyping, Nitrogen)
         {"imidazole", "N3", env("N", "C C"), {37, 37, 66, 59, 0}},
         {"thiazole", "N", env("N"), {37, 37, 66, 59, 0}},
         {"oxazole", "N", env("N"), {37, 37, 66, 59, 0}},
-        {"nitromethane", "nitro N", env("N"), {41, 46, 45, 41, 0}},
-        {"methyl_nitrate", "nitrate N", env("N"), {41, 45, 45, 41, 0}},
+        {"nitromethane", "nitro N", env("N"), {41, 46, 45, 57, 0}},
+        {"methyl_nitrate", "nitrate N", env("N"), {41, 45, 45, 57, 0}},
         // Pyridinium by the pyridinium rule; the N-oxide nitrogen, which has
         // one ring double bond and one oxygen of one attachment, is decided
         // by rule T3 before the pyridinium rule is reached.
         {"pyridinium", "N", env("N"), {41, 111, 58, 61, 0}},
-        {"pyridine_n_oxide", "N (rule T3)", env("N"), {41, 143, 69, 41, 0}},
+        {"pyridine_n_oxide", "N (rule T3)", env("N"), {41, 143, 69, 57, 0}},
         {"acetamide", "amide N", env("N"), {9, 9, 10, 55, 0}},
         {"n_methylacetamide", "amide N", env("N"), {9, 9, 10, 55, 0}},
         {"methanesulfonamide", "sulfonamide N", env("N"), {9, 155, 43, 71, 0}},

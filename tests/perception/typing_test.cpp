@@ -1,6 +1,9 @@
 // The typing driver, quick typing, the type conversions, and the stability of
 // typing under retyping and renumbering.
+#include "params/atom_k.h"
 #include "params/field.h"
+#include "params/param.h"
+#include "params/startup.h"
 #include "typing_support.h"
 
 #include <gtest/gtest.h>
@@ -380,7 +383,7 @@ TEST(TypeConversions, TkfToOther)
     t.tkf_to_other(20, mm3, mmff, opls, ua);
     EXPECT_EQ((std::array<int, 4>{mm3, mmff, opls, ua}), (std::array<int, 4>{0, 0, 0, 0}));
     t.tkf_to_other(40, mm3, mmff, opls, ua);
-    EXPECT_EQ((std::array<int, 4>{mm3, mmff, opls, ua}), (std::array<int, 4>{50, 37, 40, 0}));
+    EXPECT_EQ((std::array<int, 4>{mm3, mmff, opls, ua}), (std::array<int, 4>{50, 37, 7, 0}));
 
     for (int bad : {0, -1, 69, 86, 299, 400}) {
         testing::internal::CaptureStdout();
@@ -412,6 +415,35 @@ TEST(TypeConversions, TkfToOtherCoversTheTypesTypingWrites)
                   (std::array<int, 4>{c.mm3, c.mmff, c.opls, 0}))
             << c.tkf;
     }
+}
+
+// Every type a TKF type converts to is one of the same element in its own
+// field's parameter file, or none.
+TEST(TypeConversions, TkfToOtherKeepsTheElement)
+{
+    StoreFixture s;
+    load_startup_parameters(s.ff.get(), s.params.get(), ".");
+    const AtomTyper& t = *s.atom->typer;
+    const Atom_k& k = *s.params->atom_k;
+    int checked = 0;
+    for (int tkf = 1; tkf <= 85; ++tkf) {
+        const std::string element = k.get_typename(tkf, ffid::TKF);
+        if (element.empty() || tkf == 20)
+            continue;
+        int mm3, mmff, opls, ua;
+        testing::internal::CaptureStdout();
+        t.tkf_to_other(tkf, mm3, mmff, opls, ua);
+        if (!testing::internal::GetCapturedStdout().empty())
+            continue;  // a type typing never writes
+        for (const auto& [field, type] : {std::pair<int, int>{ffid::MM3, mm3},
+                                          {ffid::MMFF94, mmff}, {ffid::OPLSAA, opls}})
+            if (type != 0) {
+                EXPECT_EQ(k.get_typename(type, field), element)
+                    << "TKF " << tkf << " field " << field << " type " << type;
+                ++checked;
+            }
+    }
+    EXPECT_GT(checked, 100);
 }
 
 TEST(TypeConversions, MmffToOther)

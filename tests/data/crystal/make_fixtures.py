@@ -168,3 +168,19 @@ for name, text in files.items():
         f.write(text)
 with open('rutile_crlf.cif', 'w', newline='\r\n') as f:
     f.write(files['rutile.cif'])
+# Groups named by their bare two-origin short names, which stand for origin
+# choice 1 as gemmi and the International Tables' first listing take them;
+# a block that gives only the International Tables number.
+extra = {
+    'diamond_bare_name.cif': block('diamond_bare', 'F d -3 m', None, diamond1[3], diamond1[4],
+                                   with_ops=False),
+    'p4n_bare_name.cif': block('p4n_bare', 'P 4/n', None, (6.0, 6.0, 4.0, 90, 90, 90),
+                               [('N1', 'N', 0.1, 0.2, 0.3), ('Cl1', 'Cl', 0.25, 0.25, 0.1)],
+                               with_ops=False),
+    'rutile_number_only.cif': 'data_rutile_number\n' + cell(4.5937, 4.5937, 2.9587, 90, 90, 90) +
+                              '_space_group_IT_number 136\n' +
+                              atoms([('Ti1', 'Ti', 0, 0, 0), ('O1', 'O', 0.3048, 0.3048, 0)]),
+}
+for name, text in extra.items():
+    with open(name, 'w', newline='\n') as f:
+        f.write(text)
