@@ -919,9 +919,12 @@ void AtomTyper::nitro_groups()
         }
         if (no != 2)
             continue;
+        atom->set_tkf_type(i, TKF_NITRO_N);
         atom->set_opls_type(i, OPLSAA_NITRO_N);
         for (const int j : oxygens)
-            if (!(atom->get_flags(j) & atomflag::FIXED_TYPE))
+            if (!(atom->get_flags(j) & atomflag::FIXED_TYPE)) {
+                atom->set_tkf_type(j, TKF_NITRO_O);
                 atom->set_opls_type(j, OPLSAA_NITRO_O);
+            }
     }
 }

@@ -19,7 +19,9 @@ constexpr int OPLSAA_SULFOXIDE_S = 77;
 constexpr int OPLSAA_SULFONE_S = 78;
 constexpr int OPLSAA_SULFOXIDE_O = 79;
 constexpr int OPLSAA_SULFONE_O = 80;
-// The nitrogen and oxygens of a nitro group.
+// The nitrogen and oxygens of a nitro group (TKF: the MM2 nitro rows).
+constexpr int TKF_NITRO_O = 43;
+constexpr int TKF_NITRO_N = 45;
 constexpr int OPLSAA_NITRO_N = 93;
 constexpr int OPLSAA_NITRO_O = 94;
 // The halogens and the halide ions.

@@ -261,6 +261,32 @@ TEST_F(EdgeSet, AtomsTakeTheTypesOfTheirChemistry)
     }
 }
 
+// TKF nitro groups take MM2's nitro rows (nitrogen 46, oxygens 7): at the
+// minimum both N-O bonds are near the experimental 1.22 A.
+TEST_F(EdgeSet, TkfNitroGroupsMinimiseToNitroBondLengths)
+{
+    struct Nitro {
+        int record, n, o1, o2;  // 1-based
+    };
+    for (const Nitro& c : {Nitro{21, 2, 3, 4}, Nitro{22, 7, 8, 9}}) {
+        SCOPED_TRACE(c.record);
+        read(c.record);
+        s.ff->set_field_type(ffid::TKF);
+        s.ff->set_field(ffid::TKF);
+        s.compute->do_minimize();
+        auto desc = [this](int i) {
+            std::string d = s.params->atom_k->get_description(s.atom->get_tkf_type(i - 1));
+            return d.erase(d.find_last_not_of(' ') + 1);
+        };
+        EXPECT_EQ(desc(c.n), "N NITRO");
+        EXPECT_EQ(desc(c.o1), "O NITRO");
+        EXPECT_EQ(desc(c.o2), "O NITRO");
+        EXPECT_NEAR(s.atom->distjm(c.n - 1, c.o1 - 1), 1.22, 0.03);
+        EXPECT_NEAR(s.atom->distjm(c.n - 1, c.o2 - 1), 1.22, 0.03);
+        EXPECT_TRUE(std::isfinite(s.atom->get_struct_energy()));
+    }
+}
+
 // MMFF94 types and single-point energies of every record RDKit types, salts
 // with their ions interacting, equal RDKit's.
 TEST_F(EdgeSet, Mmff94TypesAndEnergiesEqualRdkits)

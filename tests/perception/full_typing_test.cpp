@@ -193,8 +193,8 @@ TEST(FullTyping, Nitrogen)
         {"imidazole", "N3", env("N", "C C"), {37, 37, 66, 59, 0}},
         {"thiazole", "N", env("N"), {37, 37, 66, 59, 0}},
         {"oxazole", "N", env("N"), {37, 37, 66, 59, 0}},
-        {"nitromethane", "nitro N", env("N"), {41, 46, 45, 93, 0}},
-        {"methyl_nitrate", "nitrate N", env("N"), {41, 45, 45, 93, 0}},
+        {"nitromethane", "nitro N", env("N"), {45, 46, 45, 93, 0}},
+        {"methyl_nitrate", "nitrate N", env("N"), {45, 45, 45, 93, 0}},
         // Pyridinium by the pyridinium rule; the N-oxide nitrogen, which has
         // one ring double bond and one oxygen of one attachment, is decided
         // by rule T3 before the pyridinium rule is reached.
@@ -225,8 +225,8 @@ TEST(FullTyping, Oxygen)
         {"acetic_acid", "acid C=O", env("O", "C=2"), {7, 77, 7, 49, 0}},
         {"methyl_vinyl_ketone", "enone O", env("O"), {7, 81, 7, 49, 0}},
         {"acetate", "both O", env("O"), {66, 47, 32, 50, 0}},
-        {"nitromethane", "both O", env("O"), {66, 7, 32, 94, 0}},
-        {"methyl_nitrate", "N=O and N-O-", env("O", "N"), {66, 7, 32, 94, 0}},
+        {"nitromethane", "both O", env("O"), {43, 7, 32, 94, 0}},
+        {"methyl_nitrate", "N=O and N-O-", env("O", "N"), {43, 7, 32, 94, 0}},
         {"methyl_nitrate", "ester O", env("O", "C N"), {6, 75, 6, 48, 0}},
         {"dimethyl_sulfone", "O", env("O"), {7, 7, 32, 80, 0}},
         {"methanesulfonamide", "O", env("O"), {7, 7, 32, 80, 0}},

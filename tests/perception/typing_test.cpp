@@ -235,11 +235,10 @@ struct Known {
     bool driverToo;  // false where the driver types the molecule quickly
 };
 const Known kRetypeChanges[] = {
-    // Oxide rules turn a nitro, N-oxide or phosphate O- (stored 42) into 66;
-    // the next typing sends a one-attachment oxygen of type 66 through the
+    // Oxide rules turn an N-oxide or phosphate O- (stored 42) into 66; the
+    // next typing sends a one-attachment oxygen of type 66 through the
     // single-bond rules: (66, 69, ...) on nitrogen, (66, 7, ...) on phosphorus.
-    {"nitromethane", "O", "N=1", "oxide rules, then single-bond rule 1", true},
-    {"methyl_nitrate", "O", "N=1", "oxide rules, then single-bond rule 1", true},
+    // (The oxygens of nitro groups take their own types after every rule.)
     {"pyridine_n_oxide", "O", "N=1", "oxide rules, then single-bond rule 1", true},
     {"trimethylamine_oxide", "O", "N=1", "oxide rules, then single-bond rule 1", true},
     {"dimethyl_phosphate", "O", "P=1", "oxide rules, then single-bond rule 1", true},
