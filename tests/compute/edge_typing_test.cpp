@@ -1,8 +1,9 @@
 // Molecules at the edges of typing (salts and ions, molecules without
 // hydrogens, nitro compounds, ethers, small hydrides, elements a field has
-// no type for) under the five fields, read through the file hub as the
-// program reads them: each is typed under a field, or that field refuses it
-// with one message naming the atoms, for every job. The records are in
+// no type for, sulfoximines and thiosulfinate anions) under the five fields,
+// read through the file hub as the program reads them: each is typed under a
+// field, or that field refuses it with one message naming the atoms, for
+// every job. The records are in
 // tests/data/compute/edge_set.sdf, with RDKit's MMFF94 types and energies in
 // edge_set.ref (make_edge_set.py).
 
@@ -132,6 +133,11 @@ const Refusal kRefused[] = {
     {"carbon disulfide", ffid::OPLSUA, "C2"},
     // A nitrite nitrogen has no OPLS-AA type of the program.
     {"methyl nitrite", ffid::OPLSAA, "N3"},
+    // No OPLS-AA type for a sulfoximine nitrogen, however it is written.
+    {"dimethyl sulfoximine", ffid::OPLSAA, "N5"},
+    {"dimethyl sulfoximine, charges separated", ffid::OPLSAA, "N5"},
+    {"N-methyl dimethyl sulfoximine", ffid::OPLSAA, "N5"},
+    {"N-methyl dimethyl sulfoximine, charges separated", ffid::OPLSAA, "N5"},
     // Elements a field has no type for.
     {"dimethyl telluride", ffid::MMFF94, "Te2"},
     {"dimethyl telluride", ffid::OPLSAA, "Te2"},
@@ -152,7 +158,7 @@ const char* refused_atoms(const std::string& molecule, int field)
 TEST_F(EdgeSet, EveryRecordIsTypedUnderEachFieldOrRefusedNamingItsAtoms)
 {
     const auto ref = reference();
-    ASSERT_EQ(ref.size(), 36u);
+    ASSERT_EQ(ref.size(), 42u);
     for (std::size_t k = 0; k < ref.size(); ++k) {
         for (const Field& f : kFields) {
             const std::string& name = ref[k].first;
@@ -167,8 +173,9 @@ TEST_F(EdgeSet, EveryRecordIsTypedUnderEachFieldOrRefusedNamingItsAtoms)
                 EXPECT_EQ(prompts.asked.size(), before + 1);
                 EXPECT_TRUE(text.contains(QStringLiteral(": %1.").arg(QLatin1String(atoms))))
                     << text.toStdString();
+            } else if (!ok) {
+                ADD_FAILURE() << "refused: " << text.toStdString();
             } else {
-                ASSERT_TRUE(ok) << text.toStdString();
                 EXPECT_TRUE(text.isEmpty());
                 const Atom& a = *s.atom;
                 for (int i = 0; i < a.get_natom(); ++i) {

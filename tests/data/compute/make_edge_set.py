@@ -5,7 +5,8 @@
 
 Molecules at the edges of the force fields' typing: salts and ions,
 molecules without hydrogens, nitro compounds and nitrites, ethers, small
-inorganic hydrides, and elements some field has no type for. Each record is
+inorganic hydrides, elements some field has no type for, sulfoximines and
+thiosulfinate anions in both writings. Each record is
 titled with its name, embedded by ETKDG (fixed seed) and relaxed with MMFF94
 where RDKit can type it (UFF otherwise), with Kekule bonds and formal
 charges. edge_set.ref holds, per record RDKit types, RDKit's MMFF94 atom types
@@ -56,6 +57,13 @@ MOLECULES = [
     ("oxalic acid", "OC(=O)C(=O)O"),
     ("dimethyl telluride", "C[Te]C"),
     ("tetramethyllead", "C[Pb](C)(C)C"),
+    # Sulfoximines and thiosulfinate anions, each in both writings.
+    ("dimethyl sulfoximine", "CS(C)(=O)=N"),
+    ("dimethyl sulfoximine, charges separated", "C[S+2]([O-])(C)[NH-]"),
+    ("N-methyl dimethyl sulfoximine", "CS(C)(=O)=NC"),
+    ("N-methyl dimethyl sulfoximine, charges separated", "C[S+2]([O-])(C)[N-]C"),
+    ("methanethiosulfinate", "CS(=O)[S-]"),
+    ("methanethiosulfinate, charges separated", "C[S+]([O-])[S-]"),
 ]
 
 
