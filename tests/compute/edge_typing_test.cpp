@@ -8,6 +8,7 @@
 // edge_set.ref (make_edge_set.py).
 
 #include "compute/compute.h"
+#include "compute/dynam.h"
 #include "formats/files.h"
 #include "model/atom.h"
 #include "params/atom_k.h"
@@ -335,6 +336,15 @@ TEST_F(EdgeSet, RefusedStructureIsRefusedByEveryJob)
         {"single point", [&] { s.compute->do_singlepoint(); }},
         {"minimisation", [&] { s.compute->do_minimize(); }},
         {"vibrations", [&] { s.compute->do_normalmode(vib); }},
+        {"dynamics",
+         [&] {
+             Dynam md(s.atom.get(), s.compute.get(), nullptr);
+             md.set_runtime(10);
+             md.set_timestep(1.0);
+             md.set_sample_temp(300.0);
+             md.set_bath_temp(300.0);
+             md.run_dynam();
+         }},
     };
     for (const auto& [what, run] : jobs) {
         SCOPED_TRACE(what);
