@@ -40,11 +40,11 @@ bool fits(double v) { return std::isfinite(v) && std::fabs(v) < 9999.99995 && v 
 int charge_code(const Atom& atom, int i)
 {
     const int t = atom.get_tkf_type(i);
-    if (t == 41)
+    if (t == 41 || t == 45)
         return 3;
     if (t == 42)
         return 5;
-    if (t == 66 && atom.get_iat(i, 0) >= 0 && atom.get_bo(i, 0) == 1)
+    if ((t == 43 || t == 66) && atom.get_iat(i, 0) >= 0 && atom.get_bo(i, 0) == 1)
         return 5;
     return 0;
 }

@@ -11,6 +11,8 @@
 #include "params/atom_k.h"
 #include "params/field.h"
 #include "params/param.h"
+#include "params/vdw_k.h"
+#include "model/elements.h"
 #include "perception/addHydrogen.h"
 #include "pisystem/picalc.h"
 #include "pisystem/picalc_mm3.h"
@@ -144,6 +146,60 @@ void Compute::set_types(int field)
     }
 }
 
+QString Compute::untyped_atoms_message() const
+{
+    const int field = ffield->get_type();
+    const Vdw_k* vdw = params->vdw_k;
+    constexpr std::size_t kShown = 12;
+    QStringList untyped, noVdw;
+    int nUntyped = 0, nNoVdw = 0;
+    const int n = atom->get_natom();
+    for (int i = 0; i < n; ++i) {
+        const int t = atom->get_type(i);
+        const int z = atom->get_atomnum(i);
+        const QString name =
+            QString::fromStdString(z == 104 ? std::string("LP") : get_element_name(z)) +
+            QString::number(i + 1);
+        if (t <= 0) {
+            if (static_cast<std::size_t>(nUntyped++) < kShown)
+                untyped << name;
+            continue;
+        }
+        // A metal bound to its ligands needs no row of its own: the
+        // coordination and ligand-ligand terms keep its contacts.
+        bool bound = false;
+        for (int k = 0; k < MAXNEIGHBOURS && !bound; ++k)
+            bound = atom->get_iat(i, k) >= 0;
+        if (atom->get_tkf_type(i) >= 300 && bound)
+            continue;
+        const bool row = field == ffid::MMFF94 ? vdw->find_vdw_mmff(t) : vdw->find_vdw(t);
+        if (!row && static_cast<std::size_t>(nNoVdw++) < kShown)
+            noVdw << name;
+    }
+    if (nUntyped == 0 && nNoVdw == 0)
+        return QString();
+    auto listed = [](const QStringList& names, int count) {
+        QString s = names.join(QStringLiteral(", "));
+        if (count > names.size())
+            s += QStringLiteral(" and %1 more").arg(count - names.size());
+        return s;
+    };
+    const QString fieldName = QString::fromStdString(atom->get_struct_forcefield());
+    QStringList parts;
+    if (nUntyped > 0)
+        parts << QStringLiteral("The %1 force field has no atom type for %2: %3.")
+                     .arg(fieldName, nUntyped == 1 ? QStringLiteral("this atom")
+                                                   : QStringLiteral("these %1 atoms").arg(nUntyped),
+                          listed(untyped, nUntyped));
+    if (nNoVdw > 0)
+        parts << QStringLiteral("The %1 force field has no van der Waals parameters for %2: %3.")
+                     .arg(fieldName, nNoVdw == 1 ? QStringLiteral("this atom")
+                                                 : QStringLiteral("these %1 atoms").arg(nNoVdw),
+                          listed(noVdw, nNoVdw));
+    parts << QStringLiteral("No energy is computed for this structure with this force field.");
+    return parts.join(QLatin1Char(' '));
+}
+
 namespace {
 
 // The parameters the set-up took by default, once for the set-up, in the
@@ -204,6 +260,13 @@ bool Compute::setup_calculation()
     const int field = ffield->get_type();
     atom->set_struct_forcefield(field);
     set_types(field);
+    const bool known = field == ffid::TKF || field == ffid::MM3 || field == ffid::MMFF94 ||
+                       field == ffid::OPLSUA || field == ffid::OPLSAA;
+    const QString untyped = known ? untyped_atoms_message() : QString();
+    if (!untyped.isEmpty()) {
+        prompt::warning(QStringLiteral("Atoms not Typed"), untyped);
+        return false;
+    }
 
     deriv_own = std::make_unique<Derivs>(n);
     deriv = deriv_own.get();

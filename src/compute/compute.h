@@ -124,6 +124,9 @@ public:
     // ---- preparation of one calculation
     void check_lone_pairs(int field);
     void set_types(int field);
+    // The atoms the current types leave untyped (type 0) or without van der
+    // Waals parameters, named in one message ("" when there are none).
+    QString untyped_atoms_message() const;
     bool setup_calculation();
     void end_calculation();
     // The term objects of the running calculation (null outside one).

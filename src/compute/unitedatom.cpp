@@ -44,9 +44,10 @@ void Compute::take_out_united_hydrogens()
             u->to[i] = static_cast<int>(u->kept.size());
             u->kept.push_back(i);
         }
-    if (static_cast<int>(u->kept.size()) == n)
-        return;  // nothing to take out
-    atom->addH->hdelete(0);
+    // A structure with no hydrogen on carbon loses nothing, but is retyped
+    // all the same: its united-atom types come from the retyping alone.
+    if (static_cast<int>(u->kept.size()) != n)
+        atom->addH->hdelete(0);
     if (atom->get_natom() != static_cast<int>(u->kept.size())) {
         // Cannot happen with the rule above; without a map the hydrogens
         // could not come back, so say so rather than put them wrongly.

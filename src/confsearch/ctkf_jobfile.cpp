@@ -448,9 +448,9 @@ bool Ctkf::write_version2_input(const std::string& filename, QString* why)
     for (int i = 0; i < n; ++i) {
         const int t = atom->get_tkf_type(i);
         int code = 0;
-        if (t == 41 || t == 30)
+        if (t == 41 || t == 45 || t == 30)
             code = 3;
-        else if (t == 42 || t == 48 || (t == 66 && atom->get_bo(i, 0) == 1))
+        else if (t == 42 || t == 48 || ((t == 43 || t == 66) && atom->get_bo(i, 0) == 1))
             code = 5;
         const int q = code == 3 ? 1 : (code == 5 ? -1 : static_cast<int>(atom->get_charge(i)));
         if (q != 0)

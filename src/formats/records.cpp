@@ -27,9 +27,9 @@ int derived_formal_charge(const Atom& atom, int i)
     if (q >= 1.0 || q <= -1.0)
         return static_cast<int>(std::clamp(q, -8.0, 8.0));
     switch (atom.get_tkf_type(i)) {
-    case 41: case 30: case 46: return 1;  // 46: the oxonium (and carbonyl-ligand) oxygen
+    case 41: case 45: case 30: case 46: return 1;  // 46: the oxonium (and carbonyl-ligand) oxygen
     case 42: case 48: return -1;
-    case 66: return atom.get_bo(i, 0) == 1 ? -1 : 0;
+    case 43: case 66: return atom.get_bo(i, 0) == 1 ? -1 : 0;
     default: break;
     }
     // A four-bonded nitrogen (an ammine on a metal) that the TKF typing

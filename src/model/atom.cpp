@@ -749,7 +749,7 @@ void Atom::set_atomdata(int ia, int itype, int number, double wt, const std::str
 int Atom::tkf_type_charge(int t)
 {
     switch (t) {
-    case 30: case 41: case 46: return 1;  // carbocation, ammonium-type nitrogen, oxonium oxygen
+    case 30: case 41: case 45: case 46: return 1;  // carbocation, ammonium-type and nitro nitrogen, oxonium oxygen
     case 42: case 48: return -1;  // oxide oxygen, carbanion
     default: return 0;
     }

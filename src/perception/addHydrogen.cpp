@@ -191,7 +191,7 @@ void AddHydrogen::nhadd()
             nlp = t == 9 ? 0 : 4 - b;
             break;
         case 8:
-            nlp = (t == 66 && b == 1) ? 2 : 4 - b;
+            nlp = ((t == 43 || t == 66) && b == 1) ? 2 : 4 - b;
             break;
         case 16:
             nlp = 4 - b + (t == 17 ? 1 : 0);

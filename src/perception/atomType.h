@@ -128,6 +128,8 @@ private:
     void oxygen_single(int ia, Types& w);
     void oxygen_oxide(int ia, Types& w);
     void full_other(int ia, Types& w);
+    // The TKF and OPLS-AA types of nitro groups, after every atom's own rule.
+    void nitro_groups();
     // MMFF94 types by the force field's own rules where the element branches
     // read bond orders or charges that a file may write either way; only
     // MMFF94 types change.

@@ -64,6 +64,7 @@ void AtomTyper::full_type_pass()
         }
         atom->set_atomtype(i, w.tkf, w.mm3, w.mmff, w.opls, w.oplsua);
     }
+    nitro_groups();
     mmff_published_rules();
 }
 
@@ -805,11 +806,16 @@ void AtomTyper::full_other(int ia, Types& w)
     const bool coordinated = atom->cbonds && atom->cbonds->has_coord_bond(ia);
     // A free ion keeps the MMFF94 ion type its charge in the file gave it.
     const bool ionType = w.mmff == 97 || w.mmff == 98 || w.mmff == 87 || w.mmff == 88;
+    // The metals keep their TKF number in MM3, in OPLS-AA with setOpls and
+    // in OPLS-UA where its file has the ion (the ions of the OPLS files have
+    // those numbers).
     auto metal = [&](int t, int freeMmff, bool setOpls) {
         w.tkf = w.mm3 = t;
-        w.mmff = coordinated ? t : (ionType ? w.mmff : freeMmff);
         if (setOpls)
             w.opls = t;
+        if (oplsua_metal_ion(t))
+            w.oplsua = t;
+        w.mmff = coordinated ? t : (ionType ? w.mmff : freeMmff);
     };
     switch (Z) {
     case 13: {
@@ -933,14 +939,14 @@ void AtomTyper::full_other(int ia, Types& w)
     }
     case 17:
         if (w.tkf == 82) {
-            w.mmff = 90;
+            w.set(82, 12, 90, OPLSAA_CHLORIDE_ION, OPLSUA_CHLORIDE_ION);
             return;
         }
         switch (attn(ia)) {
-        case 2: w.set(74, 12, 12, 63, 25); break;
-        case 4: w.set(12, 12, 77, 63, 25); break;
-        case 0: w.set(82, 12, 90, 63, 25); break;
-        default: w.set(12, 12, 12, 63, 25); break;
+        case 2: w.set(74, 12, 12, OPLSAA_CHLORINE, OPLSUA_CHLORINE); break;
+        case 4: w.set(12, 12, 77, OPLSAA_CHLORINE, OPLSUA_CHLORINE); break;
+        case 0: w.set(82, 12, 90, OPLSAA_CHLORIDE_ION, OPLSUA_CHLORIDE_ION); break;
+        default: w.set(12, 12, 12, OPLSAA_CHLORINE, OPLSUA_CHLORINE); break;
         }
         return;
     case 34: {
@@ -962,43 +968,49 @@ void AtomTyper::full_other(int ia, Types& w)
             return;
         }
         if (atom->filled_slots(ia) != 0)
-            w.set(11, 11, 11, 62, 24);
+            w.set(11, 11, 11, OPLSAA_FLUORINE, OPLSUA_FLUORINE);
         else
-            w.set(81, 11, 89, 62, 24);
+            w.set(81, 11, 89, 0, 0);  // fluoride: no OPLS type
         return;
     }
     case 35:
-        if (w.tkf == 83)
-            w.mmff = 91;
-        else if (attn(ia) == 0)
-            w.set(83, 13, 91, 64, 26);
+        if (w.tkf == 83 || attn(ia) == 0)
+            w.set(83, 13, 91, OPLSAA_BROMIDE_ION, OPLSUA_BROMIDE_ION);
         else
-            w.set(13, 13, 13, 64, 26);
+            w.set(13, 13, 13, OPLSAA_BROMINE, OPLSUA_BROMINE);
         return;
     case 53:
         if (w.tkf == 54)
             w.set(54, 0, 0, w.opls, w.oplsua);
         else if (attn(ia) == 0)
-            w.set(84, 14, 103, 65, 27);
+            w.set(84, 14, 103, OPLSAA_IODIDE_ION, OPLSUA_IODIDE_ION);
         else
-            w.set(14, 14, 14, 65, 27);
+            w.set(14, 14, 14, OPLSAA_IODINE, OPLSUA_IODINE);
         return;
     case 14: w.set(19, 19, 19, 88, w.oplsua); return;
     case 50: w.set(32, 32, 104, w.opls, w.oplsua); return;
     case 26: metal(312, 87, true); return;
-    case 3: metal(301, 92, false); return;
-    case 11: metal(303, 93, false); return;
-    case 19: metal(305, 94, false); return;
+    case 3: metal(301, 92, true); return;
+    case 11: metal(303, 93, true); return;
+    case 19: metal(305, 94, true); return;
     case 30: metal(316, 95, false); return;
-    case 20: metal(306, 96, false); return;
+    case 20: metal(306, 96, true); return;
     case 29: metal(315, 98, false); return;
-    case 12: metal(304, 99, false); return;
+    case 12: metal(304, 99, true); return;
     default:
         if (w.tkf > 299) {
             w.mm3 = w.tkf;
             w.opls = w.tkf;
+            if (oplsua_metal_ion(w.tkf))
+                w.oplsua = w.tkf;
             if (w.mmff == 0)
                 w.mmff = w.tkf;
+        } else {
+            // An element no rule above knows (tellurium, lead, germanium,
+            // arsenic, the noble gases): its TKF number, which the element
+            // table gives every field at first, means another element in
+            // MMFF94, so MMFF94 has no type for it.
+            w.mmff = 0;
         }
         return;
     }

@@ -131,6 +131,15 @@ void AtomTyper::mmff_published_rules()
                 }
                 if (sulfilimine)
                     set(i, sulfonyl ? 43 : 62);
+                // Sulfoximine nitrogen written S2+ N- (a single bond to a
+                // four-connected sulfur with one terminal oxygen): 48, as
+                // written S=N.
+                for (int s = 0; s < na; ++s) {
+                    const int j = nb(i, s);
+                    if (j >= 0 && z(j) == 16 && bo(i, s) == 1 && att(j) == 4 &&
+                        count_terminal(j, 8) == 1 && !multiple(i))
+                        set(i, 48);
+                }
             }
             const int m = atom->get_mmff_type(i);
             if (na == 3 && !aromatic(i) && !multiple(i) && (m == 8 || m == 10 || m == 40)) {
@@ -170,6 +179,11 @@ void AtomTyper::mmff_published_rules()
                 if ((z(j) == 16 && att(j) == 3 && count_terminal(j, 8) == 1 &&
                      count_terminal(j, 16) == 0) || sulfine)
                     set(i, 7);
+                // The oxygen of a thiosulfinate anion RS(O)S-, written S=O
+                // or S+ O-, shares the charge: 32.
+                else if (z(j) == 16 && att(j) == 3 && count_terminal(j, 8) == 1 &&
+                         count_terminal(j, 16) == 1)
+                    set(i, 32);
                 else if (z(j) == 7 && att(j) == 3 && !aromatic(j) && !multiple(j) &&
                          count_terminal(j, 8) == 1 && bo(i, 0) == 1)
                     set(i, 35);  // an oxide on a neutral nitrogen (hydroxamate anion)
@@ -185,8 +199,10 @@ void AtomTyper::mmff_published_rules()
             // sulfine C=S=O (74) or a sulfene C=SO2 (18, thiourea
             // S,S-dioxide); without it, two terminal oxygens on three
             // neighbours are a sulfinate sulfur (73), however the S-O bonds
-            // are written.
-            const int no = count_terminal(i, 8);
+            // are written; so is a thiosulfinate's, with one terminal
+            // oxygen and one terminal sulfur.
+            const int oxygens = count_terminal(i, 8);
+            const int no = oxygens + (oxygens >= 1 ? count_terminal(i, 16) : 0);
             bool to_carbon = false;
             for (int s = 0; s < na; ++s)
                 if (nb(i, s) >= 0 && z(nb(i, s)) == 6 && bo(i, s) == 2)
@@ -239,15 +255,15 @@ void AtomTyper::mmff_published_rules()
         }
     }
     // Hydrogens on nitrogen follow the nitrogen's type: on an amine
-    // nitrogen (8) or a sulfilimine nitrogen (62) 23, on a sulfonamide or cyanamide nitrogen (43) or an
-    // enamine-like nitrogen (40) 28.
+    // nitrogen (8) or a sulfilimine nitrogen (62) 23, on a sulfonamide or cyanamide nitrogen (43), an
+    // enamine-like nitrogen (40) or a sulfoximine nitrogen (48) 28.
     for (int i = 0; i < n; ++i) {
         if (z(i) != 1 || att(i) != 1 || z(nb(i, 0)) != 7)
             continue;
         const int m = atom->get_mmff_type(nb(i, 0));
         if (m == 8 || m == 62)
             set(i, 23);
-        else if (m == 43 || m == 40)
+        else if (m == 43 || m == 40 || m == 48)
             set(i, 28);
     }
 }

@@ -3,6 +3,8 @@
 #include "perception/typer_facts.h"
 #include "perception/opls_types.h"
 
+#include <array>
+
 #include "model/atom.h"
 #include "perception/rings.h"
 
@@ -71,14 +73,17 @@ void AtomTyper::full_nitrogen(int ia, Types& w)
         return;
     }
     if (wn == 2) {
+        // No OPLS-AA type for the isonitrile or the central azide nitrogen.
         if (nt == 1) {                                                 // N6
             w.tkf = (z(nb(ia, 0)) == 8 || z(nb(ia, 1)) == 8) ? 41 : 68;
             w.mm3 = 10;
             w.mmff = 61;
+            w.opls = 0;
         } else if (nd == 2) {                                          // N7
             w.tkf = 37;
             w.mm3 = 46;
             w.mmff = 53;
+            w.opls = 0;
         } else if (nd == 0 && b == 2) {                                // N8
             w.tkf = 8;
             w.mm3 = 8;
@@ -894,5 +899,32 @@ void AtomTyper::oxygen_oxide(int ia, Types& w)
                 }
             }
         }
+    }
+}
+
+void AtomTyper::nitro_groups()
+{
+    // A nitrogen of three neighbours, two of them terminal oxygens: a nitro
+    // group (or the NO2 of a nitrate), however its charges are written.
+    const int n = atom->get_natom();
+    for (int i = 0; i < n; ++i) {
+        if (z(i) != 7 || attn(i) != 3 || (atom->get_flags(i) & atomflag::FIXED_TYPE))
+            continue;
+        std::array<int, 2> oxygens{-1, -1};
+        int no = 0;
+        for (const int s : SlotBits(atom->filled_slots(i))) {
+            const int j = nb(i, s);
+            if (z(j) == 8 && attn(j) == 1 && no++ < 2)
+                oxygens[static_cast<std::size_t>(no - 1)] = j;
+        }
+        if (no != 2)
+            continue;
+        atom->set_tkf_type(i, TKF_NITRO_N);
+        atom->set_opls_type(i, OPLSAA_NITRO_N);
+        for (const int j : oxygens)
+            if (!(atom->get_flags(j) & atomflag::FIXED_TYPE)) {
+                atom->set_tkf_type(j, TKF_NITRO_O);
+                atom->set_opls_type(j, OPLSAA_NITRO_O);
+            }
     }
 }

@@ -13,10 +13,11 @@ namespace {
 // MM3, MMFF94 and OPLSAA type of each TKF type (0 = none); row k - 1 is TKF
 // type k. Every type is one of the same element: OPLS-AA has no boron,
 // germanium, tin, lead, selenium, tellurium, aluminium, carbocation or
-// radical types, and those rows give none; its nearest type for the
-// three-coordinate nitrogen cation of nitro groups and N-oxides is the sp2
-// nitrogen of amidinium ions, 57. Rows 67 to 85 cover the TKF types above 66 that typing writes, with
-// the types full typing gives such an atom.
+// radical types, and those rows give none. The nitro group's nitrogen and
+// oxygens (TKF 45 and 43) take OPLS-AA's nitro types; the other cationic
+// nitrogens of TKF 41 the ammonium nitrogen. Rows 67 to 85 cover the TKF
+// types above 66 that typing writes, with the types full typing gives such
+// an atom.
 constexpr int kTkfRows = 85;
 constexpr int atomTypes[kTkfRows][3] = {
     {1, 1, 1},     {2, 2, 10},    {3, 3, 5},     {4, 4, 24},    {5, 5, 29},   // 1-5
@@ -27,8 +28,8 @@ constexpr int atomTypes[kTkfRows][3] = {
     {26, 0, 0},    {27, 0, 0},    {28, 28, 39},  {29, 0, 0},    {30, 0, 0},   // 26-30
     {31, 0, 0},    {32, 0, 0},    {33, 0, 0},    {34, 0, 0},    {35, 0, 0},   // 31-35
     {36, 0, 36},   {37, 38, 0},   {74, 16, 0},   {0, 0, 0},     {50, 37, 7},  // 36-40
-    {39, 34, 57},  {47, 32, 52},  {0, 0, 0},     {0, 0, 0},     {0, 0, 0},    // 41-45
-    {70, 49, 46},  {60, 25, 67},  {0, 0, 0},     {0, 0, 0},     {0, 0, 0},    // 46-50
+    {39, 34, 56},  {47, 32, 50},  {7, 32, 94},   {0, 0, 0},     {46, 45, 93}, // 41-45
+    {70, 49, 89},  {60, 25, 67},  {0, 0, 0},     {0, 0, 0},     {0, 0, 0},    // 46-50
     {0, 0, 0},     {0, 0, 0},     {0, 0, 0},     {0, 0, 0},     {0, 0, 0},    // 51-55
     {56, 20, 0},   {57, 30, 0},   {0, 0, 0},     {0, 0, 0},     {200, 0, 0},  // 56-60
     {2, 2, 0},     {4, 4, 0},     {3, 3, 0},     {0, 0, 0},     {0, 0, 0},    // 61-65
@@ -44,10 +45,10 @@ constexpr int atomTypes[kTkfRows][3] = {
     {0, 0, 0},     // 78
     {163, 49, 89}, // 79 oxonium oxygen
     {0, 0, 0},     // 80
-    {11, 89, 62},  // 81 fluoride
-    {12, 90, 63},  // 82 chloride
-    {13, 91, 64},  // 83 bromide
-    {14, 103, 65}, // 84 iodide
+    {11, 89, 0},   // 81 fluoride
+    {12, 90, 90},  // 82 chloride
+    {13, 91, 91},  // 83 bromide
+    {14, 103, 92}, // 84 iodide
     {4, 60, 0},    // 85 isonitrile carbon
 };
 

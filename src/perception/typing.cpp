@@ -116,7 +116,13 @@ AtomTyper::Path AtomTyper::typing_path() const
             bondedH = true;
     }
     if (!bondedH && hasCarbon) {
-        quick = true;
+        // No hydrogen at all: a drawing without its hydrogens when some
+        // carbon's valence is short, else a complete molecule (CCl4, CO2,
+        // C6F6) that full typing types.
+        if (unsaturatedCarbon)
+            quick = true;
+        else
+            full = true;
     } else if (!bondedH) {
         quick = full = true;
     } else if (nc > 1 && nh < 2 * (nc - 1) && unsaturatedCarbon) {
@@ -320,6 +326,16 @@ void AtomTyper::quick_type()
             r.set(T, 6, M == 0 ? 6 : M, 44, B == 3 ? 12 : 11);
             if (filled == 2 && z(nb(i, 0)) == 1 && z(nb(i, 1)) == 1)
                 r.oplsua = OPLSUA_WATER_O;
+            else if (B == 2) {
+                // Two single bonds to atoms other than hydrogen: an ether
+                // or ester oxygen, with its own torsions.
+                int heavy = 0;
+                for (const int k : SlotBits(slots))
+                    if (!is_lp(nb(i, k)) && z(nb(i, k)) != 1)
+                        ++heavy;
+                if (heavy == 2)
+                    r.oplsua = OPLSUA_ETHER_O;
+            }
             if (T == 46 || T == 79 || B == 3) {
                 r.tkf = 46;
                 r.mm3 = 163;
@@ -447,8 +463,8 @@ void AtomTyper::quick_type()
                 r.mmff = 90;
             }
             r.mm3 = 12;
-            r.opls = 30;
-            r.oplsua = 25;
+            r.opls = filled == 0 ? OPLSAA_CHLORIDE_ION : OPLSAA_CHLORINE;
+            r.oplsua = filled == 0 ? OPLSUA_CHLORIDE_ION : OPLSUA_CHLORINE;
             if (filled == 2)
                 r.tkf = 74;
             break;
@@ -472,26 +488,35 @@ void AtomTyper::quick_type()
         case 9:
             r.tkf = T;
             r.mm3 = r.mmff = 11;
+            r.opls = OPLSAA_FLUORINE;
+            r.oplsua = OPLSUA_FLUORINE;
             if (T == 81) {
-                r.tkf = 81;
-                r.mmff = 89;
+                r.set(81, 11, 89, 0, 0);  // fluoride: no OPLS type
             }
             break;
         case 35:
             r.tkf = T;
+            r.mm3 = 13;
             r.mmff = (T == 83) ? 91 : 13;
+            r.opls = (T == 83) ? OPLSAA_BROMIDE_ION : OPLSAA_BROMINE;
+            r.oplsua = (T == 83) ? OPLSUA_BROMIDE_ION : OPLSUA_BROMINE;
             break;
         case 53:
             r.tkf = T;
+            r.mm3 = 14;
             r.mmff = (T == 84) ? 103 : 14;
+            r.opls = (T == 84) ? OPLSAA_IODIDE_ION : OPLSAA_IODINE;
+            r.oplsua = (T == 84) ? OPLSUA_IODIDE_ION : OPLSUA_IODINE;
             break;
         case 26: r.set(312, 312, 87, 312, r.oplsua); break;
-        case 3: r.tkf = 301; r.mmff = 92; break;
-        case 11: r.tkf = 303; r.mmff = 93; break;
-        case 19: r.tkf = 305; r.mmff = 94; break;
-        case 20: r.tkf = 306; r.mmff = 96; break;
-        case 29: r.tkf = 315; r.mmff = 97; break;
-        case 12: r.tkf = 304; r.mmff = 99; break;
+        // Metals: their TKF number in MM3 and both OPLS fields too (the
+        // ions of the OPLS files).
+        case 3: r.set(301, 301, 92, 301, 301); break;
+        case 11: r.set(303, 303, 93, 303, 303); break;
+        case 19: r.set(305, 305, 94, 305, 305); break;
+        case 20: r.set(306, 306, 96, 306, 306); break;
+        case 29: r.set(315, 315, 97, 0, 0); break;
+        case 12: r.set(304, 304, 99, 304, 304); break;
         default:
             r.tkf = T;
             r.mm3 = T;

@@ -46,6 +46,9 @@ void Angles::kopbend()
             copb[i] = t->get_copb(row);
             angin[i] = 1;
             found = true;
+        } else {
+            // No row: the bend of this atom out of the plane is left out.
+            defaults.add(atom, "Out-of-plane bend", {q.id, q.ib}, "none, term left out");
         }
     }
     const PackedKey metal_key(0, 300, 0, 0);

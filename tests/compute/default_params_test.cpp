@@ -1,6 +1,7 @@
 // The parameters a set-up takes by default where the shipped parameter file
-// has no row: listed once in the output page and the log for each set-up,
-// identical defaults on one line, nothing for a molecule with every row.
+// has no row, and the terms left out for want of one: listed once in the
+// output page and the log for each set-up, identical defaults on one line,
+// nothing for a molecule with every row.
 
 #include "compute/compute.h"
 #include "model/progress.h"
@@ -101,6 +102,7 @@ TEST(DefaultParameters, ListedOncePerSetUpInOutputAndLog)
           "0.200, 109.5" + deg,
           "  Angle LP10-S4-LP11 (types 20 15 20): default k 0.200, 109.5" + deg,
           "  Angle S4-C5-C1 (types 15 2 2): default k 0.200, 120.0" + deg,
+          "  Out-of-plane bend S4-C3, S4-C5 (types 15 2): none, term left out",
           "  Torsion C1-C2-C3-S4, C2-C1-C5-S4 (types 2 2 2 15): default V1 0, V2 0, V3 0",
           "  Torsion C1-C5-S4-C3, C2-C3-S4-C5 (types 2 2 15 2): default V1 0, V2 0, V3 0",
           "  Torsion C1-C5-S4-LP10, C1-C5-S4-LP11, C2-C3-S4-LP10, C2-C3-S4-LP11 (types 2 2 15 "
@@ -111,7 +113,9 @@ TEST(DefaultParameters, ListedOncePerSetUpInOutputAndLog)
           "20): default V1 0, V2 0, V3 0"}},
         {"methyl_acetate", ffid::MM3,
          {"  Angle C1-C2-O3 (types 1 3 78): default k 0.200, 120.0" + deg,
-          "  Angle O4-C5-H9, O4-C5-H10, O4-C5-H11 (types 75 1 5): default k 0.200, 109.5" + deg}},
+          "  Angle O4-C5-H9, O4-C5-H10, O4-C5-H11 (types 75 1 5): default k 0.200, 109.5" + deg,
+          // MM3 has no out-of-plane row for the ester's carbonyl oxygen.
+          "  Out-of-plane bend O3-C2 (types 78 3): none, term left out"}},
         {"ethane", ffid::MMFF94, {}},
     };
     for (const Case& c : cases) {

@@ -316,6 +316,15 @@ TEST(FieldMinimisation, MetalComplexesMinimiseWithoutExploding)
                 y0[i] = s.atom->get_y(i);
                 z0[i] = s.atom->get_z(i);
             }
+            if (field == ffid::MM3 && std::string(name) == "ferrocene") {
+                // MM3 types two of the ring carbons 0: no energy, a message
+                // naming them.
+                EXPECT_FALSE(s.prepare(field));
+                ASSERT_FALSE(s.prompts.asked.empty());
+                EXPECT_TRUE(s.prompts.asked.back().text.contains(QStringLiteral("C6, C16")));
+                s.compute->end_calculation();
+                continue;
+            }
             ASSERT_TRUE(s.prepare(field));
             const double start = s.compute->energy();
             s.compute->end_calculation();

@@ -7,6 +7,7 @@
 #include "params/ehpara_k.h"
 #include "params/field.h"
 #include "params/param.h"
+#include "params/vdw_k.h"
 #include "perception/atomType.h"
 #include "support/calc_fixture.h"
 #include "support/recording_prompt.h"
@@ -52,8 +53,13 @@ struct Heat : CalcFixture {
     }
     // An atom's type in the field's own column (TKF or MM3).
     int field_type(int i) const { return field == 1 ? atom->get_tkf_type(i) : atom->get_mm3_type(i); }
+    // The types set here are chosen for their heat-of-formation keys; the
+    // set-up refuses an atom without van der Waals parameters, so a type
+    // the file has none for gets a neutral row.
     void set_field_type(int i, int t)
     {
+        if (!params->vdw_k->find_vdw(t))
+            params->vdw_k->make_vdw_constant(t, 1.5, 0.05, 0.0, 0.0, 0.0);
         atom->set_atomtype(i, field == 1 ? t : atom->get_tkf_type(i),
                            field == 3 ? t : atom->get_mm3_type(i), atom->get_mmff_type(i),
                            atom->get_opls_type(i), atom->get_oplsua_type(i));

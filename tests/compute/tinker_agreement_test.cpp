@@ -214,6 +214,11 @@ const char* const kPrintedRows =
     "row V3 at 180) and lengths to three decimals "
     "(the TIP3P O-H 0.957 for 0.9572)";
 
+const char* const kEsterOxygen =
+    "OPLS-UA: the ester oxygen takes the published ether and ester type (62) and its rows "
+    "(C-C-O 81.0 at 111.4, O=C-O 83.0 at 123.4 degrees); Tinker's run had the program's "
+    "rows of the time, which gave it the acid hydroxyl's";
+
 const std::vector<Known> kKnown = {
     {"aceticacid", ffid::TKF, "charge", 15.3718, kBondDipoles},
     {"aceticacid", ffid::TKF, "dipole", -1.5070, kBondDipoles},
@@ -277,6 +282,7 @@ const std::vector<Known> kKnown = {
     {"trans2butene", ffid::MM3, "strtor", -0.0930, kStrTor},
     {"aladipeptide", ffid::OPLSUA, "torsion", -0.0154, kPrintedRows},
     {"diethylether", ffid::OPLSUA, "torsion", 0.0122, kPrintedRows},
+    {"methylacetate", ffid::OPLSUA, "angle", -0.4256, kEsterOxygen},
     {"waterdimer", ffid::OPLSUA, "bond", -0.0164, kPrintedRows},
 };
 

@@ -4,6 +4,7 @@
 #include "compute/compute.h"
 #include "model/atom.h"
 #include "model/fix.h"
+#include "params/atom_k.h"
 #include "params/field.h"
 #include "params/param.h"
 #include "params/startup.h"
@@ -119,6 +120,33 @@ TEST(UnitedAtoms, HydrogensLeaveForTheCalculationAndComeBackInPlace)
             b += static_cast<int>(r.bonds.size());
         return b / 2;
     }());
+}
+
+// A structure without a hydrogen on carbon loses no atom, but is retyped for
+// the calculation all the same, and keeps what the calculation did to it.
+TEST(UnitedAtoms, NothingToTakeOutIsRetypedAndKeepsItsMinimum)
+{
+    UnitedCalc s;
+    s.add(FieldsFixture::mol("water"));
+    const int o = first_of(*s.atom, 8);
+    ASSERT_GE(o, 0);
+    const int h = s.atom->get_iat(o, 0);
+    s.atom->set_x(h, s.atom->get_x(h) + 0.15);  // one O-H bond off its length
+    const std::vector<AtomRecord> before = records(*s.atom);
+    const int n = s.atom->get_natom();
+    ASSERT_TRUE(s.prepare());
+    EXPECT_EQ(s.atom->get_natom(), n);
+    std::string d = s.params->atom_k->get_description(s.atom->get_type(o));
+    EXPECT_EQ(d.erase(d.find_last_not_of(' ') + 1), "WATER OXYGEN");
+    s.compute->end_calculation();
+    EXPECT_TRUE(records(*s.atom) == before);
+
+    // The minimum is kept: the O-H bond at the TIP3P length of the water row.
+    EXPECT_GT(std::fabs(s.dist(o, h) - 0.9572), 0.05);
+    s.ff->set_field(ffid::OPLSUA);
+    s.compute->do_minimize();
+    EXPECT_TRUE(records(*s.atom) == before);
+    EXPECT_NEAR(s.dist(o, h), 0.9572, 0.005);
 }
 
 TEST(UnitedAtoms, RestraintsAndFixedAtomsFollowTheirAtoms)

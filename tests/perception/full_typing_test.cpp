@@ -166,14 +166,14 @@ TEST(FullTyping, Isonitrile)
     EXPECT_EQ(testmol::types(a, n), (Types{68, 10, 61, 0, 0}));
 
     // With the charges of the file the carbon is the negative carbon type 48
-    // (rule C3) and the nitrogen keeps the OPLSAA type of its charged type 41,
-    // the sp2 nitrogen cation 57; MMFF94 keeps its isonitrile carbon, however
-    // the charges are written.
+    // (rule C3) and the nitrogen has no OPLSAA type (the field has none for
+    // an isonitrile); MMFF94 keeps its isonitrile carbon, however the charges
+    // are written.
     StoreFixture s2;
     testmol::add_to_store(*s2.atom, testmol::load_mol("methyl_isocyanide"));
     run(*s2.atom, Path::Full);
     EXPECT_EQ(testmol::types(*s2.atom, c), (Types{48, 0, 60, 0, 0}));
-    EXPECT_EQ(testmol::types(*s2.atom, n), (Types{68, 10, 61, 57, 0}));
+    EXPECT_EQ(testmol::types(*s2.atom, n), (Types{68, 10, 61, 0, 0}));
 }
 
 TEST(FullTyping, Nitrogen)
@@ -181,7 +181,7 @@ TEST(FullTyping, Nitrogen)
     check({
         {"acetonitrile", "nitrile N", env("N"), {10, 10, 42, 70, 29}},
         {"methyl_azide", "terminal N (charged -1)", env("N", "N=2"), {37, 37, 47, 0, 0}},
-        {"methyl_azide", "central N (charged +1)", env("N", "N=2 N=2"), {37, 46, 53, 57, 0}},
+        {"methyl_azide", "central N (charged +1)", env("N", "N=2 N=2"), {37, 46, 53, 0, 0}},
         {"methyl_azide", "N bound to carbon", env("N", "C N"), {37, 37, 9, 57, 0}},
         {"pyridine", "N", env("N"), {37, 37, 38, 60, 0}},
         {"pyrimidine", "N", env("N"), {37, 37, 38, 60, 0}},
@@ -194,13 +194,13 @@ TEST(FullTyping, Nitrogen)
         {"imidazole", "N3", env("N", "C C"), {37, 37, 66, 59, 0}},
         {"thiazole", "N", env("N"), {37, 37, 66, 59, 0}},
         {"oxazole", "N", env("N"), {37, 37, 66, 59, 0}},
-        {"nitromethane", "nitro N", env("N"), {41, 46, 45, 57, 0}},
-        {"methyl_nitrate", "nitrate N", env("N"), {41, 45, 45, 57, 0}},
+        {"nitromethane", "nitro N", env("N"), {45, 46, 45, 93, 0}},
+        {"methyl_nitrate", "nitrate N", env("N"), {45, 45, 45, 93, 0}},
         // Pyridinium by the pyridinium rule; the N-oxide nitrogen, which has
         // one ring double bond and one oxygen of one attachment, is decided
         // by rule T3 before the pyridinium rule is reached.
         {"pyridinium", "N", env("N"), {41, 111, 58, 61, 0}},
-        {"pyridine_n_oxide", "N (rule T3)", env("N"), {41, 143, 69, 57, 0}},
+        {"pyridine_n_oxide", "N (rule T3)", env("N"), {41, 143, 69, 56, 0}},
         {"acetamide", "amide N", env("N"), {9, 9, 10, 55, 0}},
         {"n_methylacetamide", "amide N", env("N"), {9, 9, 10, 55, 0}},
         {"methanesulfonamide", "sulfonamide N", env("N"), {9, 155, 43, 71, 0}},
@@ -226,8 +226,8 @@ TEST(FullTyping, Oxygen)
         {"acetic_acid", "acid C=O", env("O", "C=2"), {7, 77, 7, 49, 0}},
         {"methyl_vinyl_ketone", "enone O", env("O"), {7, 81, 7, 49, 0}},
         {"acetate", "both O", env("O"), {66, 47, 32, 50, 0}},
-        {"nitromethane", "both O", env("O"), {66, 7, 32, 50, 0}},
-        {"methyl_nitrate", "N=O and N-O-", env("O", "N"), {66, 7, 32, 50, 0}},
+        {"nitromethane", "both O", env("O"), {43, 7, 32, 94, 0}},
+        {"methyl_nitrate", "N=O and N-O-", env("O", "N"), {43, 7, 32, 94, 0}},
         {"methyl_nitrate", "ester O", env("O", "C N"), {6, 75, 6, 48, 0}},
         {"dimethyl_sulfone", "O", env("O"), {7, 7, 32, 80, 0}},
         {"methanesulfonamide", "O", env("O"), {7, 7, 32, 80, 0}},
@@ -309,14 +309,14 @@ TEST(FullTyping, InlineElementCases)
         Types expected;
     };
     const std::vector<Case> cases = {
-        // Ions drawn without charges (their stored types are the element's).
-        {"chloride", {{{"Cl"}}, {}}, 0, {82, 12, 90, 63, 25}},
-        {"fluoride", {{{"F"}}, {}}, 0, {81, 11, 89, 62, 24}},
-        {"bromide", {{{"Br"}}, {}}, 0, {83, 13, 91, 64, 26}},
-        {"iodide", {{{"I"}}, {}}, 0, {84, 14, 103, 65, 27}},
-        // A chloride read with its charge keeps the OPLSUA type its charged
-        // type converts to (0): rule "stored TKF 82" sets only MMFF94.
-        {"chloride with charge", {{{"Cl", 0, 0, 0, -1}}, {}}, 0, {82, 12, 90, 63, 0}},
+        // Ions drawn without charges (their stored types are the element's):
+        // the halide ions of the OPLS files; neither has a fluoride ion.
+        {"chloride", {{{"Cl"}}, {}}, 0, {82, 12, 90, 90, 31}},
+        {"fluoride", {{{"F"}}, {}}, 0, {81, 11, 89, 0, 0}},
+        {"bromide", {{{"Br"}}, {}}, 0, {83, 13, 91, 91, 32}},
+        {"iodide", {{{"I"}}, {}}, 0, {84, 14, 103, 92, 33}},
+        // A chloride read with its charge takes the same types.
+        {"chloride with charge", {{{"Cl", 0, 0, 0, -1}}, {}}, 0, {82, 12, 90, 90, 31}},
         {"perchlorate Cl",
          {{{"Cl"}, {"O", 1.4}, {"O", -1.4}, {"O", 0, 1.4}, {"O", 0, 0, 1.4, -1}},
           {{0, 1, 2}, {0, 2, 2}, {0, 3, 2}, {0, 4, 1}}},
@@ -340,16 +340,16 @@ TEST(FullTyping, InlineElementCases)
           {{0, 1, 1}, {0, 2, 1}, {0, 3, 1}, {0, 4, 1}, {0, 5, 1}}},
          0,
          {47, 60, 25, 67, 30}},
-        {"free sodium", {{{"Na"}}, {}}, 0, {303, 303, 93, 0, 0}},
+        {"free sodium", {{{"Na"}}, {}}, 0, {303, 303, 93, 303, 303}},
         {"free iron", {{{"Fe"}}, {}}, 0, {312, 312, 87, 312, 0}},
         {"free zinc", {{{"Zn"}}, {}}, 0, {316, 316, 95, 0, 0}},
         {"free copper", {{{"Cu"}}, {}}, 0, {315, 315, 98, 0, 0}},
-        {"free magnesium", {{{"Mg"}}, {}}, 0, {304, 304, 99, 0, 0}},
+        {"free magnesium", {{{"Mg"}}, {}}, 0, {304, 304, 99, 304, 304}},
         {"sodium bound to water",
          {{{"Na"}, {"O", 2.3}, {"H", 2.9, 0.8}, {"H", 2.9, -0.8}},
           {{1, 2, 1}, {1, 3, 1}, {0, 1, 9}}},
          0,
-         {303, 303, 303, 0, 0}},
+         {303, 303, 303, 303, 303}},
         {"water bound to sodium",
          {{{"Na"}, {"O", 2.3}, {"H", 2.9, 0.8}, {"H", 2.9, -0.8}},
           {{1, 2, 1}, {1, 3, 1}, {0, 1, 9}}},

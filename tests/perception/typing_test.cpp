@@ -65,7 +65,7 @@ TEST(QuickTyping, EdgeCases)
          0, {79, 5, 5, 29, 21}},
         {"hydrogen without neighbours", {{{"H"}}, {}}, 0, {5, 5, 5, 29, 21}},
         {"hydrogen on sulfur", {{{"H"}, {"S", 1.3}}, {{0, 1, 1}}}, 0, {23, 23, 23, 38, 23}},
-        {"chlorine", {{{"Cl"}, {"C", 1.8}}, {{0, 1, 1}}}, 0, {12, 12, 12, 30, 25}},
+        {"chlorine", {{{"Cl"}, {"C", 1.8}}, {{0, 1, 1}}}, 0, {12, 12, 12, 63, 25}},
         {"iron", {{{"Fe"}}, {}}, 0, {312, 312, 87, 312, 0}},
         {"zinc (any other element)", {{{"Zn"}}, {}}, 0, {316, 316, 316, 0, 0}},
     };
@@ -238,11 +238,10 @@ struct Known {
     bool driverToo;  // false where the driver types the molecule quickly
 };
 const Known kRetypeChanges[] = {
-    // Oxide rules turn a nitro, N-oxide or phosphate O- (stored 42) into 66;
-    // the next typing sends a one-attachment oxygen of type 66 through the
+    // Oxide rules turn an N-oxide or phosphate O- (stored 42) into 66; the
+    // next typing sends a one-attachment oxygen of type 66 through the
     // single-bond rules: (66, 69, ...) on nitrogen, (66, 7, ...) on phosphorus.
-    {"nitromethane", "O", "N=1", "oxide rules, then single-bond rule 1", true},
-    {"methyl_nitrate", "O", "N=1", "oxide rules, then single-bond rule 1", true},
+    // (The oxygens of nitro groups take their own types after every rule.)
     {"pyridine_n_oxide", "O", "N=1", "oxide rules, then single-bond rule 1", true},
     {"trimethylamine_oxide", "O", "N=1", "oxide rules, then single-bond rule 1", true},
     {"dimethyl_phosphate", "O", "P=1", "oxide rules, then single-bond rule 1", true},
@@ -405,8 +404,8 @@ TEST(TypeConversions, TkfToOtherCoversTheTypesTypingWrites)
     const AtomTyper& t = *s.atom->typer;
     for (const Case& c : {Case{67, 25, 75, 67}, Case{68, 10, 61, 0}, Case{70, 5, 5, 29},
                           Case{74, 12, 12, 63}, Case{77, 37, 47, 0}, Case{79, 163, 49, 89},
-                          Case{81, 11, 89, 62}, Case{82, 12, 90, 63}, Case{83, 13, 91, 64},
-                          Case{84, 14, 103, 65}, Case{85, 4, 60, 0}}) {
+                          Case{81, 11, 89, 0}, Case{82, 12, 90, 90}, Case{83, 13, 91, 91},
+                          Case{84, 14, 103, 92}, Case{85, 4, 60, 0}}) {
         int mm3, mmff, opls, ua;
         testing::internal::CaptureStdout();
         t.tkf_to_other(c.tkf, mm3, mmff, opls, ua);
