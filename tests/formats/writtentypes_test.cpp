@@ -48,6 +48,10 @@ TEST(WrittenTypes, AnMm3FileWithoutATypeForAnAtomIsNotWritten)
     TypedHub h;
     ASSERT_TRUE(h.read(Hub::data("hostile/mm3_save_of_iodomethane_without_hydrogens_writes_type_0.sdf"),
                        ftype::SDF));
+    // Typing now gives this iodine its MM3 type; an atom left without one
+    // (as typing leaves an atom it has no rule for) is made by hand.
+    ASSERT_EQ(h.atom->get_atomnum(1), 53);
+    h.atom->set_mm3_type(1, 0);
     const std::string out = h.out("ci.mm3");
     prompts.asked.clear();
     EXPECT_FALSE(h.write(out, ftype::MM3));
