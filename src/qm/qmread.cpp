@@ -7,6 +7,7 @@
 #include "model/atom.h"
 #include "model/elements.h"
 
+#include <Eigen/Dense>
 #include <Eigen/Geometry>
 
 #include <cctype>
@@ -204,6 +205,20 @@ QString cut_short(std::istream& in, const QString& what)
     return records::at_line(lines, QStringLiteral("the file ends inside %1, so it was cut short; "
                                                   "nothing is read")
                                        .arg(what));
+}
+
+bool inverse_sqrt(int n, std::vector<double>& s)
+{
+    if (n <= 0 || static_cast<int>(s.size()) != n * n)
+        return false;
+    const Eigen::MatrixXd S = Eigen::Map<const Eigen::MatrixXd>(s.data(), n, n);
+    Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> es(S);
+    if (es.info() != Eigen::Success || es.eigenvalues().minCoeff() <= 0.0)
+        return false;
+    const Eigen::MatrixXd& U = es.eigenvectors();
+    const Eigen::MatrixXd X = U * es.eigenvalues().cwiseSqrt().cwiseInverse().asDiagonal() * U.transpose();
+    Eigen::Map<Eigen::MatrixXd>(s.data(), n, n) = X;
+    return true;
 }
 
 }  // namespace qmread

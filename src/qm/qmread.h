@@ -50,6 +50,11 @@ bool add_atom(Atom& atom, const std::string& symbol, double x, double y, double 
 // [first, last): 3 for one atom, 5 for a linear molecule, else 6.
 int rigid_modes(const Atom& atom, int first, int last);
 
+// Replaces the symmetric matrix `s` (n x n, row-major) by its inverse square
+// root, the Löwdin transformation of an overlap matrix; false (and `s` left
+// alone) when it is not positive definite.
+bool inverse_sqrt(int n, std::vector<double>& s);
+
 // The note on skipped atomic numbers, for a reader's message.
 QString skipped_note(int count);
 

@@ -328,21 +328,16 @@ bool read_auxfile_body(const ReadContext& ctx, const std::string& path, int n)
                 power[i] = qmread::integer(aoPqn.values[i]) - kind->l - 1;
             }
         }
-        Eigen::MatrixXd X;
+        std::vector<double> xs;
         if (bad.isEmpty()) {
             const auto s = numbers(overlap);
-            Eigen::MatrixXd S(norbs, norbs);
+            xs.assign(static_cast<size_t>(norbs) * norbs, 0.0);
             int k = 0;
             for (int i = 0; i < norbs; ++i)
                 for (int j = 0; j <= i; ++j, ++k)
-                    S(i, j) = S(j, i) = s[k];
-            Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> es(S);
-            if (es.info() != Eigen::Success || es.eigenvalues().minCoeff() <= 0.0)
+                    xs[static_cast<size_t>(i) * norbs + j] = xs[static_cast<size_t>(j) * norbs + i] = s[k];
+            if (!qmread::inverse_sqrt(norbs, xs))
                 bad = QStringLiteral("the OVERLAP_MATRIX is not positive definite");
-            else {
-                const Eigen::MatrixXd U = es.eigenvectors();
-                X = U * es.eigenvalues().cwiseSqrt().cwiseInverse().asDiagonal() * U.inverse();
-            }
         }
         if (!bad.isEmpty()) {
             problems.add(bad + QStringLiteral("; no orbitals stored"));
@@ -351,7 +346,7 @@ bool read_auxfile_body(const ReadContext& ctx, const std::string& path, int n)
             const auto w = numbers(vectors);
             for (size_t k = 0; k < w.size(); ++k)
                 W(first + static_cast<int>(k) / norbs, static_cast<int>(k) % norbs) = w[k];
-            const Eigen::MatrixXd C = W * X;
+            const Eigen::MatrixXd C = W * Eigen::Map<const Eigen::MatrixXd>(xs.data(), norbs, norbs);
             ctx.keep_orbitals();
             ctx.curOrb->clear();
             ctx.curOrb->set_nbasis(norbs);

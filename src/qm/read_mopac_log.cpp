@@ -477,25 +477,73 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
                                     "%1 atomic orbitals of the atoms; no orbitals stored")
                          .arg(norbs));
     if (got) {
-        ctx.keep_orbitals();
-        ctx.curOrb->clear();
-        ctx.curOrb->set_abinitio(false);
-        ctx.curOrb->set_nbasis(norbs);
-        ctx.curOrb->set_nelec(nelec);
-        ctx.curOrb->allocate_mopac_data(ctx.atom->get_natom());
-        for (int j = 0; j < norbs; ++j) {
-            ctx.curOrb->set_energy(j, energy[j]);
-            for (int k = 0; k < norbs; ++k)
-                ctx.curOrb->set_coef(j, k, coef[j][k]);
-        }
-        for (int i = 0; i < ctx.atom->get_natom(); ++i) {
+        // The coefficients are those of MOPAC's orthogonalised basis: the
+        // orbitals over the Slater functions themselves are C = W S^-1/2,
+        // S the overlap of the Slater functions.
+        OrbData basis(ctx.atom);
+        basis.allocate_slater(norbs);
+        std::vector<int> codes;  // s 0, px 1, py 2, pz 3 by function
+        QString missing;
+        for (int i = ibotptr; i < ctx.atom->get_natom() && missing.isEmpty(); ++i) {
+            const int z = ctx.atom->get_atomnum(i);
+            const int pqn = z <= 2 ? 1 : z <= 10 ? 2 : z <= 18 ? 3 : z <= 36 ? 4 : 5;
             double zs = 0.0, zp = 0.0;
-            if (i >= ibotptr)
-                OrbData::get_mndodata(icalctype, ctx.atom->get_atomnum(i), &zs, &zp);
-            ctx.curOrb->set_zeta_s(i, zs);
-            ctx.curOrb->set_zeta_p(i, zp);
+            OrbData::get_mndodata(icalctype, z, &zs, &zp);
+            if (kNatorb[z - 1] > 4 || zs <= 0.0 || (kNatorb[z - 1] == 4 && zp <= 0.0)) {
+                missing = QString::fromStdString(get_element_name(z));
+                break;
+            }
+            basis.addSlater(i, pqn - 1, 0, zs, basis.get_nslater());
+            codes.push_back(0);
+            if (kNatorb[z - 1] == 4)
+                for (int code = 1; code <= 3; ++code) {
+                    basis.addSlater(i, pqn - 2, code, zp, basis.get_nslater());
+                    codes.push_back(code);
+                }
         }
-        ctx.qmProps.mo = true;
+        std::vector<double> x;
+        if (missing.isEmpty() && basis.get_nslater() != norbs)
+            missing = QStringLiteral("the atoms read");
+        if (missing.isEmpty()) {
+            x = basis.slater_overlap();
+            if (!qmread::inverse_sqrt(norbs, x))
+                missing = QStringLiteral("the atoms' positions (their Slater functions' overlap "
+                                         "is singular)");
+        }
+        if (!missing.isEmpty()) {
+            problems.add(QStringLiteral("no built-in Slater functions for %1 of the %2 run; no "
+                                        "orbitals stored. Read the aux file of the run (keyword "
+                                        "AUX) to see its orbitals")
+                             .arg(missing, QString::fromStdString(method)));
+        } else {
+            ctx.keep_orbitals();
+            ctx.curOrb->clear();
+            ctx.curOrb->set_abinitio(false);
+            ctx.curOrb->set_nbasis(norbs);
+            ctx.curOrb->set_nelec(nelec);
+            ctx.curOrb->allocate_slater(norbs);
+            for (int k = 0; k < norbs; ++k) {
+                const OrbData::SLATTER& r = basis.get_slater(k);
+                ctx.curOrb->addSlater(r.iatom, r.d, codes[k], r.zeta, k);
+            }
+            ctx.curOrb->allocate_mopac_data(ctx.atom->get_natom());
+            for (int i = ibotptr; i < ctx.atom->get_natom(); ++i) {
+                double zs = 0.0, zp = 0.0;
+                OrbData::get_mndodata(icalctype, ctx.atom->get_atomnum(i), &zs, &zp);
+                ctx.curOrb->set_zeta_s(i, zs);
+                ctx.curOrb->set_zeta_p(i, zp);
+            }
+            for (int j = 0; j < norbs; ++j)
+                ctx.curOrb->set_energy(j, energy[j]);
+            for (int m = 0; m < norbs; ++m)
+                for (int k = 0; k < norbs; ++k) {
+                    double c = 0.0;
+                    for (int j = 0; j < norbs; ++j)
+                        c += coef[j][m] * x[static_cast<size_t>(j) * norbs + k];
+                    ctx.curOrb->set_coef(m, k, c);
+                }
+            ctx.qmProps.mo = true;
+        }
     }
     problems.report(path);
     return N > 0;

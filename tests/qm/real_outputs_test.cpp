@@ -8,6 +8,7 @@
 
 #include <QStringList>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -387,6 +388,94 @@ TEST_F(RealOutputs, MopacOutputsAgreeWithTheirAuxFiles)
     ASSERT_EQ(oa.energy.size(), 10u);
     for (size_t j = 0; j < 10; ++j)
         EXPECT_NEAR(oo.energy[j], oa.energy[j], 1e-3) << j;
+}
+
+// A MOPAC 22 AM1 run of acrolein with VECTORS and AUX: the orbitals of the
+// printed output are those of the AUX file (which gives MOPAC's own overlap
+// matrix) at every point of a grid, and the occupied ones hold the 22
+// valence electrons.
+TEST_F(RealOutputs, MopacOutputOrbitalsAreThoseOfTheAuxFile)
+{
+    auto values = [&](const std::string& name, int type, std::vector<int>& mos) {
+        reset();
+        EXPECT_TRUE(read(real(name), type)) << said();
+        EXPECT_TRUE(hub->qmProps.mo) << name << "\n" << said();
+        std::vector<double> v;
+        // The orbitals the AUX file gives (it may leave out the first).
+        if (mos.empty())
+            for (int m = 0; m < orb.get_nbasis(); ++m) {
+                bool given = false;
+                for (int k = 0; k < orb.get_nbasis(); ++k)
+                    given = given || orb.get_coef(m, k) != 0.0;
+                if (given)
+                    mos.push_back(m);
+            }
+        // A grid over the molecule and points near each atom, where the
+        // orbitals take their largest values.
+        std::vector<std::array<double, 3>> at;
+        for (double x = -3.0; x <= 3.0; x += 0.5)
+            for (double y = -3.0; y <= 3.0; y += 0.5)
+                for (double z = -2.0; z <= 2.0; z += 0.5)
+                    at.push_back({x, y, z});
+        for (int i = 0; i < atom->get_natom(); ++i)
+            for (double d : {-0.6, -0.4, -0.2, 0.0, 0.2, 0.4, 0.6})
+                for (int a = 0; a < 3; ++a) {
+                    std::array<double, 3> p = {atom->get_x(i), atom->get_y(i), atom->get_z(i)};
+                    p[a] += d;
+                    at.push_back(p);
+                }
+        for (int m : mos) {
+            orb.set_MO(m);
+            for (const auto& p : at)
+                v.push_back(orb.orbital_value(p[0], p[1], p[2]));
+        }
+        return v;
+    };
+    std::vector<int> mos;
+    const std::vector<double> aux = values("mopac/mopac22_acrolein_am1.aux", ftype::MOPAC_AUX, mos);
+    // The overlap of the Slater functions is MOPAC's own (the AUX file's
+    // lower triangle, printed with 13 decimals).
+    {
+        std::ifstream in(real("mopac/mopac22_acrolein_am1.aux"));
+        std::string line;
+        while (std::getline(in, line) && line.find("OVERLAP_MATRIX") == std::string::npos) {
+        }
+        std::getline(in, line);  // "#  Lower half triangle only"
+        std::vector<double> file;
+        double v;
+        while (file.size() < 210 && in >> v)
+            file.push_back(v);
+        ASSERT_EQ(file.size(), 210u);
+        const std::vector<double> s = orb.slater_overlap();
+        ASSERT_EQ(s.size(), 400u);
+        double worst = 0.0;
+        for (int i = 0, k = 0; i < 20; ++i)
+            for (int j = 0; j <= i; ++j, ++k)
+                worst = std::max(worst, std::fabs(s[i * 20 + j] - file[k]));
+        EXPECT_LT(worst, 1e-7);
+    }
+    ASSERT_GE(mos.size(), 19u);
+    const std::vector<double> out = values("mopac/mopac22_acrolein_am1.out", ftype::MOPAC_OUTPUT, mos);
+    ASSERT_EQ(out.size(), aux.size());
+    const size_t per = aux.size() / mos.size();
+    for (size_t k = 0; k < mos.size(); ++k) {
+        double largest = 0.0, worst = 0.0;
+        for (size_t p = k * per; p < (k + 1) * per; ++p) {
+            largest = std::max(largest, std::fabs(aux[p]));
+            // An orbital's sign is free.
+            worst = std::max(worst, std::min(std::fabs(out[p] - aux[p]), std::fabs(out[p] + aux[p])));
+        }
+        // The output prints coefficients and coordinates with four
+        // decimals (the AUX file here thirteen): that rounding alone moves
+        // a coefficient by up to 1e-4 after the transformation.
+        EXPECT_LT(worst, 3e-4 * largest) << "orbital " << mos[k] + 1;
+    }
+    // The density of the output's orbitals integrates to the valence electrons.
+    ASSERT_EQ(orb.get_nelec(), 22);
+    double electrons = 0.0;
+    for (int m = 0; m < 11; ++m)
+        electrons += 2.0 * norm_on_grid(m, 0.08);
+    EXPECT_NEAR(electrons, 22.0, 0.005 * 22.0);
 }
 
 // A transition-dipole line that lost its value (the label run into other
