@@ -221,4 +221,25 @@ bool inverse_sqrt(int n, std::vector<double>& s)
     return true;
 }
 
+double mopac_intensity(double tdip, const std::vector<double>& mode, const Atom& atom, int first,
+                       bool massWeighted)
+{
+    // With mass-weighted l: c = M^-1/2 l / |M^-1/2 l|, so mu = |l|^2 / sum l_j^2 / m_j.
+    double norm2 = 0.0, weighted = 0.0;
+    for (size_t j = 0; j < mode.size(); ++j) {
+        const int a = first + static_cast<int>(j) / 3;
+        if (a >= atom.get_natom())
+            break;
+        const double m = get_element_weight(atom.get_atomnum(a));
+        if (m <= 0.0)
+            return 0.0;
+        norm2 += mode[j] * mode[j];
+        weighted += massWeighted ? mode[j] * mode[j] / m : m * mode[j] * mode[j];
+    }
+    if (norm2 <= 0.0 || weighted <= 0.0)
+        return 0.0;
+    const double mu = massWeighted ? norm2 / weighted : weighted / norm2;
+    return KM_PER_MOL_PER_D2A2AMU * 4.0 * tdip * tdip / mu;
+}
+
 }  // namespace qmread

@@ -17,6 +17,7 @@
 
 #include <Eigen/Dense>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -405,13 +406,18 @@ bool read_auxfile_body(const ReadContext& ctx, const std::string& path, int n)
                         ctx.curVib->set_normal_mode(static_cast<int>(k) / nv,
                                                     static_cast<int>(k) % nv, m[k]);
             }
-            // The intensity is the squared transition dipole in km/mol (the
-            // dipole derivative taken in D/(Å amu^1/2)).
+            // The intensity (km/mol) from the transition dipole and the
+            // mass-weighted mode; without the modes there is none.
             ctx.curVib->allocate_intensity(nf);
-            if (tdip.seen) {
+            if (tdip.seen && modes.seen) {
                 const auto t = numbers(tdip);
-                for (size_t i = 0; i < t.size() && static_cast<int>(i) < nreal; ++i)
-                    ctx.curVib->set_intensity(static_cast<int>(i), qmread::KM_PER_MOL_PER_D2A2AMU * t[i] * t[i]);
+                const auto m = numbers(modes);
+                for (size_t i = 0; i < t.size() && static_cast<int>(i) < nreal; ++i) {
+                    const size_t from = std::min(m.size(), i * nv), to = std::min(m.size(), (i + 1) * nv);
+                    const std::vector<double> mode(m.begin() + from, m.begin() + to);
+                    ctx.curVib->set_intensity(static_cast<int>(i),
+                                              qmread::mopac_intensity(t[i], mode, *ctx.atom, ibotptr, true));
+                }
             }
             ctx.qmProps.ir = true;
         }

@@ -253,22 +253,73 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
                 path, qmread::cut_short(*in, QStringLiteral("the normal-coordinate tables")));
         if (ok && any) {
             // The transition dipoles, one per printed mode in order; the
-            // intensity is the square, in km/mol (the dipole derivative
-            // taken in D/(Å amu^1/2)).
+            // intensity (km/mol) follows from each with its mode.
             inten.assign(t, 0.0);
-            int m = 0;
+            std::vector<double> dip(t, 0.0);
+            std::vector<bool> given(t, false);
+            // A dipole belongs to the mode of the "VIBRATION k" line before
+            // it (MOPAC 22 describes one mode of a degenerate pair only), else
+            // to the next mode in order; a number not above the last one
+            // starts another job's listing, which ends this one.
+            int m = 0, keyed = -1, last = -1;
             while (m < printed && qmread::line(*in, line)) {
+                const auto f = qmread::fields(line);
+                int k = 0;
+                if (f.size() >= 2 && f[0] == "VIBRATION" && qmread::is_integer(f[1], &k)) {
+                    if (k - 1 <= last)
+                        break;
+                    keyed = last = k - 1;
+                    continue;
+                }
                 // The dipole follows the label ("T-DIPOLE" one word,
                 // "TRANSITION DIPOLE" two); a label with nothing after it
                 // gives none.
                 const bool oneWord = contains(line, "T-DIPOLE");
                 if (!oneWord && !contains(line, "TRANSITION DIPOLE"))
                     continue;
-                const auto f = qmread::fields(line);
                 const size_t at = oneWord ? 1 : 2;
-                const double d = f.size() > at ? qmread::number(f[at]) : 0.0;
-                inten[m++] = qmread::KM_PER_MOL_PER_D2A2AMU * d * d;
+                const int mode = keyed >= 0 ? keyed : m;
+                if (mode < t && f.size() > at) {
+                    dip[mode] = qmread::number(f[at]);
+                    given[mode] = true;
+                }
+                keyed = -1;
+                ++m;
             }
+            // The table of vibrational dipoles (keyword LARGE) gives every
+            // mode, to one more decimal: "I" rows of mode numbers, each
+            // followed by its "DIPT(I)" row.
+            rewind(*in);
+            std::vector<int> numbers;
+            bool tabled = false;
+            while (qmread::line(*in, line)) {
+                const auto f = qmread::fields(line);
+                if (f.empty())
+                    continue;
+                if (f[0] == "I" && f.size() > 1) {
+                    std::vector<int> n;
+                    int k = 0;
+                    for (size_t w = 1; w < f.size() && qmread::is_integer(f[w], &k); ++w)
+                        n.push_back(k - 1);
+                    if (tabled && !n.empty() && n[0] == 0)
+                        break;  // the table of a later job
+                    numbers = n;
+                } else if (f[0] == "DIPT(I)" && !numbers.empty()) {
+                    for (size_t w = 1; w < f.size() && w - 1 < numbers.size(); ++w) {
+                        double d = 0.0;
+                        const int mode = numbers[w - 1];
+                        if (mode >= 0 && mode < t && qmread::is_number(f[w], &d)) {
+                            dip[mode] = d;
+                            given[mode] = true;
+                        }
+                    }
+                    numbers.clear();
+                    tabled = true;
+                }
+            }
+            for (int k = 0; k < t; ++k)
+                if (given[k])
+                    inten[k] = qmread::mopac_intensity(dip[k], modes[k], *ctx.atom, ibotptr, false);
             // When every mode is printed, the translations and rotations
             // (the ones nearest zero) are no vibrations: they are left out.
             std::vector<int> keep;

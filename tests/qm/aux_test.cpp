@@ -195,8 +195,8 @@ TEST_F(AuxTest, MopacJobsOfWaterFormaldehydeAndParacetamol)
                 continue;
             }
             // The force job: the 3N - 6 vibrations as in the file (which
-            // lists them first), their intensities the squared transition
-            // dipoles in km/mol; the six translations and rotations after
+            // lists them first), their intensities in km/mol from the
+            // transition dipoles and the modes; the six translations and rotations after
             // them are no vibrations and stay empty.
             const std::string job = job_text(slurp(aux), 2);
             const auto f = numbers(block(job, "VIB._FREQ"));
@@ -209,7 +209,7 @@ TEST_F(AuxTest, MopacJobsOfWaterFormaldehydeAndParacetamol)
             for (int i = 0; i < nv; ++i) {
                 const bool real = i < nv - 6;
                 EXPECT_DOUBLE_EQ(vib.get_frequency(i), real ? f[i] : 0.0);
-                EXPECT_NEAR(vib.get_intensity(i), real ? 42.2561 * t[i] * t[i] : 0.0, 1e-9);
+                EXPECT_NEAR(vib.get_intensity(i), real ? mopac_ir(t[i], vib, i, *atom, true) : 0.0, 1e-9);
                 for (int c = 0; c < nv; ++c)
                     EXPECT_DOUBLE_EQ(vib.get_normal_mode(i, c), real ? m[i * nv + c] : 0.0);
             }

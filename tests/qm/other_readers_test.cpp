@@ -33,12 +33,12 @@ TEST_F(ReadersTest, MopacSixMethane)
     EXPECT_DOUBLE_EQ(*hub->qmProps.qmEnergy, -180.75678);
     // 15 modes in blocks of 6, 6 and 3: the nine vibrations are kept, the
     // six translations and rotations (the modes nearest zero) left out;
-    // intensities are the squared transition dipoles in km/mol.
+    // intensities in km/mol from the transition dipoles and the modes.
     ASSERT_EQ(vib.get_nvib(), 15);
     EXPECT_DOUBLE_EQ(vib.get_frequency(0), 1283.85);
     EXPECT_DOUBLE_EQ(vib.get_frequency(8), 2812.73);
     EXPECT_NE(vib.get_normal_mode(8, 14), 0.0);
-    EXPECT_NEAR(vib.get_intensity(2), 42.2561 * 1.044 * 1.044, 1e-9);
+    EXPECT_NEAR(vib.get_intensity(2), mopac_ir(1.044, vib, 2, *atom, false), 1e-9);
     for (int m = 9; m < 15; ++m) {
         EXPECT_EQ(vib.get_frequency(m), 0.0) << m;
         EXPECT_EQ(vib.get_normal_mode(m, 14), 0.0) << m;

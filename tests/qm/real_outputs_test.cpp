@@ -376,7 +376,7 @@ TEST_F(RealOutputs, MopacOutputsAgreeWithTheirAuxFiles)
         EXPECT_NEAR(fo.inten[m], fa.inten[m], 0.02 * fa.inten[m] + 0.05) << m;
         EXPECT_EQ(fa.freq[m] == 0.0, m >= 6) << m;
     }
-    EXPECT_NEAR(fa.inten[3], 42.2561 * 3.053 * 3.053, 1e-6);  // the C=O stretch
+    EXPECT_NEAR(fa.inten[3], mopac_ir(3.053, vib, 3, *atom, true), 1e-6);  // the C=O stretch
 
     // The AM1 orbitals of the printed output (MOPAC 22's keyword line and
     // tables) with those of the AUX file.
@@ -476,6 +476,43 @@ TEST_F(RealOutputs, MopacOutputOrbitalsAreThoseOfTheAuxFile)
     for (int m = 0; m < 11; ++m)
         electrons += 2.0 * norm_on_grid(m, 0.08);
     EXPECT_NEAR(electrons, 22.0, 0.005 * 22.0);
+}
+
+// Five MOPAC 22 PM7 frequency runs: the IR intensities of the printed
+// output and of the AUX file equal those from MOPAC's own dipoles along each
+// normal coordinate (ir_reference.txt, see make_ir_reference.py).
+TEST_F(RealOutputs, MopacIntensitiesAreThoseOfMopacsDipoles)
+{
+    std::map<std::string, std::vector<std::pair<double, double>>> ref;  // frequency, intensity
+    std::ifstream in(real("mopac/ir/ir_reference.txt"));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream w(line);
+        std::string name;
+        int mode;
+        double f, i;
+        ASSERT_TRUE(static_cast<bool>(w >> name >> mode >> f >> i)) << line;
+        ref[name].push_back({f, i});
+    }
+    ASSERT_EQ(ref.size(), 5u);
+    for (const auto& [name, modes] : ref) {
+        for (const auto& [suffix, type] : {std::pair<const char*, int>{".out", ftype::MOPAC_OUTPUT},
+                                          {".aux", ftype::MOPAC_AUX}}) {
+            SCOPED_TRACE(name + suffix);
+            reset();
+            ASSERT_TRUE(read(real("mopac/ir/" + name + suffix), type)) << said();
+            ASSERT_TRUE(hub->qmProps.ir);
+            for (size_t m = 0; m < modes.size(); ++m) {
+                EXPECT_NEAR(vib.get_frequency(static_cast<int>(m)), modes[m].first, 0.06) << m;
+                // Two per cent, and the last printed digit of a small dipole.
+                EXPECT_NEAR(vib.get_intensity(static_cast<int>(m)), modes[m].second,
+                            0.02 * modes[m].second + 0.05)
+                    << "mode " << m + 1;
+            }
+        }
+    }
 }
 
 // A transition-dipole line that lost its value (the label run into other
