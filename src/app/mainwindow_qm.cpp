@@ -285,13 +285,14 @@ void MainWindow::batchSubmit()
         prompt::information(QStringLiteral("Run Mopac"), result.message, prompt::Yes);
         return;
     }
-    // MOPAC stops a multi-job file at the first job it cannot read and
-    // still writes its AUX file: the jobs it never began are told.
-    const int begun = mopac_run::jobs_begun(result.out);
-    if (begun < outcome.jobs)
+    // MOPAC stops a multi-job file at the first job it cannot read, and a
+    // job can stop on an error while the later ones run: the jobs that gave
+    // no result are told.
+    const int ran = mopac_run::jobs_run(result.out);
+    if (ran < outcome.jobs)
         prompt::information(QStringLiteral("Run Mopac"),
                             QStringLiteral("Mopac ran %1 of the %2 jobs of %3. See %4 for the reason.")
-                                .arg(begun)
+                                .arg(ran)
                                 .arg(outcome.jobs)
                                 .arg(outcome.path, result.out),
                             prompt::Yes);
