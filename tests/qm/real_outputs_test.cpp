@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -313,6 +314,56 @@ TEST_F(RealOutputs, OrbitalsIntegrateToOne)
         for (int mo : {homo, homo + 1})
             EXPECT_NEAR(norm_on_grid(mo, row.h), 1.0, 0.02) << "orbital " << mo;
     }
+}
+
+// The Cartesian d and f functions of a Firefly run are those its orbital
+// tables name on every row ("XXY", "YYX", ...), in the file's own order.
+TEST_F(RealOutputs, GamessCartesianFunctionsFollowTheFilesLabels)
+{
+    const std::string file = real("gamess/firefly8_C_bigbasis.out");
+    ASSERT_TRUE(read(file, ftype::GAMESS_OUTPUT)) << said();
+    ASSERT_TRUE(hub->qmProps.mo) << said();
+    // The labels of the first orbital table: "  40  C    XXY   0.000000 ...".
+    std::map<int, std::array<int, 3>> labelled;
+    std::ifstream in(file);
+    std::string line;
+    bool table = false;
+    while (std::getline(in, line)) {
+        std::istringstream w(line);
+        int ao = 0;
+        std::string element, label;
+        if (!(w >> ao >> element))
+            continue;
+        w >> label;
+        if (std::isdigit(static_cast<unsigned char>(label[0])))
+            w >> label;  // an atom number between the element and the label
+        if (label.size() < 2 || label.find_first_not_of("XYZ") != std::string::npos) {
+            if (table && !labelled.empty())
+                break;
+            continue;
+        }
+        table = true;
+        std::array<int, 3> p{};
+        for (char c : label)
+            ++p[c - 'X'];
+        labelled[ao - 1] = p;
+    }
+    int fs = 0;
+    for (const auto& [ao, p] : labelled) {
+        if (p[0] + p[1] + p[2] < 2)
+            continue;
+        fs += p[0] + p[1] + p[2] == 3;
+        bool found = false;
+        for (int k = 0; k < orb.get_nshell_records(); ++k) {
+            const OrbData::SHELL& r = orb.get_shell(k);
+            if (r.iatom >= 0 && r.mocoeff == ao) {
+                found = true;
+                EXPECT_EQ((std::array<int, 3>{r.ix, r.iy, r.iz}), p) << "AO " << ao + 1;
+            }
+        }
+        EXPECT_TRUE(found) << "AO " << ao + 1;
+    }
+    EXPECT_GE(fs, 10);
 }
 
 // A coefficient that fills its whole column runs into the one before it
