@@ -366,6 +366,23 @@ TEST_F(RealOutputs, GamessCartesianFunctionsFollowTheFilesLabels)
     EXPECT_GE(fs, 10);
 }
 
+// An output opened as a Gaussian log (its extension, "All Structure Files")
+// is read by the reader of the program that wrote it.
+TEST_F(RealOutputs, OutputsAreTakenForTheProgramThatWroteThem)
+{
+    const std::pair<const char*, int> rows[] = {
+        {"gaussian/g09_water_mp2.log", ftype::GAUSS_OUTPUT},
+        {"gamess/firefly8_water_mp2.out", ftype::GAMESS_OUTPUT},
+        {"gamess/gamess2017_water_mp2.out", ftype::GAMESS_OUTPUT},
+        {"adf/adf2007_NH3.adfout", ftype::ADF_OUTPUT},
+        {"mopac/mopac22_acrolein_am1.out", ftype::MOPAC_OUTPUT},
+        {"mopac/benzene.out", ftype::MOPAC_OUTPUT},
+        {"mopac/mopac2016_dvb_gopt.out", ftype::MOPAC_OUTPUT},
+    };
+    for (const auto& [file, type] : rows)
+        EXPECT_EQ(hub->checkFileFormat(QString::fromStdString(real(file))), type) << file;
+}
+
 // A coefficient that fills its whole column runs into the one before it
 // ("-1.140494-137.375314"): each is read from its own column. A basis with g
 // shells keeps the atoms and says why the orbitals are not stored.
