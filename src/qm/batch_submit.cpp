@@ -124,7 +124,7 @@ Outcome submit(Finfo& hub, gControl& store, const Job& job)
         case Mopac:
             written
                 = qmfiles::write_mopac(hub, path, atom, job.key1, job.key2, title, job.cartesian);
-            if (!job.cartesian && job.key2.find("FORCE") != std::string::npos)
+            if (job.key2.find("FORCE") != std::string::npos)
                 ++out.jobs;
             break;
         case Gaussian: {

@@ -312,11 +312,11 @@ bool qmfiles::write_mopac(Finfo& hub, const std::string& path, Atom* store, cons
                 << tf::integer(r.dihedralRow, 3) << '\n';
         }
         out << '\n';
-        // The follow-up job needs all three lines of a job's head (keywords,
-        // title, comment): with fewer MOPAC reads the next job of the same
-        // file as part of this one's head and stops there.
-        if (key2.find("FORCE") != std::string::npos)
-            out << key2 << '\n' << title << "\n\n";
     }
+    // The follow-up job needs all three lines of a job's head (keywords,
+    // title, comment): with fewer MOPAC reads the next job of the same file
+    // as part of this one's head and stops there.
+    if (key2.find("FORCE") != std::string::npos)
+        out << key2 << '\n' << title << "\n\n";
     return hub.save_text(path, out.str());
 }

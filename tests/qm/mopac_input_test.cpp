@@ -104,7 +104,8 @@ TEST(MopacWriter, CartesianEthaneFollowUpAndAppend)
         " H    1.903000  1    0.513000  1    0.889000  1   0  0  0 \n"
         " H    1.903000  1    0.513000  1   -0.889000  1   0  0  0 \n"
         "\n";
-    EXPECT_EQ(Hub::slurp(f), cart) << "no follow-up job after Cartesian coordinates";
+    // The FORCE job follows Cartesian coordinates as it follows a z-matrix.
+    EXPECT_EQ(Hub::slurp(f), cart + "PM7 oldgeo FORCE  AUX\nethane\n\n");
     EXPECT_TRUE(same_store(before, h.atom->take_snapshot()));
 
     // Z-matrix: the follow-up job only when its line holds FORCE.
@@ -184,6 +185,14 @@ TEST(MopacRuns, WrittenInputsRunAndReadBack)
             qmfiles::write_mopac(*h.hub, f, h.atom.get(), "PM7 1SCF", "", j.name, j.cartesian));
         const MopacRun r = run_mopac(dir, f, j.name);
         EXPECT_TRUE(r.ended) << j.name << "\n" << r.out.substr(0, 3000);
+        if (j.which == 0) {
+            // With its FORCE job MOPAC describes the vibrations of the same geometry.
+            const std::string ff = h.out(std::string(j.name) + "_force.mop");
+            ASSERT_TRUE(qmfiles::write_mopac(*h.hub, ff, h.atom.get(), "PM7 1SCF",
+                                             "PM7 oldgeo FORCE LET AUX", j.name, j.cartesian));
+            const MopacRun rf = run_mopac(dir, ff, std::string(j.name) + "_force");
+            EXPECT_NE(rf.out.find("DESCRIPTION OF VIBRATIONS"), std::string::npos) << j.name;
+        }
         const double tol = j.cartesian ? 1e-4 : 1e-3;
         EXPECT_LT(distance_error(r.final, expected), tol) << j.name;
 
