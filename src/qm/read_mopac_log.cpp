@@ -460,7 +460,7 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
     // orbital whose last fields are the coefficients.
     std::vector<double> energy;
     std::vector<std::vector<double>> coef;
-    bool got = false, bad = false, cut = false;
+    bool got = false, bad = false, cut = false, complete = true;
     while (qmread::line(*in, line)) {
         const auto only = qmread::fields(line);
         if (only.size() != 1 || only[0] != "EIGENVECTORS")
@@ -509,12 +509,15 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
             for (int k = 0; ok && k < r; ++k)
                 filled[first - 1 + k] = true;
         }
-        ok = ok && rooted && std::find(filled.begin(), filled.end(), false) == filled.end();
+        // MOPAC 22 prints the orbitals about the frontier only unless told
+        // ALLVECS: the orbitals printed are kept, the set marked incomplete.
+        ok = ok && rooted && std::find(filled.begin(), filled.end(), true) != filled.end();
         if (ok) {
             energy = e;
             coef = c;
             got = true;
             bad = false;
+            complete = std::find(filled.begin(), filled.end(), false) == filled.end();
         } else {
             bad = true;
             cut = rooted && in->eof();
@@ -572,6 +575,7 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
             ctx.curOrb->set_abinitio(false);
             ctx.curOrb->set_nbasis(norbs);
             ctx.curOrb->set_nelec(nelec);
+            ctx.curOrb->set_completeMO(complete);
             ctx.curOrb->allocate_slater(norbs);
             for (int k = 0; k < norbs; ++k) {
                 const OrbData::SLATTER& r = basis.get_slater(k);

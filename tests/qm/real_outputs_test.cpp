@@ -546,6 +546,28 @@ TEST_F(RealOutputs, MopacOutputOrbitalsAreThoseOfTheAuxFile)
     EXPECT_NEAR(electrons, 22.0, 0.005 * 22.0);
 }
 
+// MOPAC 22 prints orbitals 3 to 18 of acrolein's 20 without ALLVECS (here
+// with VECTORS LARGE, as the MOPAC dialog writes): those are read, the same
+// as from the run that prints them all, and the set is marked incomplete.
+TEST_F(RealOutputs, MopacOutputWithTheFrontierOrbitalsOnly)
+{
+    ASSERT_TRUE(read(real("mopac/mopac22_acrolein_am1.out"), ftype::MOPAC_OUTPUT)) << said();
+    ASSERT_TRUE(hub->qmProps.mo);
+    EXPECT_TRUE(orb.get_completeMO());
+    std::vector<std::vector<double>> all(20, std::vector<double>(20));
+    for (int m = 0; m < 20; ++m)
+        for (int k = 0; k < 20; ++k)
+            all[m][k] = orb.get_coef(m, k);
+    reset();
+    ASSERT_TRUE(read(real("mopac/mopac22_acrolein_am1_frontier.out"), ftype::MOPAC_OUTPUT)) << said();
+    ASSERT_TRUE(hub->qmProps.mo) << said();
+    EXPECT_TRUE(prompts.asked.empty()) << said();
+    EXPECT_FALSE(orb.get_completeMO());
+    for (int m = 0; m < 20; ++m)
+        for (int k = 0; k < 20; ++k)
+            EXPECT_NEAR(orb.get_coef(m, k), m >= 2 && m < 18 ? all[m][k] : 0.0, 1e-12) << m << " " << k;
+}
+
 // Five MOPAC 22 PM7 frequency runs: the IR intensities of the printed
 // output and of the AUX file equal those from MOPAC's own dipoles along each
 // normal coordinate (ir_reference.txt, see make_ir_reference.py).
