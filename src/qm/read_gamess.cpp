@@ -248,8 +248,11 @@ bool read_gamess_body(const ReadContext& ctx, const std::string& path, int)
         if (contains(line, "NUMBER OF CARTESIAN GAUSSIAN BASIS FUNCTIONS") ||
             contains(line, "TOTAL NUMBER OF BASIS FUNCTIONS"))
             norb = qmread::integer(line.substr(line.find('=') + 1));
-        if (contains(line, "NUMBER OF ELECTRONS"))
-            nelec = qmread::integer(line.substr(line.find('=') + 1));
+        // (a DFT run prints the electrons its grid integrates, a fraction, later)
+        int electrons = 0;
+        if (contains(line, "NUMBER OF ELECTRONS") &&
+            qmread::is_integer(line.substr(line.find('=') + 1), &electrons))
+            nelec = electrons;
         if (contains(line, "NUMBER OF OCCUPIED ORBITALS (ALPHA)"))
             nalpha = qmread::integer(line.substr(line.find('=') + 1));
         if (contains(line, "NUMBER OF OCCUPIED ORBITALS (BETA"))

@@ -383,6 +383,18 @@ TEST_F(RealOutputs, OutputsAreTakenForTheProgramThatWroteThem)
         EXPECT_EQ(hub->checkFileFormat(QString::fromStdString(real(file))), type) << file;
 }
 
+// A GAMESS-US TD-DFT run prints, after the basis' 70 electrons, the
+// 70.0049871 its grid integrates: the electrons are 70, the HOMO orbital 35
+// (cclib: homos [34], nbasis 110).
+TEST_F(RealOutputs, GamessTddftKeepsItsElectrons)
+{
+    ASSERT_TRUE(read(real("gamess/gamess2017_dvb_td.out"), ftype::GAMESS_OUTPUT)) << said();
+    ASSERT_TRUE(hub->qmProps.mo) << said();
+    EXPECT_EQ(orb.get_nbasis(), 110);
+    EXPECT_EQ(orb.get_nelec(), 70);
+    EXPECT_EQ(orb.homo(), 34);
+}
+
 // A coefficient that fills its whole column runs into the one before it
 // ("-1.140494-137.375314"): each is read from its own column. A basis with g
 // shells keeps the atoms and says why the orbitals are not stored.
