@@ -395,6 +395,16 @@ TEST_F(RealOutputs, GamessTddftKeepsItsElectrons)
     EXPECT_EQ(orb.homo(), 34);
 }
 
+// GAMESS-US and Firefly results carry the run's title.
+TEST_F(RealOutputs, GamessResultsCarryTheRunTitle)
+{
+    for (const char* file : {"gamess/gamess2017_dvb_sp.out", "gamess/firefly8_dvb_sp.out"}) {
+        reset();
+        ASSERT_TRUE(read(real(file), ftype::GAMESS_OUTPUT)) << said();
+        EXPECT_EQ(atom->get_struct_title(), "divinylbenzene") << file;
+    }
+}
+
 // A coefficient that fills its whole column runs into the one before it
 // ("-1.140494-137.375314"): each is read from its own column. A basis with g
 // shells keeps the atoms and says why the orbitals are not stored.
