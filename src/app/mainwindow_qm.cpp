@@ -270,13 +270,6 @@ void MainWindow::batchSubmit()
     batch_submit::Outcome outcome;
     runLocked([&] { outcome = batch_submit::submit(*finfo, *gaussControl, job); });
     glWidget->update();
-    if (outcome.ok && outcome.force_unwritten > 0)
-        prompt::information(
-            QStringLiteral("Batch Quantum Input Setup"),
-            QStringLiteral("With \"Cartesian File\" no Force (frequency) jobs were written: the "
-                           "input of the %1 structures holds their optimisations only. Clear "
-                           "\"Cartesian File\" to have the frequencies computed.")
-                .arg(outcome.force_unwritten));
     if (!outcome.ok || job.program != batch_submit::Mopac || job.file_type != batch_submit::OneFile)
         return;
     if (prompt::question(QStringLiteral("Mopac Job"),
@@ -297,13 +290,14 @@ void MainWindow::batchSubmit()
         prompt::information(QStringLiteral("Run Mopac"), result.message);
         return;
     }
-    // MOPAC stops a multi-job file at the first job it cannot read and
-    // still writes its AUX file: the jobs it never began are told.
-    const int begun = mopac_run::jobs_begun(result.out);
-    if (begun < outcome.jobs)
+    // MOPAC stops a multi-job file at the first job it cannot read, and a
+    // job can stop on an error while the later ones run: the jobs that gave
+    // no result are told.
+    const int ran = mopac_run::jobs_run(result.out);
+    if (ran < outcome.jobs)
         prompt::information(QStringLiteral("Run Mopac"),
                             QStringLiteral("Mopac ran %1 of the %2 jobs of %3. See %4 for the reason.")
-                                .arg(begun)
+                                .arg(ran)
                                 .arg(outcome.jobs)
                                 .arg(outcome.path, result.out));
 }

@@ -119,6 +119,8 @@ int Finfo::checkFileFormat(const QString& path)
             return 20;
         if (contains(line, "Amsterdam"))
             return 38;
+        if (contains(line, "MOPAC"))
+            return ftype::MOPAC_OUTPUT;
     }
     return result;
 }

@@ -133,8 +133,11 @@ void StructureNames::finish()
             found.push_back(generated(counted - 1));
         break;
     case ftype::MOPAC_AUX:
-        if (auxTitle && named)
-            found.push_back(auxText);
+        auxJobs.finish(auxLines);
+        counted = static_cast<int>(auxJobs.structures().size());
+        if (named)
+            for (const AuxJobs::Structure& s : auxJobs.structures())
+                found.push_back(s.title);
         break;
     default:
         break;
@@ -245,26 +248,9 @@ void StructureNames::take(const std::string& line)
         }
         return;
     }
-    case ftype::MOPAC_AUX: {
-        if (auxTitle) {
-            auxTitle = false;
-            const size_t e2 = line.find('=');
-            if (named)
-                found.push_back(e2 == std::string::npos ? std::string() : line.substr(e2 + 1));
-            return;
-        }
-        if (contains(line, "Input data"))
-            ++counted;
-        if (!named || !contains(line, "TITLE"))
-            return;
-        const size_t eq = line.find('=');
-        auxText = eq == std::string::npos ? std::string() : line.substr(eq + 1);
-        if (auxText.size() <= 2)
-            auxTitle = true;
-        else
-            found.push_back(auxText);
+    case ftype::MOPAC_AUX:
+        auxJobs.take(line, auxLines++);
         return;
-    }
     case ftype::TURBOMOLE:
         if (contains(line, "cycle")) {
             ++counted;

@@ -11,6 +11,7 @@
 // fewer structures than they count are padded to the count with generated
 // names ("Struct_k", k from the number of names).
 
+#include "formats/auxjobs.h"
 #include "model/prompt.h"
 
 #include <istream>
@@ -71,6 +72,6 @@ private:
     // MOL2: the line after a molecule record holds its name.
     bool mol2Name = false;
     // MOPAC Aux: a short TITLE continues on the next line.
-    bool auxTitle = false;
-    std::string auxText;
+    AuxJobs auxJobs;
+    size_t auxLines = 0;
 };

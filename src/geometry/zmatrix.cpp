@@ -3,12 +3,17 @@
 
 #include "model/atom.h"
 
+#include <Eigen/Geometry>
+
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
 constexpr double DPR = 180.0 / M_PI;
+// Degrees to the radian as Atom::angljm and Atom::dihdrl measure them, so
+// that a row's values are the store's own measures.
+constexpr double STORE_DEGREES = 57.29578;
 
 }  // namespace
 
@@ -196,6 +201,104 @@ bool collinear(const Atom& atom, int j, int k, int l)
     return std::fabs(a.dot(b) / (la * lb)) > 0.999;
 }
 
+// The sine of the angle at b between a and c; 0 when two points coincide.
+double sine_at(const Atom::Vec3& a, const Atom::Vec3& b, const Atom::Vec3& c)
+{
+    const Atom::Vec3 u = a - b, v = c - b;
+    const double lu = u.norm(), lv = v.norm();
+    if (lu < 1e-6 || lv < 1e-6)
+        return 0.0;
+    return u.cross(v).norm() / (lu * lv);
+}
+
+// The angle a-b-c in degrees, measured as the store measures it.
+double bend(const Atom::Vec3& a, const Atom::Vec3& b, const Atom::Vec3& c)
+{
+    const Atom::Vec3 u = a - b, v = c - b;
+    return STORE_DEGREES * std::atan2(u.cross(v).norm(), u.dot(v));
+}
+
+// The dihedral a-b-c-d in degrees with the sign of Atom::dihdrl, exact also
+// when a lies close to the b-c line.
+double torsion(const Atom::Vec3& a, const Atom::Vec3& b, const Atom::Vec3& c, const Atom::Vec3& d)
+{
+    const Atom::Vec3 r1 = a - b, r3 = c - b, r4 = d - b;
+    const Atom::Vec3 p = r1.cross(r3), q = r4.cross(r3);
+    const double e = STORE_DEGREES * std::atan2(p.cross(q).norm(), p.dot(q));
+    return r1.dot(q) < 0.0 ? -e : e;
+}
+
+// A row as the references are settled: its position, store index (-1 for
+// the dummy), references and bonded neighbours as row indices (-1: none).
+struct Draft {
+    Atom::Vec3 at;
+    int store;
+    int bond, angle, dihedral;
+    std::vector<int> nbrs;
+};
+
+// A dihedral reference this far off the bond-angle line (the sine of the
+// angle at the angle atom) defines the dihedral to the precision written.
+constexpr double SOUND_SINE = 0.2;
+
+// Puts a dummy row in third place when the first three rows are on one line
+// and gives every row from the fourth on a dihedral reference off the line of
+// its bond and angle atoms: the rule's own when it is sound, else a neighbour
+// of the angle or bond atom, else any earlier row, the one farthest off the
+// line when none is sound.
+void settle_references(std::vector<Draft>& rows)
+{
+    const int m = static_cast<int>(rows.size());
+    if (m >= 4 && sine_at(rows[0].at, rows[1].at, rows[2].at) < 1e-3 &&
+        (rows[2].at - rows[1].at).norm() > 1e-6) {
+        const Atom::Vec3 u = (rows[1].at - rows[0].at).normalized();
+        Atom::Vec3 n = Atom::Vec3::Zero();
+        for (int r = 3; r < m && n.norm() < 1e-3; ++r) {
+            const Atom::Vec3 w = rows[r].at - rows[1].at;
+            n = w - w.dot(u) * u;
+        }
+        if (n.norm() < 1e-3) {
+            // All on one line: any direction across it.
+            const int axis = std::fabs(u.x()) < 0.6 ? 0 : (std::fabs(u.y()) < 0.6 ? 1 : 2);
+            n = u.cross(Atom::Vec3::Unit(axis));
+        }
+        for (Draft& d : rows)
+            for (int* ref : {&d.bond, &d.angle, &d.dihedral})
+                if (*ref >= 2)
+                    ++*ref;
+        for (Draft& d : rows)
+            for (int& nb : d.nbrs)
+                if (nb >= 2)
+                    ++nb;
+        rows.insert(rows.begin() + 2, Draft{rows[1].at + n.normalized(), -1, 1, 0, -1, {}});
+    }
+    for (int r = 3; r < static_cast<int>(rows.size()); ++r) {
+        Draft& d = rows[r];
+        const Atom::Vec3& j = rows[d.bond].at;
+        const Atom::Vec3& k = rows[d.angle].at;
+        auto usable = [&](int c) { return c >= 0 && c < r && c != d.bond && c != d.angle; };
+        auto sine = [&](int c) { return sine_at(j, k, rows[c].at); };
+        if (usable(d.dihedral) && sine(d.dihedral) >= SOUND_SINE)
+            continue;
+        std::vector<int> candidates = rows[d.angle].nbrs;
+        candidates.insert(candidates.end(), rows[d.bond].nbrs.begin(), rows[d.bond].nbrs.end());
+        for (int c = 0; c < r; ++c)
+            candidates.push_back(c);
+        int best = usable(d.dihedral) ? d.dihedral : -1;
+        for (int c : candidates) {
+            if (!usable(c))
+                continue;
+            if (sine(c) >= SOUND_SINE) {
+                best = c;
+                break;
+            }
+            if (best < 0 || sine(c) > sine(best))
+                best = c;
+        }
+        d.dihedral = best;
+    }
+}
+
 }  // namespace
 
 bool build(const Atom& atom, const std::vector<int>& written, const std::vector<int>& number,
@@ -339,10 +442,36 @@ bool build(const Atom& atom, const std::vector<int>& written, const std::vector<
         }
     }
 
+    std::vector<Draft> drafts;
     for (int k : sequence) {
         const Row& r = rows[k];
-        auto store = [&](int p) { return p < 0 ? -1 : g.atoms[p]; };
-        out.push_back({store(r.atom), store(r.bond), store(r.angle), store(r.dihedral)});
+        auto row = [&](int p) { return p < 0 ? -1 : order[p] - 1; };
+        drafts.push_back({atom.get_coord(g.atoms[k]), g.atoms[k], row(r.bond), row(r.angle),
+                          row(r.dihedral), {}});
+        for (int nb : g.nbrs[k])
+            drafts.back().nbrs.push_back(order[nb] - 1);
+    }
+    settle_references(drafts);
+    for (size_t r = 0; r < drafts.size(); ++r) {
+        const Draft& d = drafts[r];
+        Row row;
+        row.atom = d.store;
+        row.dummy = d.store < 0;
+        auto store = [&](int ref) { return ref < 0 ? -1 : drafts[ref].store; };
+        row.bond = store(d.bond);
+        row.angle = store(d.angle);
+        row.dihedral = store(d.dihedral);
+        row.bondRow = d.bond + 1;
+        row.angleRow = d.angle + 1;
+        row.dihedralRow = d.dihedral + 1;
+        if (d.bond >= 0)
+            row.length = (d.at - drafts[d.bond].at).norm();
+        if (d.angle >= 0)
+            row.bendAngle = bend(d.at, drafts[d.bond].at, drafts[d.angle].at);
+        if (d.dihedral >= 0)
+            row.torsion =
+                torsion(d.at, drafts[d.bond].at, drafts[d.angle].at, drafts[d.dihedral].at);
+        out.push_back(row);
     }
     return true;
 }
@@ -351,7 +480,8 @@ std::vector<int> row_numbers(const Atom& atom, const std::vector<Row>& rows)
 {
     std::vector<int> number(static_cast<size_t>(atom.get_natom()), 0);
     for (size_t r = 0; r < rows.size(); ++r)
-        number[rows[r].atom] = static_cast<int>(r) + 1;
+        if (rows[r].atom >= 0)
+            number[rows[r].atom] = static_cast<int>(r) + 1;
     return number;
 }
 

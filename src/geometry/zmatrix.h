@@ -30,9 +30,17 @@ int first_bad_row(int nat, const std::vector<int>& na, const std::vector<int>& n
                   const std::vector<int>& nc, QString* why);
 
 // One row of a z-matrix written from the store: the atom and its bond, angle
-// and dihedral reference atoms (store indices, -1 where the row has none).
+// and dihedral reference atoms (store indices, -1 where the row has none or
+// names the dummy atom), the same references as row numbers (from 1, 0:
+// none) and the values measured on the structure: bond length (Å), angle
+// and dihedral (degrees, the dihedral with the sign of Atom::dihdrl).
+// A dummy row (atom -1) stands for a point off a line of atoms, which the
+// rows after it need as a dihedral reference.
 struct Row {
     int atom = -1, bond = -1, angle = -1, dihedral = -1;
+    bool dummy = false;
+    int bondRow = 0, angleRow = 0, dihedralRow = 0;
+    double length = 0.0, bendAngle = 0.0, torsion = 0.0;
 };
 
 // The rows of the written atoms: `written` lists their store indices in file
@@ -41,10 +49,15 @@ struct Row {
 // atoms, heavy atoms before hydrogens. Neighbours are the filled neighbour
 // slots in slot order; coordinate bonds count only with `withCoordinate`.
 // False (and `why`) when the walk cannot give every atom a row.
+// A dihedral reference on the line of the row's bond and angle atoms is
+// replaced by an earlier row off that line; when the first three rows lie on
+// one line, a dummy row 1 Å from row 2 at 90 degrees to row 1 becomes row 3,
+// so that every dihedral is defined.
 bool build(const Atom& atom, const std::vector<int>& written, const std::vector<int>& number,
            bool withCoordinate, std::vector<Row>& rows, QString* why);
 
-// Row numbers (from 1) of the rows' atoms, by store index (0: no row).
+// Row numbers (from 1) of the rows' atoms, by store index (0: no row; a
+// dummy row has none).
 std::vector<int> row_numbers(const Atom& atom, const std::vector<Row>& rows);
 
 }  // namespace zmatrix

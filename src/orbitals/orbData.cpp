@@ -316,7 +316,13 @@ void OrbData::add_gshell(int curAtom, std::string sType, std::vector<double> Xpo
         type = 3;
     else
         return;
-    const auto& polys = polys_of_type(type);
+    // GAMESS and Firefly list Cartesian f functions as XXX YYY ZZZ XXY XXZ
+    // YYX YYZ ZZX ZZY XYZ, not in the order of a Gaussian checkpoint.
+    static const std::vector<Poly> gamessF = {{{3, 0, 0, 1}}, {{0, 3, 0, 1}}, {{0, 0, 3, 1}},
+                                              {{2, 1, 0, 1}}, {{2, 0, 1, 1}}, {{1, 2, 0, 1}},
+                                              {{0, 2, 1, 1}}, {{1, 0, 2, 1}}, {{0, 1, 2, 1}},
+                                              {{1, 1, 1, 1}}};
+    const auto& polys = type == 3 ? gamessF : polys_of_type(type);
     const int n = static_cast<int>(std::min({Xpoen.size(), Xcoef.size(),
                                              static_cast<size_t>(MAXPRIM)}));
     if (type == -1 && Xcoef_p.size() < static_cast<size_t>(n))

@@ -176,6 +176,10 @@ public:
     // 3 PM3; 0 for an element or method without data.
     static void get_mndodata(int method, int Z, double* zs, double* zp);
     const SLATTER& get_slater(int i) const { return slater[i]; }
+    // The overlap matrix of the Slater records, row-major, as the records
+    // are normalised by the evaluator: same-centre terms in closed form, the
+    // others by quadrature over prolate spheroidal coordinates.
+    std::vector<double> slater_overlap() const;
     // Basis functions an atom of element Z occupies in semi-empirical data:
     // s for H and He, s and p for every heavier element of the methods.
     static int semi_functions(int Z) { return Z <= 2 ? 1 : 4; }

@@ -1,9 +1,14 @@
 // Orbitals over Slater functions: the records of a MOPAC aux file, and the
-// minimal s and p valence basis of MOPAC output expanded in three Gaussians.
+// minimal s and p valence basis of MOPAC output expanded in three Gaussians,
+// and the overlap of Slater functions that turns MOPAC's orthogonalised
+// coefficients into coefficients over the functions themselves.
 #include "orbitals/orbData.h"
 
 #include "model/atom.h"
 
+#include <Eigen/Geometry>
+
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -95,9 +100,140 @@ const Sto3g* sto3g_set(int z)
 }
 
 
+// Gauss-Legendre nodes and weights on [-1, 1].
+void gauss_legendre(int n, std::vector<double>& x, std::vector<double>& w)
+{
+    x.assign(n, 0.0);
+    w.assign(n, 0.0);
+    for (int i = 0; i < (n + 1) / 2; ++i) {
+        double z = std::cos(M_PI * (i + 0.75) / (n + 0.5));
+        double dp = 1.0;
+        for (int it = 0; it < 100; ++it) {
+            double p0 = 1.0, p1 = z;
+            for (int k = 2; k <= n; ++k) {
+                const double p2 = ((2.0 * k - 1.0) * z * p1 - (k - 1.0) * p0) / k;
+                p0 = p1;
+                p1 = p2;
+            }
+            dp = n * (z * p1 - p0) / (z * z - 1.0);
+            const double step = p1 / dp;
+            z -= step;
+            if (std::fabs(step) < 1e-15)
+                break;
+        }
+        x[i] = -z;
+        x[n - 1 - i] = z;
+        w[i] = w[n - 1 - i] = 2.0 / ((1.0 - z * z) * dp * dp);
+    }
+}
+
+double factorial(int n)
+{
+    double f = 1.0;
+    for (int k = 2; k <= n; ++k)
+        f *= k;
+    return f;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- Slater
+
+std::vector<double> OrbData::slater_overlap() const
+{
+    const int n = nslater;
+    std::vector<double> s(static_cast<size_t>(n) * n, 0.0);
+    auto at = [&](int i, int j) -> double& { return s[static_cast<size_t>(i) * n + j]; };
+    std::vector<double> norm(n);
+    for (int i = 0; i < n; ++i)
+        norm[i] = slater_norm(slater[i]);
+    // The records of each atom.
+    std::vector<std::vector<int>> on;
+    std::vector<int> centre;
+    for (int i = 0; i < n; ++i) {
+        const auto k = std::find(centre.begin(), centre.end(), slater[i].iatom);
+        if (k == centre.end()) {
+            centre.push_back(slater[i].iatom);
+            on.push_back({i});
+        } else {
+            on[k - centre.begin()].push_back(i);
+        }
+    }
+    // One centre: orthogonal angular parts, or one radial integral.
+    for (const std::vector<int>& list : on)
+        for (int i : list)
+            for (int j : list) {
+                const SLATTER& a = slater[i];
+                const SLATTER& b = slater[j];
+                if (a.a != b.a || a.b != b.b || a.c != b.c)
+                    continue;
+                const int l = angular_l(a);
+                const int na = a.d + l + 1, nb = b.d + l + 1;
+                at(i, j) = std::pow(2.0 * a.zeta, na + 0.5) * std::pow(2.0 * b.zeta, nb + 0.5) /
+                           std::sqrt(factorial(2 * na) * factorial(2 * nb)) * factorial(na + nb) /
+                           std::pow(a.zeta + b.zeta, na + nb + 1);
+            }
+
+    // Two centres: A at the focus z = -R/2 and B at z = +R/2 of prolate
+    // spheroidal coordinates, r_A = R/2 (mu + nu), r_B = R/2 (mu - nu), the
+    // volume element (R/2)^3 (mu^2 - nu^2) dmu dnu dphi; mu = 1 + c t/(1 - t)
+    // maps the decay onto t in (0, 1).
+    std::vector<double> tx, tw, vx, vw;
+    gauss_legendre(64, tx, tw);
+    gauss_legendre(40, vx, vw);
+    constexpr int NPHI = 6;  // exact for products of s, p and d angular parts
+    std::vector<double> va, vb;
+    for (size_t A = 0; A < on.size(); ++A)
+        for (size_t B = A + 1; B < on.size(); ++B) {
+            const Atom::Vec3 pa = atom->get_coord(centre[A]) * ANGSTROM_TO_BOHR;
+            const Atom::Vec3 d = atom->get_coord(centre[B]) * ANGSTROM_TO_BOHR - pa;
+            const double R = d.norm();
+            double za = 1e300, zb = 1e300;
+            for (int i : on[A])
+                za = std::min(za, slater[i].zeta);
+            for (int j : on[B])
+                zb = std::min(zb, slater[j].zeta);
+            const double h = 0.5 * R;
+            if (R < 1e-8 || (za + zb) * h > 60.0)
+                continue;
+            const Atom::Vec3 u = d / R;
+            const Atom::Vec3 e1 =
+                (std::fabs(u.x()) < 0.6 ? Atom::Vec3(1, 0, 0) : Atom::Vec3(0, 1, 0)).cross(u).normalized();
+            const Atom::Vec3 e2 = u.cross(e1);
+            const double c = 2.0 / ((za + zb) * h);
+            std::vector<double> sum(on[A].size() * on[B].size(), 0.0);
+            va.resize(on[A].size());
+            vb.resize(on[B].size());
+            for (size_t p = 0; p < tx.size(); ++p) {
+                const double t = 0.5 * (tx[p] + 1.0);
+                const double mu = 1.0 + c * t / (1.0 - t);
+                const double dmu = 0.5 * tw[p] * c / ((1.0 - t) * (1.0 - t));
+                for (size_t q = 0; q < vx.size(); ++q) {
+                    const double nu = vx[q];
+                    const double rho = h * std::sqrt((mu * mu - 1.0) * (1.0 - nu * nu));
+                    const double z = h * (1.0 + mu * nu);
+                    const double w =
+                        h * h * h * (mu * mu - nu * nu) * dmu * vw[q] * (2.0 * M_PI / NPHI);
+                    for (int k = 0; k < NPHI; ++k) {
+                        const double ph = 2.0 * M_PI * k / NPHI;
+                        const Atom::Vec3 ra = rho * (std::cos(ph) * e1 + std::sin(ph) * e2) + z * u;
+                        const Atom::Vec3 rb = ra - d;
+                        for (size_t i = 0; i < va.size(); ++i)
+                            va[i] = slater_term(slater[on[A][i]], norm[on[A][i]], ra.x(), ra.y(), ra.z());
+                        for (size_t j = 0; j < vb.size(); ++j)
+                            vb[j] = w * slater_term(slater[on[B][j]], norm[on[B][j]], rb.x(), rb.y(), rb.z());
+                        for (size_t i = 0; i < va.size(); ++i)
+                            for (size_t j = 0; j < vb.size(); ++j)
+                                sum[i * vb.size() + j] += va[i] * vb[j];
+                    }
+                }
+            }
+            for (size_t i = 0; i < on[A].size(); ++i)
+                for (size_t j = 0; j < on[B].size(); ++j)
+                    at(on[A][i], on[B][j]) = at(on[B][j], on[A][i]) = sum[i * on[B].size() + j];
+        }
+    return s;
+}
 
 double OrbData::compute_slater_value(double x, double y, double z) const
 {

@@ -124,12 +124,8 @@ Outcome submit(Finfo& hub, gControl& store, const Job& job)
         case Mopac:
             written
                 = qmfiles::write_mopac(hub, path, atom, job.key1, job.key2, title, job.cartesian);
-            if (job.key2.find("FORCE") != std::string::npos) {
-                if (job.cartesian)
-                    ++out.force_unwritten;
-                else
-                    ++out.jobs;
-            }
+            if (job.key2.find("FORCE") != std::string::npos)
+                ++out.jobs;
             break;
         case Gaussian: {
             // Every input carries a complete set of hydrogens; the lone pairs

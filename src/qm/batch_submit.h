@@ -69,7 +69,6 @@ struct Outcome {
     QString control_file;    // Gaussian
     QString path;            // P
     int jobs = 0;            // the jobs written; a MOPAC FORCE follow-up is a job of its own
-    int force_unwritten = 0; // MOPAC FORCE follow-ups left out (Cartesian inputs carry none)
 };
 
 // Writes the batch. The hub's read file must be the structure file.

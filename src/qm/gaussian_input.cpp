@@ -83,31 +83,27 @@ bool zmatrix_block(const Atom& store, std::string& block, QString* why)
     std::vector<zmatrix::Row> rows;
     if (!zmatrix::build(store, num.atoms, num.number, false, rows, why))
         return false;
-    const std::vector<int> rowOf = zmatrix::row_numbers(store, rows);
     std::ostringstream out;
     for (size_t k = 0; k < rows.size(); ++k) {
         const zmatrix::Row& r = rows[k];
         const std::string n = std::to_string(k + 1);
-        std::string sym = get_element_name(store.get_atomnum(r.atom));
+        std::string sym = r.dummy ? std::string("X") : get_element_name(store.get_atomnum(r.atom));
         out << std::string(sym.size() < 3 ? 3 - sym.size() : 0, ' ') << sym;
-        if (r.bond >= 0)
-            out << tf::integer(rowOf[r.bond], 3) << tf::pad_left("R" + n, 5);
-        if (r.angle >= 0)
-            out << tf::integer(rowOf[r.angle], 3) << tf::pad_left("A" + n, 5);
-        if (r.dihedral >= 0)
-            out << tf::integer(rowOf[r.dihedral], 3) << tf::pad_left("D" + n, 5);
+        if (r.bondRow > 0)
+            out << tf::integer(r.bondRow, 3) << tf::pad_left("R" + n, 5);
+        if (r.angleRow > 0)
+            out << tf::integer(r.angleRow, 3) << tf::pad_left("A" + n, 5);
+        if (r.dihedralRow > 0)
+            out << tf::integer(r.dihedralRow, 3) << tf::pad_left("D" + n, 5);
         out << '\n';
     }
     out << "  Variables\n";
     for (size_t k = 1; k < rows.size(); ++k)
-        out << "R" << k + 1 << " = " << tf::general6(store.distjm(rows[k].atom, rows[k].bond)) << '\n';
+        out << "R" << k + 1 << " = " << tf::general6(rows[k].length) << '\n';
     for (size_t k = 2; k < rows.size(); ++k)
-        out << "A" << k + 1 << " = "
-            << tf::general6(store.angljm(rows[k].atom, rows[k].bond, rows[k].angle)) << '\n';
+        out << "A" << k + 1 << " = " << tf::general6(rows[k].bendAngle) << '\n';
     for (size_t k = 3; k < rows.size(); ++k)
-        out << "D" << k + 1 << " = "
-            << tf::general6(store.dihdrl(rows[k].atom, rows[k].bond, rows[k].angle, rows[k].dihedral))
-            << '\n';
+        out << "D" << k + 1 << " = " << tf::general6(rows[k].torsion) << '\n';
     out << '\n';
     block = out.str();
     return true;

@@ -318,25 +318,20 @@ bool qmfiles::write_mopac(Finfo& hub, const std::string& path, Atom* store, cons
                                       .arg(why));
             return false;
         }
-        const std::vector<int> rowOf = zmatrix::row_numbers(*store, rows);
         for (const zmatrix::Row& r : rows) {
-            const double bl = r.bond >= 0 ? store->distjm(r.atom, r.bond) : 0.0;
-            const double ang = r.angle >= 0 ? store->angljm(r.atom, r.bond, r.angle) : 0.0;
-            const double dih =
-                r.dihedral >= 0 ? store->dihdrl(r.atom, r.bond, r.angle, r.dihedral) : 0.0;
-            out << symbol2(store->get_atomnum(r.atom)) << tf::fixed(bl, 12, 6)
-                << tf::integer(r.bond >= 0, 3) << tf::fixed(ang, 12, 6)
-                << tf::integer(r.angle >= 0, 3) << tf::fixed(dih, 12, 6)
-                << tf::integer(r.dihedral >= 0, 3) << tf::integer(r.bond >= 0 ? rowOf[r.bond] : 0, 3)
-                << tf::integer(r.angle >= 0 ? rowOf[r.angle] : 0, 3)
-                << tf::integer(r.dihedral >= 0 ? rowOf[r.dihedral] : 0, 3) << '\n';
+            out << (r.dummy ? std::string("XX") : symbol2(store->get_atomnum(r.atom)))
+                << tf::fixed(r.length, 12, 6) << tf::integer(r.bondRow > 0, 3)
+                << tf::fixed(r.bendAngle, 12, 6) << tf::integer(r.angleRow > 0, 3)
+                << tf::fixed(r.torsion, 12, 6) << tf::integer(r.dihedralRow > 0, 3)
+                << tf::integer(r.bondRow, 3) << tf::integer(r.angleRow, 3)
+                << tf::integer(r.dihedralRow, 3) << '\n';
         }
         out << '\n';
-        // The follow-up job needs all three lines of a job's head (keywords,
-        // title, comment): with fewer MOPAC reads the next job of the same
-        // file as part of this one's head and stops there.
-        if (key2.find("FORCE") != std::string::npos)
-            out << key2 << '\n' << title << "\n\n";
     }
+    // The follow-up job needs all three lines of a job's head (keywords,
+    // title, comment): with fewer MOPAC reads the next job of the same file
+    // as part of this one's head and stops there.
+    if (key2.find("FORCE") != std::string::npos)
+        out << key2 << '\n' << title << "\n\n";
     return hub.save_text(path, out.str());
 }

@@ -142,12 +142,20 @@ Result run(const QString& program, const QString& input, Progress* progress)
     return r;
 }
 
-int jobs_begun(const QString& out)
+int jobs_run(const QString& out)
 {
     QFile f(out);
     if (!f.open(QIODevice::ReadOnly))
         return 0;
-    return static_cast<int>(f.readAll().count("CALCULATION DONE"));
+    const QByteArray text = f.readAll();
+    int ran = 0;
+    for (int at = text.indexOf("CALCULATION DONE"); at >= 0;) {
+        const int next = text.indexOf("CALCULATION DONE", at + 1);
+        const int heat = text.indexOf("HEAT OF FORMATION", at);
+        ran += heat >= 0 && (next < 0 || heat < next);
+        at = next;
+    }
+    return ran;
 }
 
 }  // namespace mopac_run

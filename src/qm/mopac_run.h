@@ -39,8 +39,10 @@ struct Result {
 // (when given), whose stop request ends the program.
 Result run(const QString& program, const QString& input, Progress* progress = nullptr);
 
-// The jobs of a multi-job input that MOPAC began, counted in its output file
-// `out` (each job's head carries "CALCULATION DONE"); 0 when it cannot be read.
-int jobs_begun(const QString& out);
+// The jobs of a multi-job input that MOPAC ran to a result, counted in its
+// output file `out`: each job's head carries "CALCULATION DONE", and a job
+// that stopped on an error ("GEOMETRY IN ERROR") prints no heat of formation
+// after it; 0 when the file cannot be read.
+int jobs_run(const QString& out);
 
 }  // namespace mopac_run

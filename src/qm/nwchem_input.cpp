@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <iostream>
 #include <sstream>
 
 namespace tf = textfile;
@@ -83,7 +82,6 @@ bool qmfiles::write_nwchem(Finfo& hub, const std::string& path, Atom* store, con
     if (mult != 1)
         out << "scf\n nopen " << mult - 1 << "\n uhf\nend\ndft\n mult " << mult << "\nend\n";
     out << "basis \n *   library " << basis.toStdString() << "\n end \n\n";
-    std::cout << "current method = " << method << std::endl;
     const std::vector<const char*> xc = functional_lines(method);
     if (method > 0 && !xc.empty()) {
         out << "DFT \n";

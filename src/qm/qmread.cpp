@@ -7,6 +7,7 @@
 #include "model/atom.h"
 #include "model/elements.h"
 
+#include <Eigen/Dense>
 #include <Eigen/Geometry>
 
 #include <cctype>
@@ -204,6 +205,41 @@ QString cut_short(std::istream& in, const QString& what)
     return records::at_line(lines, QStringLiteral("the file ends inside %1, so it was cut short; "
                                                   "nothing is read")
                                        .arg(what));
+}
+
+bool inverse_sqrt(int n, std::vector<double>& s)
+{
+    if (n <= 0 || static_cast<int>(s.size()) != n * n)
+        return false;
+    const Eigen::MatrixXd S = Eigen::Map<const Eigen::MatrixXd>(s.data(), n, n);
+    Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> es(S);
+    if (es.info() != Eigen::Success || es.eigenvalues().minCoeff() <= 0.0)
+        return false;
+    const Eigen::MatrixXd& U = es.eigenvectors();
+    const Eigen::MatrixXd X = U * es.eigenvalues().cwiseSqrt().cwiseInverse().asDiagonal() * U.transpose();
+    Eigen::Map<Eigen::MatrixXd>(s.data(), n, n) = X;
+    return true;
+}
+
+double mopac_intensity(double tdip, const std::vector<double>& mode, const Atom& atom, int first,
+                       bool massWeighted)
+{
+    // With mass-weighted l: c = M^-1/2 l / |M^-1/2 l|, so mu = |l|^2 / sum l_j^2 / m_j.
+    double norm2 = 0.0, weighted = 0.0;
+    for (size_t j = 0; j < mode.size(); ++j) {
+        const int a = first + static_cast<int>(j) / 3;
+        if (a >= atom.get_natom())
+            break;
+        const double m = get_element_weight(atom.get_atomnum(a));
+        if (m <= 0.0)
+            return 0.0;
+        norm2 += mode[j] * mode[j];
+        weighted += massWeighted ? mode[j] * mode[j] / m : m * mode[j] * mode[j];
+    }
+    if (norm2 <= 0.0 || weighted <= 0.0)
+        return 0.0;
+    const double mu = massWeighted ? norm2 / weighted : weighted / norm2;
+    return KM_PER_MOL_PER_D2A2AMU * 4.0 * tdip * tdip / mu;
 }
 
 }  // namespace qmread

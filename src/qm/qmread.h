@@ -17,6 +17,18 @@ namespace qmread {
 // mass-weighted normal coordinate) in km/mol.
 constexpr double KM_PER_MOL_PER_D2A2AMU = 42.2561;
 
+// The IR intensity (km/mol) of a MOPAC mode from the transition dipole MOPAC
+// prints for it ("T-DIPOLE", "TRANSITION DIPOLE", VIB._T_DIP) and the mode's
+// displacements over the atoms [first, first + n) of the store, 3 per atom:
+// Cartesian (`massWeighted` false, the "NORMAL COORDINATE ANALYSIS" table)
+// or mass-weighted (the AUX file's NORMAL_MODES). MOPAC's transition dipole
+// is half the dipole derivative (D/Å) along the mode's unit Cartesian
+// displacement; the intensity takes the derivative along the mass-weighted
+// normal coordinate, (2 t)^2 / mu with mu = sum m_j c_j^2 over the unit
+// displacement c. 0 for a mode without displacements.
+double mopac_intensity(double tdip, const std::vector<double>& mode, const Atom& atom, int first,
+                       bool massWeighted);
+
 // The whole file as a stream, or nullptr.
 std::unique_ptr<std::istream> open(const std::string& path);
 // The next line (any line end); false at the end of the input.
@@ -49,6 +61,11 @@ bool add_atom(Atom& atom, const std::string& symbol, double x, double y, double 
 // The number of translation and rotation modes of the store's atoms
 // [first, last): 3 for one atom, 5 for a linear molecule, else 6.
 int rigid_modes(const Atom& atom, int first, int last);
+
+// Replaces the symmetric matrix `s` (n x n, row-major) by its inverse square
+// root, the Löwdin transformation of an overlap matrix; false (and `s` left
+// alone) when it is not positive definite.
+bool inverse_sqrt(int n, std::vector<double>& s);
 
 // The note on skipped atomic numbers, for a reader's message.
 QString skipped_note(int count);

@@ -4,6 +4,7 @@
 // blocks carry their value count between "[" and "]" on the header line.
 // The items are collected first and stored at the end, each only when its
 // block was read whole and fits the atoms read.
+#include "formats/auxjobs.h"
 #include "formats/files.h"
 
 #include "formats/readtransaction.h"
@@ -17,7 +18,9 @@
 
 #include <Eigen/Dense>
 
+#include <algorithm>
 #include <array>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -115,13 +118,31 @@ bool read_auxfile_body(const ReadContext& ctx, const std::string& path, int n)
     }
     records::Problems problems;
     std::string cur;
-    if (n > 1) {
-        int seen = 0;
-        while (seen < n && qmread::line(*in, cur))
-            if (contains(cur, "Input data"))
-                ++seen;
-        if (seen < n)
-            return problems.fail(path, QStringLiteral("the file holds fewer than %1 jobs").arg(n));
+    // The lines of structure n: its job and the OLDGEO jobs that follow it.
+    AuxJobs jobs;
+    std::vector<std::streamoff> starts;
+    starts.push_back(0);
+    while (qmread::line(*in, cur)) {
+        jobs.take(cur, starts.size() - 1);
+        const std::streamoff at = in->tellg();
+        // (past the last line the stream tells no position)
+        starts.push_back(at < 0 ? std::numeric_limits<std::streamoff>::max() : at);
+    }
+    jobs.finish(starts.size() - 1);
+    in->clear();
+    std::streamoff stop = -1;
+    int header = -1;
+    if (n >= 1 && static_cast<int>(jobs.structures().size()) >= n) {
+        const AuxJobs::Structure& s = jobs.structures()[n - 1];
+        in->seekg(starts[s.begin]);
+        stop = starts[s.end];
+        for (int k = n - 1; !s.headed && k >= 0 && header < 0; --k)
+            if (jobs.structures()[k].headed)
+                header = k;
+    } else if (n > 1) {
+        return problems.fail(path, QStringLiteral("the file holds fewer than %1 jobs").arg(n));
+    } else {
+        in->seekg(0);
     }
     const int ibotptr = ctx.atom->get_natom();
 
@@ -134,92 +155,105 @@ bool read_auxfile_body(const ReadContext& ctx, const std::string& path, int n)
     bool coordsWhole = false, coordsCut = false;
     int niatoms = -1, norbs = -1, istartMO = -1;
 
-    while (qmread::line(*in, cur)) {
-        if (contains(cur, "END OF MOPAC FILE"))
-            break;
-        if (contains(cur, "TITLE")) {
-            const size_t eq = cur.find('=');
-            std::string t = eq == std::string::npos ? std::string() : cur.substr(eq + 1);
-            const size_t q = t.find('"');
-            if (q != std::string::npos && t.find_first_not_of(' ') == q) {
-                t.erase(0, q + 1);
-                const size_t e = t.rfind('"');
-                if (e != std::string::npos)
-                    t.erase(e);
-            } else if (!t.empty()) {
-                t.erase(0, 1);
-            }
-            title = t;
-        }
-        if (contains(cur, "HEAT_OF_FORMATION"))
-            heat = qmread::value_after_eq(cur);
-        if (contains(cur, "DIPOLE"))
-            dipole = qmread::value_after_eq(cur);
-        if (contains(cur, "DIP_VEC")) {
-            const size_t eq = cur.find('=');
-            const auto f = qmread::fields(eq == std::string::npos ? cur : cur.substr(eq + 1));
-            std::array<double, 3> v{};
-            for (int c = 0; c < 3; ++c)
-                v[c] = c < static_cast<int>(f.size()) ? qmread::number(f[c]) : 0.0;
-            dipvec = v;
-        }
-        if (contains(cur, "TOTAL_ENERGY"))
-            totalEnergy = qmread::value_after_eq(cur);
-        if (contains(cur, "ATOM_EL")) {
-            niatoms = count_of(cur);
-            symbols = rows(*in, cur, niatoms, 40);
-        }
-        if (contains(cur, "AO_ATOMINDEX")) {
-            norbs = count_of(cur);
-            aoAtom = rows(*in, cur, norbs, 25, true);
-        }
-        if (contains(cur, "ATOM_SYMTYPE"))
-            aoType = rows(*in, cur, count_of(cur), 40);
-        if (contains(cur, "AO_ZETA"))
-            aoZeta = rows(*in, cur, count_of(cur), 10);
-        if (contains(cur, "ATOM_PQN"))
-            aoPqn = rows(*in, cur, count_of(cur), 40);
-        if (contains(cur, "NUM_ELECTRONS"))
-            nelec = qmread::integer(cur.substr(cur.find('=') == std::string::npos ? 0 : cur.find('=') + 1));
-        if (contains(cur, "ATOM_X_OPT")) {
-            coords.clear();
-            coordsWhole = niatoms > 0;
-            for (int i = 0; i < std::max(niatoms, 0); ++i) {
-                if (!qmread::line(*in, cur)) {
-                    coordsWhole = false;
-                    coordsCut = true;
-                    break;
+    auto scan = [&](std::streamoff stop) {
+        while ((stop < 0 || in->tellg() < stop) && qmread::line(*in, cur)) {
+            if (stop < 0 && contains(cur, "END OF MOPAC FILE"))
+                break;
+            if (contains(cur, "TITLE")) {
+                const size_t eq = cur.find('=');
+                std::string t = eq == std::string::npos ? std::string() : cur.substr(eq + 1);
+                const size_t q = t.find('"');
+                if (q != std::string::npos && t.find_first_not_of(' ') == q) {
+                    t.erase(0, q + 1);
+                    const size_t e = t.rfind('"');
+                    if (e != std::string::npos)
+                        t.erase(e);
+                } else if (!t.empty()) {
+                    t.erase(0, 1);
                 }
-                const auto f = qmread::fields(cur);
-                std::array<double, 3> p{};
-                for (int c = 0; c < 3; ++c)
-                    p[c] = c < static_cast<int>(f.size()) ? qmread::number(f[c]) : 0.0;
-                if (f.size() < 3)
-                    coordsWhole = false;
-                coords.push_back(p);
+                title = t;
             }
+            if (contains(cur, "HEAT_OF_FORMATION"))
+                heat = qmread::value_after_eq(cur);
+            if (contains(cur, "DIPOLE"))
+                dipole = qmread::value_after_eq(cur);
+            if (contains(cur, "DIP_VEC")) {
+                const size_t eq = cur.find('=');
+                const auto f = qmread::fields(eq == std::string::npos ? cur : cur.substr(eq + 1));
+                std::array<double, 3> v{};
+                for (int c = 0; c < 3; ++c)
+                    v[c] = c < static_cast<int>(f.size()) ? qmread::number(f[c]) : 0.0;
+                dipvec = v;
+            }
+            if (contains(cur, "TOTAL_ENERGY"))
+                totalEnergy = qmread::value_after_eq(cur);
+            if (contains(cur, "ATOM_EL")) {
+                niatoms = count_of(cur);
+                symbols = rows(*in, cur, niatoms, 40);
+            }
+            if (contains(cur, "AO_ATOMINDEX")) {
+                norbs = count_of(cur);
+                aoAtom = rows(*in, cur, norbs, 25, true);
+            }
+            if (contains(cur, "ATOM_SYMTYPE"))
+                aoType = rows(*in, cur, count_of(cur), 40);
+            if (contains(cur, "AO_ZETA"))
+                aoZeta = rows(*in, cur, count_of(cur), 10);
+            if (contains(cur, "ATOM_PQN"))
+                aoPqn = rows(*in, cur, count_of(cur), 40);
+            if (contains(cur, "NUM_ELECTRONS"))
+                nelec = qmread::integer(cur.substr(cur.find('=') == std::string::npos ? 0 : cur.find('=') + 1));
+            if (contains(cur, "ATOM_X_OPT")) {
+                coords.clear();
+                coordsWhole = niatoms > 0;
+                for (int i = 0; i < std::max(niatoms, 0); ++i) {
+                    if (!qmread::line(*in, cur)) {
+                        coordsWhole = false;
+                        coordsCut = true;
+                        break;
+                    }
+                    const auto f = qmread::fields(cur);
+                    std::array<double, 3> p{};
+                    for (int c = 0; c < 3; ++c)
+                        p[c] = c < static_cast<int>(f.size()) ? qmread::number(f[c]) : 0.0;
+                    if (f.size() < 3)
+                        coordsWhole = false;
+                    coords.push_back(p);
+                }
+            }
+            if (contains(cur, "ATOM_CHARGES"))
+                charges = rows(*in, cur, count_of(cur), 10);
+            if (contains(cur, "OVERLAP_MATRIX"))
+                overlap = whole_lines(*in, cur, count_of(cur), true);
+            if (contains(cur, "SET_OF_MOS")) {
+                const auto f = qmread::fields(cur);
+                istartMO = f.size() > 1 ? qmread::integer(f[1]) : -1;
+            }
+            if (contains(cur, "EIGENVECTORS"))
+                vectors = whole_lines(*in, cur, count_of(cur), false);
+            if (contains(cur, "EIGENVALUES"))
+                eigenvalues = rows(*in, cur, count_of(cur), 10);
+            if (contains(cur, "MOLECULAR_ORBITAL"))
+                passed = rows(*in, cur, count_of(cur), 10);
+            if (contains(cur, "VIB._FREQ"))
+                freq = rows(*in, cur, count_of(cur), 10);
+            if (contains(cur, "NORMAL_MODES"))
+                modes = whole_lines(*in, cur, count_of(cur), false);
+            if (contains(cur, "VIB._T_DIP"))
+                tdip = rows(*in, cur, count_of(cur), 10);
         }
-        if (contains(cur, "ATOM_CHARGES"))
-            charges = rows(*in, cur, count_of(cur), 10);
-        if (contains(cur, "OVERLAP_MATRIX"))
-            overlap = whole_lines(*in, cur, count_of(cur), true);
-        if (contains(cur, "SET_OF_MOS")) {
-            const auto f = qmread::fields(cur);
-            istartMO = f.size() > 1 ? qmread::integer(f[1]) : -1;
-        }
-        if (contains(cur, "EIGENVECTORS"))
-            vectors = whole_lines(*in, cur, count_of(cur), false);
-        if (contains(cur, "EIGENVALUES"))
-            eigenvalues = rows(*in, cur, count_of(cur), 10);
-        if (contains(cur, "MOLECULAR_ORBITAL"))
-            passed = rows(*in, cur, count_of(cur), 10);
-        if (contains(cur, "VIB._FREQ"))
-            freq = rows(*in, cur, count_of(cur), 10);
-        if (contains(cur, "NORMAL_MODES"))
-            modes = whole_lines(*in, cur, count_of(cur), false);
-        if (contains(cur, "VIB._T_DIP"))
-            tdip = rows(*in, cur, count_of(cur), 10);
+    };
+    // A job without its own "Input data" block takes the atoms and basis of
+    // the last job that has one (its title aside).
+    if (header >= 0) {
+        const std::streamoff back = in->tellg();
+        in->seekg(starts[jobs.structures()[header].begin]);
+        scan(starts[jobs.structures()[header].scf]);
+        title.reset();
+        in->clear();
+        in->seekg(back);
     }
+    scan(stop);
     // A block the file ends inside: the job was cut short, nothing is read.
     const std::pair<const Block*, const char*> named[] = {
         {&symbols, "ATOM_EL"},          {&aoAtom, "AO_ATOMINDEX"}, {&aoType, "ATOM_SYMTYPE"},
@@ -327,21 +361,16 @@ bool read_auxfile_body(const ReadContext& ctx, const std::string& path, int n)
                 power[i] = qmread::integer(aoPqn.values[i]) - kind->l - 1;
             }
         }
-        Eigen::MatrixXd X;
+        std::vector<double> xs;
         if (bad.isEmpty()) {
             const auto s = numbers(overlap);
-            Eigen::MatrixXd S(norbs, norbs);
+            xs.assign(static_cast<size_t>(norbs) * norbs, 0.0);
             int k = 0;
             for (int i = 0; i < norbs; ++i)
                 for (int j = 0; j <= i; ++j, ++k)
-                    S(i, j) = S(j, i) = s[k];
-            Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> es(S);
-            if (es.info() != Eigen::Success || es.eigenvalues().minCoeff() <= 0.0)
+                    xs[static_cast<size_t>(i) * norbs + j] = xs[static_cast<size_t>(j) * norbs + i] = s[k];
+            if (!qmread::inverse_sqrt(norbs, xs))
                 bad = QStringLiteral("the OVERLAP_MATRIX is not positive definite");
-            else {
-                const Eigen::MatrixXd U = es.eigenvectors();
-                X = U * es.eigenvalues().cwiseSqrt().cwiseInverse().asDiagonal() * U.inverse();
-            }
         }
         if (!bad.isEmpty()) {
             problems.add(bad + QStringLiteral("; no orbitals stored"));
@@ -350,7 +379,7 @@ bool read_auxfile_body(const ReadContext& ctx, const std::string& path, int n)
             const auto w = numbers(vectors);
             for (size_t k = 0; k < w.size(); ++k)
                 W(first + static_cast<int>(k) / norbs, static_cast<int>(k) % norbs) = w[k];
-            const Eigen::MatrixXd C = W * X;
+            const Eigen::MatrixXd C = W * Eigen::Map<const Eigen::MatrixXd>(xs.data(), norbs, norbs);
             ctx.keep_orbitals();
             ctx.curOrb->clear();
             ctx.curOrb->set_nbasis(norbs);
@@ -409,13 +438,18 @@ bool read_auxfile_body(const ReadContext& ctx, const std::string& path, int n)
                         ctx.curVib->set_normal_mode(static_cast<int>(k) / nv,
                                                     static_cast<int>(k) % nv, m[k]);
             }
-            // The intensity is the squared transition dipole in km/mol (the
-            // dipole derivative taken in D/(Å amu^1/2)).
+            // The intensity (km/mol) from the transition dipole and the
+            // mass-weighted mode; without the modes there is none.
             ctx.curVib->allocate_intensity(nf);
-            if (tdip.seen) {
+            if (tdip.seen && modes.seen) {
                 const auto t = numbers(tdip);
-                for (size_t i = 0; i < t.size() && static_cast<int>(i) < nreal; ++i)
-                    ctx.curVib->set_intensity(static_cast<int>(i), qmread::KM_PER_MOL_PER_D2A2AMU * t[i] * t[i]);
+                const auto m = numbers(modes);
+                for (size_t i = 0; i < t.size() && static_cast<int>(i) < nreal; ++i) {
+                    const size_t from = std::min(m.size(), i * nv), to = std::min(m.size(), (i + 1) * nv);
+                    const std::vector<double> mode(m.begin() + from, m.begin() + to);
+                    ctx.curVib->set_intensity(static_cast<int>(i),
+                                              qmread::mopac_intensity(t[i], mode, *ctx.atom, ibotptr, true));
+                }
             }
             ctx.qmProps.ir = true;
         }

@@ -236,7 +236,15 @@ bool read_gamess_body(const ReadContext& ctx, const std::string& path, int)
     double irScale = 1.0;
     bool uhf = false;
     std::optional<double> finalEnergy;  // "FINAL ... ENERGY IS", for runs without the other
+    std::optional<std::string> runTitle;  // the line under "RUN TITLE" and its rule
     while (qmread::line(*in, line)) {
+        if (!runTitle && qmread::fields(line) == std::vector<std::string>{"RUN", "TITLE"}) {
+            std::string rule, t;
+            if (qmread::line(*in, rule) && qmread::line(*in, t)) {
+                const size_t a = t.find_first_not_of(" \t"), b = t.find_last_not_of(" \t\r");
+                runTitle = a == std::string::npos ? std::string() : t.substr(a, b - a + 1);
+            }
+        }
         if (contains(line, "TOTAL ENERGY ="))
             ctx.qmProps.qmEnergy = qmread::value_after_eq(line);
         if (contains(line, "FINAL") && contains(line, "ENERGY IS")) {
@@ -248,8 +256,11 @@ bool read_gamess_body(const ReadContext& ctx, const std::string& path, int)
         if (contains(line, "NUMBER OF CARTESIAN GAUSSIAN BASIS FUNCTIONS") ||
             contains(line, "TOTAL NUMBER OF BASIS FUNCTIONS"))
             norb = qmread::integer(line.substr(line.find('=') + 1));
-        if (contains(line, "NUMBER OF ELECTRONS"))
-            nelec = qmread::integer(line.substr(line.find('=') + 1));
+        // (a DFT run prints the electrons its grid integrates, a fraction, later)
+        int electrons = 0;
+        if (contains(line, "NUMBER OF ELECTRONS") &&
+            qmread::is_integer(line.substr(line.find('=') + 1), &electrons))
+            nelec = electrons;
         if (contains(line, "NUMBER OF OCCUPIED ORBITALS (ALPHA)"))
             nalpha = qmread::integer(line.substr(line.find('=') + 1));
         if (contains(line, "NUMBER OF OCCUPIED ORBITALS (BETA"))
@@ -683,6 +694,8 @@ bool read_gamess_body(const ReadContext& ctx, const std::string& path, int)
         ctx.atom->mopaco(ibotptr, ctx.atom->get_natom());
         ctx.atom->initialTransform();
     }
+    if (runTitle && !runTitle->empty() && N > 0)
+        ctx.atom->set_struct_title(*runTitle);
     problems.report(path);
     return N > 0;
 }

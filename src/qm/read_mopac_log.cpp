@@ -260,22 +260,73 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
                 path, qmread::cut_short(*in, QStringLiteral("the normal-coordinate tables")));
         if (ok && any) {
             // The transition dipoles, one per printed mode in order; the
-            // intensity is the square, in km/mol (the dipole derivative
-            // taken in D/(Å amu^1/2)).
+            // intensity (km/mol) follows from each with its mode.
             inten.assign(t, 0.0);
-            int m = 0;
+            std::vector<double> dip(t, 0.0);
+            std::vector<bool> given(t, false);
+            // A dipole belongs to the mode of the "VIBRATION k" line before
+            // it (MOPAC 22 describes one mode of a degenerate pair only), else
+            // to the next mode in order; a number not above the last one
+            // starts another job's listing, which ends this one.
+            int m = 0, keyed = -1, last = -1;
             while (m < printed && qmread::line(*in, line)) {
+                const auto f = qmread::fields(line);
+                int k = 0;
+                if (f.size() >= 2 && f[0] == "VIBRATION" && qmread::is_integer(f[1], &k)) {
+                    if (k - 1 <= last)
+                        break;
+                    keyed = last = k - 1;
+                    continue;
+                }
                 // The dipole follows the label ("T-DIPOLE" one word,
                 // "TRANSITION DIPOLE" two); a label with nothing after it
                 // gives none.
                 const bool oneWord = contains(line, "T-DIPOLE");
                 if (!oneWord && !contains(line, "TRANSITION DIPOLE"))
                     continue;
-                const auto f = qmread::fields(line);
                 const size_t at = oneWord ? 1 : 2;
-                const double d = f.size() > at ? qmread::number(f[at]) : 0.0;
-                inten[m++] = qmread::KM_PER_MOL_PER_D2A2AMU * d * d;
+                const int mode = keyed >= 0 ? keyed : m;
+                if (mode < t && f.size() > at) {
+                    dip[mode] = qmread::number(f[at]);
+                    given[mode] = true;
+                }
+                keyed = -1;
+                ++m;
             }
+            // The table of vibrational dipoles (keyword LARGE) gives every
+            // mode, to one more decimal: "I" rows of mode numbers, each
+            // followed by its "DIPT(I)" row.
+            rewind(*in);
+            std::vector<int> numbers;
+            bool tabled = false;
+            while (qmread::line(*in, line)) {
+                const auto f = qmread::fields(line);
+                if (f.empty())
+                    continue;
+                if (f[0] == "I" && f.size() > 1) {
+                    std::vector<int> n;
+                    int k = 0;
+                    for (size_t w = 1; w < f.size() && qmread::is_integer(f[w], &k); ++w)
+                        n.push_back(k - 1);
+                    if (tabled && !n.empty() && n[0] == 0)
+                        break;  // the table of a later job
+                    numbers = n;
+                } else if (f[0] == "DIPT(I)" && !numbers.empty()) {
+                    for (size_t w = 1; w < f.size() && w - 1 < numbers.size(); ++w) {
+                        double d = 0.0;
+                        const int mode = numbers[w - 1];
+                        if (mode >= 0 && mode < t && qmread::is_number(f[w], &d)) {
+                            dip[mode] = d;
+                            given[mode] = true;
+                        }
+                    }
+                    numbers.clear();
+                    tabled = true;
+                }
+            }
+            for (int k = 0; k < t; ++k)
+                if (given[k])
+                    inten[k] = qmread::mopac_intensity(dip[k], modes[k], *ctx.atom, ibotptr, false);
             // When every mode is printed, the translations and rotations
             // (the ones nearest zero) are no vibrations: they are left out.
             std::vector<int> keep;
@@ -416,7 +467,7 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
     // orbital whose last fields are the coefficients.
     std::vector<double> energy;
     std::vector<std::vector<double>> coef;
-    bool got = false, bad = false, cut = false;
+    bool got = false, bad = false, cut = false, complete = true;
     while (qmread::line(*in, line)) {
         const auto only = qmread::fields(line);
         if (only.size() != 1 || only[0] != "EIGENVECTORS")
@@ -465,12 +516,15 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
             for (int k = 0; ok && k < r; ++k)
                 filled[first - 1 + k] = true;
         }
-        ok = ok && rooted && std::find(filled.begin(), filled.end(), false) == filled.end();
+        // MOPAC 22 prints the orbitals about the frontier only unless told
+        // ALLVECS: the orbitals printed are kept, the set marked incomplete.
+        ok = ok && rooted && std::find(filled.begin(), filled.end(), true) != filled.end();
         if (ok) {
             energy = e;
             coef = c;
             got = true;
             bad = false;
+            complete = std::find(filled.begin(), filled.end(), false) == filled.end();
         } else {
             bad = true;
             cut = rooted && in->eof();
@@ -484,25 +538,74 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
                                     "%1 atomic orbitals of the atoms; no orbitals stored")
                          .arg(norbs));
     if (got) {
-        ctx.keep_orbitals();
-        ctx.curOrb->clear();
-        ctx.curOrb->set_abinitio(false);
-        ctx.curOrb->set_nbasis(norbs);
-        ctx.curOrb->set_nelec(nelec);
-        ctx.curOrb->allocate_mopac_data(ctx.atom->get_natom());
-        for (int j = 0; j < norbs; ++j) {
-            ctx.curOrb->set_energy(j, energy[j]);
-            for (int k = 0; k < norbs; ++k)
-                ctx.curOrb->set_coef(j, k, coef[j][k]);
-        }
-        for (int i = 0; i < ctx.atom->get_natom(); ++i) {
+        // The coefficients are those of MOPAC's orthogonalised basis: the
+        // orbitals over the Slater functions themselves are C = W S^-1/2,
+        // S the overlap of the Slater functions.
+        OrbData basis(ctx.atom);
+        basis.allocate_slater(norbs);
+        std::vector<int> codes;  // s 0, px 1, py 2, pz 3 by function
+        QString missing;
+        for (int i = ibotptr; i < ctx.atom->get_natom() && missing.isEmpty(); ++i) {
+            const int z = ctx.atom->get_atomnum(i);
+            const int pqn = z <= 2 ? 1 : z <= 10 ? 2 : z <= 18 ? 3 : z <= 36 ? 4 : 5;
             double zs = 0.0, zp = 0.0;
-            if (i >= ibotptr)
-                OrbData::get_mndodata(icalctype, ctx.atom->get_atomnum(i), &zs, &zp);
-            ctx.curOrb->set_zeta_s(i, zs);
-            ctx.curOrb->set_zeta_p(i, zp);
+            OrbData::get_mndodata(icalctype, z, &zs, &zp);
+            if (kNatorb[z - 1] > 4 || zs <= 0.0 || (kNatorb[z - 1] == 4 && zp <= 0.0)) {
+                missing = QString::fromStdString(get_element_name(z));
+                break;
+            }
+            basis.addSlater(i, pqn - 1, 0, zs, basis.get_nslater());
+            codes.push_back(0);
+            if (kNatorb[z - 1] == 4)
+                for (int code = 1; code <= 3; ++code) {
+                    basis.addSlater(i, pqn - 2, code, zp, basis.get_nslater());
+                    codes.push_back(code);
+                }
         }
-        ctx.qmProps.mo = true;
+        std::vector<double> x;
+        if (missing.isEmpty() && basis.get_nslater() != norbs)
+            missing = QStringLiteral("the atoms read");
+        if (missing.isEmpty()) {
+            x = basis.slater_overlap();
+            if (!qmread::inverse_sqrt(norbs, x))
+                missing = QStringLiteral("the atoms' positions (their Slater functions' overlap "
+                                         "is singular)");
+        }
+        if (!missing.isEmpty()) {
+            problems.add(QStringLiteral("no built-in Slater functions for %1 of the %2 run; no "
+                                        "orbitals stored. Read the aux file of the run (keyword "
+                                        "AUX) to see its orbitals")
+                             .arg(missing, QString::fromStdString(method)));
+        } else {
+            ctx.keep_orbitals();
+            ctx.curOrb->clear();
+            ctx.curOrb->set_abinitio(false);
+            ctx.curOrb->set_nbasis(norbs);
+            ctx.curOrb->set_nelec(nelec);
+            ctx.curOrb->set_completeMO(complete);
+            ctx.curOrb->allocate_slater(norbs);
+            for (int k = 0; k < norbs; ++k) {
+                const OrbData::SLATTER& r = basis.get_slater(k);
+                ctx.curOrb->addSlater(r.iatom, r.d, codes[k], r.zeta, k);
+            }
+            ctx.curOrb->allocate_mopac_data(ctx.atom->get_natom());
+            for (int i = ibotptr; i < ctx.atom->get_natom(); ++i) {
+                double zs = 0.0, zp = 0.0;
+                OrbData::get_mndodata(icalctype, ctx.atom->get_atomnum(i), &zs, &zp);
+                ctx.curOrb->set_zeta_s(i, zs);
+                ctx.curOrb->set_zeta_p(i, zp);
+            }
+            for (int j = 0; j < norbs; ++j)
+                ctx.curOrb->set_energy(j, energy[j]);
+            for (int m = 0; m < norbs; ++m)
+                for (int k = 0; k < norbs; ++k) {
+                    double c = 0.0;
+                    for (int j = 0; j < norbs; ++j)
+                        c += coef[j][m] * x[static_cast<size_t>(j) * norbs + k];
+                    ctx.curOrb->set_coef(m, k, c);
+                }
+            ctx.qmProps.mo = true;
+        }
     }
     problems.report(path);
     return N > 0;

@@ -195,8 +195,8 @@ TEST_F(AuxTest, MopacJobsOfWaterFormaldehydeAndParacetamol)
                 continue;
             }
             // The force job: the 3N - 6 vibrations as in the file (which
-            // lists them first), their intensities the squared transition
-            // dipoles in km/mol; the six translations and rotations after
+            // lists them first), their intensities in km/mol from the
+            // transition dipoles and the modes; the six translations and rotations after
             // them are no vibrations and stay empty.
             const std::string job = job_text(slurp(aux), 2);
             const auto f = numbers(block(job, "VIB._FREQ"));
@@ -209,7 +209,7 @@ TEST_F(AuxTest, MopacJobsOfWaterFormaldehydeAndParacetamol)
             for (int i = 0; i < nv; ++i) {
                 const bool real = i < nv - 6;
                 EXPECT_DOUBLE_EQ(vib.get_frequency(i), real ? f[i] : 0.0);
-                EXPECT_NEAR(vib.get_intensity(i), real ? 42.2561 * t[i] * t[i] : 0.0, 1e-9);
+                EXPECT_NEAR(vib.get_intensity(i), real ? mopac_ir(t[i], vib, i, *atom, true) : 0.0, 1e-9);
                 for (int c = 0; c < nv; ++c)
                     EXPECT_DOUBLE_EQ(vib.get_normal_mode(i, c), real ? m[i * nv + c] : 0.0);
             }
@@ -405,4 +405,87 @@ TEST_F(AuxTest, EveryTruncationOfARealFile)
             EXPECT_EQ(orb.get_nslater(), orb.get_nbasis());
         }
     }
+}
+
+// A one-file batch of six butanol conformers, each a single point and a
+// FORCE job on its geometry, as MOPAC 22 writes its AUX file for it (an
+// "Input data" block for the first job only): six structures, each with its
+// own geometry, heat of formation and frequencies, those of MOPAC's output.
+TEST_F(AuxTest, OneFileBatchWithForceGivesEachConformerItsOwnResults)
+{
+    if (!have("mopac"))
+        GTEST_SKIP() << "MOPAC is not installed (scripts/setup.sh installs the test tools)";
+    std::string input;
+    std::vector<std::vector<double>> geometries;
+    for (int k = 0; k < 6; ++k) {
+        // The four conformers of the fixture, then the first two stretched by
+        // 2 % (other geometries, other energies).
+        clear();
+        ASSERT_TRUE(read(qmdata("batch/butanol_conformers.sdf"), ftype::SDF, k % 4 + 1));
+        const double f = k < 4 ? 1.0 : 1.02;
+        input += "PM7 1SCF\nconformer " + std::to_string(k + 1) + "\n\n";
+        std::vector<double> xyz;
+        for (int i = 0; i < atom->get_natom(); ++i) {
+            const double x = f * atom->get_x(i), y = f * atom->get_y(i), z = f * atom->get_z(i);
+            input += atom->get_atom_symbol(i) + " " + std::to_string(x) + " 1 " + std::to_string(y) +
+                     " 1 " + std::to_string(z) + " 1\n";
+            xyz.insert(xyz.end(), {x, y, z});
+        }
+        geometries.push_back(xyz);
+        input += "\nPM7 OLDGEO FORCE LET AUX\nconformer " + std::to_string(k + 1) + " force\n\n";
+    }
+    ASSERT_TRUE(run(QStringLiteral("mopac"), {QString::fromStdString(file("batch.mop", input))}));
+    // MOPAC's own values: the heat of each single point (the FORCE job on
+    // its geometry prints none) and the first frequency the FORCE job
+    // describes.
+    std::vector<double> heats, firstFreq;
+    {
+        std::istringstream in(slurp(out("batch.out")));
+        std::string line;
+        bool wantFreq = false;
+        while (std::getline(in, line)) {
+            if (line.find("FINAL HEAT OF FORMATION =") != std::string::npos) {
+                heats.push_back(std::stod(line.substr(line.find('=') + 1)));
+                wantFreq = true;
+            }
+            std::istringstream w(line);
+            std::string word;
+            double f = 0.0;
+            if (wantFreq && w >> word && word == "FREQUENCY" && w >> f) {
+                firstFreq.push_back(f);
+                wantFreq = false;
+            }
+        }
+    }
+    ASSERT_EQ(heats.size(), 6u);
+    ASSERT_EQ(firstFreq.size(), 6u);
+    for (int a = 0; a < 6; ++a)
+        for (int b = a + 1; b < 6; ++b)
+            ASSERT_GT(std::fabs(heats[a] - heats[b]), 0.01) << "conformers " << a + 1 << " " << b + 1;
+    const std::string aux = out("batch.aux");
+    for (int k = 0; k < 6; ++k) {
+        SCOPED_TRACE(k + 1);
+        clear();
+        vib.initFreqData();
+        hub->qmProps = QmProperties();
+        ASSERT_TRUE(read(aux, ftype::MOPAC_AUX, k + 1));
+        ASSERT_TRUE(hub->qmProps.heatFormation);
+        EXPECT_NEAR(*hub->qmProps.heatFormation, heats[k], 1e-3);
+        ASSERT_TRUE(hub->qmProps.ir);
+        EXPECT_NEAR(vib.get_frequency(0), firstFreq[k], 0.01);
+        ASSERT_EQ(static_cast<size_t>(3 * atom->get_natom()), geometries[k].size());
+        double worst = 0.0;
+        for (int i = 0; i < atom->get_natom(); ++i)
+            for (int j = i + 1; j < atom->get_natom(); ++j) {
+                const double a = atom->distjm(i, j);
+                const double b = std::sqrt(std::pow(geometries[k][3 * i] - geometries[k][3 * j], 2) +
+                                           std::pow(geometries[k][3 * i + 1] - geometries[k][3 * j + 1], 2) +
+                                           std::pow(geometries[k][3 * i + 2] - geometries[k][3 * j + 2], 2));
+                worst = std::max(worst, std::fabs(a - b));
+            }
+        EXPECT_LT(worst, 1e-3);
+    }
+    // No seventh structure.
+    clear();
+    EXPECT_FALSE(read(aux, ftype::MOPAC_AUX, 7));
 }

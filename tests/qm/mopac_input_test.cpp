@@ -5,6 +5,7 @@
 #include "formats/records.h"
 #include "geometry/zmatrix.h"
 #include "qm/qmfiles.h"
+#include "qm/qmread.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -103,7 +104,8 @@ TEST(MopacWriter, CartesianEthaneFollowUpAndAppend)
         " H    1.903000  1    0.513000  1    0.889000  1   0  0  0 \n"
         " H    1.903000  1    0.513000  1   -0.889000  1   0  0  0 \n"
         "\n";
-    EXPECT_EQ(Hub::slurp(f), cart) << "no follow-up job after Cartesian coordinates";
+    // The FORCE job follows Cartesian coordinates as it follows a z-matrix.
+    EXPECT_EQ(Hub::slurp(f), cart + "PM7 oldgeo FORCE  AUX\nethane\n\n");
     EXPECT_TRUE(same_store(before, h.atom->take_snapshot()));
 
     // Z-matrix: the follow-up job only when its line holds FORCE.
@@ -183,6 +185,14 @@ TEST(MopacRuns, WrittenInputsRunAndReadBack)
             qmfiles::write_mopac(*h.hub, f, h.atom.get(), "PM7 1SCF", "", j.name, j.cartesian));
         const MopacRun r = run_mopac(dir, f, j.name);
         EXPECT_TRUE(r.ended) << j.name << "\n" << r.out.substr(0, 3000);
+        if (j.which == 0) {
+            // With its FORCE job MOPAC describes the vibrations of the same geometry.
+            const std::string ff = h.out(std::string(j.name) + "_force.mop");
+            ASSERT_TRUE(qmfiles::write_mopac(*h.hub, ff, h.atom.get(), "PM7 1SCF",
+                                             "PM7 oldgeo FORCE LET AUX", j.name, j.cartesian));
+            const MopacRun rf = run_mopac(dir, ff, std::string(j.name) + "_force");
+            EXPECT_NE(rf.out.find("DESCRIPTION OF VIBRATIONS"), std::string::npos) << j.name;
+        }
         const double tol = j.cartesian ? 1e-4 : 1e-3;
         EXPECT_LT(distance_error(r.final, expected), tol) << j.name;
 
@@ -358,5 +368,44 @@ TEST(MopacReader, MissingAndTruncatedFiles)
         EXPECT_FALSE(h.read(f, ftype::MOPAC_ARCHIVE));
         EXPECT_EQ(p.asked.size(), 1u);
         EXPECT_TRUE(same_store(before, h.atom->take_snapshot()));
+    }
+}
+
+TEST(MopacRuns, ZmatrixOfMoleculesOnALineHasTheCartesianHeat)
+{
+    // MOPAC's heat of formation of the z-matrix input is that of the
+    // Cartesian input: nitriles, alkynes, allenes, polyynes, a cyanide
+    // bridge and a drug or two, several starting with three atoms on a line.
+    if (!have("mopac"))
+        GTEST_SKIP() << "mopac is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::vector<std::string> titles = sdf_titles(zmatrix_set());
+    auto heat = [](const std::string& out) {
+        const size_t at = out.find("FINAL HEAT OF FORMATION =");
+        return at == std::string::npos ? std::nan("") : qmread::number(out.substr(at + 25));
+    };
+    int k = 0;
+    for (const char* smiles :
+         {"CC#N", "N#CC#N", "C#CC#C", "CC#CC", "CC#CC#CC", "N#CC#CC", "C#CC#CC#C", "CC(C)=C=C(C)C",
+          "C=C=C=C", "FC(F)=C=C(F)F", "CC=C=CC", "ClC#CCl", "CN=C=S", "C[N+]#[C-]", "N#CCCC#N",
+          "c1ccccc1C#N", "c1ccccc1C#Cc1ccccc1", "C(#N)C(C#N)C#N", "C#CCN(C)Cc1ccccc1",
+          "N#CC(C)(C)N=NC(C)(C)C#N", "N#Cc1ccc(cc1)C(c1ccc(cc1)C#N)n1cncn1"}) {
+        const auto at = std::find(titles.begin(), titles.end(), smiles);
+        ASSERT_NE(at, titles.end()) << smiles;
+        Hub h;
+        ASSERT_TRUE(h.read(zmatrix_set(), ftype::SDF, static_cast<int>(at - titles.begin()) + 1));
+        double hof[2] = {0, 0};
+        for (int cartesian = 0; cartesian < 2; ++cartesian) {
+            const std::string stem = "m" + std::to_string(k) + (cartesian ? "c" : "z");
+            const std::string f = h.out(stem + ".mop");
+            ASSERT_TRUE(qmfiles::write_mopac(*h.hub, f, h.atom.get(), "PM7 1SCF", "", smiles,
+                                             cartesian != 0));
+            const MopacRun r = run_mopac(dir, f, stem);
+            EXPECT_TRUE(r.ended) << smiles << "\n" << Hub::slurp(f) << r.out.substr(0, 4000);
+            hof[cartesian] = heat(r.out);
+        }
+        EXPECT_NEAR(hof[0], hof[1], 0.01) << smiles;
+        ++k;
     }
 }

@@ -170,3 +170,21 @@ TEST(MopacRun, AFailureNamesItsStatusAndWhatItPrinted)
         EXPECT_FALSE(printed.isEmpty());
     }
 }
+
+TEST(MopacRun, AJobThatStopsOnAnErrorIsNotCountedAsRun)
+{
+    if (!have_mopac())
+        GTEST_SKIP() << "mopac is not installed";
+    QTemporaryDir dir;
+    // Three water single points, the second with two atoms on one place.
+    const QByteArray good = "PM7 1SCF\nok\n\nO 0 1 0 1 0 1\nH 0.96 1 0 1 0 1\nH -0.24 1 0.93 1 0 1\n\n";
+    const QByteArray bad = "PM7 1SCF\nbad\n\nO 0 1 0 1 0 1\nH 0.0 1 0 1 0 1\nH -0.24 1 0.93 1 0 1\n\n";
+    const QString input = dir.filePath("three.mop");
+    write(input, good + bad + good);
+    mopac_run::run(mopac(), input);
+    EXPECT_EQ(mopac_run::jobs_run(dir.filePath("three.out")), 2);
+    write(input, good + good + good);
+    mopac_run::run(mopac(), input);
+    EXPECT_EQ(mopac_run::jobs_run(dir.filePath("three.out")), 3);
+    EXPECT_EQ(mopac_run::jobs_run(dir.filePath("none.out")), 0);
+}

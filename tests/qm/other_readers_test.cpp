@@ -5,6 +5,8 @@
 
 #include "cclib_check.h"
 
+#include <Eigen/Dense>
+
 #include <cmath>
 
 namespace {
@@ -31,12 +33,12 @@ TEST_F(ReadersTest, MopacSixMethane)
     EXPECT_DOUBLE_EQ(*hub->qmProps.qmEnergy, -180.75678);
     // 15 modes in blocks of 6, 6 and 3: the nine vibrations are kept, the
     // six translations and rotations (the modes nearest zero) left out;
-    // intensities are the squared transition dipoles in km/mol.
+    // intensities in km/mol from the transition dipoles and the modes.
     ASSERT_EQ(vib.get_nvib(), 15);
     EXPECT_DOUBLE_EQ(vib.get_frequency(0), 1283.85);
     EXPECT_DOUBLE_EQ(vib.get_frequency(8), 2812.73);
     EXPECT_NE(vib.get_normal_mode(8, 14), 0.0);
-    EXPECT_NEAR(vib.get_intensity(2), 42.2561 * 1.044 * 1.044, 1e-9);
+    EXPECT_NEAR(vib.get_intensity(2), mopac_ir(1.044, vib, 2, *atom, false), 1e-9);
     for (int m = 9; m < 15; ++m) {
         EXPECT_EQ(vib.get_frequency(m), 0.0) << m;
         EXPECT_EQ(vib.get_normal_mode(m, 14), 0.0) << m;
@@ -47,8 +49,23 @@ TEST_F(ReadersTest, MopacSixMethane)
     EXPECT_EQ(orb.get_nbasis(), 8);
     EXPECT_EQ(orb.get_nelec(), 8);
     EXPECT_DOUBLE_EQ(orb.get_energy(7), 7.41);
-    EXPECT_DOUBLE_EQ(orb.get_coef(0, 0), 0.7228);  // AO 0 in orbital 0
-    EXPECT_DOUBLE_EQ(orb.get_coef(4, 0), 0.3455);
+    // The printed coefficients are those of MOPAC's orthogonalised basis:
+    // the stored ones over the Slater functions give them back through the
+    // square root of the functions' overlap.
+    {
+        ASSERT_EQ(orb.get_nslater(), 8);
+        std::vector<double> s = orb.slater_overlap();
+        const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> es(Eigen::Map<Eigen::MatrixXd>(s.data(), 8, 8));
+        const Eigen::MatrixXd half =
+            es.eigenvectors() * es.eigenvalues().cwiseSqrt().asDiagonal() * es.eigenvectors().transpose();
+        Eigen::MatrixXd c(8, 8);
+        for (int m = 0; m < 8; ++m)
+            for (int k = 0; k < 8; ++k)
+                c(m, k) = orb.get_coef(m, k);
+        const Eigen::MatrixXd printed = c * half;
+        EXPECT_NEAR(printed(0, 0), 0.7228, 1e-9);  // AO 0 in orbital 0
+        EXPECT_NEAR(printed(0, 4), 0.3455, 1e-9);
+    }
     EXPECT_FALSE(orb.get_abinitio());
     // AM1 carbon and hydrogen, the published single-precision exponents.
     EXPECT_DOUBLE_EQ(orb.get_zs(0), static_cast<float>(1.808665));

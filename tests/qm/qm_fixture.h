@@ -4,6 +4,7 @@
 // the test tools in a private folder.
 
 #include "formats/hub_fixture.h"
+#include "model/elements.h"
 #include "orbitals/freqData.h"
 #include "orbitals/orbData.h"
 #include "qm/gControl.h"
@@ -17,6 +18,24 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+
+// The IR intensity (km/mol) MOPAC's transition dipole t of mode `mode` of
+// `vib` stands for: MOPAC prints half the dipole derivative (D/Å) along the
+// mode's unit Cartesian displacement c, the intensity takes it along the
+// mass-weighted normal coordinate, 42.2561 (2 t)^2 / mu with mu = sum m c^2.
+// `massWeighted`: the stored mode is mass-weighted (AUX), else Cartesian.
+inline double mopac_ir(double t, const FreqData& vib, int mode, const Atom& atom, bool massWeighted)
+{
+    double sum = 0.0, weighted = 0.0;
+    for (int c = 0; c < 3 * atom.get_natom(); ++c) {
+        const double v = vib.get_normal_mode(mode, c);
+        const double m = get_element_weight(atom.get_atomnum(c / 3));
+        sum += v * v;
+        weighted += massWeighted ? v * v / m : v * v * m;
+    }
+    const double mu = massWeighted ? sum / weighted : weighted / sum;
+    return 42.2561 * 4.0 * t * t / mu;
+}
 
 struct QmHub : ::testing::Test, Hub {
     RecordingPrompt prompts;

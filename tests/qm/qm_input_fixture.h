@@ -5,6 +5,8 @@
 #include "formats/hub_fixture.h"
 #include "formats/textfile.h"
 
+#include <Eigen/Dense>
+
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -106,4 +108,48 @@ inline void alkane(Atom& a, int n)
             a.make_atom("H", x + (i == 0 ? -1.03 : 1.03), y + 0.36 * (i % 2 ? -1 : 1), 0.0);
     }
     a.mopaco(first, a.get_natom());
+}
+
+// The z-matrix check set: molecules with atoms on a line and others.
+inline std::string zmatrix_set() { return qm_data("zmatrix/zmatrix_set.sdf"); }
+
+// The titles of an SD file's records, in order.
+inline std::vector<std::string> sdf_titles(const std::string& path)
+{
+    std::vector<std::string> titles;
+    std::istringstream in(Hub::slurp(path));
+    std::string line;
+    bool first = true;
+    while (std::getline(in, line)) {
+        if (first)
+            titles.push_back(line);
+        first = line.rfind("$$$$", 0) == 0;
+    }
+    return titles;
+}
+
+// The root-mean-square distance of two atom lists of the same elements in
+// the same order after the best rigid fit of one on the other (Kabsch); a
+// huge value when they differ in size or elements.
+inline double best_fit_rmsd(const std::vector<Point>& a, const std::vector<Point>& b)
+{
+    if (a.size() != b.size() || a.empty())
+        return 1e9;
+    const Eigen::Index n = static_cast<Eigen::Index>(a.size());
+    Eigen::Matrix3Xd p(3, n), q(3, n);
+    for (Eigen::Index i = 0; i < n; ++i) {
+        if (a[i].z != b[i].z)
+            return 1e9;
+        p.col(i) << a[i].x, a[i].y, a[i].z3;
+        q.col(i) << b[i].x, b[i].y, b[i].z3;
+    }
+    const Eigen::Vector3d cp = p.rowwise().mean(), cq = q.rowwise().mean();
+    p.colwise() -= cp;
+    q.colwise() -= cq;
+    const Eigen::JacobiSVD<Eigen::Matrix3d> svd(p * q.transpose(),
+                                                Eigen::ComputeFullU | Eigen::ComputeFullV);
+    Eigen::Matrix3d d = Eigen::Matrix3d::Identity();
+    d(2, 2) = (svd.matrixV() * svd.matrixU().transpose()).determinant() < 0 ? -1.0 : 1.0;
+    const Eigen::Matrix3d r = svd.matrixV() * d * svd.matrixU().transpose();
+    return std::sqrt((r * p - q).squaredNorm() / static_cast<double>(n));
 }

@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+#include <array>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -314,6 +316,95 @@ TEST_F(RealOutputs, OrbitalsIntegrateToOne)
     }
 }
 
+// The Cartesian d and f functions of a Firefly run are those its orbital
+// tables name on every row ("XXY", "YYX", ...), in the file's own order.
+TEST_F(RealOutputs, GamessCartesianFunctionsFollowTheFilesLabels)
+{
+    const std::string file = real("gamess/firefly8_C_bigbasis.out");
+    ASSERT_TRUE(read(file, ftype::GAMESS_OUTPUT)) << said();
+    ASSERT_TRUE(hub->qmProps.mo) << said();
+    // The labels of the first orbital table: "  40  C    XXY   0.000000 ...".
+    std::map<int, std::array<int, 3>> labelled;
+    std::ifstream in(file);
+    std::string line;
+    bool table = false;
+    while (std::getline(in, line)) {
+        std::istringstream w(line);
+        int ao = 0;
+        std::string element, label;
+        if (!(w >> ao >> element))
+            continue;
+        w >> label;
+        if (std::isdigit(static_cast<unsigned char>(label[0])))
+            w >> label;  // an atom number between the element and the label
+        if (label.size() < 2 || label.find_first_not_of("XYZ") != std::string::npos) {
+            if (table && !labelled.empty())
+                break;
+            continue;
+        }
+        table = true;
+        std::array<int, 3> p{};
+        for (char c : label)
+            ++p[c - 'X'];
+        labelled[ao - 1] = p;
+    }
+    int fs = 0;
+    for (const auto& [ao, p] : labelled) {
+        if (p[0] + p[1] + p[2] < 2)
+            continue;
+        fs += p[0] + p[1] + p[2] == 3;
+        bool found = false;
+        for (int k = 0; k < orb.get_nshell_records(); ++k) {
+            const OrbData::SHELL& r = orb.get_shell(k);
+            if (r.iatom >= 0 && r.mocoeff == ao) {
+                found = true;
+                EXPECT_EQ((std::array<int, 3>{r.ix, r.iy, r.iz}), p) << "AO " << ao + 1;
+            }
+        }
+        EXPECT_TRUE(found) << "AO " << ao + 1;
+    }
+    EXPECT_GE(fs, 10);
+}
+
+// An output opened as a Gaussian log (its extension, "All Structure Files")
+// is read by the reader of the program that wrote it.
+TEST_F(RealOutputs, OutputsAreTakenForTheProgramThatWroteThem)
+{
+    const std::pair<const char*, int> rows[] = {
+        {"gaussian/g09_water_mp2.log", ftype::GAUSS_OUTPUT},
+        {"gamess/firefly8_water_mp2.out", ftype::GAMESS_OUTPUT},
+        {"gamess/gamess2017_water_mp2.out", ftype::GAMESS_OUTPUT},
+        {"adf/adf2007_NH3.adfout", ftype::ADF_OUTPUT},
+        {"mopac/mopac22_acrolein_am1.out", ftype::MOPAC_OUTPUT},
+        {"mopac/benzene.out", ftype::MOPAC_OUTPUT},
+        {"mopac/mopac2016_dvb_gopt.out", ftype::MOPAC_OUTPUT},
+    };
+    for (const auto& [file, type] : rows)
+        EXPECT_EQ(hub->checkFileFormat(QString::fromStdString(real(file))), type) << file;
+}
+
+// A GAMESS-US TD-DFT run prints, after the basis' 70 electrons, the
+// 70.0049871 its grid integrates: the electrons are 70, the HOMO orbital 35
+// (cclib: homos [34], nbasis 110).
+TEST_F(RealOutputs, GamessTddftKeepsItsElectrons)
+{
+    ASSERT_TRUE(read(real("gamess/gamess2017_dvb_td.out"), ftype::GAMESS_OUTPUT)) << said();
+    ASSERT_TRUE(hub->qmProps.mo) << said();
+    EXPECT_EQ(orb.get_nbasis(), 110);
+    EXPECT_EQ(orb.get_nelec(), 70);
+    EXPECT_EQ(orb.homo(), 34);
+}
+
+// GAMESS-US and Firefly results carry the run's title.
+TEST_F(RealOutputs, GamessResultsCarryTheRunTitle)
+{
+    for (const char* file : {"gamess/gamess2017_dvb_sp.out", "gamess/firefly8_dvb_sp.out"}) {
+        reset();
+        ASSERT_TRUE(read(real(file), ftype::GAMESS_OUTPUT)) << said();
+        EXPECT_EQ(atom->get_struct_title(), "divinylbenzene") << file;
+    }
+}
+
 // A coefficient that fills its whole column runs into the one before it
 // ("-1.140494-137.375314"): each is read from its own column. A basis with g
 // shells keeps the atoms and says why the orbitals are not stored.
@@ -375,7 +466,7 @@ TEST_F(RealOutputs, MopacOutputsAgreeWithTheirAuxFiles)
         EXPECT_NEAR(fo.inten[m], fa.inten[m], 0.02 * fa.inten[m] + 0.05) << m;
         EXPECT_EQ(fa.freq[m] == 0.0, m >= 6) << m;
     }
-    EXPECT_NEAR(fa.inten[3], 42.2561 * 3.053 * 3.053, 1e-6);  // the C=O stretch
+    EXPECT_NEAR(fa.inten[3], mopac_ir(3.053, vib, 3, *atom, true), 1e-6);  // the C=O stretch
 
     // The AM1 orbitals of the printed output (MOPAC 22's keyword line and
     // tables) with those of the AUX file.
@@ -387,6 +478,153 @@ TEST_F(RealOutputs, MopacOutputsAgreeWithTheirAuxFiles)
     ASSERT_EQ(oa.energy.size(), 10u);
     for (size_t j = 0; j < 10; ++j)
         EXPECT_NEAR(oo.energy[j], oa.energy[j], 1e-3) << j;
+}
+
+// A MOPAC 22 AM1 run of acrolein with VECTORS and AUX: the orbitals of the
+// printed output are those of the AUX file (which gives MOPAC's own overlap
+// matrix) at every point of a grid, and the occupied ones hold the 22
+// valence electrons.
+TEST_F(RealOutputs, MopacOutputOrbitalsAreThoseOfTheAuxFile)
+{
+    auto values = [&](const std::string& name, int type, std::vector<int>& mos) {
+        reset();
+        EXPECT_TRUE(read(real(name), type)) << said();
+        EXPECT_TRUE(hub->qmProps.mo) << name << "\n" << said();
+        std::vector<double> v;
+        // The orbitals the AUX file gives (it may leave out the first).
+        if (mos.empty())
+            for (int m = 0; m < orb.get_nbasis(); ++m) {
+                bool given = false;
+                for (int k = 0; k < orb.get_nbasis(); ++k)
+                    given = given || orb.get_coef(m, k) != 0.0;
+                if (given)
+                    mos.push_back(m);
+            }
+        // A grid over the molecule and points near each atom, where the
+        // orbitals take their largest values.
+        std::vector<std::array<double, 3>> at;
+        for (double x = -3.0; x <= 3.0; x += 0.5)
+            for (double y = -3.0; y <= 3.0; y += 0.5)
+                for (double z = -2.0; z <= 2.0; z += 0.5)
+                    at.push_back({x, y, z});
+        for (int i = 0; i < atom->get_natom(); ++i)
+            for (double d : {-0.6, -0.4, -0.2, 0.0, 0.2, 0.4, 0.6})
+                for (int a = 0; a < 3; ++a) {
+                    std::array<double, 3> p = {atom->get_x(i), atom->get_y(i), atom->get_z(i)};
+                    p[a] += d;
+                    at.push_back(p);
+                }
+        for (int m : mos) {
+            orb.set_MO(m);
+            for (const auto& p : at)
+                v.push_back(orb.orbital_value(p[0], p[1], p[2]));
+        }
+        return v;
+    };
+    std::vector<int> mos;
+    const std::vector<double> aux = values("mopac/mopac22_acrolein_am1.aux", ftype::MOPAC_AUX, mos);
+    // The overlap of the Slater functions is MOPAC's own (the AUX file's
+    // lower triangle, printed with 13 decimals).
+    {
+        std::ifstream in(real("mopac/mopac22_acrolein_am1.aux"));
+        std::string line;
+        while (std::getline(in, line) && line.find("OVERLAP_MATRIX") == std::string::npos) {
+        }
+        std::getline(in, line);  // "#  Lower half triangle only"
+        std::vector<double> file;
+        double v;
+        while (file.size() < 210 && in >> v)
+            file.push_back(v);
+        ASSERT_EQ(file.size(), 210u);
+        const std::vector<double> s = orb.slater_overlap();
+        ASSERT_EQ(s.size(), 400u);
+        double worst = 0.0;
+        for (int i = 0, k = 0; i < 20; ++i)
+            for (int j = 0; j <= i; ++j, ++k)
+                worst = std::max(worst, std::fabs(s[i * 20 + j] - file[k]));
+        EXPECT_LT(worst, 1e-7);
+    }
+    ASSERT_GE(mos.size(), 19u);
+    const std::vector<double> out = values("mopac/mopac22_acrolein_am1.out", ftype::MOPAC_OUTPUT, mos);
+    ASSERT_EQ(out.size(), aux.size());
+    const size_t per = aux.size() / mos.size();
+    for (size_t k = 0; k < mos.size(); ++k) {
+        double largest = 0.0, worst = 0.0;
+        for (size_t p = k * per; p < (k + 1) * per; ++p) {
+            largest = std::max(largest, std::fabs(aux[p]));
+            // An orbital's sign is free.
+            worst = std::max(worst, std::min(std::fabs(out[p] - aux[p]), std::fabs(out[p] + aux[p])));
+        }
+        // The output prints coefficients and coordinates with four
+        // decimals (the AUX file here thirteen): that rounding alone moves
+        // a coefficient by up to 1e-4 after the transformation.
+        EXPECT_LT(worst, 3e-4 * largest) << "orbital " << mos[k] + 1;
+    }
+    // The density of the output's orbitals integrates to the valence electrons.
+    ASSERT_EQ(orb.get_nelec(), 22);
+    double electrons = 0.0;
+    for (int m = 0; m < 11; ++m)
+        electrons += 2.0 * norm_on_grid(m, 0.08);
+    EXPECT_NEAR(electrons, 22.0, 0.005 * 22.0);
+}
+
+// MOPAC 22 prints orbitals 3 to 18 of acrolein's 20 without ALLVECS (here
+// with VECTORS LARGE, as the MOPAC dialog writes): those are read, the same
+// as from the run that prints them all, and the set is marked incomplete.
+TEST_F(RealOutputs, MopacOutputWithTheFrontierOrbitalsOnly)
+{
+    ASSERT_TRUE(read(real("mopac/mopac22_acrolein_am1.out"), ftype::MOPAC_OUTPUT)) << said();
+    ASSERT_TRUE(hub->qmProps.mo);
+    EXPECT_TRUE(orb.get_completeMO());
+    std::vector<std::vector<double>> all(20, std::vector<double>(20));
+    for (int m = 0; m < 20; ++m)
+        for (int k = 0; k < 20; ++k)
+            all[m][k] = orb.get_coef(m, k);
+    reset();
+    ASSERT_TRUE(read(real("mopac/mopac22_acrolein_am1_frontier.out"), ftype::MOPAC_OUTPUT)) << said();
+    ASSERT_TRUE(hub->qmProps.mo) << said();
+    EXPECT_TRUE(prompts.asked.empty()) << said();
+    EXPECT_FALSE(orb.get_completeMO());
+    for (int m = 0; m < 20; ++m)
+        for (int k = 0; k < 20; ++k)
+            EXPECT_NEAR(orb.get_coef(m, k), m >= 2 && m < 18 ? all[m][k] : 0.0, 1e-12) << m << " " << k;
+}
+
+// Five MOPAC 22 PM7 frequency runs: the IR intensities of the printed
+// output and of the AUX file equal those from MOPAC's own dipoles along each
+// normal coordinate (ir_reference.txt, see make_ir_reference.py).
+TEST_F(RealOutputs, MopacIntensitiesAreThoseOfMopacsDipoles)
+{
+    std::map<std::string, std::vector<std::pair<double, double>>> ref;  // frequency, intensity
+    std::ifstream in(real("mopac/ir/ir_reference.txt"));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream w(line);
+        std::string name;
+        int mode;
+        double f, i;
+        ASSERT_TRUE(static_cast<bool>(w >> name >> mode >> f >> i)) << line;
+        ref[name].push_back({f, i});
+    }
+    ASSERT_EQ(ref.size(), 5u);
+    for (const auto& [name, modes] : ref) {
+        for (const auto& [suffix, type] : {std::pair<const char*, int>{".out", ftype::MOPAC_OUTPUT},
+                                          {".aux", ftype::MOPAC_AUX}}) {
+            SCOPED_TRACE(name + suffix);
+            reset();
+            ASSERT_TRUE(read(real("mopac/ir/" + name + suffix), type)) << said();
+            ASSERT_TRUE(hub->qmProps.ir);
+            for (size_t m = 0; m < modes.size(); ++m) {
+                EXPECT_NEAR(vib.get_frequency(static_cast<int>(m)), modes[m].first, 0.06) << m;
+                // Two per cent, and the last printed digit of a small dipole.
+                EXPECT_NEAR(vib.get_intensity(static_cast<int>(m)), modes[m].second,
+                            0.02 * modes[m].second + 0.05)
+                    << "mode " << m + 1;
+            }
+        }
+    }
 }
 
 // A transition-dipole line that lost its value (the label run into other
