@@ -322,7 +322,7 @@ TEST_F(BatchSubmitTest, MopacOneFileWithForceRunsEveryConformer)
     EXPECT_EQ(w.get_atom()->get_natom(), 3);
 }
 
-TEST_F(BatchSubmitTest, MopacForceWithCartesianFilesSaysNoFrequencyJobsWereWritten)
+TEST_F(BatchSubmitTest, MopacForceWithCartesianFilesWritesTheFrequencyJobs)
 {
     MainWindow& w = startWithWater();
     Answers answers;
@@ -332,13 +332,10 @@ TEST_F(BatchSubmitTest, MopacForceWithCartesianFilesSaysNoFrequencyJobsWereWritt
         d.box(5)->click();  // Cartesian File
     };
     submit(w, tmp.path() + "/cart.mop", "Mopac/Ampac Input (*.mop *.inp *.dat)");
-    ASSERT_FALSE(prompts.asked.empty());
-    const RecordedPrompt& said = prompts.asked.back();
-    EXPECT_EQ(said.title, "Batch Quantum Input Setup");
-    EXPECT_TRUE(said.text.contains("no Force (frequency) jobs were written")) << said.text.toStdString();
-    EXPECT_TRUE(said.text.contains("the 4 structures")) << said.text.toStdString();
-    // The inputs themselves are the optimisations, each with its coordinates.
+    for (const RecordedPrompt& p : prompts.asked)
+        EXPECT_FALSE(p.text.contains("no Force")) << p.text.toStdString();
+    // Each input holds its optimisation and then the frequency job.
     const QString first = contents(tmp.path() + "/cart_c0.mop");
     ASSERT_FALSE(first.isEmpty());
-    EXPECT_FALSE(first.contains("FORCE"));
+    EXPECT_TRUE(first.contains("FORCE")) << first.toStdString();
 }
