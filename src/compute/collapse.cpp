@@ -8,6 +8,7 @@
 #include "compute/unitedatom.h"
 #include "model/atom.h"
 #include "model/cellgrid.h"
+#include "model/contacts.h"
 #include "model/elements.h"
 
 #include <algorithm>
@@ -24,22 +25,6 @@ constexpr double kCollapsed = 0.5;
 // lie lower, by kPerAtom for each atom.
 constexpr double kFloor = -1e4;
 constexpr double kPerAtom = -20.0;
-
-// Whether j is i's neighbour or a neighbour of one of i's neighbours.
-bool bonded_or_geminal(const Atom& a, int i, int j)
-{
-    for (int s = 0; s < MAXNEIGHBOURS; ++s) {
-        const int k = a.get_iat(i, s);
-        if (k < 0)
-            continue;
-        if (k == j)
-            return true;
-        for (int t = 0; t < MAXNEIGHBOURS; ++t)
-            if (a.get_iat(k, t) == j)
-                return true;
-    }
-    return false;
-}
 
 double distance(const Atom& a, int i, int j)
 {
@@ -73,7 +58,7 @@ Pair closest_unbonded(const Atom& a, double within,
         double r = distance(a, i, j);
         if (!std::isfinite(r))
             r = 0.0;
-        if ((r < best.r || (r == best.r && i < best.i)) && !bonded_or_geminal(a, i, j) &&
+        if ((r < best.r || (r == best.r && i < best.i)) && !contacts::within_two_bonds(a, i, j) &&
             !std::binary_search(known.begin(), known.end(), std::make_pair(i, j)))
             best = {i, j, r};
     };

@@ -18,22 +18,6 @@ bool is_atom(const Atom& atom, int i)
     return z >= 1 && z <= 103;
 }
 
-// True when i and j are bonded or share a neighbour.
-bool within_two_bonds(const Atom& atom, int i, int j)
-{
-    for (int s = 0; s < MAXNEIGHBOURS; ++s) {
-        const int k = atom.get_iat(i, s);
-        if (k < 0)
-            continue;
-        if (k == j)
-            return true;
-        for (int t = 0; t < MAXNEIGHBOURS; ++t)
-            if (atom.get_iat(k, t) == j)
-                return true;
-    }
-    return false;
-}
-
 // True for a hydrogen bond from hydrogen h to acceptor x (N or O): h sits
 // on a nitrogen or an oxygen that stands kDonorAcceptor or more from x.
 bool hydrogen_bond(const Atom& atom, int h, int x)
@@ -54,6 +38,21 @@ QString label(const Atom& atom, int i)
 }
 
 }  // namespace
+
+bool within_two_bonds(const Atom& atom, int i, int j)
+{
+    for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+        const int k = atom.get_iat(i, s);
+        if (k < 0)
+            continue;
+        if (k == j)
+            return true;
+        for (int t = 0; t < MAXNEIGHBOURS; ++t)
+            if (atom.get_iat(k, t) == j)
+                return true;
+    }
+    return false;
+}
 
 std::vector<Contact> find(const Atom& atom, int first, int last, double margin)
 {

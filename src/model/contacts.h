@@ -23,6 +23,9 @@ struct Contact {
     double r = 0.0;      // their distance (Å)
 };
 
+// True when atoms i and j are bonded or bonded to one common atom.
+bool within_two_bonds(const Atom& atom, int i, int j);
+
 // The close pairs among the atoms `first` .. `last` - 1 (holes and lone
 // pairs left out), the closest first; with `margin`, the pairs within the
 // bounds plus the margin.
