@@ -125,11 +125,25 @@ long declared_atoms(const std::string& text)
                 return -1;
             }
         return -1;
-    case ftype::GAUSS_CONTROL:
-        while (textfile::getline(in, line))
-            if (line.rfind("Number_Atoms:", 0) == 0)
-                return first_number(line.substr(13), v) ? v : -1;
-        return -1;
+    case ftype::GAUSS_CONTROL: {
+        // The atoms come on screen with the first conformer: a job of no
+        // conformers shows none.
+        long conformers = -1;
+        while (textfile::getline(in, line)) {
+            if (line.rfind("Number_Atoms:", 0) == 0 && v < 0 && !first_number(line.substr(13), v))
+                return -1;
+            if (line.rfind("Number_Conformers:", 0) == 0) {
+                std::istringstream w(line.substr(18));
+                std::string word;
+                w >> word;
+                if (word.empty() || word.find_first_not_of("0123456789") != std::string::npos)
+                    return -1;  // the reader refuses it
+                conformers = std::stol(word.substr(0, 9));
+                break;
+            }
+        }
+        return conformers == 0 ? 0 : v;
+    }
     case ftype::MOPAC_AUX: {
         // "ATOM_EL[n]=", given once (a file of several jobs gives it again)
         int seen = 0;

@@ -9,6 +9,7 @@
 #include "qm/qmfiles.h"
 
 #include <iomanip>
+#include <limits>
 #include <sstream>
 
 namespace {
@@ -166,6 +167,24 @@ public:
                                 .arg(QLatin1String(what), QLatin1String(key))};
         return line;
     }
+    // The count in word 1 of the line `need_key` gave: a whole number, not
+    // negative, with nothing after it.
+    int count(const char* what)
+    {
+        const std::string w = last_words(what, 2)[1];
+        std::size_t used = 0;
+        long v = -1;
+        try {
+            v = std::stol(w, &used);
+        } catch (const std::exception&) {
+            used = 0;
+        }
+        if (used == 0 || used != w.size() || v < 0 || v > std::numeric_limits<int>::max())
+            throw Malformed{QStringLiteral("Line %1 should give %2 as a whole number, not \"%3\".")
+                                .arg(number)
+                                .arg(QLatin1String(what), QString::fromStdString(w))};
+        return static_cast<int>(v);
+    }
     [[noreturn]] void short_line(const char* what) const
     {
         throw Malformed{QStringLiteral("Line %1 (%2) holds too few values.")
@@ -187,9 +206,7 @@ void parse(std::istream& in, gControl& g)
     g.set_job_name(rest_after(lines.need_key("the job name", "Job_Name:"), "Job_Name:"));
     g.set_gauss_job_file(rest_after(lines.need_key("the Gaussian job file", "Gauss_Job:"), "Gauss_Job:"));
     lines.need_key("the number of atoms", "Number_Atoms:");
-    const int n = whole(lines.last_words("the number of atoms", 2)[1]);
-    if (n < 0)
-        throw Malformed{QStringLiteral("The number of atoms is negative.")};
+    const int n = lines.count("the number of atoms");
     g.set_natom(n);
     lines.need("the atom data header");
     for (int i = 0; i < n; ++i) {
@@ -198,9 +215,7 @@ void parse(std::istream& in, gControl& g)
                                number(w[5]));
     }
     lines.need_key("the number of bonds", "Number_Bonds:");
-    const int nb = whole(lines.last_words("the number of bonds", 2)[1]);
-    if (nb < 0)
-        throw Malformed{QStringLiteral("The number of bonds is negative.")};
+    const int nb = lines.count("the number of bonds");
     g.set_nbond(nb);
     lines.need("the bond data header");
     for (int b = 0; b < nb; ++b) {
@@ -215,9 +230,7 @@ void parse(std::istream& in, gControl& g)
         g.set_bond_information(ia, ib, whole(w[2]));
     }
     lines.need_key("the number of conformers", "Number_Conformers:");
-    const int nc = whole(lines.last_words("the number of conformers", 2)[1]);
-    if (nc < 0)
-        throw Malformed{QStringLiteral("The number of conformers is negative.")};
+    const int nc = lines.count("the number of conformers");
     if (nc == 0)
         return;
     g.set_nconformer(nc);

@@ -271,6 +271,11 @@ TEST_F(ControlFile, MalformedFilesLeaveTheJob)
         {"no job name line", text.substr(text.find('\n') + 1)},
         {"the atom count under another key", replaced("Number_Atoms:", "Atoms:")},
         {"the bond count line missing", replaced("Number_Bonds:", "Bonds:")},
+        // Counts are whole numbers: a value the conformer count's place
+        // holds is no count of none.
+        {"a fraction for the conformer count", replaced("Number_Conformers: 2", "Number_Conformers:    0.018037")},
+        {"a negative atom count", replaced("Number_Atoms: 3", "Number_Atoms: -3")},
+        {"a word for the bond count", replaced("Number_Bonds: 2", "Number_Bonds: two")},
         {"short thermochemistry line",
          text.substr(0, text.find("Zero Point Correction")) + "Zero Point Correction\n" +
              text.substr(text.find('\n', text.find("Zero Point Correction")) + 1)},
