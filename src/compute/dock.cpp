@@ -242,6 +242,9 @@ void Dock::refine()
     }
 
     for (int start = 0; start < refineStarts && compute->get_stopJob() == 0; ++start) {
+        // Each start begins from the best arrangement of the trials, whatever
+        // the last minimisation left.
+        atom->restore_coordinates(xs, ys, zs);
         for (int m = 1; m < nmol; ++m) {
             if (count[m] == 0)
                 continue;
@@ -262,13 +265,6 @@ void Dock::refine()
                 atom->set_x(i, to[0] + r[0][0] * p[0] + r[0][1] * p[1] + r[0][2] * p[2]);
                 atom->set_y(i, to[1] + r[1][0] * p[0] + r[1][1] * p[1] + r[1][2] * p[2]);
                 atom->set_z(i, to[2] + r[2][0] * p[0] + r[2][1] * p[1] + r[2][2] * p[2]);
-            }
-        }
-        for (int i = 0; i < n; ++i) {
-            if (atom->get_molecule(i) == 0) {
-                atom->set_x(i, xs[i]);
-                atom->set_y(i, ys[i]);
-                atom->set_z(i, zs[i]);
             }
         }
         keep_if_lower(minimised_energy());
