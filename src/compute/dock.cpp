@@ -14,7 +14,9 @@
 
 #include <QString>
 
+#include <array>
 #include <cmath>
+#include <limits>
 
 Dock::Dock(Atom* a, Compute* c, Progress* out) : atom(a), compute(c), outputWindow(out)
 {
@@ -148,5 +150,126 @@ void Dock::run_dock()
     // The best arrangement goes back before the calculation ends, so that
     // atoms the calculation took out are put back on it.
     atom->restore_coordinates(xlow, ylow, zlow);
+    if (compute->get_stopJob() == 0)
+        refine();
     compute->end_calculation();
+}
+
+namespace {
+
+// A rotation matrix drawn uniformly from a unit quaternion of four normal
+// numbers (Box-Muller on the run's own generator).
+std::array<std::array<double, 3>, 3> random_rotation(UniformDraw& random)
+{
+    std::array<double, 4> q{};
+    double norm = 0.0;
+    do {
+        norm = 0.0;
+        for (int k = 0; k < 4; k += 2) {
+            const double r = std::sqrt(-2.0 * std::log(1.0 - random.next()));
+            const double phi = 2.0 * M_PI * random.next();
+            q[k] = r * std::cos(phi);
+            q[k + 1] = r * std::sin(phi);
+        }
+        for (double v : q)
+            norm += v * v;
+    } while (norm < 1e-12);
+    norm = std::sqrt(norm);
+    for (double& v : q)
+        v /= norm;
+    const double w = q[0], x = q[1], y = q[2], z = q[3];
+    return {{{1 - 2 * (y * y + z * z), 2 * (x * y - z * w), 2 * (x * z + y * w)},
+             {2 * (x * y + z * w), 1 - 2 * (x * x + z * z), 2 * (y * z - x * w)},
+             {2 * (x * z - y * w), 2 * (y * z + x * w), 1 - 2 * (x * x + y * y)}}};
+}
+
+}  // namespace
+
+double Dock::minimised_energy()
+{
+    compute->minimize();
+    if (!compute->collapse_message().isEmpty())
+        return std::numeric_limits<double>::infinity();
+    const double e = compute->energy();
+    return std::isfinite(e) ? e : std::numeric_limits<double>::infinity();
+}
+
+void Dock::refine()
+{
+    // Rigid moves alone stop short of the minimum: the monomers keep their
+    // own geometry and the walk at 300 K rarely crosses from a singly to a
+    // doubly hydrogen-bonded arrangement. So the best arrangement is
+    // minimised, and so are arrangements with every molecule but the first
+    // turned about its own centre and set in contact with the first from a
+    // random direction; the lowest minimum found is kept.
+    const int n = atom->get_natom();
+    if (n <= 0 || nmol < 2)
+        return;
+    const bool print = compute->do_output();
+    compute->set_output_level(false);
+
+    std::vector<double> xs, ys, zs;
+    atom->save_coordinates(xs, ys, zs);
+
+    auto keep_if_lower = [&](double e) {
+        if (e < elow) {
+            elow = e;
+            atom->save_coordinates(xlow, ylow, zlow);
+        }
+    };
+    keep_if_lower(minimised_energy());
+
+    // Centres and radii (largest centre-atom distance) of the molecules.
+    std::vector<std::array<double, 3>> centre(nmol, {0.0, 0.0, 0.0});
+    std::vector<double> radius(nmol, 0.0);
+    std::vector<int> count(nmol, 0);
+    for (int i = 0; i < n; ++i) {
+        const int m = atom->get_molecule(i);
+        if (m < 0 || m >= nmol)
+            continue;
+        centre[m][0] += xs[i], centre[m][1] += ys[i], centre[m][2] += zs[i];
+        ++count[m];
+    }
+    for (int m = 0; m < nmol; ++m)
+        for (double& c : centre[m])
+            c /= std::max(count[m], 1);
+    for (int i = 0; i < n; ++i) {
+        const int m = atom->get_molecule(i);
+        if (m < 0 || m >= nmol)
+            continue;
+        radius[m] = std::max(radius[m], std::hypot(xs[i] - centre[m][0], ys[i] - centre[m][1],
+                                                   zs[i] - centre[m][2]));
+    }
+
+    for (int start = 0; start < refineStarts && compute->get_stopJob() == 0; ++start) {
+        // Each start begins from the best arrangement of the trials, whatever
+        // the last minimisation left.
+        atom->restore_coordinates(xs, ys, zs);
+        for (int m = 1; m < nmol; ++m) {
+            if (count[m] == 0)
+                continue;
+            const auto r = random_rotation(random);
+            // A direction from the first molecule's centre, uniform on the sphere.
+            const double cz = 2.0 * random.next() - 1.0;
+            const double phi = 2.0 * M_PI * random.next();
+            const double sz = std::sqrt(std::max(0.0, 1.0 - cz * cz));
+            const double d = radius[0] + radius[m] + 0.5 + random.next();
+            const std::array<double, 3> to{centre[0][0] + d * sz * std::cos(phi),
+                                           centre[0][1] + d * sz * std::sin(phi),
+                                           centre[0][2] + d * cz};
+            for (int i = 0; i < n; ++i) {
+                if (atom->get_molecule(i) != m)
+                    continue;
+                const double p[3] = {xs[i] - centre[m][0], ys[i] - centre[m][1],
+                                     zs[i] - centre[m][2]};
+                atom->set_x(i, to[0] + r[0][0] * p[0] + r[0][1] * p[1] + r[0][2] * p[2]);
+                atom->set_y(i, to[1] + r[1][0] * p[0] + r[1][1] * p[1] + r[1][2] * p[2]);
+                atom->set_z(i, to[2] + r[2][0] * p[0] + r[2][1] * p[1] + r[2][2] * p[2]);
+            }
+        }
+        keep_if_lower(minimised_energy());
+        keep_responsive(last_yield, outputWindow, compute, false);
+    }
+    compute->set_output_level(print);
+    atom->restore_coordinates(xlow, ylow, zlow);
 }

@@ -4,13 +4,16 @@
 // Cauchy-distributed rotation about one axis through the origin), takes the
 // steric energy under the current force field and keeps or undoes the move by
 // the Metropolis criterion at 300 K, optionally minimising the whole structure
-// after trials. The lowest-energy arrangement met is left in the store.
+// after trials. A run that is not stopped then minimises the lowest-energy
+// arrangement met and a set of random contact arrangements of the molecules
+// (refine()); the lowest energy found is left in the store.
 
 #include "compute/uniform.h"
 
 #include <QObject>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -41,6 +44,9 @@ public:
     void run_dock();
 
     // ---- what the last run did
+    // Seam for tests: the generator's seed (a new object uses 13579).
+    void set_seed(std::uint32_t s) { random.seed(s); }
+
     int get_ntrial() const { return ntrial; }
     int get_nminimize() const { return nminimize; }
     double get_elow() const { return elow; }
@@ -77,4 +83,9 @@ private:
     int nminimize = 0;
     std::function<void(int, int, double)> observer;
     std::chrono::steady_clock::time_point last_yield;
+    int refineStarts = 40;
+
+    void refine();
+    // Minimises the store in place; infinity when the structure collapsed.
+    double minimised_energy();
 };

@@ -1,6 +1,6 @@
 // Monte Carlo docking under MMFF94: the number of trials, the Metropolis test,
 // exact undoing of rejected moves, the minimisation interval, the progress
-// cadence, a stop, reproducibility, and the water dimer against RDKit's.
+// cadence, a stop, reproducibility, and dimers against RDKit's minima.
 
 #include "compute/dock.h"
 #include "compute/md_fixture.h"
@@ -9,7 +9,12 @@
 
 #include <QProcess>
 
+#include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
 
 namespace {
 
@@ -205,5 +210,54 @@ TEST(Docking, WaterDimerMatchesRdkit)
     EXPECT_NEAR(s.distance(0, 3), ref_oo, 0.05);
     EXPECT_GT(hbond_angle(s), 160.0);
 }
+
+// The lowest MMFF94 energy of each dimer, found by RDKit from many random
+// starts (dimer_minima.ref, written by make_dimers.py).
+std::map<std::string, double> rdkit_minima()
+{
+    std::map<std::string, double> out;
+    std::ifstream in(MdFixture::data("dimer_minima.ref"));
+    std::string name;
+    double e = 0.0;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream row(line);
+        if (line.empty() || line[0] == '#' || !(row >> name >> e))
+            continue;
+        out[name] = e;
+    }
+    return out;
+}
+
+class DockedDimer : public ::testing::TestWithParam<const char*> {};
+
+// With the dialog's settings, from two monomers 7 A apart, a run reaches the
+// dimer minimum in at least 4 of 5 seeds.
+TEST_P(DockedDimer, ReachesTheRdkitMinimum)
+{
+    const std::string name = GetParam();
+    const auto minima = rdkit_minima();
+    ASSERT_EQ(minima.count(name), 1u);
+    const double ref = minima.at(name);
+    int reached = 0;
+    std::string found;
+    for (std::uint32_t seed : {1u, 2u, 3u, 4u, 5u}) {
+        DockRun s;
+        MD_REQUIRE_FIELD(s);
+        ASSERT_TRUE(s.read(name + "_apart.sdf"));
+        ASSERT_EQ(s.atom->get_nmolecule(), 1);
+        s.dock.set_seed(seed);
+        s.dock.run_dock();
+        const double e = s.fresh_energy();
+        EXPECT_NEAR(s.dock.get_elow(), e, 1e-6);
+        EXPECT_GT(e, ref - 0.05) << "below RDKit's minimum";
+        found += " " + std::to_string(e);
+        if (e < ref + 0.5)
+            ++reached;
+    }
+    EXPECT_GE(reached, 4) << name << ": RDKit " << ref << ", docked" << found;
+}
+
+INSTANTIATE_TEST_SUITE_P(Dimers, DockedDimer,
+                         ::testing::Values("formamide", "acetic_acid", "water", "benzene_water"));
 
 }  // namespace
