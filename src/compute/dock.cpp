@@ -241,7 +241,11 @@ void Dock::refine()
                                                    zs[i] - centre[m][2]));
     }
 
-    for (int start = 0; start < refineStarts && compute->get_stopJob() == 0; ++start) {
+    // Each start is a minimisation of the whole structure: large structures
+    // take fewer, so that the refinement stays within some forty
+    // minimisations of a 300-atom pair.
+    const int starts = std::min(refineStarts, 12000 / n);
+    for (int start = 0; start < starts && compute->get_stopJob() == 0; ++start) {
         // Each start begins from the best arrangement of the trials, whatever
         // the last minimisation left.
         atom->restore_coordinates(xs, ys, zs);
