@@ -36,3 +36,9 @@ private:
     bool titleNext = false;
     std::vector<Structure> found;
 };
+
+// The titles of the jobs of the MOPAC input beside an AUX file (its name
+// with .mop, .dat or .inp for the extension) that write to the AUX file
+// (keyword AUX), in input order: one per AUX job. Empty when there is no
+// such input.
+std::vector<std::string> aux_input_titles(const std::string& auxPath);

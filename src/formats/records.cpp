@@ -382,3 +382,9 @@ bool more_record_starts(int type, std::istream& in, int upto, std::vector<Start>
 }
 
 }  // namespace records
+
+bool records::mopac_geometry_heading(const std::string& line)
+{
+    return line.find("CARTESIAN COORDINATES") != std::string::npos &&
+           line.find("FORCE CONSTANT") == std::string::npos;
+}

@@ -179,4 +179,9 @@ std::vector<TinkerBlock> tinker_blocks(std::istream& in, int stopAfter = -1);
 bool tinker_box_line(const std::string& line);
 // Whether a line holds the words of an atom line (so is no count line).
 bool tinker_atom_line(const std::string& line);
+
+// Whether a line of a MOPAC output heads a geometry ("CARTESIAN
+// COORDINATES"), the rule that counting and reading share; the heading of a
+// force job's force-constant table holds those words too and heads none.
+bool mopac_geometry_heading(const std::string& line);
 }  // namespace records

@@ -135,9 +135,17 @@ void StructureNames::finish()
     case ftype::MOPAC_AUX:
         auxJobs.finish(auxLines);
         counted = static_cast<int>(auxJobs.structures().size());
-        if (named)
-            for (const AuxJobs::Structure& s : auxJobs.structures())
-                found.push_back(s.title);
+        if (named) {
+            // Jobs without a title of their own take their job's in the input.
+            const std::vector<std::string> titles = aux_input_titles(file);
+            const bool matched = titles.size() == auxJobs.structures().size();
+            for (size_t k = 0; k < auxJobs.structures().size(); ++k) {
+                std::string t = auxJobs.structures()[k].title;
+                if (t.size() >= 2 && t.front() == '"' && t.back() == '"')
+                    t = t.substr(1, t.size() - 2);
+                found.push_back(t.empty() && matched && !titles[k].empty() ? titles[k] : t);
+            }
+        }
         break;
     default:
         break;
@@ -263,7 +271,7 @@ void StructureNames::take(const std::string& line)
             ++counted;
         return;
     case ftype::MOPAC_OUTPUT:
-        if (contains(line, "CARTESIAN COORDINATES")) {
+        if (records::mopac_geometry_heading(line)) {
             ++counted;
             if (named)
                 found.push_back(generated(generatedNames++));

@@ -1,8 +1,10 @@
 #include "orbitals/orbData.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
+#include "model/atom.h"
 #include "model/prompt.h"
 
 OrbData::OrbData(Atom* inA) : atom(inA) {}
@@ -23,6 +25,83 @@ void OrbData::clear()
     maxval = minval = 0.0;
     old_iside = old_jside = old_kside = 0;
     alphaRead = betaRead = false;
+    ghosts.clear();
+}
+
+namespace {
+
+using Vec3 = std::array<double, 3>;
+
+Vec3 position(const Atom& atom, int i) { return {atom.get_x(i), atom.get_y(i), atom.get_z(i)}; }
+Vec3 minus(const Vec3& p, const Vec3& q) { return {p[0] - q[0], p[1] - q[1], p[2] - q[2]}; }
+Vec3 cross(const Vec3& p, const Vec3& q)
+{
+    return {p[1] * q[2] - p[2] * q[1], p[2] * q[0] - p[0] * q[2], p[0] * q[1] - p[1] * q[0]};
+}
+double dot(const Vec3& p, const Vec3& q) { return p[0] * q[0] + p[1] * q[1] + p[2] * q[2]; }
+double norm(const Vec3& p) { return std::sqrt(dot(p, p)); }
+
+}  // namespace
+
+int OrbData::add_ghost(const double p[3], int first, int end)
+{
+    if (!atom || first < 0 || end > atom->get_natom())
+        return -1;
+    // The first atom, the first one apart from it, and the first one well
+    // out of their line.
+    int b = -1, c = -1;
+    for (int i = first + 1; i < end && b < 0; ++i)
+        if (norm(minus(position(*atom, i), position(*atom, first))) > 0.1)
+            b = i;
+    if (b < 0)
+        return -1;
+    const Vec3 a0 = position(*atom, first);
+    const Vec3 e1 = minus(position(*atom, b), a0);
+    for (int i = first + 1; i < end && c < 0; ++i) {
+        const Vec3 e2 = minus(position(*atom, i), a0);
+        if (i != b && norm(cross(e1, e2)) > 0.1 * norm(e1) * norm(e2))
+            c = i;
+    }
+    if (c < 0)
+        return -1;
+    const Vec3 e2 = minus(position(*atom, c), a0);
+    const Vec3 e3 = cross(e1, e2);
+    const Vec3 d = minus({p[0], p[1], p[2]}, a0);
+    // Cramer's rule for d = u e1 + v e2 + w e3.
+    const double det = dot(e1, cross(e2, e3));
+    GhostCentre g;
+    g.a = first;
+    g.b = b;
+    g.c = c;
+    g.u = dot(d, cross(e2, e3)) / det;
+    g.v = dot(e1, cross(d, e3)) / det;
+    g.w = dot(e1, cross(e2, d)) / det;
+    ghosts.push_back(g);
+    return -1 - static_cast<int>(ghosts.size());
+}
+
+bool OrbData::centre_of(int iatom, double out[3]) const
+{
+    const int n = atom ? atom->get_natom() : 0;
+    if (iatom >= 0 && iatom < n) {
+        out[0] = atom->get_x(iatom);
+        out[1] = atom->get_y(iatom);
+        out[2] = atom->get_z(iatom);
+        return true;
+    }
+    const int k = -2 - iatom;
+    if (iatom > -2 || k >= static_cast<int>(ghosts.size()))
+        return false;
+    const GhostCentre& g = ghosts[k];
+    if (std::max({g.a, g.b, g.c}) >= n)
+        return false;
+    const Vec3 a0 = position(*atom, g.a);
+    const Vec3 e1 = minus(position(*atom, g.b), a0);
+    const Vec3 e2 = minus(position(*atom, g.c), a0);
+    const Vec3 e3 = cross(e1, e2);
+    for (int i = 0; i < 3; ++i)
+        out[i] = a0[i] + g.u * e1[i] + g.v * e2[i] + g.w * e3[i];
+    return true;
 }
 
 void OrbData::set_nindependent(int n)

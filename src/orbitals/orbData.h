@@ -199,6 +199,15 @@ public:
     // the fill position; any other letter appends nothing.
     void add_gshell(int curAtom, std::string sType, std::vector<double> Xpoen,
                     std::vector<double> Xcoef, std::vector<double> Xcoef_p, int iMo);
+    // A centre of basis functions on a ghost atom (one the store does not
+    // hold) at p (Å, in the atoms' present frame), kept in the frame of
+    // three atoms of first..end-1 so that it moves with them. Gives the
+    // value to pass to add_gshell as the carrying atom, or -1 when those
+    // atoms hold no three out of line.
+    int add_ghost(const double p[3], int first, int end);
+    // Where a record's carrying atom or ghost centre now is (Å); false when
+    // it is neither (another structure's record).
+    bool centre_of(int iatom, double out[3]) const;
     int get_nshell_records() const { return static_cast<int>(shell.size()); }
     const SHELL& get_shell(int i) const { return shell[i]; }
     // The value of one basis function at a displacement (bohr) from its atom.
@@ -288,6 +297,14 @@ private:
     std::vector<std::vector<double>> coef, a_coef, b_coef;
     std::vector<double> zs, zp, zd;
     std::vector<SHELL> shell;
+    // Ghost centres: a + u (b - a) + v (c - a) + w (b - a) x (c - a) over
+    // the positions of atoms a, b, c; a record carrying ghost k has iatom
+    // -2 - k.
+    struct GhostCentre {
+        int a = 0, b = 0, c = 0;
+        double u = 0.0, v = 0.0, w = 0.0;
+    };
+    std::vector<GhostCentre> ghosts;
     std::vector<SLATTER> slater;
     std::vector<int> tmptype, tmpatom, tmpprim;
     std::vector<double> tmpexpon, tmpcoeff, tmpcoeff_p;

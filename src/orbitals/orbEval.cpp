@@ -112,8 +112,9 @@ QString OrbData::check_evaluation(bool needGrid) const
     if (abInitio) {
         if (static_cast<int>(shell.size()) < nbasis)
             return QStringLiteral("The basis of the orbitals is incomplete.");
+        double at[3];
         for (int b = 0; b < nbasis; ++b)
-            if (shell[b].iatom < 0 || shell[b].iatom >= n || shell[b].mocoeff < 0 ||
+            if (!centre_of(shell[b].iatom, at) || shell[b].mocoeff < 0 ||
                 shell[b].mocoeff >= nbasis)
                 return QStringLiteral("The orbital data belong to another structure (basis "
                                       "function %1 on atom %2 of %3).")
@@ -228,9 +229,9 @@ void OrbData::squares_by_evaluator(const std::vector<OrbTerm>& terms)
 
 void OrbData::compute_gauss(int mo)
 {
-    const int n = atom->get_natom();
+    double at[3];
     for (int b = 0; b < nbasis; ++b)
-        if (shell[b].iatom < 0 || shell[b].iatom >= n) {
+        if (!centre_of(shell[b].iatom, at)) {
             prompt::information(kTitle, QStringLiteral("Bad Atom number in compute  gauss."));
             clear();
             return;
@@ -241,21 +242,21 @@ void OrbData::compute_gauss(int mo)
 
 double OrbData::compute_gauss_value(double x, double y, double z)
 {
-    const int n = atom->get_natom();
     const int mo = currentMO;
     if (mo < 0 || mo >= norb)
         return 0.0;
     double sum = 0.0;
     for (int b = 0; b < nbasis && b < static_cast<int>(shell.size()); ++b) {
         const SHELL& s = shell[b];
-        if (s.iatom < 0 || s.iatom >= n) {
+        double at[3];
+        if (!centre_of(s.iatom, at)) {
             prompt::information(kTitle, QStringLiteral("Bad Atom number in compute  gauss."));
             clear();
             return 0.0;
         }
-        const double dx = (x - atom->get_x(s.iatom)) * ANGSTROM_TO_BOHR;
-        const double dy = (y - atom->get_y(s.iatom)) * ANGSTROM_TO_BOHR;
-        const double dz = (z - atom->get_z(s.iatom)) * ANGSTROM_TO_BOHR;
+        const double dx = (x - at[0]) * ANGSTROM_TO_BOHR;
+        const double dy = (y - at[1]) * ANGSTROM_TO_BOHR;
+        const double dz = (z - at[2]) * ANGSTROM_TO_BOHR;
         const double d2 = dx * dx + dy * dy + dz * dz;
         double radial = 0.0;
         for (int m = 0; m < s.nprim; ++m) {
@@ -319,7 +320,8 @@ void OrbData::gauss_grid(const std::vector<OrbTerm>& terms, bool square)
     const double ori[3] = {xori, yori, zori};
     const double inc[3] = {xinc, yinc, zinc};
     for (Group& g : groups) {
-        const double at[3] = {atom->get_x(g.atom), atom->get_y(g.atom), atom->get_z(g.atom)};
+        double at[3] = {0.0, 0.0, 0.0};
+        centre_of(g.atom, at);
         std::vector<double>* d[3] = {&g.dx, &g.dy, &g.dz};
         std::vector<double>* d2[3] = {&g.dx2, &g.dy2, &g.dz2};
         std::vector<double>* ex[3] = {&g.ex, &g.ey, &g.ez};

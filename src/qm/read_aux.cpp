@@ -147,6 +147,7 @@ bool read_auxfile_body(const ReadContext& ctx, const std::string& path, int n)
     const int ibotptr = ctx.atom->get_natom();
 
     std::optional<std::string> title;
+    std::optional<std::string> stopMessage;
     std::optional<double> heat, dipole, totalEnergy, nelec;
     std::optional<std::array<double, 3>> dipvec;
     Block symbols, aoAtom, aoType, aoZeta, aoPqn, charges, overlap, vectors, eigenvalues, freq,
@@ -172,6 +173,14 @@ bool read_auxfile_body(const ReadContext& ctx, const std::string& path, int n)
                     t.erase(0, 1);
                 }
                 title = t;
+            }
+            // The reason MOPAC gives for stopping a job short (a FORCE job
+            // away from a stationary point, for one).
+            if (qmread::fields(cur).size() > 0 && cur.compare(cur.find_first_not_of(' '), 14,
+                                                              "ERROR_MESSAGE=") == 0) {
+                std::string t = cur.substr(cur.find('=') + 1);
+                t.erase(std::remove(t.begin(), t.end(), '"'), t.end());
+                stopMessage = t;
             }
             if (contains(cur, "HEAT_OF_FORMATION"))
                 heat = qmread::value_after_eq(cur);
@@ -254,6 +263,14 @@ bool read_auxfile_body(const ReadContext& ctx, const std::string& path, int n)
         in->seekg(back);
     }
     scan(stop);
+    // MOPAC gives the title of the job that heads an "Input data" block
+    // only; the others take the title of their job in the input.
+    if ((!title || title->empty()) && n >= 1) {
+        const std::vector<std::string> titles = aux_input_titles(path);
+        if (titles.size() == jobs.structures().size() && static_cast<size_t>(n) <= titles.size() &&
+            !titles[n - 1].empty())
+            title = titles[n - 1];
+    }
     // A block the file ends inside: the job was cut short, nothing is read.
     const std::pair<const Block*, const char*> named[] = {
         {&symbols, "ATOM_EL"},          {&aoAtom, "AO_ATOMINDEX"}, {&aoType, "ATOM_SYMTYPE"},
@@ -268,6 +285,10 @@ bool read_auxfile_body(const ReadContext& ctx, const std::string& path, int n)
     if (coordsCut)
         return problems.fail(path, qmread::cut_short(*in, QStringLiteral("the ATOM_X_OPT block")));
     in.reset();
+
+    if (stopMessage)
+        problems.add(QStringLiteral("MOPAC stopped this job: %1")
+                         .arg(QString::fromStdString(*stopMessage).trimmed()));
 
     // ---- single values
     if (title)

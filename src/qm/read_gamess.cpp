@@ -237,6 +237,7 @@ bool read_gamess_body(const ReadContext& ctx, const std::string& path, int)
     bool uhf = false;
     std::optional<double> finalEnergy;  // "FINAL ... ENERGY IS", for runs without the other
     std::optional<std::string> runTitle;  // the line under "RUN TITLE" and its rule
+    std::optional<std::string> semiEmpirical;  // the method of a semi-empirical run
     while (qmread::line(*in, line)) {
         if (!runTitle && qmread::fields(line) == std::vector<std::string>{"RUN", "TITLE"}) {
             std::string rule, t;
@@ -276,6 +277,14 @@ bool read_gamess_body(const ReadContext& ctx, const std::string& path, int)
                 trFirst = qmread::integer(f[1]);
                 trLast = qmread::integer(f[3]);
             }
+        }
+        // The basis named in the run's option echo (not in an input card):
+        // a semi-empirical method has no Gaussian basis set.
+        if (!semiEmpirical && contains(line, "GBASIS=") && !contains(line, "INPUT CARD")) {
+            const auto f = qmread::fields(line.substr(line.find("GBASIS=") + 7));
+            if (!f.empty() && (f[0] == "AM1" || f[0] == "PM3" || f[0] == "MNDO" || f[0] == "RM1" ||
+                               f[0] == "PM6"))
+                semiEmpirical = f[0];
         }
         if (contains(line, "$CONTRL OPTIONS")) {
             qmread::line(*in, line);
@@ -428,7 +437,8 @@ bool read_gamess_body(const ReadContext& ctx, const std::string& path, int)
                              .arg(QString::fromStdString(r.symbol)));
     }
     if (ghosts)
-        problems.add(QStringLiteral("%1 ghost atom(s) (nuclear charge 0) were skipped").arg(ghosts));
+        problems.add(QStringLiteral("%1 ghost atom(s) (nuclear charge 0) were left out of "
+                                    "the structure").arg(ghosts));
     const int N = ctx.atom->get_natom() - ibotptr;
 
     // The basis of every atom: the listed atoms in order, or, when the
@@ -461,7 +471,8 @@ bool read_gamess_body(const ReadContext& ctx, const std::string& path, int)
         basisOk = false;
     }
     std::vector<Shell> shells;
-    bool onGhost = false;
+    std::vector<size_t> shellRow;  // the geometry row of each shell
+    bool onUnread = false;
     if (basisOk) {
         int iMo = 0;
         for (size_t i = 0; i < rows.size(); ++i)
@@ -469,21 +480,38 @@ bool read_gamess_body(const ReadContext& ctx, const std::string& path, int)
                 s.atom = storeIndex[i];
                 s.first = iMo;
                 iMo += functions_of(s.type);
-                if (s.atom < 0)
-                    onGhost = true;
+                if (s.atom < 0 && rows[i].charge != 0.0)
+                    onUnread = true;
                 shells.push_back(s);
+                shellRow.push_back(i);
             }
         if (iMo != norb)
             basisOk = false;
     }
-    if (norb > 0 && !basisOk && basisProblem.isEmpty())
+    if (semiEmpirical) {
+        basisOk = false;
+        basisProblem = QStringLiteral("the run is semi-empirical (%1): its orbitals are over "
+                                      "Slater functions, not a Gaussian basis set; no orbitals "
+                                      "stored")
+                           .arg(QString::fromStdString(*semiEmpirical));
+    } else if (norb > 0 && !basisOk && basisProblem.isEmpty())
         basisProblem = QStringLiteral("the basis set does not give the %1 basis functions the "
                                       "file announces; no orbitals stored")
                            .arg(norb);
-    else if (onGhost) {
+    else if (onUnread) {
         basisOk = false;
-        basisProblem = QStringLiteral("basis functions sit on ghost atoms, which the store does "
-                                      "not hold; no orbitals stored");
+        basisProblem = QStringLiteral("basis functions sit on atoms that were not read; no "
+                                      "orbitals stored");
+    }
+    // A ghost's place is held against three atoms read that are not in line.
+    for (size_t k = 0; basisOk && k < shells.size(); ++k) {
+        OrbData probe(ctx.atom);
+        if (shells[k].atom < 0 &&
+            probe.add_ghost(rows[shellRow[k]].p, ibotptr, ctx.atom->get_natom()) == -1) {
+            basisOk = false;
+            basisProblem = QStringLiteral("basis functions sit on ghost atoms beside fewer than "
+                                          "three atoms out of line; no orbitals stored");
+        }
     }
 
     // ---- pass 5: the orbitals; the last whole set of the file (after an
@@ -547,8 +575,19 @@ bool read_gamess_body(const ReadContext& ctx, const std::string& path, int)
             if (uhf)
                 ctx.curOrb->set_bspin(true);
             ctx.curOrb->allocate_gshell(norb);
-            for (const Shell& s : shells)
-                ctx.curOrb->add_gshell(s.atom, s.type, s.expon, s.coeff, s.coeffP, s.first);
+            // A ghost atom's functions sit at its place, held against the
+            // atoms read (the store does not hold the ghost).
+            std::vector<int> ghostCentre(rows.size(), -1);
+            for (size_t k = 0; k < shells.size(); ++k) {
+                const size_t i = shellRow[k];
+                if (shells[k].atom < 0 && ghostCentre[i] == -1)
+                    ghostCentre[i] = ctx.curOrb->add_ghost(rows[i].p, ibotptr, ctx.atom->get_natom());
+            }
+            for (size_t k = 0; k < shells.size(); ++k) {
+                const Shell& s = shells[k];
+                ctx.curOrb->add_gshell(s.atom >= 0 ? s.atom : ghostCentre[shellRow[k]], s.type,
+                                       s.expon, s.coeff, s.coeffP, s.first);
+            }
             ctx.curOrb->allocate_mo_energy();
             ctx.curOrb->allocate_mo_coef();
             if (uhf) {

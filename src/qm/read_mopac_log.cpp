@@ -89,7 +89,7 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
     };
     std::vector<Precise> precise;  // the last eight-decimal table before the block
     while (seen < want && qmread::line(*in, line)) {
-        if (contains(line, "CARTESIAN COORDINATES")) {
+        if (records::mopac_geometry_heading(line)) {
             if (++seen < want)
                 precise.clear();
             continue;
@@ -186,9 +186,27 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
         ctx.atom->centerMolecule();
     }
 
-    // ---- pass 2: energies (the last line of each kind)
+    // ---- pass 2: energies (the last line of each kind), and the reasons
+    // MOPAC gives for stopping a job short, in its box of termination
+    // messages (a FORCE job away from a stationary point, for one)
     rewind(*in);
+    bool inBox = false;
     while (qmread::line(*in, line)) {
+        if (contains(line, "Error and normal termination messages")) {
+            inBox = true;
+            continue;
+        }
+        if (inBox) {
+            const size_t a = line.find_first_not_of(" *"), b = line.find_last_not_of(" *\r");
+            if (line.find('*') == std::string::npos) {
+                inBox = false;
+            } else if (a != std::string::npos) {
+                const std::string said = line.substr(a, b - a + 1);
+                if (said != "JOB ENDED NORMALLY")
+                    problems.add(QStringLiteral("MOPAC stopped a job: %1").arg(QString::fromStdString(said)));
+            }
+            continue;
+        }
         if (contains(line, "HEAT OF FORMATION"))
             ctx.qmProps.heatFormation = qmread::value_after_eq(line);
         if (contains(line, "TOTAL ENERGY"))

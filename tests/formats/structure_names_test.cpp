@@ -87,7 +87,10 @@ TEST(StructureNames, FoundAPartAtATimeAsInOnePass)
          {"Struct_1", "Struct_2"}, 2},
         {ftype::LAMMPS_DUMP, "ITEM: TIMESTEP\n0\nITEM: NUMBER OF ATOMS\n1\nITEM: TIMESTEP\n10\n",
          {"Struct_0", "Struct_1"}, 2},
-        {ftype::MOPAC_OUTPUT, "  CARTESIAN COORDINATES\n x\n  CARTESIAN COORDINATES\n",
+        // A force job's force-constant table is no geometry.
+        {ftype::MOPAC_OUTPUT,
+         "  CARTESIAN COORDINATES\n x\n  CARTESIAN COORDINATES\n"
+         "   FORCE CONSTANT IN CARTESIAN COORDINATES (Millidynes/A)\n",
          {"Struct_0", "Struct_1"}, 2},
         {ftype::ADF_OUTPUT,
          " Coordinates (Cartesian)\n Coordinates (Cartesian)\n Coordinates (Internal)\n",

@@ -2,6 +2,8 @@
 // hand-made files for the layout's corner cases.
 #include "qm_fixture.h"
 
+#include "formats/structurenames.h"
+
 #include <Eigen/Dense>
 
 #include <cmath>
@@ -469,6 +471,9 @@ TEST_F(AuxTest, OneFileBatchWithForceGivesEachConformerItsOwnResults)
         vib.initFreqData();
         hub->qmProps = QmProperties();
         ASSERT_TRUE(read(aux, ftype::MOPAC_AUX, k + 1));
+        // Each its own title: that of the job that wrote its results (the
+        // AUX file gives the first only, the input all of them).
+        EXPECT_EQ(atom->get_struct_title(), "conformer " + std::to_string(k + 1) + " force");
         ASSERT_TRUE(hub->qmProps.heatFormation);
         EXPECT_NEAR(*hub->qmProps.heatFormation, heats[k], 1e-3);
         ASSERT_TRUE(hub->qmProps.ir);
@@ -485,6 +490,11 @@ TEST_F(AuxTest, OneFileBatchWithForceGivesEachConformerItsOwnResults)
             }
         EXPECT_LT(worst, 1e-3);
     }
+    StructureNames names(aux, ftype::MOPAC_AUX, nullptr);
+    names.fetch(100, nullptr);
+    ASSERT_EQ(names.count(), 6);
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ(names.item(k).toStdString(), "conformer " + std::to_string(k + 1) + " force");
     // No seventh structure.
     clear();
     EXPECT_FALSE(read(aux, ftype::MOPAC_AUX, 7));

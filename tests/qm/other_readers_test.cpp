@@ -128,10 +128,8 @@ TEST_F(ReadersTest, MopacTwentyTwoOutput)
             if (line.find("CARTESIAN COORDINATES") == std::string::npos)
                 continue;
             std::vector<double> b;
-            if (line.find("FORCE CONSTANT") != std::string::npos) {
-                blocks.push_back(b);  // a force-constant table, no geometry
-                continue;
-            }
+            if (line.find("FORCE CONSTANT") != std::string::npos)
+                continue;  // a force-constant table, no geometry, not listed
             int rows = 0;
             while (rows < 4 && std::getline(s, line)) {
                 std::istringstream w(line);
@@ -158,15 +156,9 @@ TEST_F(ReadersTest, MopacTwentyTwoOutput)
         orb.clear();
         vib.initFreqData();
         prompts.asked.clear();
-        const bool ok = read(outp, ftype::MOPAC_OUTPUT, static_cast<int>(n + 1));
-        if (blocks[n].size() != 12) {
-            // A table that is no geometry: refused with a message.
-            EXPECT_FALSE(ok);
-            EXPECT_EQ(atom->get_natom(), 0);
-            EXPECT_TRUE(messages_mention("holds no atom rows"));
-            continue;
-        }
-        ASSERT_TRUE(ok);
+        // Every structure listed is a geometry, and is read.
+        ASSERT_EQ(blocks[n].size(), 12u);
+        ASSERT_TRUE(read(outp, ftype::MOPAC_OUTPUT, static_cast<int>(n + 1)));
         EXPECT_DOUBLE_EQ(*hub->qmProps.heatFormation, heat);
         // The AM1 orbitals and the vibrations of this layout are read too.
         EXPECT_TRUE(hub->qmProps.mo);

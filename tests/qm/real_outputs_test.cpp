@@ -6,6 +6,8 @@
 // occupations, and the orbitals' normalisation on a grid.
 #include "qm_fixture.h"
 
+#include "formats/structurenames.h"
+
 #include <QStringList>
 
 #include <array>
@@ -452,7 +454,14 @@ TEST_F(RealOutputs, MopacOutputsAgreeWithTheirAuxFiles)
         r.nbasis = orb.get_nbasis();
         return r;
     };
-    // (the force job's second "CARTESIAN COORDINATES" heads its force constants)
+    // The force job prints one geometry (its force-constant table, headed
+    // "... IN CARTESIAN COORDINATES", is none); the optimisation two.
+    for (const auto& [name, count] : {std::pair<const char*, int>{"mopac22_hcho_am1_force.out", 1},
+                                      {"mopac22_hcho_am1_opt.out", 2}}) {
+        StructureNames names(real(std::string("mopac/") + name), ftype::MOPAC_OUTPUT, nullptr, false);
+        names.fetch(100, nullptr);
+        EXPECT_EQ(names.count(), count) << name;
+    }
     const Run fo = take("mopac/mopac22_hcho_am1_force.out", ftype::MOPAC_OUTPUT, 1);
     const Run fa = take("mopac/mopac22_hcho_am1_force.aux", ftype::MOPAC_AUX, 1);
     ASSERT_EQ(fo.xyz.size(), 12u);
@@ -659,6 +668,100 @@ TEST_F(RealOutputs, MopacDipoleLineWithoutItsValue)
             }
         }
         EXPECT_EQ(zeroed, 1);
+    }
+}
+
+// Divinylbenzene from a real GAMESS run (C2h, its basis listed for the
+// symmetry-unique atoms) with its last pair of H made ghosts (nuclear charge
+// 0): the structure holds the 18 other atoms, and every orbital keeps the
+// ghosts' basis functions at their places, so it has the values of the run
+// as printed at points around all 20 centres, also after the atoms move.
+TEST_F(RealOutputs, GamessGhostAtomsKeepTheirBasisFunctions)
+{
+    const std::string name = "gamess/gamess2017_dvb_sp.out";
+    std::string ghosted = slurp(real(name));
+    for (const char* row : {" H           1.0    -9.3199827904", " H           1.0     9.3199827904"}) {
+        const size_t at = ghosted.find(row);
+        ASSERT_NE(at, std::string::npos) << row;
+        ghosted.replace(at + 13, 3, "0.0");
+    }
+    ASSERT_TRUE(read(real(name), ftype::GAMESS_OUTPUT)) << said();
+    ASSERT_EQ(atom->get_natom(), 20);
+    ASSERT_TRUE(hub->qmProps.mo);
+    const int nbasis = orb.get_nbasis(), nmo = orb.get_norb();
+    std::vector<std::array<double, 3>> at, points;
+    for (int i = 0; i < 20; ++i)
+        at.push_back({atom->get_x(i), atom->get_y(i), atom->get_z(i)});
+    for (const auto& c : at)
+        for (const std::array<double, 3> d : {std::array<double, 3>{0.0, 0.0, 0.0}, {0.3, -0.2, 0.1},
+                                              {-0.5, 0.4, 0.6}})
+            points.push_back({c[0] + d[0], c[1] + d[1], c[2] + d[2]});
+    auto values = [&](const std::array<double, 3>& shift) {
+        std::vector<double> v;
+        for (int m = 0; m < nmo; ++m) {
+            orb.set_MO(m);
+            for (const auto& p : points)
+                v.push_back(orb.compute_gauss_value(p[0] + shift[0], p[1] + shift[1], p[2] + shift[2]));
+        }
+        return v;
+    };
+    const std::vector<double> whole = values({0.0, 0.0, 0.0});
+    double largest = 0.0;
+    for (double v : whole)
+        largest = std::max(largest, std::fabs(v));
+    ASSERT_GT(largest, 0.1);
+
+    reset();
+    ASSERT_TRUE(read(file("ghost.out", ghosted), ftype::GAMESS_OUTPUT)) << said();
+    EXPECT_TRUE(messages_mention("ghost"));
+    EXPECT_FALSE(messages_mention("no orbitals")) << said();
+    ASSERT_EQ(atom->get_natom(), 18);
+    ASSERT_TRUE(hub->qmProps.mo);
+    EXPECT_EQ(orb.get_nbasis(), nbasis);
+    ASSERT_EQ(orb.get_norb(), nmo);
+    // The reading moves the atoms as one (its centring).
+    const std::array<double, 3> shift = {atom->get_x(0) - at[0][0], atom->get_y(0) - at[0][1],
+                                         atom->get_z(0) - at[0][2]};
+    for (int i = 1; i < 18; ++i) {
+        EXPECT_NEAR(atom->get_x(i) - at[i][0], shift[0], 1e-9);
+        EXPECT_NEAR(atom->get_y(i) - at[i][1], shift[1], 1e-9);
+        EXPECT_NEAR(atom->get_z(i) - at[i][2], shift[2], 1e-9);
+    }
+    const std::vector<double> ghost = values(shift);
+    ASSERT_EQ(ghost.size(), whole.size());
+    for (size_t k = 0; k < whole.size(); ++k)
+        EXPECT_NEAR(ghost[k], whole[k], 1e-9 * largest) << k;
+    // The ghosts' functions go with the atoms they were read with.
+    for (int i = 0; i < 18; ++i)
+        atom->set_x(i, atom->get_x(i) + 1.5);
+    const std::vector<double> moved = values({shift[0] + 1.5, shift[1], shift[2]});
+    for (size_t k = 0; k < whole.size(); ++k)
+        EXPECT_NEAR(moved[k], whole[k], 1e-9 * largest) << k;
+}
+
+// The reasons a job brought back less are named for what they are: a real
+// semi-empirical GAMESS run (AM1, the NH3 transition state) has no Gaussian
+// basis for its orbitals; a MOPAC 22 FORCE job away from a stationary point
+// (a real run of acetonitrile) was stopped by MOPAC, which says why in both
+// its files.
+TEST_F(RealOutputs, MessagesNameWhyResultsAreMissing)
+{
+    EXPECT_TRUE(read(real("gamess/gamess2017_nh3_ts_ir.out"), ftype::GAMESS_OUTPUT)) << said();
+    EXPECT_EQ(atom->get_natom(), 4);
+    EXPECT_FALSE(hub->qmProps.mo);
+    EXPECT_TRUE(messages_mention("semi-empirical (AM1)")) << said();
+    EXPECT_FALSE(messages_mention("basis functions the file announces")) << said();
+
+    for (const auto& [name, type] : {std::pair<const char*, int>{"mopac/mopac22_acn_am1_force_stopped.out",
+                                                                 ftype::MOPAC_OUTPUT},
+                                     {"mopac/mopac22_acn_am1_force_stopped.aux", ftype::MOPAC_AUX}}) {
+        SCOPED_TRACE(name);
+        reset();
+        EXPECT_TRUE(read(real(name), type)) << said();
+        EXPECT_EQ(atom->get_natom(), 6);
+        EXPECT_FALSE(hub->qmProps.ir);
+        EXPECT_TRUE(messages_mention("MOPAC stopped")) << said();
+        EXPECT_TRUE(messages_mention("Gradient in FORCE is too large")) << said();
     }
 }
 

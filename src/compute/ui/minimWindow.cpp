@@ -147,10 +147,11 @@ void minimWindow::writeEnergy(const EnergyReport& r)
 
 void minimWindow::outminstat(int iter, double value, double energy)
 {
+    // The energy panel follows every progress line, as the view does.
+    EnergyReport report;
+    if (energySource && energySource(report))
+        writeEnergy(report);
     if (iter == 5 || iline == 10) {
-        EnergyReport report;
-        if (energySource && energySource(report))
-            writeEnergy(report);
         iline = 0;
         for (QLabel* l : lineLabels())
             l->clear();

@@ -30,8 +30,8 @@ public:
     void energies(const EnergyReport& report) override { writeEnergy(report); }
 
     // One progress line: iter, the middle value (shown as at most 99) and the
-    // energy; refreshes the energy panel first at iteration 5 and when all ten
-    // lines are full; then runs the event loop once.
+    // energy, after a refresh of the energy panel; the lines start again at
+    // iteration 5 and when all ten are full; then runs the event loop once.
     void outminstat(int iter, double value, double energy);
     // Shows the energies and properties of a report.
     void writeEnergy(const EnergyReport& report);

@@ -41,26 +41,30 @@ TEST_F(MinimWindowTest, ProgressLinesClampTheMiddleValue)
     }
 }
 
-TEST_F(MinimWindowTest, EleventhReportRefreshesAndRestartsTheList)
+// Every progress line (each comes with a redraw of the view) shows the
+// energies of that moment; the eleventh line starts the list again.
+TEST_F(MinimWindowTest, EveryReportRefreshesTheEnergiesAndTheEleventhRestartsTheList)
 {
     int refreshes = 0;
     w.set_energy_source([&](EnergyReport& r) {
         ++refreshes;
         r.field = 8;
-        r.total = -3.14159265;
+        r.total = refreshes + 0.5;
         return true;
     });
     const int iters[] = {1, 2, 3, 4, 6, 7, 8, 9, 10, 11};
-    for (int i : iters)
+    for (int i : iters) {
         w.outminstat(i, 1.0, 2.0);
+        EXPECT_EQ(w.value_text(0), QString::number(refreshes + 0.5)) << i;
+    }
     EXPECT_EQ(w.filled_lines(), 10);
-    EXPECT_EQ(refreshes, 0);
+    EXPECT_EQ(refreshes, 10);
     w.outminstat(12, 1.0, 2.0);
-    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(refreshes, 11);
     EXPECT_EQ(w.filled_lines(), 1);
     EXPECT_EQ(w.line_text(1), "12   1   2");
     EXPECT_EQ(w.line_text(2), "");
-    EXPECT_EQ(w.value_text(0), "-3.14159");
+    EXPECT_EQ(w.value_text(0), "11.5");
     EXPECT_EQ(w.value_text(7), "United Atom");
 }
 
