@@ -1,12 +1,12 @@
 #include "app/dlgExit.h"
 
 #include "formats/files.h"
+#include "formats/textfile.h"
 #include "model/atom.h"
 #include "model/runtimefiles.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <QLabel>
 #include <QPushButton>
@@ -54,18 +54,11 @@ void MydlgExit::write_log()
     QByteArray out;
     for (const QByteArray& l : lines)
         out += l + '\n';
-    if (finfo->get_append()) {
-        QFile dest(path);
-        if (dest.open(QIODevice::Append))
-            dest.write(out);
-        return;
-    }
-    // A replaced file is written beside and renamed, so a failure keeps it.
-    QSaveFile dest(path);
-    if (dest.open(QIODevice::WriteOnly)) {
-        dest.write(out);
-        dest.commit();
-    }
+    // Written beside and renamed (an append too), so a failure keeps the file.
+    QString why;
+    const std::string target = textfile::spath(path);
+    if (!textfile::write(target, out.toStdString(), finfo->get_append(), false, &why))
+        textfile::write_error(target, why);
 }
 
 void MydlgExit::write_str()

@@ -14,13 +14,13 @@
 #include "compute/compute.h"
 #include "compute/ui/minimWindow.h"
 #include "formats/files.h"
+#include "formats/textfile.h"
 #include "model/atom.h"
 #include "model/fix.h"
 #include "model/prompt.h"
 #include "view/ui/glwidget.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSettings>
 
 #include <sstream>
@@ -172,9 +172,7 @@ void MainWindow::export_dihedral_text(int ntor)
             }
     }
     // Written whole or not at all: a file that cannot be written stays as it was.
-    QSaveFile out(c.name);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
-    out.write(QByteArray::fromStdString(text.str()));
-    out.commit();
+    QString why;
+    if (!textfile::write(textfile::spath(c.name), text.str(), false, false, &why))
+        textfile::write_error(textfile::spath(c.name), why);
 }

@@ -1,6 +1,7 @@
 // Monomer files.
 
 #include "builder/monomer.h"
+#include "model/runtimefiles.h"
 
 #include "model/atom.h"
 #include "model/elements.h"
@@ -109,10 +110,13 @@ bool save(Atom& atom, Tags& tags, const QString& path, QString* error)
         atom.addH->hdelete(1);
     }
     const std::vector<BondRec> bonds = store_bonds(atom);
+    QString why;
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Text)) {
+    if (!runtimefiles::plainSaveTarget(path, &why) ||
+        !f.open(QIODevice::WriteOnly | QIODevice::Text)) {
         if (error)
-            *error = QStringLiteral("Unable to write the monomer file %1: %2").arg(path, f.errorString());
+            *error = QStringLiteral("Unable to write the monomer file %1: %2")
+                         .arg(path, why.isEmpty() ? f.errorString() : why);
         return false;
     }
     QString text;

@@ -5,6 +5,7 @@
 // the batch ends.
 
 #include "compute/compute.h"
+#include "model/runtimefiles.h"
 
 #include "geometry/connolly.h"
 #include "formats/files.h"
@@ -165,7 +166,8 @@ void Compute::do_batch()
     const bool writes = batch_min || batch_format;
     if (writes) {
         QString why;
-        bool ok = output.open(QIODevice::WriteOnly);
+        bool ok = runtimefiles::plainSaveTarget(writePath, &why) &&
+                  output.open(QIODevice::WriteOnly);
         if (ok && firstAppend && QFileInfo::exists(writePath)) {
             QFile old(writePath);
             ok = old.open(QIODevice::ReadOnly);

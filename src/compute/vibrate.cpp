@@ -4,6 +4,7 @@
 // report with the thermodynamic functions in the log.
 
 #include "geometry/hqrii.h"
+#include "model/runtimefiles.h"
 #include "geometry/ptgrp.h"
 #include "compute/compute.h"
 #include "compute/vibsym.h"
@@ -212,7 +213,8 @@ void Compute::vibrate(std::string VibfileName)
     };
 
     QSaveFile vibfile(QString::fromStdString(VibfileName));
-    if (!vibfile.open(QIODevice::WriteOnly | QIODevice::Text)) {
+    if (!runtimefiles::plainSaveTarget(vibfile.fileName()) ||
+        !vibfile.open(QIODevice::WriteOnly | QIODevice::Text)) {
         prompt::information(kTitle, QStringLiteral("Could not open Vibration output file."));
         return;
     }

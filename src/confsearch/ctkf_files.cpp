@@ -6,6 +6,7 @@
 
 #include "compute/compute.h"
 #include "formats/files.h"
+#include "formats/textfile.h"
 #include "model/atom.h"
 #include "params/field.h"
 #include "perception/atomType.h"
@@ -51,9 +52,7 @@ std::vector<double> record_energies(const std::string& filename)
 bool Ctkf::write_ctkf(const std::string& filename)
 {
     const bool append = finfo && finfo->get_append();
-    std::ofstream out(filename, append ? std::ios::app : std::ios::trunc);
-    if (!out.is_open())
-        return false;
+    std::ostringstream out;
     const int n = atom->get_natom();
     out << n << " " << atom->get_nbond() << "\n";
     out << (compute && compute->ffield ? compute->ffield->get_type() : 0) << "\n";
@@ -66,8 +65,8 @@ bool Ctkf::write_ctkf(const std::string& filename)
     }
     out << nfound << " " << ecurrent << "\n";
     out << "$$$$\n";
-    out.close();
-    return !out.fail();
+    // The record is written whole (appended or in a new file) or not at all.
+    return textfile::write(filename, out.str(), append, false, nullptr);
 }
 
 void Ctkf::read_ctkf(const std::string& filename, int n)

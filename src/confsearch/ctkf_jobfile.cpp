@@ -5,13 +5,13 @@
 #include "confsearch/ctkf_select.h"
 
 #include "compute/compute.h"
+#include "formats/textfile.h"
 #include "model/Tokenizer.h"
 #include "model/atom.h"
 #include "model/elements.h"
 #include "params/field.h"
 #include "perception/addHydrogen.h"
 
-#include <QSaveFile>
 
 #include <cstdarg>
 #include <cstdio>
@@ -540,16 +540,10 @@ bool Ctkf::write_version2_input(const std::string& filename, QString* why)
     if (lone_pairs)
         atom->hadd();
 
-    QSaveFile f(QString::fromStdString(filename));
-    if (!f.open(QIODevice::WriteOnly))
+    QString reason;
+    if (!textfile::write(filename, out.str(), false, false, &reason))
         return fail(QStringLiteral("The job file %1 cannot be written: %2")
-                        .arg(QString::fromStdString(filename), f.errorString()));
-    const std::string text = out.str();
-    if (f.write(text.data(), static_cast<qint64>(text.size())) !=
-            static_cast<qint64>(text.size()) ||
-        !f.commit())
-        return fail(QStringLiteral("The job file %1 cannot be written: %2")
-                        .arg(QString::fromStdString(filename), f.errorString()));
+                        .arg(QString::fromStdString(filename), reason));
     return true;
 }
 

@@ -242,6 +242,11 @@ public:
     // is read); the structure chosen from 1, -1 when none. The names are
     // read only as far as the picker shows them or the user goes.
     int choose_structure(StructureNames& names);
+    // Takes the starts of the structures that the names' scan noted as the
+    // index of their file, when they reach further than the one held and
+    // the file is as it was when the scan began: going to the last name and
+    // reading its structure reads the file once.
+    void take_record_starts(const StructureNames& names);
     // The structure to read of the read file: 1 when it holds fewer than
     // two, else the one chosen in the picker (-1 when none). A long file is
     // read only as far as the picker needs.
@@ -415,14 +420,7 @@ private:
 
     // Where the structures of the file last opened through open_record
     // start, and the file's state when they were noted.
-    struct FileStamp {
-        long long size = -1, mtime = 0, ctime = 0, inode = 0;
-        bool operator==(const FileStamp& o) const
-        {
-            return size == o.size && mtime == o.mtime && ctime == o.ctime && inode == o.inode;
-        }
-    };
-    static bool stamp_of(const std::string& path, FileStamp& stamp);
+    using FileStamp = records::FileStamp;
     // Notes the starts of the file's structures (the index of that file)
     // on to that of structure `upto`, or to the end of the file.
     void note_record_starts(const std::string& path, int type, int upto);

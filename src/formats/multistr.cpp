@@ -31,6 +31,7 @@ int Finfo::get_numstr()
     StructureNames counter(tf::spath(full_read_name), read_type, atom, false);
     counter.fetch(std::numeric_limits<int>::max(), nullptr);
     number_structures = counter.count();
+    take_record_starts(counter);
     return number_structures;
 }
 
@@ -75,6 +76,7 @@ int Finfo::choose_structure(StructureNames& names)
     selected_structure = 0;
     const int row = prompt::chooseFrom(QStringLiteral("Select Structure"),
                                        QStringLiteral("Structures in %1").arg(read_name), names, 0);
+    take_record_starts(names);
     // Every counted structure can be chosen, also where a format names fewer.
     if (row < 0 || row >= names.rows())
         return -1;

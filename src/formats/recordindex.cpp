@@ -6,24 +6,11 @@
 #include "formats/files.h"
 
 #include "formats/records.h"
+#include "formats/structurenames.h"
 #include "formats/textfile.h"
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <limits>
-
-bool Finfo::stamp_of(const std::string& path, FileStamp& stamp)
-{
-    struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    stamp.size = static_cast<long long>(st.st_size);
-    stamp.mtime = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-    stamp.ctime = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
-    stamp.inode = static_cast<long long>(st.st_ino);
-    return true;
-}
 
 void Finfo::note_record_starts(const std::string& path, int type, int upto)
 {
@@ -51,7 +38,7 @@ std::unique_ptr<std::istream> Finfo::open_record(const std::string& path, int ty
 {
     at = records::Start{};
     FileStamp now;
-    if (n >= 2 && !is_runtime_file(path) && stamp_of(path, now)) {
+    if (n >= 2 && !is_runtime_file(path) && records::stamp_of(path, now)) {
         const bool same = record_index.path == path && record_index.type == type;
         if (!same || !(record_index.stamp == now)) {
             // A file counted before and changed since: its count is taken
@@ -73,11 +60,37 @@ std::unique_ptr<std::istream> Finfo::open_record(const std::string& path, int ty
             const records::Start best = *std::prev(after);
             auto in = textfile::open_at(path, best.offset, false, nullptr);
             FileStamp later;
-            if (in && stamp_of(path, later) && later == record_index.stamp) {
+            if (in && records::stamp_of(path, later) && later == record_index.stamp) {
                 at = best;
                 return in;
             }
         }
     }
     return open_input(path);
+}
+
+void Finfo::take_record_starts(const StructureNames& names)
+{
+    const std::string& path = names.path();
+    const std::vector<records::Start>& starts = names.record_starts();
+    if (starts.size() < 2 || is_runtime_file(path))
+        return;
+    FileStamp now;
+    if (!records::stamp_of(path, now) || !(now == names.stamp()))
+        return;
+    RecordIndex& ix = record_index;
+    const bool same = ix.path == path && ix.type == names.file_type() && ix.stamp == now;
+    if (same && (ix.complete || (!ix.starts.empty() &&
+                                 ix.starts.back().record >= starts.back().record)))
+        return;
+    // The counted structures are those of the file as it is now.
+    if (!same && ix.path == path && ix.type == names.file_type() && names.file_type() == read_type &&
+        path == textfile::spath(full_read_name))
+        count_known = false;
+    ix = RecordIndex{};
+    ix.path = path;
+    ix.type = names.file_type();
+    ix.stamp = now;
+    ix.starts = starts;
+    ix.complete = names.record_starts_complete();
 }

@@ -8,6 +8,8 @@
 #include "params/atom_k.h"
 #include "params/param.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include <QString>
@@ -290,95 +292,146 @@ std::vector<PdbBlock> pdb_blocks(std::istream& in)
 
 namespace records {
 
-bool more_record_starts(int type, std::istream& in, int upto, std::vector<Start>& starts,
-                        std::vector<long long>* loose)
+StartScan::StartScan(int type, std::vector<Start>& starts, int upto,
+                     std::vector<long long>* loose)
+    : type(type), starts(starts), upto(upto), loose(loose)
 {
     if (starts.empty())
         starts.push_back(Start{});
-    const Start from = starts.back();
-    std::string line;
-    int lines = from.line;
-    auto here = [&]() { return static_cast<long long>(in.tellg()); };
-    // Structure k starts at `at`: noted unless it is the one the scan began at.
-    auto add = [&](int k, long long at) {
-        if (k > starts.back().record)
-            starts.push_back({at, k, lines});
-        return k >= upto;
-    };
+    const Start& from = starts.back();
+    lines = from.line;
+    after = from.offset;
     switch (type) {
     case ftype::ZNT:  // the reader looks for the n-th title line
-    case ftype::MOL2: {
+    case ftype::MOL2:
         // Structure k (from 2) starts at the k-th title line; the scan begins
         // at the beginning or at a title line.
-        int titles = from.record - 1;
-        for (long long at = here(); at >= 0 && Finfo::my_getline(in, line); at = here()) {
-            const bool title = type == ftype::ZNT
-                ? textfile::first_word(line) == "{ZNT"
-                : line.find("@<TRIPOS>MOLECULE") != std::string::npos;
-            if (title && ++titles >= 2 && add(titles, at))
-                return false;
-            ++lines;
-        }
-        return true;
-    }
-    case ftype::SDF: {  // the reader passes over n - 1 "$$$$" lines
-        int k = from.record;
-        while (Finfo::my_getline(in, line)) {
-            ++lines;
-            if (textfile::first_word(line) == "$$$$") {
-                const long long at = here();
-                if (at < 0)
-                    return true;
-                if (add(++k, at))
-                    return false;
-            }
-        }
-        return true;
-    }
-    case ftype::XYZ: {  // the reader passes over n - 1 records by the counting rule
+        k = from.record - 1;
+        break;
+    case ftype::SDF:  // the reader passes over n - 1 "$$$$" lines
+        k = from.record;
+        break;
+    case ftype::XYZ:  // the reader passes over n - 1 records by the counting rule
         // Structure k (from 2) starts where structure k - 1 ended; the scan
         // begins at the beginning or at such an end.
-        long long after = from.offset;  // the end of the last record passed over
-        int k = from.record - 1;
-        while (Finfo::my_getline(in, line)) {
-            if (textfile::blank(line))
-                continue;
-            int n = 0;
-            if (!leading_count(line, n))
-                return true;
-            if (++k >= 2 && add(k, after))
-                return false;
-            Finfo::my_getline(in, line);
-            for (int i = 0; i < n && Finfo::my_getline(in, line); ++i) {
-            }
-            after = here();
-            if (after < 0)
-                return true;
-        }
-        return true;
-    }
-    case ftype::PDB: {  // a block starts at its first atom record; blocks end as pdb_blocks says
+        k = from.record - 1;
+        break;
+    case ftype::PDB:  // a block starts at its first atom record; blocks end as pdb_blocks says
         // The connection records of every model may stand anywhere: the
         // scan runs from the beginning to the end of the file.
-        bool atoms = false;
-        int blocks = 0;
-        for (long long at = here(); at >= 0 && Finfo::my_getline(in, line); at = here()) {
-            if (pdb_is_atom(line)) {
-                if (!atoms && ++blocks >= 2)
-                    add(blocks, at);
-                atoms = true;
-            } else if (pdb_is_boundary(line)) {
-                atoms = false;
-            } else if (!atoms && loose && pdb_is_conect(line)) {
-                loose->push_back(at);
-            }
-            ++lines;
-        }
-        return true;
-    }
+        k = 0;
+        break;
     default:
+        rule = false;
+        end = true;
+        break;
+    }
+}
+
+// Structure n starts at `at`: noted unless it is the one the scan began at.
+bool StartScan::add(int n, long long at)
+{
+    if (n > starts.back().record)
+        starts.push_back({at, n, lines});
+    return n >= upto;
+}
+
+bool StartScan::take(const std::string& line, long long at, long long next)
+{
+    if (end)
+        return true;
+    switch (type) {
+    case ftype::ZNT:
+    case ftype::MOL2: {
+        const bool title = type == ftype::ZNT ? textfile::first_word(line) == "{ZNT"
+                                              : line.find("@<TRIPOS>MOLECULE") != std::string::npos;
+        if (title && ++k >= 2 && add(k, at))
+            return true;
+        ++lines;
+        if (next < 0)
+            end = true;
+        return end;
+    }
+    case ftype::SDF:
+        ++lines;
+        if (textfile::first_word(line) == "$$$$") {
+            if (next < 0) {
+                end = true;
+                return true;
+            }
+            if (add(++k, next))
+                return true;
+        }
+        return false;
+    case ftype::XYZ:
+        if (state == 0) {
+            if (textfile::blank(line))
+                return false;
+            int n = 0;
+            if (!leading_count(line, n)) {
+                end = true;
+                return true;
+            }
+            if (++k >= 2 && add(k, after))
+                return true;
+            left = n;
+            state = 1;
+            return false;
+        }
+        if (state == 1 || --left <= 0) {
+            state = state == 1 && left > 0 ? 2 : 0;
+            if (state == 0) {
+                after = next;
+                if (after < 0)
+                    end = true;
+            }
+        }
+        return end;
+    case ftype::PDB:
+        if (pdb_is_atom(line)) {
+            if (!atoms && ++k >= 2)
+                add(k, at);
+            atoms = true;
+        } else if (pdb_is_boundary(line)) {
+            atoms = false;
+        } else if (!atoms && loose && pdb_is_conect(line)) {
+            loose->push_back(at);
+        }
+        ++lines;
+        if (next < 0)
+            end = true;
+        return end;
+    default:
+        end = true;
         return true;
     }
+}
+
+bool more_record_starts(int type, std::istream& in, int upto, std::vector<Start>& starts,
+                        std::vector<long long>* loose)
+{
+    StartScan scan(type, starts, upto, loose);
+    std::string line;
+    long long at = static_cast<long long>(in.tellg());
+    while (!scan.ended() && at >= 0 && Finfo::my_getline(in, line)) {
+        const long long next = static_cast<long long>(in.tellg());
+        if (scan.take(line, at, next))
+            return scan.ended();
+        at = next;
+    }
+    return true;
+}
+
+bool stamp_of(const std::string& path, FileStamp& stamp)
+{
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    stamp.size = static_cast<long long>(st.st_size);
+    stamp.mtime = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    stamp.ctime = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
+    stamp.inode = static_cast<long long>(st.st_ino);
+    return true;
 }
 
 }  // namespace records

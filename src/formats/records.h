@@ -132,6 +132,51 @@ struct Start {
 bool more_record_starts(int type, std::istream& in, int upto, std::vector<Start>& starts,
                         std::vector<long long>* loose = nullptr);
 
+// The same rule a line at a time, for a scan that reads the lines for its
+// own ends (the names of the structures): fed the lines of the input in
+// order from the start of starts.back(), it notes the starts that
+// more_record_starts notes.
+class StartScan {
+public:
+    StartScan(int type, std::vector<Start>& starts, int upto, std::vector<long long>* loose);
+    // Whether the type has a rule (the others note nothing).
+    bool has_rule() const { return rule; }
+    // The line read at byte `at` (the input then at byte `next`; -1 when it
+    // cannot tell): true when the scan is over, because it reached the start
+    // of structure `upto` or found every start (ended()).
+    bool take(const std::string& line, long long at, long long next);
+    bool ended() const { return end; }
+    // The input ended: every start is noted.
+    void finish() { end = true; }
+
+private:
+    bool add(int k, long long at);
+
+    int type;
+    std::vector<Start>& starts;
+    int upto;
+    std::vector<long long>* loose;
+    bool rule = true;
+    bool end = false;
+    int lines = 0;
+    int k = 0;             // the last structure counted
+    long long after = 0;   // XYZ: the end of the last record passed over
+    int state = 0, left = 0;  // XYZ: 0 a count line next, 1 the title, 2 atom lines
+    bool atoms = false;    // PDB: within a block of atom records
+};
+
+// A file's state; any change in it tells that what was noted of the file
+// may no longer hold.
+struct FileStamp {
+    long long size = -1, mtime = 0, ctime = 0, inode = 0;
+    bool operator==(const FileStamp& o) const
+    {
+        return size == o.size && mtime == o.mtime && ctime == o.ctime && inode == o.inode;
+    }
+};
+// False when the path names no plain file.
+bool stamp_of(const std::string& path, FileStamp& stamp);
+
 }  // namespace records
 
 #include <istream>

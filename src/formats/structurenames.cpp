@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <limits>
 
 namespace tf = textfile;
 
@@ -72,7 +73,14 @@ int StructureNames::fetch(int upto, Progress* progress)
         return rows();
     if (!opened) {
         opened = true;
+        records::stamp_of(file, fileStamp);
         in = tf::open(file, false, nullptr);
+        if (in && !read_whole_type(type)) {
+            scan = std::make_unique<records::StartScan>(type, starts,
+                                                        std::numeric_limits<int>::max(), nullptr);
+            if (!scan->has_rule())
+                scan.reset();
+        }
     }
     if (!in) {
         done = true;
@@ -90,8 +98,15 @@ int StructureNames::fetch(int upto, Progress* progress)
     unsigned long lines = 0;
     while (!named || static_cast<int>(found.size()) < upto) {
         if (!Finfo::my_getline(*in, line)) {
+            if (scan)
+                scan->finish();
             finish();
             break;
+        }
+        if (scan && !scan->ended()) {
+            const long long next = static_cast<long long>(in->tellg());
+            scan->take(line, offset, next);
+            offset = next;
         }
         take(line);
         if (stopped) {

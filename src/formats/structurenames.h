@@ -12,6 +12,7 @@
 // names ("Struct_k", k from the number of names).
 
 #include "formats/auxjobs.h"
+#include "formats/records.h"
 #include "model/prompt.h"
 
 #include <istream>
@@ -44,6 +45,13 @@ public:
     const std::vector<std::string>& names() const { return found; }
     // The file's name, for the picker's label.
     const std::string& path() const { return file; }
+    int file_type() const { return type; }
+    // Where the structures start, noted in the same pass by the readers'
+    // rule (records::StartScan) as far as the names were read; every start
+    // once complete. The stamp is the file's state when the pass began.
+    const std::vector<records::Start>& record_starts() const { return starts; }
+    bool record_starts_complete() const { return scan && scan->ended(); }
+    const records::FileStamp& stamp() const { return fileStamp; }
 
 private:
     void take(const std::string& line);
@@ -59,6 +67,10 @@ private:
     bool done = false;
     int counted = 0;
     std::vector<std::string> found;
+    std::vector<records::Start> starts;
+    std::unique_ptr<records::StartScan> scan;
+    records::FileStamp fileStamp;
+    long long offset = 0;  // of the next line
 
     // Where the line-by-line scan stands.
     int generatedNames = 0;  // names made up so far (Struct_k)

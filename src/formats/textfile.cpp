@@ -83,15 +83,8 @@ bool write(const std::string& path, const std::string& text, bool append, bool n
     }
     // A save puts a new file in the target's place: a FIFO, a device or a
     // folder there is not the user's file and is never replaced.
-    {
-        const QFileInfo target(qp);
-        if (target.exists() && !target.isFile()) {
-            if (why)
-                *why = target.isDir() ? QStringLiteral("this is a folder, not a file")
-                                      : QStringLiteral("this is not a plain file");
-            return false;
-        }
-    }
+    if (!runtimefiles::plainSaveTarget(qp, why))
+        return false;
     // An append writes the old text and the new record to a new file that
     // then takes the old one's place, so that a failed append leaves the
     // file as it was.

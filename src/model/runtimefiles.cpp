@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QRegularExpression>
 
@@ -263,6 +264,17 @@ bool createEmpty(const QString& path)
 {
     QFile f;
     return openNoFollow(f, path, QIODevice::WriteOnly);
+}
+
+bool plainSaveTarget(const QString& path, QString* why)
+{
+    const QFileInfo target(path);
+    if (!target.exists() || target.isFile())
+        return true;
+    if (why)
+        *why = target.isDir() ? QStringLiteral("this is a folder, not a file")
+                              : QStringLiteral("this is not a plain file");
+    return false;
 }
 
 }  // namespace runtimefiles

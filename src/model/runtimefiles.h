@@ -49,6 +49,11 @@ QStringList removeInterruptedSaves(const QStringList& folders, const QStringList
 // `mode` is WriteOnly (truncating), Append or ReadOnly.
 bool openNoFollow(QFile& file, const QString& path, QIODevice::OpenMode mode);
 
+// Whether a save may put a new file at `path`: not when a FIFO, a device, a
+// socket or a folder stands there, which is not the user's file and is never
+// replaced. On refusal *why says what stands there.
+bool plainSaveTarget(const QString& path, QString* why = nullptr);
+
 // Creates (or empties) a file in the private folder.
 bool createEmpty(const QString& path);
 

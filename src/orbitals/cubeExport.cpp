@@ -1,5 +1,6 @@
 // The value grid with the atoms of the structure as a Gaussian cube file.
 #include "orbitals/orbData.h"
+#include "model/runtimefiles.h"
 
 #include "model/atom.h"
 
@@ -77,7 +78,7 @@ bool OrbData::write_cube(const std::string& filename, int imo, bool density)
             out += '\n';
         }
     QSaveFile file(QString::fromStdString(filename));
-    if (!file.open(QIODevice::WriteOnly))
+    if (!runtimefiles::plainSaveTarget(file.fileName()) || !file.open(QIODevice::WriteOnly))
         return false;
     if (file.write(out.data(), static_cast<qint64>(out.size())) !=
         static_cast<qint64>(out.size())) {

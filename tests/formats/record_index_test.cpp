@@ -9,7 +9,12 @@
 // line ends.
 #include "formats/hub_fixture.h"
 
+#include "formats/structurenames.h"
+
+#include <QTemporaryDir>
+
 #include <algorithm>
+#include <fstream>
 #include <cstdio>
 #include <sstream>
 #include <vector>
@@ -49,6 +54,18 @@ std::vector<std::string> split_records(const std::string& text)
         from = end;
     }
     return out;
+}
+
+// The bytes this process has read through system calls so far.
+long long bytes_read()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long long value = -1;
+    while (io >> key >> value)
+        if (key == "rchar:")
+            return value;
+    return -1;
 }
 
 struct RecordIndex : Hub, ::testing::Test {
@@ -101,6 +118,43 @@ TEST_F(RecordIndex, AnyOrderGivesTheRecordsAsReadOnTheirOwn)
         EXPECT_EQ(read_nth(n), read_alone(recs[static_cast<std::size_t>(n - 1)], "one.sdf"));
     }
     EXPECT_TRUE(prompts.asked.empty());
+}
+
+// Going to a structure in the picker (to the last one, or to a number) and
+// reading it passes over the file once: the names' pass notes where the
+// structures start, and the read goes straight there.
+TEST_F(RecordIndex, NamesPassAndTheReadOfTheChosenStructureReadTheFileOnce)
+{
+    const std::vector<std::string> recs = split_records(slurp(file));
+    ASSERT_EQ(recs.size(), 500u);
+    const long long size = static_cast<long long>(slurp(file).size());
+    for (int n : {500, 250, 2}) {
+        SCOPED_TRACE(n);
+        const std::string alone = read_alone(recs[static_cast<std::size_t>(n - 1)], "one.sdf");
+        clear();
+        count(file);
+        const long long before = bytes_read();
+        ASSERT_GE(before, 0);
+        if (n == 500) {
+            // Last: every name is found, then the last row is chosen.
+            prompts.items.push_back(499);
+            ASSERT_EQ(hub->SelectStr(), 500);
+        } else {
+            const auto names = hub->structure_names();
+            ASSERT_GE(names->fetch(n, nullptr), n);
+            hub->take_record_starts(*names);
+        }
+        const long long named = bytes_read();
+        ASSERT_TRUE(hub->readfile(n));
+        const long long read = bytes_read() - named;
+        EXPECT_EQ(signature(*atom), alone);
+        // The read takes its record and what follows in one block, not the
+        // file again.
+        EXPECT_LT(read, 100000) << "names " << named - before << " of " << size;
+        if (n == 500) {
+            EXPECT_GE(named - before, size);
+        }
+    }
 }
 
 TEST_F(RecordIndex, FileTruncatedAfterCountingIsCountedAgain)
@@ -299,6 +353,22 @@ TEST(RecordStarts, NotedAPartAtATimeAsInOneScan)
         std::istringstream all(t.text);
         ASSERT_TRUE(records::more_record_starts(t.type, all, 1 << 30, whole));
         ASSERT_GE(whole.size(), 4u);
+        // The names' pass, reading the lines itself, notes the same starts.
+        {
+            QTemporaryDir dir;
+            const std::string path = dir.path().toStdString() + "/records";
+            Hub::spit(path, t.text);
+            StructureNames names(path, t.type, nullptr);
+            names.fetch(1 << 30, nullptr);
+            EXPECT_TRUE(names.record_starts_complete());
+            const std::vector<records::Start>& seen = names.record_starts();
+            ASSERT_EQ(seen.size(), whole.size());
+            for (std::size_t k = 0; k < whole.size(); ++k) {
+                EXPECT_EQ(seen[k].record, whole[k].record);
+                EXPECT_EQ(seen[k].offset, whole[k].offset);
+                EXPECT_EQ(seen[k].line, whole[k].line);
+            }
+        }
         for (int step : {1, 2, 3}) {
             SCOPED_TRACE(step);
             std::vector<records::Start> parts;

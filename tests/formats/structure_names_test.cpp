@@ -195,7 +195,9 @@ TEST(StructureNames, ALongFileIsReadOnlyAsFarAsThePickerGoes)
     struct Pick {
         int go, title, reach;
     };
-    for (const Pick& pick : {Pick{0, 1, 1}, Pick{2500, 2500, 2500}, Pick{2, 2, 2500}}) {
+    // The names' pass notes the starts as far as it went (to the start after
+    // the last name listed), and the read of the chosen one makes no pass.
+    for (const Pick& pick : {Pick{0, 1, 101}, Pick{2500, 2500, 2501}, Pick{2, 2, 2501}}) {
         SCOPED_TRACE(pick.go);
         Picker p;
         p.go = pick.go;

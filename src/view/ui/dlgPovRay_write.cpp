@@ -4,6 +4,7 @@
 // in the view's eye coordinates.
 
 #include "model/atom.h"
+#include "model/runtimefiles.h"
 #include "model/elements.h"
 #include "model/prompt.h"
 #include "view/ui/dlgPovRay.h"
@@ -261,7 +262,7 @@ bool dlgPovRay::write_pov(const QString& fileName)
 
     const std::string text = o.str();
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) ||
+    if (!runtimefiles::plainSaveTarget(fileName) || !file.open(QIODevice::WriteOnly) ||
         file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
         !file.commit()) {
         prompt::warning(QStringLiteral("POV_Ray"), tr("The file %1 could not be written.").arg(fileName));

@@ -4,6 +4,7 @@
 // model coordinates times 100.
 
 #include "model/atom.h"
+#include "model/runtimefiles.h"
 #include "model/elements.h"
 #include "model/prompt.h"
 #include "view/ui/glwidget.h"
@@ -220,7 +221,7 @@ bool GLWidget::write_asy_file(const QString& fileName)
 
     QSaveFile file(fileName);
     const std::string text = out.str();
-    if (!file.open(QIODevice::WriteOnly) ||
+    if (!runtimefiles::plainSaveTarget(fileName) || !file.open(QIODevice::WriteOnly) ||
         file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
         !file.commit()) {
         prompt::warning(QStringLiteral("Save Graphics File"),

@@ -196,7 +196,7 @@ TEST_F(AppTest, ThePickerListsALongFileOnlyAsFarAsItShowsAndGoes)
             int title, atoms;
             // The rows listed after the step: the view may list a batch
             // more when the row gone to is the last one listed.
-            int rowsAfter, rowsAfterAtMost, reach;
+            int rowsAfter, rowsAfterAtMost;
         };
         const auto type = [](SelectStrDialog& d, const char* number) {
             d.number_edit()->setFocus();
@@ -204,20 +204,20 @@ TEST_F(AppTest, ThePickerListsALongFileOnlyAsFarAsItShowsAndGoes)
             QTest::keyClicks(d.number_edit(), number);
         };
         const Step steps[] = {
-            {"structure 1 as shown", [](SelectStrDialog&) {}, 1, 9, 100, 100, 1},
+            {"structure 1 as shown", [](SelectStrDialog&) {}, 1, 9, 100, 100},
             {"scrolled to the end of the rows listed",
              [](SelectStrDialog& d) {
                  QApplication::processEvents();
                  d.list_view()->scrollToBottom();
                  d.set_current_row(150);
              },
-             151, 9, 200, 200, 151},
+             151, 9, 200, 200},
             {"a number typed beyond the rows listed",
              [&](SelectStrDialog& d) {
                  type(d, "2500");
                  QTest::keyClick(d.number_edit(), Qt::Key_Return);
              },
-             2500, 9, 2500, 2500 + SourceListModel::kBatch, 2500},
+             2500, 9, 2500, 2500 + SourceListModel::kBatch},
             {"a number beyond the file, then the last",
              [&](SelectStrDialog& d) {
                  type(d, "5000");
@@ -225,7 +225,7 @@ TEST_F(AppTest, ThePickerListsALongFileOnlyAsFarAsItShowsAndGoes)
                  EXPECT_EQ(d.list_view()->currentIndex().row(), 0) << "the row is kept";
                  d.last_button()->click();
              },
-             n, 12, n, n, n},
+             n, 12, n, n},
         };
         for (const Step& step : steps) {
             SCOPED_TRACE(step.what);
@@ -254,7 +254,8 @@ TEST_F(AppTest, ThePickerListsALongFileOnlyAsFarAsItShowsAndGoes)
             ASSERT_TRUE(seen.shown);
             EXPECT_EQ(seen.rows, 100);
             EXPECT_EQ(seen.text, "Structures 1-100 of more");
-            EXPECT_LE(seen.reach, 2500) << "noted only as far as earlier picks went";
+            EXPECT_LE(seen.reach, 2500 + SourceListModel::kBatch + 1)
+                << "noted only as far as earlier pickers listed";
             EXPECT_TRUE(seen.openAfter) << "the picker stays until the choice is taken";
             EXPECT_GE(seen.rowsAfter, step.rowsAfter);
             EXPECT_LE(seen.rowsAfter, step.rowsAfterAtMost);
@@ -265,8 +266,12 @@ TEST_F(AppTest, ThePickerListsALongFileOnlyAsFarAsItShowsAndGoes)
             EXPECT_EQ(w.get_atom()->get_struct_title(), "mol" + std::to_string(step.title));
             EXPECT_EQ(w.get_atom()->get_natom(), step.atoms);
             EXPECT_EQ(hub->get_selectedstr(), step.title);
-            EXPECT_EQ(hub->record_starts_reach(path), std::max(step.reach, seen.reach));
-            EXPECT_FALSE(hub->record_starts_complete(path)) << "the file's end is never noted";
+            // The names' pass notes where the structures start as far as
+            // it listed them (to the start after the last row listed), and
+            // the read of the chosen one goes there without a pass of its own.
+            EXPECT_EQ(hub->record_starts_reach(path), std::max(seen.rowsAfter + 1, seen.reach));
+            EXPECT_EQ(hub->record_starts_complete(path), seen.rowsAfter == n)
+                << "the file's end is noted only when the names reached it";
         }
     }
     prompt::install(&prompts);
