@@ -363,8 +363,11 @@ void AtomTyper::quick_type()
             }
             if (stop)
                 break;
+            // A terminal oxygen on a nitrogen of two or three oxygens (nitro,
+            // nitrate); an oxygen between the nitrogen and another atom
+            // (CH3-O-NH-O-CH3) stays an ether oxygen.
             const int na = att(i);
-            for (int k = 0; k < na; ++k) {
+            for (int k = 0; k < na && attn(i) == 1; ++k) {
                 const int j = nb(i, k);
                 if (z(j) != 7)
                     continue;
