@@ -183,6 +183,8 @@ void AtomTyper::type(Path path)
     } else if (full) {
         full_type();
     }
+    // After either path: the quick typer gives MM3 types of its own.
+    metal_cyclopentadienyls();
     set_atomtypes();
 }
 
