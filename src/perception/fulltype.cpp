@@ -68,6 +68,56 @@ void AtomTyper::full_type_pass()
     mmff_published_rules();
 }
 
+void AtomTyper::metal_cyclopentadienyls()
+{
+    // The metal a carbon is bound to by a coordination bond, or -1.
+    auto metal_of = [this](int i) {
+        for (int s = 0; s < MAXNEIGHBOURS; ++s)
+            if (nb(i, s) >= 0 && bo(i, s) == 9 && is_metal(nb(i, s)))
+                return nb(i, s);
+        return -1;
+    };
+    // The carbons bonded to i (not by a coordination bond) on i's metal m.
+    auto beside = [&](int i, int m) {
+        std::vector<int> v;
+        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+            const int j = nb(i, s);
+            if (j >= 0 && bo(i, s) != 9 && z(j) == 6 && metal_of(j) == m)
+                v.push_back(j);
+        }
+        return v;
+    };
+    // The ring search passes over a metal with many neighbours, so the ring
+    // of carbons on one metal is walked here: a cyclopentadienyl's five
+    // carbons each have two ring carbons beside them (an alkene bound by its
+    // two carbons has one).
+    const int n = atom->get_natom();
+    for (int i = 0; i < n; ++i) {
+        if (z(i) != 6 || (atom->get_flags(i) & atomflag::FIXED_TYPE))
+            continue;
+        const int m = metal_of(i);
+        if (m < 0 || beside(i, m).size() != 2)
+            continue;
+        int prev = i, cur = beside(i, m)[0], size = 1;
+        while (cur != i && size <= 5) {
+            const std::vector<int> next = beside(cur, m);
+            if (next.size() != 2)
+                break;
+            const int after = next[0] == prev ? next[1] : next[0];
+            prev = cur;
+            cur = after;
+            ++size;
+        }
+        if (cur != i || size != 5)
+            continue;
+        int hydrogens = 0;
+        for (int s = 0; s < MAXNEIGHBOURS; ++s)
+            if (nb(i, s) >= 0 && z(nb(i, s)) == 1)
+                ++hydrogens;
+        atom->set_mm3_type(i, hydrogens > 0 ? MM3_FERROCENE_CH : MM3_FERROCENE_C);
+    }
+}
+
 // ---------------------------------------------------------------- hydrogen
 
 void AtomTyper::full_hydrogen(int ia, Types& w)

@@ -24,6 +24,9 @@ constexpr int TKF_NITRO_O = 43;
 constexpr int TKF_NITRO_N = 45;
 constexpr int OPLSAA_NITRO_N = 93;
 constexpr int OPLSAA_NITRO_O = 94;
+// The ring carbons of a cyclopentadienyl on a metal (MM3: ferrocene's).
+constexpr int MM3_FERROCENE_CH = 113;
+constexpr int MM3_FERROCENE_C = 114;
 // The halogens and the halide ions.
 constexpr int OPLSAA_FLUORINE = 62;
 constexpr int OPLSAA_CHLORINE = 63;

@@ -183,6 +183,8 @@ void AtomTyper::type(Path path)
     } else if (full) {
         full_type();
     }
+    // After either path: the quick typer gives MM3 types of its own.
+    metal_cyclopentadienyls();
     set_atomtypes();
 }
 
@@ -363,8 +365,11 @@ void AtomTyper::quick_type()
             }
             if (stop)
                 break;
+            // A terminal oxygen on a nitrogen of two or three oxygens (nitro,
+            // nitrate); an oxygen between the nitrogen and another atom
+            // (CH3-O-NH-O-CH3) stays an ether oxygen.
             const int na = att(i);
-            for (int k = 0; k < na; ++k) {
+            for (int k = 0; k < na && attn(i) == 1; ++k) {
                 const int j = nb(i, k);
                 if (z(j) != 7)
                     continue;

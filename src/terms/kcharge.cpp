@@ -247,6 +247,10 @@ void Nonbond::kcharge()
             }
         }
         by_type();
+        // The charges by type (a carboxylate's or nitrate's oxygens -0.5
+        // each, a perchlorate's four oxide oxygens) need not add up to the
+        // ion's charge.
+        keep_formal_charges();
     } else if (ifield == ffid::OPLSUA) {
         assign_gast_charge();
     } else if (ifield == ffid::OPLSAA) {
@@ -472,6 +476,9 @@ void Nonbond::keep_formal_charges()
         if (uc.ia >= 0 && uc.ia < natom)
             formal[uc.ia] = uc.ib;
     }
+    // Lone pairs (TKF) count in the sum but keep their charges: the
+    // difference is shared by the molecule's atoms.
+    auto takes_share = [this](int i) { return atom->get_tkf_type(i) != 20; };
     const connected::Molecules mol = connected::molecules(*atom);
     std::vector<double> sum(static_cast<std::size_t>(mol.count), 0.0);
     std::vector<long> whole(sum.size(), 0), atoms(sum.size(), 0);
@@ -479,11 +486,12 @@ void Nonbond::keep_formal_charges()
         if (mol.of[i] >= 0) {
             sum[mol.of[i]] += atom->get_charge(i);
             whole[mol.of[i]] += formal[i];
-            ++atoms[mol.of[i]];
+            if (takes_share(i))
+                ++atoms[mol.of[i]];
         }
     for (int i = 0; i < natom; ++i) {
         const int m = mol.of[i];
-        if (m < 0)
+        if (m < 0 || !takes_share(i) || atoms[m] == 0)
             continue;
         const double share = (sum[m] - static_cast<double>(whole[m])) / static_cast<double>(atoms[m]);
         if (share != 0.0)

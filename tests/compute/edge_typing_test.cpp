@@ -242,6 +242,8 @@ const Expected kTypes[] = {
     {"1,4-dioxane", ffid::OPLSUA, 3, "ETHER AND ESTER OXYGEN"},
     {"12-crown-4", ffid::OPLSUA, 3, "ETHER AND ESTER OXYGEN"},
     {"methyl nitrite", ffid::OPLSUA, 2, "ETHER AND ESTER OXYGEN"},
+    // The oxygen between carbon and a nitrogen of two oxygens is no nitro oxygen.
+    {"methyl nitrite", ffid::TKF, 2, "-O- ALCOHOL, ETHER"},
     {"water", ffid::OPLSUA, 1, "WATER OXYGEN"},
     // Nitro groups take the published nitro rows, not a hydrogen's.
     {"nitromethane", ffid::OPLSAA, 2, "NITRO NITROGEN"},

@@ -316,16 +316,13 @@ TEST(FieldMinimisation, MetalComplexesMinimiseWithoutExploding)
                 y0[i] = s.atom->get_y(i);
                 z0[i] = s.atom->get_z(i);
             }
-            if (field == ffid::MM3 && std::string(name) == "ferrocene") {
-                // MM3 types two of the ring carbons 0: no energy, a message
-                // naming them.
-                EXPECT_FALSE(s.prepare(field));
-                ASSERT_FALSE(s.prompts.asked.empty());
-                EXPECT_TRUE(s.prompts.asked.back().text.contains(QStringLiteral("C6, C16")));
-                s.compute->end_calculation();
-                continue;
-            }
             ASSERT_TRUE(s.prepare(field));
+            // MM3's ferrocene C-H type for all ten ring carbons, though the
+            // file writes each ring as a diene beside a carbanion.
+            if (field == ffid::MM3 && std::string(name) == "ferrocene")
+                for (int i = 0; i < n; ++i)
+                    if (s.atom->get_atomnum(i) == 6)
+                        EXPECT_EQ(s.atom->get_mm3_type(i), 113) << "atom " << i + 1;
             const double start = s.compute->energy();
             s.compute->end_calculation();
             s.compute->do_minimize();

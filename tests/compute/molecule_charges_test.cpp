@@ -1,7 +1,8 @@
 // Partial charges of salts, ion pairs, zwitterions and small molecules read
-// from an SDF file (tests/data/terms/make_salts.py) under MMFF94, OPLS-UA and
-// OPLS-AA: the atoms joined by bonds add up to their ion's or molecule's
-// charge, whatever molecule numbers the store gives them.
+// from an SDF file (tests/data/terms/make_salts.py) under MMFF94, OPLS-UA,
+// OPLS-AA and TKF: the atoms joined by bonds add up to their ion's or
+// molecule's charge, whatever molecule numbers the store gives them. TKF and
+// MM3 have no van der Waals rows for the alkali ions and refuse their salts.
 
 #include "compute/compute.h"
 #include "formats/files.h"
@@ -55,17 +56,18 @@ std::vector<double> piece_charges(const Atom& a)
 struct Case {
     const char* name;           // the record's title
     std::vector<int> pieces;    // charge of each ion or molecule, ascending
+    const char* no_vdw = "";    // the ion TKF and MM3 have no row for
 };
 
 const Case kCases[] = {
-    {"sodium acetate", {-1, 1}},
+    {"sodium acetate", {-1, 1}, "Na5"},
     {"ammonium nitrate", {-1, 1}},
     {"methylammonium chloride", {-1, 1}},
     {"imidazolium chloride", {-1, 1}},
     {"glycine zwitterion", {0}},
     {"diammonium oxalate", {-2, 1, 1}},
     {"ammonium perchlorate", {-1, 1}},
-    {"potassium methanesulfonate", {-1, 1}},
+    {"potassium methanesulfonate", {-1, 1}, "K6"},
     {"methylammonium acetate", {-1, 1}},
     {"tetramethylammonium bromide", {-1, 1}},
     {"ethanol water", {0, 0}},
@@ -83,7 +85,8 @@ TEST(MoleculeCharges, EveryIonAndMoleculeOfARecordCarriesItsOwnCharge)
     s.finfo->set_read_file(QFileInfo(qpath).fileName(), qpath, 2);
     s.finfo->check_numstr();
     ASSERT_EQ(s.finfo->get_numstr(), static_cast<int>(std::size(kCases)));
-    for (int field : {ffid::MMFF94, ffid::OPLSUA, ffid::OPLSAA}) {
+    // MM3 assigns no charges (its bond dipoles stand for them).
+    for (int field : {ffid::MMFF94, ffid::OPLSUA, ffid::OPLSAA, ffid::TKF, ffid::MM3}) {
         for (int r = 0; r < static_cast<int>(std::size(kCases)); ++r) {
             const Case& c = kCases[r];
             SCOPED_TRACE(std::string(c.name) + ", field " + std::to_string(field));
@@ -94,7 +97,24 @@ TEST(MoleculeCharges, EveryIonAndMoleculeOfARecordCarriesItsOwnCharge)
             s.params->get_parameters(field);
             s.ff->set_field(field);
             s.compute->check_lone_pairs(field);
-            ASSERT_TRUE(s.compute->setup_calculation());
+            const std::size_t before = prompts.asked.size();
+            const bool ok = s.compute->setup_calculation();
+            const bool alkali = *c.no_vdw && (field == ffid::TKF || field == ffid::MM3);
+            if (alkali) {
+                EXPECT_FALSE(ok);
+                ASSERT_EQ(prompts.asked.size(), before + 1);
+                EXPECT_EQ(prompts.asked.back().title, QStringLiteral("Atoms not Typed"));
+                EXPECT_TRUE(prompts.asked.back().text.contains(
+                    QStringLiteral("van der Waals parameters for this atom: %1.").arg(c.no_vdw)))
+                    << prompts.asked.back().text.toStdString();
+                continue;
+            }
+            ASSERT_TRUE(ok);
+            EXPECT_EQ(prompts.asked.size(), before);
+            if (field == ffid::MM3) {
+                s.compute->end_calculation();
+                continue;
+            }
             const std::vector<double> got = piece_charges(*s.atom);
             s.compute->end_calculation();
             ASSERT_EQ(got.size(), c.pieces.size());

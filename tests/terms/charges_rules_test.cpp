@@ -143,15 +143,48 @@ TEST(ChargesMmff, UserChargesAreStartingValuesAndTheLaterRecordWins)
 TEST(ChargesTkf, BondDipolesAndPerTypeRecords)
 {
     // C(1) - O(6) with a 0.44 D dipole on 001006 and natural length 0 (the
-    // placeholder bond list): no length, no dipole charge. Per-type record of
-    // type 6 overrides.
+    // placeholder bond list): no length, no dipole charge. Per-type records
+    // of types 1 and 6 override; they add up to the neutral molecule's 0.
     ChargeFixture s;
     s.build({{"C", 1}, {"O", 6}, {"N", 16}}, {{0, 1, 1}});
+    s.atom->set_formal_charge(2, 1);
     s.params->bond_k->make_dipole_constant("001006", 0.44);
+    s.params->charge_k->make_charge_constant(1, 0.3);
     s.params->charge_k->make_charge_constant(6, -0.3);
     s.run(1);
+    EXPECT_EQ(s.q(0), 0.3);
     EXPECT_EQ(s.q(1), -0.3);
     EXPECT_EQ(s.q(2), 1.0);  // type 16, not a pi atom: +1
+}
+
+TEST(ChargesTkf, ChargesByTypeAddUpToEachMoleculesCharge)
+{
+    // Nitrate's N+ (41) +1 and three shared-charge oxygens (66) -0.5 each
+    // give -0.5 by type, -0.7 with a lone pair's -0.2; the ion's charge is
+    // -1: its four atoms share the 0.3, the lone pair keeps its charge, and a neutral
+    // molecule of the same record is left alone.
+    ChargeFixture s;
+    s.build({{"N", 41}, {"O", 66}, {"O", 66}, {"O", 66}, {"C", 1}, {"O", 6}},
+            {{0, 1, 1}, {0, 2, 1}, {0, 3, 2}, {4, 5, 1}});
+    const int lp = s.atom->get_natom();
+    s.atom->make_typed_atom(20, 1, -0.5, 0.5, 0.0, "LP");
+    s.atom->set_atomtype(lp, 20, 0, 0, 0, 0);
+    s.atom->set_type(lp, 20);
+    s.atom->make_bond(1, lp, 1);
+    s.atom->set_formal_charge(0, 1);
+    s.atom->set_formal_charge(1, -1);
+    s.atom->set_formal_charge(2, -1);
+    s.params->charge_k->make_charge_constant(41, 1.0);
+    s.params->charge_k->make_charge_constant(66, -0.5);
+    s.params->charge_k->make_charge_constant(20, -0.2);
+    s.run(1);
+    EXPECT_NEAR(s.q(0), 0.925, 1e-12);
+    for (int o : {1, 2, 3})
+        EXPECT_NEAR(s.q(o), -0.575, 1e-12);
+    EXPECT_EQ(s.q(lp), -0.2);
+    EXPECT_NEAR(s.q(0) + s.q(1) + s.q(2) + s.q(3) + s.q(lp), -1.0, 1e-12);
+    EXPECT_EQ(s.q(4), 0.0);
+    EXPECT_EQ(s.q(5), 0.0);
 }
 
 TEST(ChargesGasteiger, OplsUaDoublesTheEqualisedCharges)
