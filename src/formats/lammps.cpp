@@ -95,17 +95,26 @@ bool whole(std::string_view w, T& value)
 FrameRead read_frame(records::Lines& lines, bool needMass, Frame& f, std::string& fourth,
                      QString& why)
 {
-    std::string line;
+    std::string line, third;
     int got = 0;
     for (int k = 0; k < 4; ++k) {
         if (!lines.next(line))
             break;
+        if (k == 2)
+            third = line;
         ++got;
     }
     if (got == 0)
         return FrameRead::End;
     if (got < 4) {
         why = QStringLiteral("the file ends in the head of a frame");
+        return FrameRead::Bad;
+    }
+    // The atom count stands under its own item line; a head of other lines
+    // gives no count to trust.
+    if (tf::trim(third).rfind("ITEM: NUMBER OF ATOMS", 0) != 0) {
+        why = records::at_line(lines.number() - 1,
+                               QStringLiteral("the frame's third line is not \"ITEM: NUMBER OF ATOMS\""));
         return FrameRead::Bad;
     }
     fourth = line;

@@ -120,12 +120,22 @@ bool read_gausfchk_body(const ReadContext& ctx, const std::string& path, int)
         return true;
     };
 
+    bool atomsSeen = false;
+    QString twoCounts;
     while (qmread::line(*in, line)) {
         const auto f = qmread::fields(line);
         const std::string key = line;
         auto has = [&](const char* k) { return key.find(k) != std::string::npos; };
-        if (has("Number of atoms"))
-            scalar(f, 5, natoms, "atoms");
+        if (has("Number of atoms")) {
+            // A second, different count (two files run together) would take
+            // the arrays of one with the count of the other.
+            const int before = natoms;
+            if (scalar(f, 5, natoms, "atoms") && atomsSeen && natoms != before)
+                twoCounts = QStringLiteral("the file gives the number of atoms twice (%1 and %2)")
+                                .arg(before)
+                                .arg(natoms);
+            atomsSeen = atomsSeen || f.size() == 5;
+        }
         if (!STR_ONLY && has("Number of electrons"))
             scalar(f, 5, nelec, "electrons");
         if (!STR_ONLY && has("Number of alpha"))
@@ -175,6 +185,8 @@ bool read_gausfchk_body(const ReadContext& ctx, const std::string& path, int)
     if (cutIn)
         return problems.fail(path, qmread::cut_short(*in, QStringLiteral("the \"%1\" block")
                                                               .arg(QLatin1String(cutIn))));
+    if (!twoCounts.isEmpty())
+        return problems.fail(path, twoCounts);
     in.reset();
     // A count given again after its arrays were read leaves them of another
     // length: an array is used only when it holds as many values as the

@@ -544,6 +544,10 @@ TEST(LammpsDump, MassesIdsAndBadFrames)
          "ITEM: TIMESTEP\n0\nITEM: NUMBER OF ATOMS\n1\nITEM: BOX BOUNDS ff ff ff\n-5 5\n", nullptr,
          "no atoms header"},
         {"truncated frame", frame(water, "id type mass x y z", 4), nullptr, "ends after 3 of the 4"},
+        // The count is the line under its item: a head of other lines gives
+        // none to trust.
+        {"no atom-count item", "ITEM: TIMESTEP\n0\n-5 y z\n1\n" + frame(water).substr(frame(water).find("ITEM: BOX")),
+         nullptr, "not \"ITEM: NUMBER OF ATOMS\""},
         // A count no file of this size holds makes no room for its atoms; the
         // frame breaks where it would have.
         {"count beyond the file", frame(water, "id type mass x y z", 1733333335), nullptr,

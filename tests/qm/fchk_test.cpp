@@ -162,6 +162,26 @@ TEST_F(FchkTest, StructureOnScreenKeepsTheOrbitals)
     EXPECT_DOUBLE_EQ(*hub->qmProps.qmEnergy, -74.36);
 }
 
+// Two checkpoints run together give the atom count twice: the arrays of
+// one would be read with the count of the other.
+TEST_F(FchkTest, TwoFilesRunTogetherAreRefused)
+{
+    const std::string oh = slurp(qmdata("oh_spherical.fchk"));
+    const std::string water = slurp(qmdata("water_sto3g.fchk"));
+    const std::string head = oh.substr(0, oh.find("Number of contracted shells"));
+    prompts.asked.clear();
+    EXPECT_FALSE(read(file("joined.fchk", head + water), ftype::GAUSS_FCHK));
+    EXPECT_EQ(atom->get_natom(), 0);
+    EXPECT_TRUE(messages_mention("number of atoms twice (2 and 3)"));
+    // The same count given twice is no conflict.
+    clear();
+    const size_t at = water.find("Number of atoms");
+    const size_t end = water.find('\n', at) + 1;
+    const std::string twice = water.substr(0, end) + water.substr(at, end - at) + water.substr(end);
+    EXPECT_TRUE(read(file("again.fchk", twice), ftype::GAUSS_FCHK));
+    EXPECT_EQ(atom->get_natom(), 3);
+}
+
 TEST_F(FchkTest, EveryTruncationAndAMissingFile)
 {
     const std::string whole = slurp(qmdata("oh_spherical.fchk"));
