@@ -5,9 +5,11 @@
 #include "formats/readtransaction.h"
 #include "formats/textfile.h"
 #include "model/Tokenizer.h"
+#include "model/elements.h"
 #include "qm/gControl.h"
 #include "qm/qmfiles.h"
 
+#include <cctype>
 #include <iomanip>
 #include <limits>
 #include <sstream>
@@ -211,6 +213,16 @@ void parse(std::istream& in, gControl& g)
     lines.need("the atom data header");
     for (int i = 0; i < n; ++i) {
         const std::vector<std::string> w = lines.need_words("an atom line", 6);
+        // The symbol as the store takes it (a second letter in lower case).
+        std::string symbol = w[0];
+        if (symbol.size() == 2)
+            symbol[1] = static_cast<char>(std::tolower(static_cast<unsigned char>(symbol[1])));
+        int z = 0, deftype = 0;
+        double weight = 0.0;
+        if (!get_element_data(symbol, z, weight, deftype))
+            throw Malformed{QStringLiteral("Line %1 names no element (\"%2\").")
+                                .arg(lines.number)
+                                .arg(QString::fromStdString(w[0]))};
         g.set_atom_information(i, w[0], whole(w[1]), whole(w[2]), number(w[3]), number(w[4]),
                                number(w[5]));
     }

@@ -276,6 +276,7 @@ TEST_F(ControlFile, MalformedFilesLeaveTheJob)
         {"a fraction for the conformer count", replaced("Number_Conformers: 2", "Number_Conformers:    0.018037")},
         {"a negative atom count", replaced("Number_Atoms: 3", "Number_Atoms: -3")},
         {"a word for the bond count", replaced("Number_Bonds: 2", "Number_Bonds: two")},
+        {"no element's symbol", replaced("\n  C   2   6", "\n  C'  2   6")},
         {"short thermochemistry line",
          text.substr(0, text.find("Zero Point Correction")) + "Zero Point Correction\n" +
              text.substr(text.find('\n', text.find("Zero Point Correction")) + 1)},
