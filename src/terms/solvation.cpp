@@ -34,6 +34,12 @@ constexpr double kMaxBorn = 1000.0;
 
 using Dual = AD<3, false>;  // a value with its derivatives along the three coordinates of one atom
 
+// f of the polarisation pairs, f qi qk / f_GB.
+double polarisation_factor(double eps_in, double eps_solv)
+{
+    return -kCC * (1.0 / eps_in - 1.0 / eps_solv);
+}
+
 inline double fsqrt(double x) { return std::sqrt(x); }
 inline Dual fsqrt(const Dual& x) { return terms::sqrt(x); }
 
@@ -299,6 +305,13 @@ void Solvation::build_partners()
         std::sort(v.begin(), v.end());
         v.erase(std::unique(v.begin(), v.end()), v.end());
     }
+    near_symmetric = true;
+    for (int i = 0; i < n && near_symmetric; ++i)
+        for (int k : near[i])
+            if (k < 0 || k >= n || !std::binary_search(near[k].begin(), near[k].end(), i)) {
+                near_symmetric = false;
+                break;
+            }
 }
 
 bool Solvation::ksolv()
@@ -463,7 +476,7 @@ namespace {
 Model make_model(const Atom& atom, const std::vector<double>& asolv,
                  const std::vector<double>& rsolv, const std::vector<double>& vsolv,
                  const std::vector<double>& gpol, const std::vector<std::vector<int>>& near,
-                 const std::vector<char>& lp, double eps_in, double eps_solv, double chrgcut)
+                 const std::vector<char>& lp, double eps_in, double eps_solv, double chrgcut, bool symmetric)
 {
     Model m;
     m.n = atom.get_natom();
@@ -481,15 +494,9 @@ Model make_model(const Atom& atom, const std::vector<double>& asolv,
     }
     m.p4 = 15.236;
     m.p5 = 1.254;
-    m.f = -kCC * (1.0 / eps_in - 1.0 / eps_solv);
+    m.f = polarisation_factor(eps_in, eps_solv);
     m.cut2 = chrgcut * chrgcut;
-    m.symmetric = true;
-    for (int i = 0; i < m.n && m.symmetric; ++i)
-        for (int k : near[i])
-            if (k < 0 || k >= m.n || !std::binary_search(near[k].begin(), near[k].end(), i)) {
-                m.symmetric = false;
-                break;
-            }
+    m.symmetric = symmetric;
     return m;
 }
 
@@ -508,7 +515,7 @@ void Solvation::born()
     if (rsolv.size() != static_cast<std::size_t>(atom->get_natom()))
         return;
     const Model m = make_model(*atom, asolv, rsolv, vsolv, gpol, near, lp, EPSin, EPSsolv,
-                               nonbond ? nonbond->chrgcut : 100.0);
+                               nonbond ? nonbond->chrgcut : 100.0, near_symmetric);
     std::vector<char> capped;
     born_radii(m, positions(*atom), rborn, capped);
 }
@@ -518,7 +525,7 @@ void Solvation::esolv()
     if (rsolv.size() != static_cast<std::size_t>(atom->get_natom()))
         return;
     const Model m = make_model(*atom, asolv, rsolv, vsolv, gpol, near, lp, EPSin, EPSsolv,
-                               nonbond ? nonbond->chrgcut : 100.0);
+                               nonbond ? nonbond->chrgcut : 100.0, near_symmetric);
     const auto x = positions(*atom);
     std::vector<char> capped;
     born_radii(m, x, rborn, capped);
@@ -535,7 +542,7 @@ void Solvation::esolv1()
         deriv->desolv[i] = {0.0, 0.0, 0.0};
     }
     const Model m = make_model(*atom, asolv, rsolv, vsolv, gpol, near, lp, EPSin, EPSsolv,
-                               nonbond ? nonbond->chrgcut : 100.0);
+                               nonbond ? nonbond->chrgcut : 100.0, near_symmetric);
     const auto x = positions(*atom);
     std::vector<char> capped;
     born_radii(m, x, rborn, capped);
@@ -558,7 +565,7 @@ void Solvation::born1()
         return;
     std::vector<char> mark(static_cast<std::size_t>(n), 0);
     const Model m = make_model(*atom, asolv, rsolv, vsolv, gpol, near, lp, EPSin, EPSsolv,
-                               nonbond ? nonbond->chrgcut : 100.0);
+                               nonbond ? nonbond->chrgcut : 100.0, near_symmetric);
     const auto x = positions(*atom);
     if (m.symmetric) {
         // Each pair once, for the chain through both atoms' radii.
@@ -631,7 +638,7 @@ void Solvation::esolv2_pairs(int i)
         return;
     const double cut = nonbond ? nonbond->chrgcut : 100.0;
     const double cut2 = cut * cut;
-    const double f = -kCC * (1.0 / EPSin - 1.0 / EPSsolv);
+    const double f = polarisation_factor(EPSin, EPSsolv);
     const V3<double> xi = terms::position(atom, i);
     for (int k = 0; k < n; ++k) {
         if (k == i || lp[k] || rborn[k] == 0.0)
@@ -673,7 +680,7 @@ void Solvation::esolv2(int i)
     if (rsolv.size() != static_cast<std::size_t>(n) || i < 0 || i >= n)
         return;
     const Model m = make_model(*atom, asolv, rsolv, vsolv, gpol, near, lp, EPSin, EPSsolv,
-                               nonbond ? nonbond->chrgcut : 100.0);
+                               nonbond ? nonbond->chrgcut : 100.0, near_symmetric);
     std::vector<V3<Dual>> x(static_cast<std::size_t>(n));
     for (int k = 0; k < n; ++k) {
         const V3<double> p = terms::position(atom, k);
@@ -707,7 +714,7 @@ void Solvation::esolv3()
         return;
     }
     const Model m = make_model(*atom, asolv, rsolv, vsolv, gpol, near, lp, EPSin, EPSsolv,
-                               nonbond ? nonbond->chrgcut : 100.0);
+                               nonbond ? nonbond->chrgcut : 100.0, near_symmetric);
     const auto x = positions(*atom);
     out << "\nSolvation Energy\n";
     std::vector<char> capped;

@@ -92,5 +92,8 @@ private:
     std::vector<double> rborn;
     // Atoms excluded from the Born radius of each atom (1-2 and 1-3), sorted.
     std::vector<std::vector<int>> near;
+    // Whether k is among i's near atoms exactly when i is among k's (found
+    // with the lists), so that one visit of a pair serves both Born sums.
+    bool near_symmetric = false;
     std::vector<char> lp;
 };
