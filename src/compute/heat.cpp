@@ -142,18 +142,12 @@ bool unmarked_conjugation(Atom& atom)
 // alkenes, alcohols, ethers and carbonyl compounds, benzene rings with
 // alkyl groups, fused six-membered aromatic rings, five-membered rings
 // fused to one of them (indene, indane) and open conjugated chains. A
-// conjugated system of another class takes rows that were never fitted to
-// it; the reason, or empty when the molecule lies within the fit.
+// molecule of another class takes rows that were never fitted to it; the
+// reason, or empty when the molecule lies within the fit.
 std::string outside_fit(Atom& atom)
 {
     const int n = atom.get_natom();
     const auto pi = [&atom](int i) { return (atom.get_flags(i) & atomflag::PI) != 0; };
-    bool any = false;
-    for (int i = 0; i < n && !any; ++i)
-        any = pi(i);
-    if (!any || !atom.rings)
-        return {};
-    Rings& rings = *atom.rings;
     const auto neighbours = [&atom](int i) {
         std::vector<int> nb;
         for (int s = 0; s < MAXNEIGHBOURS; ++s)
@@ -162,6 +156,71 @@ std::string outside_fit(Atom& atom)
         return nb;
     };
     const auto number = [](int i) { return std::to_string(i + 1); };
+    const auto carbon = [&atom](int i) { return atom.get_atomnum(i) == 6; };
+
+    // The unsaturated atoms (pi atoms and three-attached carbons), each with
+    // the number of the double bond or conjugated system it belongs to: the
+    // unsaturated atoms bonded to one another form one system.
+    const auto unsaturated = [&](int k) {
+        return pi(k) || (carbon(k) && neighbours(k).size() == 3);
+    };
+    std::vector<int> system(static_cast<std::size_t>(n), -1);
+    int systems = 0;
+    for (int i = 0; i < n; ++i) {
+        if (system[i] >= 0 || !unsaturated(i))
+            continue;
+        std::vector<int> stack{i};
+        system[i] = systems;
+        while (!stack.empty()) {
+            const int a = stack.back();
+            stack.pop_back();
+            for (int b : neighbours(a))
+                if (system[b] < 0 && unsaturated(b)) {
+                    system[b] = systems;
+                    stack.push_back(b);
+                }
+        }
+        ++systems;
+    }
+    for (int i = 0; i < n; ++i) {
+        if (!carbon(i) || pi(i))
+            continue;
+        const std::vector<int> nb = neighbours(i);
+        if (nb.size() != 4)
+            continue;
+        // An acetal carbon (trioxane): the fit has C-O bonds of ethers and
+        // alcohols, one oxygen to a carbon.
+        int oxygens = 0;
+        std::vector<int> beside;
+        for (int k : nb) {
+            oxygens += atom.get_atomnum(k) == 8 ? 1 : 0;
+            if (system[k] >= 0 && std::find(beside.begin(), beside.end(), system[k]) == beside.end())
+                beside.push_back(system[k]);
+        }
+        if (oxygens >= 2)
+            return "a carbon bonded to two oxygens (atom " + number(i) + ")";
+        // A saturated carbon between two double bonds or conjugated systems
+        // (1,4-pentadiene, diphenylmethane): the fit has allylic and benzylic
+        // carbons next to one system only.
+        if (beside.size() >= 2)
+            return "a saturated carbon between two separate double bonds or conjugated systems "
+                   "(atom " +
+                   number(i) + ")";
+    }
+    if (!atom.rings)
+        return {};
+    Rings& rings = *atom.rings;
+    // An atom shared by two rings of three or four atoms (spiropentane): the
+    // fit has single cyclopropane and cyclobutane rings.
+    for (int i = 0; i < n; ++i)
+        if (rings.get_num_ring_size(i, 3) + rings.get_num_ring_size(i, 4) >= 2)
+            return "an atom shared by two small rings (atom " + number(i) + ")";
+
+    bool any = false;
+    for (int i = 0; i < n && !any; ++i)
+        any = pi(i);
+    if (!any)
+        return {};
     // Conjugated rings of seven atoms or more (cycloheptatriene,
     // cyclooctatetraene: rings that are not flat).
     rings.find_large_rings();

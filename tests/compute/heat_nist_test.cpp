@@ -78,12 +78,25 @@ struct Result {
     double hof = std::nan("");
     bool available = true;
     bool electronic = false;  // the report has the pi-system block
+    std::string reason;       // why the log gives no figure, empty when it gives one
+    std::string last_line;    // the report's heat-of-formation line
 };
 
-// The lowest heat of formation of every molecule of the conformer file.
-std::map<std::string, Result> minimise_all(int field)
+// Why the report gives no heat of formation: the class outside the fit it
+// names, or "no increment" under a row without increments.
+std::string withheld_reason(const std::string& log)
 {
-    HofSet s;
+    const std::string lead = "\nThe increments were not fitted to molecules with ";
+    const auto at = log.rfind(lead);
+    if (at != std::string::npos)
+        return log.substr(at + lead.size(), log.find('\n', at + 1) - at - lead.size());
+    return log.find("\n    no increment for the ") != std::string::npos ? "no increment" : "";
+}
+
+// The lowest heat of formation of every molecule of the conformer file.
+std::map<std::string, Result> minimise_all(int field, const char* file = "hof_set.sdf")
+{
+    HofSet s(file);
     std::map<std::string, Result> best;
     for (int k = 1; k <= s.finfo->get_numstr(); ++k) {
         EXPECT_TRUE(s.read(k)) << k;
@@ -96,6 +109,11 @@ std::map<std::string, Result> minimise_all(int field)
         r.available = s.compute->hof_available();
         r.hof = s.compute->get_hfo();
         r.electronic = s.log().find("\nElectronic Energy Contributions \n") != std::string::npos;
+        r.reason = withheld_reason(s.log());
+        const std::string lead = "\nHeat of Formation (SE + BE + EE + PFC) =";
+        const auto at = s.log().rfind(lead);
+        if (at != std::string::npos)
+            r.last_line = s.log().substr(at + 1, s.log().find('\n', at + 1) - at - 1);
         auto it = best.find(name);
         if (it == best.end() || !it->second.available || (r.available && r.hof < it->second.hof))
             best[name] = r;
@@ -193,6 +211,81 @@ TEST(HeatOfFormationNist, ClassesOutsideTheFitAreWithheldWithTheirReason)
                       std::string::npos)
                 << s.log();
         }
+    }
+}
+
+// Molecules none of which the increments were fitted to, from alkanes to
+// conjugated, aromatic and strained ones (check_hof.tsv, with the source of
+// every experimental value): under TKF and MM3 each one the table expects a
+// figure for is within 3 kcal/mol of experiment, and every other one is
+// withheld with the reason the table gives, its report line carrying no
+// number.
+TEST(HeatOfFormationNist, CheckSetShownValuesAreCloseAndTheOthersWithheldWithTheirReason)
+{
+    struct Row {
+        double experiment = 0.0;  // kcal/mol
+        std::string cls, withheld, source;
+    };
+    std::map<std::string, Row> table;
+    std::ifstream in(std::string(ZIN_TEST_DATA) + "/compute/hof/check_hof.tsv");
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::vector<std::string> f;
+        std::stringstream ss(line);
+        for (std::string part; std::getline(ss, part, '\t');)
+            f.push_back(part);
+        ASSERT_EQ(f.size(), 6u) << line;
+        table[f[0]] = {std::stod(f[2]) / 4.184, f[3], f[4], f[5]};
+    }
+    ASSERT_GE(table.size(), 40u);
+    int hard = 0;  // conjugated, aromatic or strained
+    for (const auto& [name, row] : table) {
+        EXPECT_FALSE(row.source.empty()) << name;
+        hard += row.cls == "pi" || row.cls == "strained" ? 1 : 0;
+    }
+    EXPECT_GE(hard, 15);
+    // The fit's own molecules stay out of the check.
+    for (const auto& [name, m] : experiments())
+        if (m.set == "train") {
+            EXPECT_EQ(table.count(name), 0u) << name;
+        }
+
+    for (int field : {1, 3}) {
+        SCOPED_TRACE(field);
+        const auto calc = minimise_all(field, "check_set.sdf");
+        double sum2 = 0.0;
+        int shown = 0;
+        std::printf("%s: molecule, experiment, calculated, difference (kcal/mol)\n",
+                    field == 1 ? "TKF" : "MM3");
+        for (const auto& [name, row] : table) {
+            SCOPED_TRACE(name);
+            ASSERT_TRUE(calc.count(name));
+            const Result& r = calc.at(name);
+            if (row.withheld == "-") {
+                ASSERT_TRUE(r.available) << r.reason;
+                const double d = r.hof - row.experiment;
+                std::printf("  %-26s %8.2f %8.2f %+6.2f\n", name.c_str(), row.experiment, r.hof, d);
+                EXPECT_LE(std::fabs(d), 3.0);
+                sum2 += d * d;
+                ++shown;
+            } else {
+                EXPECT_FALSE(r.available);
+                EXPECT_TRUE(std::isnan(r.hof));
+                EXPECT_EQ(r.reason.rfind(row.withheld, 0), 0u) << r.reason;
+                EXPECT_EQ(r.last_line,
+                          std::string(field == 1 ? "Heat of Formation (SE + BE + EE + PFC) = "
+                                                 : "Heat of Formation (SE + BE + EE + PFC) =  ") +
+                              "Parameters Unavailable");
+                std::printf("  %-26s %8.2f withheld: %s\n", name.c_str(), row.experiment,
+                            r.reason.c_str());
+            }
+        }
+        ASSERT_GT(shown, 0);
+        const double rms = std::sqrt(sum2 / shown);
+        std::printf("RMS %.2f over %d shown, %d withheld\n", rms, shown,
+                    static_cast<int>(table.size()) - shown);
+        EXPECT_LE(rms, 1.5);
     }
 }
 
