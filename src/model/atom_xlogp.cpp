@@ -1,8 +1,8 @@
 // Atom-additive octanol/water logP: every atom falls into at most one class by
 // its element, hybridisation and neighbours; logP is the sum of the class
 // coefficients plus a hydrophobic-carbon term (carbons of only carbon and
-// hydrogen neighbours and no nitrogen or oxygen within three bonds) and two
-// 1,3-halogen terms.
+// hydrogen neighbours, no nitrogen or oxygen within three bonds and outside
+// fused ring systems) and two 1,3-halogen terms.
 
 #include "model/atom.h"
 #include "model/pimarks.h"
@@ -18,7 +18,10 @@ namespace {
 constexpr int kClasses = 100;
 
 // Coefficients by class; slots that no rule assigns stay 0. Class 57 is the
-// aromatic (pyridine-type) nitrogen.
+// aromatic (pyridine-type) nitrogen; class 60 is the pyrrole-type nitrogen
+// of an azole ring (one with a second nitrogen: imidazole, pyrazole,
+// triazole), with a hydrogen or a substituent, its coefficient the mean
+// residual of imidazole, 1-methylimidazole, pyrazole and 1,2,4-triazole.
 const std::array<double, kClasses>& coefficients()
 {
     static const std::array<double, kClasses> d = [] {
@@ -35,10 +38,11 @@ const std::array<double, kClasses>& coefficients()
             {41, 0.397},  {42, 0.068},  {43, 0.327},  {44, -2.057}, {45, 0.218},
             {46, -0.582}, {47, -0.449}, {48, -0.774}, {49, 0.04},   {50, -0.381},
             {51, 0.443},  {52, -0.117}, {53, -2.052}, {54, -1.716}, {55, 0.321},
-            {56, -0.921}, {57, -0.493}, {58, 0.119},  {59, 1.192},  {61, 0.587},
-            {63, -0.791}, {64, -0.212}, {65, 0.016},  {66, 0.752},  {67, 1.071},
-            {68, 0.964},  {69, -1.817}, {70, -1.214}, {71, -0.778}, {72, 0.493},
-            {73, 1.01},   {74, 1.187},  {75, 1.489},  {76, -0.802}, {77, -0.256},
+            {56, -0.921}, {57, -0.493}, {58, 0.119},  {59, 1.192},  {60, -0.647},
+            {61, 0.587},  {63, -0.791}, {64, -0.212}, {65, 0.016},  {66, 0.752},
+            {67, 1.071},  {68, 0.964},  {69, -1.817}, {70, -1.214}, {71, -0.778},
+            {72, 0.493},  {73, 1.01},   {74, 1.187},  {75, 1.489},  {76, -0.802},
+            {77, -0.256},
         };
         for (const auto& [k, v] : rows)
             c[k] = v;
@@ -47,18 +51,51 @@ const std::array<double, kClasses>& coefficients()
     return d;
 }
 
+// Whether atom i is the nitrogen of a sulfonamide: bound by single bonds
+// only, one of its neighbours a sulfur that carries two oxygens.
+bool sulfonamideNitrogen(const Atom& a, int i)
+{
+    if (a.get_atomnum(i) != 7)
+        return false;
+    bool sulfonyl = false;
+    for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+        const int j = a.get_iat(i, s);
+        if (j < 0)
+            continue;
+        if (a.get_bo(i, s) != 1)
+            return false;
+        if (a.get_atomnum(j) != 16)
+            continue;
+        int oxygens = 0;
+        for (int t = 0; t < MAXNEIGHBOURS; ++t) {
+            const int k = a.get_iat(j, t);
+            oxygens += k >= 0 && a.get_atomnum(k) == 8;
+        }
+        sulfonyl = sulfonyl || oxygens == 2;
+    }
+    return sulfonyl;
+}
+
 // The pi atoms of the classes: those the automatic marking marks under the
 // TKF types, so that the figure does not depend on the marks the structure
-// happens to carry (the marks themselves without parameters).
+// happens to carry (the marks themselves without parameters). The lone pair
+// of a sulfonamide nitrogen belongs to the sulfonyl group, not to the ring or
+// chain beside it: that nitrogen is no pi atom here, whatever its type.
 using PiAtoms = std::vector<char>;
 
 PiAtoms pi_atoms(const Atom& a)
 {
-    if (a.param && a.param->atom_k)
-        return tkf_conjugated_pi(a);
-    PiAtoms pi(static_cast<std::size_t>(a.get_natom()), 0);
+    PiAtoms pi;
+    if (a.param && a.param->atom_k) {
+        pi = tkf_conjugated_pi(a);
+    } else {
+        pi.assign(static_cast<std::size_t>(a.get_natom()), 0);
+        for (int i = 0; i < a.get_natom(); ++i)
+            pi[i] = (a.get_flags(i) & atomflag::PI) != 0;
+    }
     for (int i = 0; i < a.get_natom(); ++i)
-        pi[i] = (a.get_flags(i) & atomflag::PI) != 0;
+        if (sulfonamideNitrogen(a, i))
+            pi[i] = 0;
     return pi;
 }
 
@@ -123,32 +160,34 @@ int doublePartner(const Atom& a, int i, Accept accept)
     return -1;
 }
 
-// Whether atom i closes a ring of five or six atoms that are each a pi atom
-// or a nitrogen, oxygen or sulfur (the ring of an aromatic or heteroaromatic
-// system: benzene, pyridine, pyrrole, furan, thiophene). Found from the bonds
-// alone, so that it holds whichever ring search last ran.
-bool inAromaticRing(const Atom& a, const PiAtoms& pi, int i)
+// The atoms of a ring of `size` atoms (five or six) through atom i whose
+// atoms are each a pi atom or a nitrogen, oxygen or sulfur (the ring of an
+// aromatic or heteroaromatic system: benzene, pyridine, pyrrole, furan,
+// thiophene, imidazole), atom i first; empty when there is none. Found from
+// the bonds alone, so that it holds whichever ring search last ran.
+std::vector<int> aromaticRing(const Atom& a, const PiAtoms& pi, int i, int size)
 {
     auto member = [&](int j) {
         const int z = a.get_atomnum(j);
         return isPi(pi, j) || z == 7 || z == 8 || z == 16;
     };
     if (!member(i))
-        return false;
-    std::array<int, 6> path{};
+        return {};
+    std::vector<int> path(static_cast<std::size_t>(size), -1);
     path[0] = i;
-    // Depth-first walk over ring members; a ring closes back onto i after
-    // four or five steps.
+    const int last = size - 1;
+    // Depth-first walk over ring members; the ring closes back onto i after
+    // `size` steps.
     auto walk = [&](auto&& self, int depth) -> bool {
         const int at = path[depth];
         for (int s = 0; s < MAXNEIGHBOURS; ++s) {
             const int j = a.get_iat(at, s);
             if (j < 0 || a.get_atomnum(j) == 1 || !member(j))
                 continue;
-            if (j == i && depth >= 4)
+            if (j == i && depth == last)
                 return true;
-            if (depth == 5 || std::find(path.begin(), path.begin() + depth + 1, j) !=
-                                  path.begin() + depth + 1)
+            if (depth == last ||
+                std::find(path.begin(), path.begin() + depth + 1, j) != path.begin() + depth + 1)
                 continue;
             path[depth + 1] = j;
             if (self(self, depth + 1))
@@ -156,17 +195,45 @@ bool inAromaticRing(const Atom& a, const PiAtoms& pi, int i)
         }
         return false;
     };
-    return walk(walk, 0);
+    if (!walk(walk, 0))
+        return {};
+    return path;
+}
+
+bool inAromaticRing(const Atom& a, const PiAtoms& pi, int i)
+{
+    return !aromaticRing(a, pi, i, 5).empty() || !aromaticRing(a, pi, i, 6).empty();
+}
+
+// Whether nitrogen i is the pyrrole-type nitrogen of an azole: three
+// neighbours (lone pairs aside) in an aromatic ring of five atoms that holds
+// a second nitrogen.
+bool azolePyrroleNitrogen(const Atom& a, const PiAtoms& pi, int i)
+{
+    int bound = 0;
+    for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+        const int j = a.get_iat(i, s);
+        bound += j >= 0 && a.get_tkf_type(j) != 20;
+    }
+    if (bound != 3)
+        return false;
+    const std::vector<int> ring = aromaticRing(a, pi, i, 5);
+    return std::any_of(ring.begin() + (ring.empty() ? 0 : 1), ring.end(),
+                       [&](int j) { return a.get_atomnum(j) == 7; });
 }
 
 int carbonClass(const Atom& a, const PiAtoms& pi, int i)
 {
     const Neighbours n = neighbours(a, pi, i);
     const int nh = n.h, nc = n.c, nx = n.hetero;
-    // An sp3 carbon counts as next to a pi system when a neighbour is a pi
-    // atom or any sp2 or sp carbon (a carbonyl or nitrile carbon as much as
-    // an aromatic one), marked or not.
+    // An sp3 carbon with hydrogens counts as next to a pi system when a
+    // neighbour is a pi atom or any sp2 or sp carbon (a carbonyl or nitrile
+    // carbon as much as an aromatic one), marked or not: such a neighbour
+    // lowers its figure. The quaternary carbon's pi class is the higher one,
+    // which a lone carbonyl beside it (a ring ketone's alpha carbon at a ring
+    // fusion) does not earn: it counts pi atoms alone.
     const int npi = n.pi + n.unsaturated;
+    const int npiQuaternary = n.pi;
     switch (a.get_hybrid(i)) {
     case 1:
         if (nh == 3 && nc == 1 && npi == 0) return 1;
@@ -180,8 +247,8 @@ int carbonClass(const Atom& a, const PiAtoms& pi, int i)
         if (nh == 1 && nc == 3 && npi > 0) return 9;
         if (nh == 1 && nc == 2 && nx == 1) return 10;
         if (nh == 1 && ((nc == 1 && nx == 2) || nx == 3)) return 11;
-        if (nh == 0 && nc == 4 && npi == 0) return 12;
-        if (nh == 0 && nc == 4 && npi > 0) return 13;
+        if (nh == 0 && nc == 4 && npiQuaternary == 0) return 12;
+        if (nh == 0 && nc == 4 && npiQuaternary > 0) return 13;
         if (nh == 0 && nc == 3 && nx == 1) return 14;
         if (nh == 0 && nc == 2 && nx == 2) return 15;
         if (nh == 0 && nc == 1 && nx == 3) return 16;
@@ -206,6 +273,9 @@ int carbonClass(const Atom& a, const PiAtoms& pi, int i)
             if (h == 1 && c == 1 && x == 1) return 27;
             if (h == 1 && x == 2) return 28;
             if (c == 3 && p == 2) return 29;
+            // A ring carbon carrying a heteroatom that is no pi atom: a
+            // halogen, a sulfonyl sulfur, a sulfonamide nitrogen.
+            if (c == 2 && x == 1 && pix == 0) return 30;
             if (c == 2 && x == 1 && pix == 1) return 31;
             if (c == 1 && x == 2 && pix == 1 && pic == 1) return 32;
             if (c == 1 && x == 2 && pix == 2) return 33;
@@ -278,6 +348,10 @@ int nitrogenClass(const Atom& a, const PiAtoms& pi, int i)
     const Neighbours n = neighbours(a, pi, i);
     const int nh = n.h, nc = n.c, nx = n.heavy, npi = n.pi;
     const int t = a.get_tkf_type(i);
+    // A sulfonamide nitrogen, planar or not and acylated or not, takes the
+    // amine classes by its hydrogens: NH2 48, NH 50, N 52.
+    if ((t == 8 || t == 9) && sulfonamideNitrogen(a, i))
+        return nh == 2 ? 48 : nh == 1 ? 50 : 52;
     if (t == 8) {
         if (nh == 2 && nc == 1 && npi == 0) return 46;
         if (nh == 2 && nc == 1 && npi >= 1) return 47;
@@ -309,8 +383,14 @@ int nitrogenClass(const Atom& a, const PiAtoms& pi, int i)
         if (nh == 1) return 64;
         return 65;
     }
-    // The amino group of an aniline (NH2 on a pi system).
-    if (nh == 2 && nc == 1 && npi >= 1) return 47;
+    // The pyrrole-type nitrogen of an azole ring, with a hydrogen or a
+    // substituent (the nitrogen of pyrrole and indole keeps the classes
+    // below).
+    if (azolePyrroleNitrogen(a, pi, i))
+        return 60;
+    // The amino group of an aniline, an amidine or a guanidine (NH2 on a pi
+    // system or on an sp2 carbon).
+    if (nh == 2 && nc == 1 && (npi >= 1 || n.unsaturated >= 1)) return 47;
     if (nh == 1 && nc == 2) return 58;
     if (nh == 1 && nx >= 1) return 59;
     if (nc == 3) return 61;
@@ -368,6 +448,93 @@ bool nearNitrogenOrOxygen(const Atom& a, int i)
     return false;
 }
 
+// The atoms of the fused ring systems: ring systems (atoms joined by ring
+// bonds, those that are no bridge of the bond graph) of two rings or more, as
+// in a steroid, a decalin, a tetralin or a bridged bicycle. Their carbons sit
+// in a compact frame with less hydrophobic surface to each than a chain or a
+// single ring gives, and are no hydrophobic carbons.
+std::vector<char> fusedRingAtoms(const Atom& a)
+{
+    const int n = a.get_natom();
+    std::vector<int> disc(n, -1), low(n, 0), parent(n, -1);
+    // Bridges by an iterative depth-first search (disc: visiting order, low:
+    // the earliest atom reached through the subtree and one back bond).
+    struct Frame {
+        int atom, slot;
+    };
+    std::vector<Frame> stack;
+    int timer = 0;
+    for (int root = 0; root < n; ++root) {
+        if (disc[root] >= 0)
+            continue;
+        disc[root] = low[root] = timer++;
+        stack.push_back({root, 0});
+        while (!stack.empty()) {
+            Frame& f = stack.back();
+            const int v = f.atom;
+            if (f.slot < MAXNEIGHBOURS) {
+                const int j = a.get_iat(v, f.slot++);
+                if (j < 0 || j == parent[v])
+                    continue;
+                if (disc[j] < 0) {
+                    parent[j] = v;
+                    disc[j] = low[j] = timer++;
+                    stack.push_back({j, 0});
+                } else {
+                    low[v] = std::min(low[v], disc[j]);
+                }
+                continue;
+            }
+            stack.pop_back();
+            if (parent[v] >= 0)
+                low[parent[v]] = std::min(low[parent[v]], low[v]);
+        }
+    }
+    auto ringBond = [&](int v, int j) {
+        if (parent[j] == v)
+            return low[j] <= disc[v];
+        if (parent[v] == j)
+            return low[v] <= disc[j];
+        return true;  // a back bond closes a ring
+    };
+    // Ring systems by union-find over the ring bonds; a system of V atoms and
+    // E ring bonds holds E - V + 1 rings.
+    std::vector<int> root(n);
+    for (int i = 0; i < n; ++i)
+        root[i] = i;
+    auto find = [&](int i) {
+        while (root[i] != i)
+            i = root[i] = root[root[i]];
+        return i;
+    };
+    std::vector<char> inRing(n, 0);
+    std::vector<int> bonds(n, 0), atoms(n, 0);
+    for (int v = 0; v < n; ++v)
+        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+            const int j = a.get_iat(v, s);
+            if (j <= v || !ringBond(v, j))
+                continue;
+            inRing[v] = inRing[j] = 1;
+            root[find(v)] = find(j);
+        }
+    for (int v = 0; v < n; ++v)
+        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+            const int j = a.get_iat(v, s);
+            if (j > v && ringBond(v, j))
+                ++bonds[find(v)];
+        }
+    for (int v = 0; v < n; ++v)
+        if (inRing[v])
+            ++atoms[find(v)];
+    std::vector<char> fused(n, 0);
+    for (int v = 0; v < n; ++v)
+        if (inRing[v]) {
+            const int r = find(v);
+            fused[v] = bonds[r] - atoms[r] + 1 >= 2;
+        }
+    return fused;
+}
+
 int atomClass(const Atom& a, const PiAtoms& pi, int i)
 {
     switch (a.get_atomnum(i)) {
@@ -404,14 +571,16 @@ double Atom::xlogp() const
 {
     std::array<int, kClasses> atype{};
     const PiAtoms pi = pi_atoms(*this);
+    const std::vector<char> fused = fusedRingAtoms(*this);
     int nhydrophobic = 0;
     for (int i = 0; i < natom; ++i) {
         const int k = atomClass(*this, pi, i);
         if (k < 0)
             continue;
         ++atype[k];
-        if (hydrophobicClass(k) && !nearNitrogenOrOxygen(*this, i))
-            ++nhydrophobic;
+        const bool hydrophobicCarbon =
+            hydrophobicClass(k) && !fused[i] && !nearNitrogenOrOxygen(*this, i);
+        nhydrophobic += hydrophobicCarbon;
     }
     const auto& datype = coefficients();
     double total = 0.0;

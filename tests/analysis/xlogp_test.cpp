@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -54,6 +57,32 @@ void hydrogens(Atom& atom, int to, int n)
 }
 
 double hydrophobic(int n) { return static_cast<double>(0.19f * static_cast<float>(n)); }
+
+struct Case {
+    const char* name;
+    std::vector<A> atoms;
+    std::vector<B> bonds;
+    std::vector<int> hydrogens;  // per atom
+    double expected;
+};
+
+// Each molecule, built with the field's parameters loaded, gives its expected
+// figure whether or not its atoms carry pi marks.
+void expect_cases(const std::vector<Case>& cases)
+{
+    for (const Case& c : cases)
+        for (bool pi : {false, true}) {
+            StoreFixture s;
+            load_startup_parameters(s.ff.get(), s.params.get(), ".");
+            std::vector<A> atoms = c.atoms;
+            for (A& a : atoms)
+                a.pi = pi;
+            build(*s.atom, atoms, c.bonds);
+            for (std::size_t k = 0; k < c.hydrogens.size(); ++k)
+                hydrogens(*s.atom, static_cast<int>(k), c.hydrogens[k]);
+            EXPECT_NEAR(s.atom->xlogp(), c.expected, 1e-6) << c.name << " pi marks " << pi;
+        }
+}
 
 }  // namespace
 
@@ -194,13 +223,6 @@ TEST(Xlogp, Sp2CarbonWithoutDoubleBondAddsNothing)
 // takes the aromatic-nitrogen class, with or without pi marks.
 TEST(Xlogp, AromaticClassesOnlyInAromaticRings)
 {
-    struct Case {
-        const char* name;
-        std::vector<A> atoms;
-        std::vector<B> bonds;
-        std::vector<int> hydrogens;  // per atom
-        double expected;
-    };
     const std::vector<B> ring = {{0, 1, 2}, {1, 2, 1}, {2, 3, 2}, {3, 4, 1}, {4, 5, 2}, {5, 0, 1}};
     std::vector<B> aldehyde = ring;
     aldehyde.push_back({0, 6, 1});
@@ -226,18 +248,107 @@ TEST(Xlogp, AromaticClassesOnlyInAromaticRings)
          {2, 1, 1, 2},
          2 * 0.395 + 2 * 0.236 + 6 * 0.046 + hydrophobic(4)},
     };
-    for (const Case& c : cases)
-        for (bool pi : {false, true}) {
-            StoreFixture s;
-            load_startup_parameters(s.ff.get(), s.params.get(), ".");
-            std::vector<A> atoms = c.atoms;
-            for (A& a : atoms)
-                a.pi = pi;
-            build(*s.atom, atoms, c.bonds);
-            for (std::size_t k = 0; k < c.hydrogens.size(); ++k)
-                hydrogens(*s.atom, static_cast<int>(k), c.hydrogens[k]);
-            EXPECT_NEAR(s.atom->xlogp(), c.expected, 1e-6) << c.name << " pi marks " << pi;
-        }
+    expect_cases(cases);
+}
+
+// The sulfonamide nitrogen takes the amine classes by its hydrogens (NH2 48,
+// NH 50), whether typed planar or pyramidal, and is no pi atom to the ring
+// carbon beside it; a ring carbon carrying a heteroatom that is no pi atom
+// is class 30. The pyrrole-type nitrogen of an azole is class 60 with a
+// hydrogen or a substituent, while pyrrole's keeps class 58. An amidine's
+// NH2 is class 47. The carbons of a fused ring system are no hydrophobic
+// carbons, those of two rings joined by a bond are. A quaternary carbon
+// beside a lone carbonyl is class 12, beside a benzene ring class 13.
+TEST(Xlogp, SulfonamideAzoleAmidineAndRingCarbonClasses)
+{
+    const double h = 0.046;
+    const std::vector<A> sulfonamide = {{"C", 1}, {"S", 18}, {"O", 7}, {"O", 7}, {"N", 9}};
+    std::vector<A> sulfonamide8 = sulfonamide;
+    sulfonamide8[4].tkf = 8;
+    const std::vector<B> sulfonyl = {{0, 1, 1}, {1, 2, 2}, {1, 3, 2}, {1, 4, 1}};
+    std::vector<A> nMethyl = sulfonamide;
+    nMethyl.push_back({"C", 1});
+    std::vector<B> nMethylBonds = sulfonyl;
+    nMethylBonds.push_back({4, 5, 1});
+    // a benzene ring on atom 0, bonded to `at`
+    auto withPhenyl = [](std::vector<A> atoms, std::vector<B> bonds, int at) {
+        const int r = static_cast<int>(atoms.size());
+        for (int k = 0; k < 6; ++k)
+            atoms.push_back({"C", 2});
+        for (int k = 0; k < 6; ++k)
+            bonds.push_back({r + k, r + (k + 1) % 6, k % 2 == 0 ? 2 : 1});
+        bonds.push_back({at, r, 1});
+        return std::make_pair(atoms, bonds);
+    };
+    // benzenesulfonamide: the ring takes the place of the methyl
+    const auto [phenylSulfonyl, phenylSulfonylBonds] =
+        withPhenyl({{"S", 18}, {"O", 7}, {"O", 7}, {"N", 9}}, {{0, 1, 2}, {0, 2, 2}, {0, 3, 1}}, 0);
+    const auto [anilide, anilideBonds] = withPhenyl(sulfonamide, sulfonyl, 4);
+    const std::vector<A> azole5 = {{"N", 9}, {"C", 2}, {"N", 37}, {"C", 2}, {"C", 2}};
+    const std::vector<B> imidazoleBonds = {{0, 1, 1}, {1, 2, 2}, {2, 3, 1}, {3, 4, 2}, {4, 0, 1}};
+    std::vector<A> methylImidazole = azole5;
+    methylImidazole.push_back({"C", 1});
+    std::vector<B> methylImidazoleBonds = imidazoleBonds;
+    methylImidazoleBonds.push_back({0, 5, 1});
+    const std::vector<A> pyrazole = {{"N", 9}, {"N", 37}, {"C", 2}, {"C", 2}, {"C", 2}};
+    const std::vector<A> pyrrole = {{"N", 9}, {"C", 2}, {"C", 2}, {"C", 2}, {"C", 2}};
+    const std::vector<A> ten(10, A{"C", 1}), twelve(12, A{"C", 1});
+    const std::vector<B> decalin = {{0, 1, 1}, {1, 2, 1}, {2, 3, 1}, {3, 4, 1}, {4, 5, 1},
+                                    {5, 0, 1}, {4, 6, 1}, {6, 7, 1}, {7, 8, 1}, {8, 9, 1},
+                                    {9, 5, 1}};
+    const std::vector<B> bicyclohexyl = {{0, 1, 1},  {1, 2, 1},  {2, 3, 1}, {3, 4, 1},
+                                         {4, 5, 1},  {5, 0, 1},  {6, 7, 1}, {7, 8, 1},
+                                         {8, 9, 1},  {9, 10, 1}, {10, 11, 1}, {11, 6, 1},
+                                         {0, 6, 1}};
+    const auto [tertButyl, tertButylBonds] =
+        withPhenyl({{"C", 1}, {"C", 1}, {"C", 1}, {"C", 1}}, {{0, 1, 1}, {0, 2, 1}, {0, 3, 1}}, 0);
+    const std::vector<Case> cases = {
+        // methyl class 3, sulfur 71, two oxygens 45, NH2 48
+        {"methanesulfonamide", sulfonamide, sulfonyl, {3, 0, 0, 0, 2},
+         -0.181 - 0.778 + 2 * 0.218 - 0.774 + 5 * h},
+        {"methanesulfonamide, pyramidal N", sulfonamide8, sulfonyl, {3, 0, 0, 0, 2},
+         -0.181 - 0.778 + 2 * 0.218 - 0.774 + 5 * h},
+        // NH 50
+        {"N-methylmethanesulfonamide", nMethyl, nMethylBonds, {3, 0, 0, 0, 1, 3},
+         2 * -0.181 - 0.778 + 2 * 0.218 - 0.381 + 7 * h},
+        // ring: class 30 at the sulfur, five class 26
+        {"benzenesulfonamide", phenylSulfonyl, phenylSulfonylBonds, {0, 0, 0, 2, 0, 1, 1, 1, 1, 1},
+         -0.778 + 2 * 0.218 - 0.774 - 0.064 + 5 * 0.281 + 7 * h},
+        // ring: class 30 at the nitrogen (no pi atom), five class 26; NH 50
+        {"methanesulfonanilide", anilide, anilideBonds, {3, 0, 0, 0, 1, 0, 1, 1, 1, 1, 1},
+         -0.181 - 0.778 + 2 * 0.218 - 0.381 - 0.064 + 5 * 0.281 + 9 * h},
+        // C2 class 28, C4 and C5 class 27, N3 57, N1 60
+        {"imidazole", azole5, imidazoleBonds, {1, 1, 0, 1, 1},
+         0.715 + 2 * 0.142 - 0.493 - 0.647 + 4 * h},
+        {"1-methylimidazole", methylImidazole, methylImidazoleBonds, {0, 1, 0, 1, 1, 3},
+         0.715 + 2 * 0.142 - 0.493 - 0.647 - 0.181 + 6 * h},
+        // C3 and C5 class 27, C4 26, N2 57, N1 60
+        {"pyrazole", pyrazole, imidazoleBonds, {1, 0, 1, 1, 1},
+         2 * 0.142 + 0.281 - 0.493 - 0.647 + 4 * h},
+        // two class 27, two class 26, N 58
+        {"pyrrole", pyrrole, {{0, 1, 1}, {1, 2, 2}, {2, 3, 1}, {3, 4, 2}, {4, 0, 1}},
+         {1, 1, 1, 1, 1}, 2 * 0.142 + 2 * 0.281 + 0.119 + 5 * h},
+        // methyl class 2, C class 24, =NH 53, NH2 47
+        {"acetamidine", {{"C", 1}, {"C", 2}, {"N", 37}, {"N", 9}}, {{0, 1, 1}, {1, 2, 2}, {1, 3, 1}},
+         {3, 0, 1, 2}, 0.168 + 1.637 - 2.052 - 0.449 + 6 * h},
+        // eight class 4, two class 8
+        {"decalin", ten, decalin, {2, 2, 2, 2, 1, 1, 2, 2, 2, 2},
+         8 * 0.358 + 2 * 0.051 + 18 * h},
+        {"bicyclohexyl", twelve, bicyclohexyl, {1, 2, 2, 2, 2, 2, 1, 2, 2, 2, 2, 2},
+         10 * 0.358 + 2 * 0.051 + 22 * h + hydrophobic(12)},
+        // quaternary class 12, methyls 1 (three bonds from the oxygen), C 24,
+        // O 44, acetyl methyl 2
+        {"pinacolone",
+         {{"C", 1}, {"C", 1}, {"C", 1}, {"C", 1}, {"C", 3}, {"O", 7}, {"C", 1}},
+         {{0, 1, 1}, {0, 2, 1}, {0, 3, 1}, {0, 4, 1}, {4, 5, 2}, {4, 6, 1}},
+         {0, 3, 3, 3, 0, 0, 3},
+         -0.378 + 3 * 0.484 + 1.637 - 2.057 + 0.168 + 12 * h},
+        // quaternary class 13, methyls 1, ring 29 and five 26; four
+        // hydrophobic carbons
+        {"tert-butylbenzene", tertButyl, tertButylBonds, {0, 3, 3, 3, 0, 1, 1, 1, 1, 1},
+         0.223 + 3 * 0.484 + 0.302 + 5 * 0.281 + 14 * h + hydrophobic(4)},
+    };
+    expect_cases(cases);
 }
 
 TEST(Xlogp, HybridisationFromTkfType)
@@ -254,13 +365,13 @@ TEST(Xlogp, HybridisationFromTkfType)
 
 namespace {
 
-// The structures of tests/data/analysis/xlogp_set.sdf by title, and the log P
-// of each from xlogp_set.tsv (which names every value's source).
-std::vector<std::pair<testmol::Mol, double>> reference_set()
+// The structures of tests/data/analysis/<stem>.sdf by title, and the log P of
+// each from <stem>.tsv (which names every value's source).
+std::vector<std::pair<testmol::Mol, double>> reference_set(const std::string& stem)
 {
     const std::string dir = std::string(ZIN_TEST_DATA) + "/analysis/";
     std::map<std::string, double> logp;
-    std::ifstream tsv(dir + "xlogp_set.tsv");
+    std::ifstream tsv(dir + stem + ".tsv");
     for (std::string line; std::getline(tsv, line);) {
         if (line.empty() || line[0] == '#')
             continue;
@@ -272,7 +383,7 @@ std::vector<std::pair<testmol::Mol, double>> reference_set()
         f >> v;
         logp[name] = v;
     }
-    std::ifstream in(dir + "xlogp_set.sdf");
+    std::ifstream in(dir + stem + ".sdf");
     std::stringstream ss;
     ss << in.rdbuf();
     const std::string text = ss.str();
@@ -288,7 +399,75 @@ std::vector<std::pair<testmol::Mol, double>> reference_set()
         out.back().first.title = name;
         start = text.find('\n', end) + 1;
     }
+    EXPECT_EQ(out.size(), logp.size()) << stem;
     return out;
+}
+
+// XLogP of one molecule typed under TKF with its pi atoms marked in three ways
+// (none, every sp2 atom, the automatic marks), and typed under MMFF94.
+std::vector<double> marked_variants(const testmol::Mol& mol)
+{
+    std::vector<double> got;
+    for (int variant = 0; variant < 4; ++variant) {
+        StoreFixture s;
+        load_startup_parameters(s.ff.get(), s.params.get(), ".");
+        s.ff->set_field(variant == 3 ? ffid::MMFF94 : ffid::TKF);
+        testmol::add_to_store(*s.atom, mol);
+        s.atom->typer->type();
+        for (int i = 0; i < s.atom->get_natom(); ++i) {
+            if (variant == 0)
+                s.atom->clear_flags(i, atomflag::PI);
+            else if (variant == 1 && s.atom->get_hybrid(i) == 2)
+                s.atom->set_flags(i, atomflag::PI);
+        }
+        if (variant == 2)
+            s.atom->bbchk(false);
+        got.push_back(s.atom->xlogp());
+    }
+    return got;
+}
+
+struct Agreement {
+    double rms = 0.0, worst = 0.0;
+    std::string table;  // molecule, calculated, measured, difference
+};
+
+Agreement agreement(const std::vector<std::pair<testmol::Mol, double>>& set,
+                    const std::vector<double>& got)
+{
+    Agreement a;
+    double sum2 = 0.0;
+    for (std::size_t k = 0; k < set.size(); ++k) {
+        const double err = got[k] - set[k].second;
+        sum2 += err * err;
+        a.worst = std::max(a.worst, std::fabs(err));
+        char line[128];
+        std::snprintf(line, sizeof line, "  %-20s %7.2f %7.2f %+6.2f\n",
+                      set[k].first.title.c_str(), got[k], set[k].second, err);
+        a.table += line;
+    }
+    a.rms = set.empty() ? 0.0 : std::sqrt(sum2 / set.size());
+    return a;
+}
+
+// XLogP of every molecule of the set <stem>, which must give one figure
+// whatever its marks, against its measured value; the table is printed.
+Agreement follows_experiment(const std::string& stem, std::size_t atLeast)
+{
+    const auto set = reference_set(stem);
+    EXPECT_GE(set.size(), atLeast);
+    std::vector<double> got;
+    for (const auto& [mol, want] : set) {
+        SCOPED_TRACE(mol.title);
+        const std::vector<double> v = marked_variants(mol);
+        for (double g : v)
+            EXPECT_NEAR(g, v[0], 1e-9);
+        got.push_back(v[0]);
+    }
+    const Agreement a = agreement(set, got);
+    std::printf("molecule, calculated, measured, difference\n%sRMS %.3f, largest %.2f\n",
+                a.table.c_str(), a.rms, a.worst);
+    return a;
 }
 
 }  // namespace
@@ -298,43 +477,23 @@ std::vector<std::pair<testmol::Mol, double>> reference_set()
 // current; the figures follow the measured values.
 TEST(Xlogp, ReferenceSetFollowsExperimentWhateverTheMarks)
 {
-    const auto set = reference_set();
-    ASSERT_GE(set.size(), 40u);
-    double sum2 = 0.0, worst = 0.0;
-    std::string table;
-    for (const auto& [mol, want] : set) {
-        SCOPED_TRACE(mol.title);
-        std::vector<double> got;
-        for (int variant = 0; variant < 4; ++variant) {
-            StoreFixture s;
-            load_startup_parameters(s.ff.get(), s.params.get(), ".");
-            s.ff->set_field(variant == 3 ? ffid::MMFF94 : ffid::TKF);
-            testmol::add_to_store(*s.atom, mol);
-            s.atom->typer->type();
-            for (int i = 0; i < s.atom->get_natom(); ++i) {
-                if (variant == 0)
-                    s.atom->clear_flags(i, atomflag::PI);
-                else if (variant == 1 && s.atom->get_hybrid(i) == 2)
-                    s.atom->set_flags(i, atomflag::PI);
-            }
-            if (variant == 2)
-                s.atom->bbchk(false);
-            got.push_back(s.atom->xlogp());
-        }
-        for (double g : got)
-            EXPECT_NEAR(g, got[0], 1e-9);
-        const double err = got[0] - want;
-        sum2 += err * err;
-        worst = std::max(worst, std::fabs(err));
-        char line[128];
-        std::snprintf(line, sizeof line, "  %-20s %7.2f %7.2f %+6.2f\n", mol.title.c_str(), got[0],
-                      want, err);
-        table += line;
-    }
-    // The figures of the present classes: rms 0.31, largest pyrimidine +0.88.
-    const double rms = std::sqrt(sum2 / set.size());
-    std::printf("molecule, calculated, measured, difference\n%sRMS %.3f, largest %.2f\n",
-                table.c_str(), rms, worst);
-    EXPECT_LE(rms, 0.4) << table;
-    EXPECT_LE(worst, 1.0) << table;
+    const Agreement a = follows_experiment("xlogp_set", 40);
+    // The figures of the present classes: rms 0.32, largest pyrimidine +0.88.
+    EXPECT_LE(a.rms, 0.4) << a.table;
+    EXPECT_LE(a.worst, 1.0) << a.table;
+}
+
+// Steroids, sulfonamides, azoles and common drugs whose measured values set
+// no coefficient: the figures follow them as well.
+TEST(Xlogp, DrugSetFollowsExperiment)
+{
+    const Agreement a = follows_experiment("xlogp_drugs", 60);
+    // The present figures: rms 0.59, largest benzotriazole -1.56. No molecule
+    // may be off by two log units (a factor of 100 in P): measured values
+    // carry a few tenths, and an atom-additive sum without interaction terms
+    // misses intramolecular effects of up to about 1.5, but an atom left
+    // without its class or given a wrong one (a sulfonamide or an azole
+    // nitrogen) has put single drugs out by two to three.
+    EXPECT_LE(a.rms, 0.6) << a.table;
+    EXPECT_LE(a.worst, 2.0) << a.table;
 }
