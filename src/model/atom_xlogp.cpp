@@ -19,9 +19,15 @@ constexpr int kClasses = 100;
 
 // Coefficients by class; slots that no rule assigns stay 0. Class 57 is the
 // aromatic (pyridine-type) nitrogen; class 60 is the pyrrole-type nitrogen
-// of an azole ring (one with a second nitrogen: imidazole, pyrazole,
-// triazole), with a hydrogen or a substituent, its coefficient the mean
-// residual of imidazole, 1-methylimidazole, pyrazole and 1,2,4-triazole.
+// of an azole ring (one with a second nitrogen), with a hydrogen or a
+// substituent, its coefficient fitted to imidazole and 1-methylimidazole
+// (with pyrazole and 1,2,4-triazole, before these had class 62, and class 28
+// at 0.715). Class 62 is that nitrogen
+// beside a pyridine-type ring nitrogen (pyrazole, indazole, benzotriazole,
+// 1,2,4-triazole); its coefficient and that of class 28 (an aromatic C-H
+// between two heteroatoms) are the least-squares fit to pyrimidine,
+// imidazole, 1-methylimidazole, pyrazole, 1,2,4-triazole, indazole and
+// benzotriazole, class 60 held.
 const std::array<double, kClasses>& coefficients()
 {
     static const std::array<double, kClasses> d = [] {
@@ -32,14 +38,14 @@ const std::array<double, kClasses>& coefficients()
             {11, -0.454}, {12, -0.378}, {13, 0.223},  {14, -0.598}, {15, -0.396},
             {16, -0.699}, {17, -0.362}, {18, 0.395},  {19, 0.236},  {20, -0.166},
             {21, 1.726},  {22, 0.098},  {23, -0.108}, {24, 1.637},  {25, 1.774},
-            {26, 0.281},  {27, 0.142},  {28, 0.715},  {29, 0.302},  {30, -0.064},
+            {26, 0.281},  {27, 0.142},  {28, 0.152},  {29, 0.302},  {30, -0.064},
             {31, 0.079},  {32, 0.2},    {33, 0.869},  {34, 0.316},  {35, 0.054},
             {36, 0.347},  {37, 0.046},  {38, -0.399}, {39, -0.029}, {40, -0.33},
             {41, 0.397},  {42, 0.068},  {43, 0.327},  {44, -2.057}, {45, 0.218},
             {46, -0.582}, {47, -0.449}, {48, -0.774}, {49, 0.04},   {50, -0.381},
             {51, 0.443},  {52, -0.117}, {53, -2.052}, {54, -1.716}, {55, 0.321},
             {56, -0.921}, {57, -0.493}, {58, 0.119},  {59, 1.192},  {60, -0.647},
-            {61, 0.587},  {63, -0.791}, {64, -0.212}, {65, 0.016},  {66, 0.752},
+            {61, 0.587},  {62, 0.300},  {63, -0.791}, {64, -0.212}, {65, 0.016},  {66, 0.752},
             {67, 1.071},  {68, 0.964},  {69, -1.817}, {70, -1.214}, {71, -0.778},
             {72, 0.493},  {73, 1.01},   {74, 1.187},  {75, 1.489},  {76, -0.802},
             {77, -0.256},
@@ -205,21 +211,38 @@ bool inAromaticRing(const Atom& a, const PiAtoms& pi, int i)
     return !aromaticRing(a, pi, i, 5).empty() || !aromaticRing(a, pi, i, 6).empty();
 }
 
-// Whether nitrogen i is the pyrrole-type nitrogen of an azole: three
-// neighbours (lone pairs aside) in an aromatic ring of five atoms that holds
-// a second nitrogen.
-bool azolePyrroleNitrogen(const Atom& a, const PiAtoms& pi, int i)
+// The neighbours of atom i, lone pairs aside.
+int boundNeighbours(const Atom& a, int i)
 {
     int bound = 0;
     for (int s = 0; s < MAXNEIGHBOURS; ++s) {
         const int j = a.get_iat(i, s);
         bound += j >= 0 && a.get_tkf_type(j) != 20;
     }
-    if (bound != 3)
-        return false;
+    return bound;
+}
+
+// The kinds of pyrrole-type nitrogen in an azole ring.
+enum class AzoleNitrogen { None, Imidazole, Pyrazole };
+
+// Nitrogen i with three neighbours in an aromatic ring of five atoms that
+// holds a second nitrogen is the pyrrole-type nitrogen of an azole. It is of
+// the pyrazole kind when a ring neighbour is a two-connected (pyridine-type)
+// nitrogen, as in pyrazole, indazole, benzotriazole and 1,2,4-triazole: the
+// neighbouring lone pair and the N-H (or N-R) shield each other from the
+// water, and the ring is less polar than an imidazole.
+AzoleNitrogen azolePyrroleNitrogen(const Atom& a, const PiAtoms& pi, int i)
+{
+    if (boundNeighbours(a, i) != 3)
+        return AzoleNitrogen::None;
     const std::vector<int> ring = aromaticRing(a, pi, i, 5);
-    return std::any_of(ring.begin() + (ring.empty() ? 0 : 1), ring.end(),
-                       [&](int j) { return a.get_atomnum(j) == 7; });
+    if (ring.empty() ||
+        std::none_of(ring.begin() + 1, ring.end(), [&](int j) { return a.get_atomnum(j) == 7; }))
+        return AzoleNitrogen::None;
+    for (int j : {ring[1], ring.back()})
+        if (a.get_atomnum(j) == 7 && boundNeighbours(a, j) == 2)
+            return AzoleNitrogen::Pyrazole;
+    return AzoleNitrogen::Imidazole;
 }
 
 int carbonClass(const Atom& a, const PiAtoms& pi, int i)
@@ -384,10 +407,13 @@ int nitrogenClass(const Atom& a, const PiAtoms& pi, int i)
         return 65;
     }
     // The pyrrole-type nitrogen of an azole ring, with a hydrogen or a
-    // substituent (the nitrogen of pyrrole and indole keeps the classes
-    // below).
-    if (azolePyrroleNitrogen(a, pi, i))
-        return 60;
+    // substituent: class 60 in an imidazole, 62 beside a pyridine-type
+    // nitrogen (the nitrogen of pyrrole and indole keeps the classes below).
+    switch (azolePyrroleNitrogen(a, pi, i)) {
+    case AzoleNitrogen::Imidazole: return 60;
+    case AzoleNitrogen::Pyrazole: return 62;
+    case AzoleNitrogen::None: break;
+    }
     // The amino group of an aniline, an amidine or a guanidine (NH2 on a pi
     // system or on an sp2 carbon).
     if (nh == 2 && nc == 1 && (npi >= 1 || n.unsaturated >= 1)) return 47;

@@ -255,7 +255,8 @@ TEST(Xlogp, AromaticClassesOnlyInAromaticRings)
 // NH 50), whether typed planar or pyramidal, and is no pi atom to the ring
 // carbon beside it; a ring carbon carrying a heteroatom that is no pi atom
 // is class 30. The pyrrole-type nitrogen of an azole is class 60 with a
-// hydrogen or a substituent, while pyrrole's keeps class 58. An amidine's
+// hydrogen or a substituent, 62 beside a pyridine-type ring nitrogen, while
+// pyrrole's keeps class 58. An amidine's
 // NH2 is class 47. The carbons of a fused ring system are no hydrophobic
 // carbons, those of two rings joined by a bond are. A quaternary carbon
 // beside a lone carbonyl is class 12, beside a benzene ring class 13.
@@ -291,6 +292,8 @@ TEST(Xlogp, SulfonamideAzoleAmidineAndRingCarbonClasses)
     std::vector<B> methylImidazoleBonds = imidazoleBonds;
     methylImidazoleBonds.push_back({0, 5, 1});
     const std::vector<A> pyrazole = {{"N", 9}, {"N", 37}, {"C", 2}, {"C", 2}, {"C", 2}};
+    std::vector<A> methylPyrazole = pyrazole;
+    methylPyrazole.push_back({"C", 1});
     const std::vector<A> pyrrole = {{"N", 9}, {"C", 2}, {"C", 2}, {"C", 2}, {"C", 2}};
     const std::vector<A> ten(10, A{"C", 1}), twelve(12, A{"C", 1});
     const std::vector<B> decalin = {{0, 1, 1}, {1, 2, 1}, {2, 3, 1}, {3, 4, 1}, {4, 5, 1},
@@ -319,12 +322,19 @@ TEST(Xlogp, SulfonamideAzoleAmidineAndRingCarbonClasses)
          -0.181 - 0.778 + 2 * 0.218 - 0.381 - 0.064 + 5 * 0.281 + 9 * h},
         // C2 class 28, C4 and C5 class 27, N3 57, N1 60
         {"imidazole", azole5, imidazoleBonds, {1, 1, 0, 1, 1},
-         0.715 + 2 * 0.142 - 0.493 - 0.647 + 4 * h},
+         0.152 + 2 * 0.142 - 0.493 - 0.647 + 4 * h},
         {"1-methylimidazole", methylImidazole, methylImidazoleBonds, {0, 1, 0, 1, 1, 3},
-         0.715 + 2 * 0.142 - 0.493 - 0.647 - 0.181 + 6 * h},
-        // C3 and C5 class 27, C4 26, N2 57, N1 60
+         0.152 + 2 * 0.142 - 0.493 - 0.647 - 0.181 + 6 * h},
+        // C3 and C5 class 27, C4 26, N2 57; N1, beside the pyridine-type N2,
+        // class 62 with a hydrogen or a methyl
         {"pyrazole", pyrazole, imidazoleBonds, {1, 0, 1, 1, 1},
-         2 * 0.142 + 0.281 - 0.493 - 0.647 + 4 * h},
+         2 * 0.142 + 0.281 - 0.493 + 0.300 + 4 * h},
+        {"1-methylpyrazole", methylPyrazole, methylImidazoleBonds, {0, 0, 1, 1, 1, 3},
+         2 * 0.142 + 0.281 - 0.493 + 0.300 - 0.181 + 6 * h},
+        // 1,2,4-triazole: C3 and C5 class 28, N2 and N4 57, N1 62
+        {"1,2,4-triazole", {{"N", 9}, {"N", 37}, {"C", 2}, {"N", 37}, {"C", 2}},
+         {{0, 1, 1}, {1, 2, 2}, {2, 3, 1}, {3, 4, 2}, {4, 0, 1}}, {1, 0, 1, 0, 1},
+         2 * 0.152 - 2 * 0.493 + 0.300 + 3 * h},
         // two class 27, two class 26, N 58
         {"pyrrole", pyrrole, {{0, 1, 1}, {1, 2, 2}, {2, 3, 1}, {3, 4, 2}, {4, 0, 1}},
          {1, 1, 1, 1, 1}, 2 * 0.142 + 2 * 0.281 + 0.119 + 5 * h},
@@ -478,7 +488,7 @@ Agreement follows_experiment(const std::string& stem, std::size_t atLeast)
 TEST(Xlogp, ReferenceSetFollowsExperimentWhateverTheMarks)
 {
     const Agreement a = follows_experiment("xlogp_set", 40);
-    // The figures of the present classes: rms 0.32, largest pyrimidine +0.88.
+    // The figures of the present classes: rms 0.30, largest paracetamol +0.74.
     EXPECT_LE(a.rms, 0.4) << a.table;
     EXPECT_LE(a.worst, 1.0) << a.table;
 }
@@ -488,7 +498,7 @@ TEST(Xlogp, ReferenceSetFollowsExperimentWhateverTheMarks)
 TEST(Xlogp, DrugSetFollowsExperiment)
 {
     const Agreement a = follows_experiment("xlogp_drugs", 60);
-    // The present figures: rms 0.59, largest benzotriazole -1.56. No molecule
+    // The present figures: rms 0.58, largest trimethoprim +1.42. No molecule
     // may be off by two log units (a factor of 100 in P): measured values
     // carry a few tenths, and an atom-additive sum without interaction terms
     // misses intramolecular effects of up to about 1.5, but an atom left
@@ -496,4 +506,14 @@ TEST(Xlogp, DrugSetFollowsExperiment)
     // nitrogen) has put single drugs out by two to three.
     EXPECT_LE(a.rms, 0.6) << a.table;
     EXPECT_LE(a.worst, 2.0) << a.table;
+}
+
+// Azoles, diaminopyrimidines, sulfonylureas, steroids and drugs that no choice
+// of class or coefficient looked at.
+TEST(Xlogp, HeldOutSetFollowsExperiment)
+{
+    const Agreement a = follows_experiment("xlogp_heldout", 40);
+    // The present figures: rms 0.95, largest verapamil +3.09.
+    EXPECT_LE(a.rms, 1.0) << a.table;
+    EXPECT_LE(a.worst, 3.2) << a.table;
 }
