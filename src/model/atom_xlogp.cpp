@@ -27,7 +27,9 @@ constexpr int kClasses = 100;
 // 1,2,4-triazole); its coefficient and that of class 28 (an aromatic C-H
 // between two heteroatoms) are the least-squares fit to pyrimidine,
 // imidazole, 1-methylimidazole, pyrazole, 1,2,4-triazole, indazole and
-// benzotriazole, class 60 held.
+// benzotriazole, class 60 held. Class 78, the amide nitrogen without
+// hydrogen of a hydrazide, is the mean residual of antipyrine and
+// aminopyrine.
 const std::array<double, kClasses>& coefficients()
 {
     static const std::array<double, kClasses> d = [] {
@@ -48,7 +50,7 @@ const std::array<double, kClasses>& coefficients()
             {61, 0.587},  {62, 0.300},  {63, -0.791}, {64, -0.212}, {65, 0.016},  {66, 0.752},
             {67, 1.071},  {68, 0.964},  {69, -1.817}, {70, -1.214}, {71, -0.778},
             {72, 0.493},  {73, 1.01},   {74, 1.187},  {75, 1.489},  {76, -0.802},
-            {77, -0.256},
+            {77, -0.256}, {78, -0.754},
         };
         for (const auto& [k, v] : rows)
             c[k] = v;
@@ -125,6 +127,7 @@ struct Neighbours {
     int piC = 0;     // pi carbons
     int piX = 0;     // pi atoms heavier than carbon
     int o = 0;       // oxygens
+    int n = 0;       // nitrogens
     int doubles = 0; // slots bound with order 2
     int unsaturated = 0; // sp2 or sp carbons that are no pi atoms
 };
@@ -147,6 +150,7 @@ Neighbours neighbours(const Atom& a, const PiAtoms& pi, int i, int slots = MAXNE
         n.piC += p && z == 6;
         n.piX += p && z > 6;
         n.o += z == 8;
+        n.n += z == 7;
         n.doubles += a.get_bo(i, s) == 2;
         n.unsaturated += !p && z == 6 && a.get_hybrid(j) != 1;
     }
@@ -404,6 +408,9 @@ int nitrogenClass(const Atom& a, const PiAtoms& pi, int i)
             continue;
         if (nh == 2 && nc == 1) return 63;
         if (nh == 1) return 64;
+        // The amide nitrogen of a hydrazide, bound to a second nitrogen (the
+        // N-aryl nitrogen of antipyrine and the pyrazolidinediones).
+        if (n.n >= 1) return 78;
         return 65;
     }
     // The pyrrole-type nitrogen of an azole ring, with a hydrogen or a

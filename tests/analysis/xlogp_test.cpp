@@ -256,10 +256,10 @@ TEST(Xlogp, AromaticClassesOnlyInAromaticRings)
 // carbon beside it; a ring carbon carrying a heteroatom that is no pi atom
 // is class 30. The pyrrole-type nitrogen of an azole is class 60 with a
 // hydrogen or a substituent, 62 beside a pyridine-type ring nitrogen, while
-// pyrrole's keeps class 58. An amidine's
-// NH2 is class 47. The carbons of a fused ring system are no hydrophobic
-// carbons, those of two rings joined by a bond are. A quaternary carbon
-// beside a lone carbonyl is class 12, beside a benzene ring class 13.
+// pyrrole's keeps class 58. An amidine's NH2 is class 47; the amide nitrogen
+// of a hydrazide is class 78. The carbons of a fused ring system are no
+// hydrophobic carbons, those of two rings joined by a bond are. A quaternary
+// carbon beside a lone carbonyl is class 12, beside a benzene ring class 13.
 TEST(Xlogp, SulfonamideAzoleAmidineAndRingCarbonClasses)
 {
     const double h = 0.046;
@@ -338,6 +338,19 @@ TEST(Xlogp, SulfonamideAzoleAmidineAndRingCarbonClasses)
         // two class 27, two class 26, N 58
         {"pyrrole", pyrrole, {{0, 1, 1}, {1, 2, 2}, {2, 3, 1}, {3, 4, 2}, {4, 0, 1}},
          {1, 1, 1, 1, 1}, 2 * 0.142 + 2 * 0.281 + 0.119 + 5 * h},
+        // acetyl methyl class 2, C 24, O 44, N-methyls 3; the amide N without
+        // hydrogen is class 65, and 78 when bound to a second nitrogen (a
+        // hydrazide, whose NH-methyl nitrogen is class 50)
+        {"N,N-dimethylacetamide",
+         {{"C", 1}, {"C", 3}, {"O", 7}, {"N", 9}, {"C", 1}, {"C", 1}},
+         {{0, 1, 1}, {1, 2, 2}, {1, 3, 1}, {3, 4, 1}, {3, 5, 1}},
+         {3, 0, 0, 0, 3, 3},
+         0.168 + 1.637 - 2.057 + 0.016 - 2 * 0.181 + 9 * h},
+        {"1-acetyl-1,2-dimethylhydrazine",
+         {{"C", 1}, {"C", 3}, {"O", 7}, {"N", 9}, {"C", 1}, {"N", 8}, {"C", 1}},
+         {{0, 1, 1}, {1, 2, 2}, {1, 3, 1}, {3, 4, 1}, {3, 5, 1}, {5, 6, 1}},
+         {3, 0, 0, 0, 3, 1, 3},
+         0.168 + 1.637 - 2.057 - 0.754 - 0.381 - 2 * 0.181 + 10 * h},
         // methyl class 2, C class 24, =NH 53, NH2 47
         {"acetamidine", {{"C", 1}, {"C", 2}, {"N", 37}, {"N", 9}}, {{0, 1, 1}, {1, 2, 2}, {1, 3, 1}},
          {3, 0, 1, 2}, 0.168 + 1.637 - 2.052 - 0.449 + 6 * h},
@@ -513,7 +526,7 @@ TEST(Xlogp, DrugSetFollowsExperiment)
 TEST(Xlogp, HeldOutSetFollowsExperiment)
 {
     const Agreement a = follows_experiment("xlogp_heldout", 40);
-    // The present figures: rms 0.95, largest verapamil +3.09.
-    EXPECT_LE(a.rms, 1.0) << a.table;
+    // The present figures: rms 0.90, largest verapamil +3.09.
+    EXPECT_LE(a.rms, 0.92) << a.table;
     EXPECT_LE(a.worst, 3.2) << a.table;
 }
