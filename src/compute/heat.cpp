@@ -30,6 +30,8 @@ namespace {
 constexpr double kHartree = 627.5094743;
 constexpr double kPFC = 2.4;
 constexpr int kLonePair = 20;
+// Centre code of the structural row charged once per open-chain rotor.
+constexpr int kRotorCentre = -1;
 // The name of an entry without increments, and the figure of a sum left short.
 const char* const kUnavailable = "Parameters Unavailable";
 
@@ -113,6 +115,66 @@ struct Occurrence {
         touched.push_back(list.size() - 1);
     }
 };
+
+// The low-barrier rotations of a structure: single bonds outside every ring
+// between two atoms that each carry another atom besides hydrogens and lone
+// pairs, leaving out bonds inside a conjugated system. A methyl or hydroxyl
+// group turning about its bond is not counted. A CH2 group in a chain and one
+// in a ring have the same bonds, angles and torsions by type; only a chain's
+// bonds turn freely, and the enthalpy of that motion is not in the steric
+// energy of the lowest conformer.
+int open_chain_rotors(const Atom& atom)
+{
+    const int n = atom.get_natom();
+    const auto heavy = [&atom](int i) {
+        return atom.get_atomnum(i) > 1 && atom.get_atomnum(i) < NELEMENTS;  // no lone pair
+    };
+    const auto bonded = [&atom](int i, int s) {
+        return atom.get_iat(i, s) >= 0 && atom.get_bo(i, s) != 9;
+    };
+    const auto heavy_besides = [&](int i, int other) {
+        for (int s = 0; s < MAXNEIGHBOURS; ++s)
+            if (bonded(i, s) && atom.get_iat(i, s) != other && heavy(atom.get_iat(i, s)))
+                return true;
+        return false;
+    };
+    // Whether j can be reached from i without the bond between them.
+    std::vector<char> seen(static_cast<std::size_t>(n));
+    const auto in_ring = [&](int i, int j) {
+        std::fill(seen.begin(), seen.end(), 0);
+        std::vector<int> stack{i};
+        seen[i] = 1;
+        while (!stack.empty()) {
+            const int a = stack.back();
+            stack.pop_back();
+            for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+                if (!bonded(a, s))
+                    continue;
+                const int b = atom.get_iat(a, s);
+                if ((a == i && b == j) || seen[b])
+                    continue;
+                if (b == j)
+                    return true;
+                seen[b] = 1;
+                stack.push_back(b);
+            }
+        }
+        return false;
+    };
+    int rotors = 0;
+    for (int i = 0; i < n; ++i) {
+        if (!heavy(i))
+            continue;
+        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+            const int j = atom.get_iat(i, s);
+            if (!bonded(i, s) || j <= i || !heavy(j) || atom.get_bo(i, s) != 1)
+                continue;
+            if (heavy_besides(i, j) && heavy_besides(j, i) && !in_ring(i, j))
+                ++rotors;
+        }
+    }
+    return rotors;
+}
 
 // Whether the automatic marking ("Mark All") would mark an atom that carries
 // no pi mark: a conjugated system left out of the pi calculation, whose
@@ -399,25 +461,28 @@ void Compute::heat_of_formation_for(int field)
         Occurrence occ{strlist, {}};
         match_evhf(occ, 0, centre_key(t));
     }
+    // Rows charged per ring or per rotor of the whole structure: each row of
+    // the code appends its own entry.
+    const auto per_structure = [&](int centre, int count) {
+        if (count <= 0)
+            return;
+        for (int r = 0; r < ek.get_eheat_nevhf(); ++r)
+            if (ek.get_eheat_center(r) == centre) {
+                HOF_CENTER e;
+                e.center = centre;
+                e.count = count;
+                e.heat = ek.get_eheat_ss(r);
+                e.strless = ek.get_eheat_ssles(r);
+                e.name = ek.get_eheat_mm(r);
+                strlist.push_back(e);
+            }
+    };
     if (atom->rings) {
-        const std::array<std::pair<int, int>, 3> rings{{{-3, atom->rings->get_nring3()},
-                                                        {-4, atom->rings->get_nring4()},
-                                                        {-5, atom->rings->get_nring5()}}};
-        for (const auto& [centre, count] : rings) {
-            if (count <= 0)
-                continue;
-            for (int r = 0; r < ek.get_eheat_nevhf(); ++r)
-                if (ek.get_eheat_center(r) == centre) {
-                    HOF_CENTER e;
-                    e.center = centre;
-                    e.count = count;
-                    e.heat = ek.get_eheat_ss(r);
-                    e.strless = ek.get_eheat_ssles(r);
-                    e.name = ek.get_eheat_mm(r);
-                    strlist.push_back(e);
-                }
-        }
+        per_structure(-3, atom->rings->get_nring3());
+        per_structure(-4, atom->rings->get_nring4());
+        per_structure(-5, atom->rings->get_nring5());
     }
+    per_structure(kRotorCentre, open_chain_rotors(*atom));
 
     // Energies.
     const double se = energy();
