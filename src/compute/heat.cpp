@@ -278,22 +278,69 @@ std::string outside_fit(Atom& atom)
         if (rings.get_num_ring_size(i, 3) + rings.get_num_ring_size(i, 4) >= 2)
             return "an atom shared by two small rings (atom " + number(i) + ")";
 
+    rings.find_large_rings();
+    const auto carbonyl = [&](int i) {
+        if (!carbon(i))
+            return false;
+        for (int s = 0; s < MAXNEIGHBOURS; ++s)
+            if (atom.get_iat(i, s) >= 0 && atom.get_bo(i, s) == 2 &&
+                atom.get_atomnum(atom.get_iat(i, s)) == 8)
+                return true;
+        return false;
+    };
+    // Rings of seven atoms or more: conjugated ones are not flat
+    // (cycloheptatriene, cyclooctatetraene), and the fit's carbonyl rings
+    // have five and six atoms (cycloheptanone came out 4 kcal/mol high).
+    for (int r = 0; r < rings.get_nrings(); ++r) {
+        const int size = rings.get_ring_size(r);
+        if (size < 7)
+            continue;
+        for (int k = 0; k < size; ++k) {
+            const int a = rings.get_ring_atoms(r, k);
+            if (pi(a))
+                return "a conjugated ring of " + std::to_string(size) + " atoms (atom " +
+                       number(a) + ")";
+            if (carbonyl(a))
+                return "a carbonyl group in a ring of " + std::to_string(size) + " atoms (atom " +
+                       number(a) + ")";
+        }
+    }
     bool any = false;
     for (int i = 0; i < n && !any; ++i)
         any = pi(i);
     if (!any)
         return {};
-    // Conjugated rings of seven atoms or more (cycloheptatriene,
-    // cyclooctatetraene: rings that are not flat).
-    rings.find_large_rings();
-    for (int r = 0; r < rings.get_nrings(); ++r) {
-        const int size = rings.get_ring_size(r);
-        if (size < 7)
+    // Open conjugated chains: the pi atoms outside rings, joined by their
+    // bonds. The fit has dienes with an alkyl group at one end at most
+    // (1,3-pentadiene); hexatriene came out 3.6 kcal/mol low under TKF and
+    // (E,E)-2,4-hexadiene 3.4.
+    std::vector<char> done(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        if (done[i] || !pi(i) || rings.isRing(i))
             continue;
-        for (int k = 0; k < size; ++k)
-            if (pi(rings.get_ring_atoms(r, k)))
-                return "a conjugated ring of " + std::to_string(size) + " atoms (atom " +
-                       number(rings.get_ring_atoms(r, k)) + ")";
+        std::vector<int> chain{i};
+        done[i] = 1;
+        for (std::size_t k = 0; k < chain.size(); ++k)
+            for (int b : neighbours(chain[k]))
+                if (!done[b] && pi(b) && !rings.isRing(b)) {
+                    done[b] = 1;
+                    chain.push_back(b);
+                }
+        if (chain.size() >= 6)
+            return "a conjugated chain of " + std::to_string(chain.size()) + " atoms (atom " +
+                   number(i) + ")";
+        int alkylEnds = 0;
+        for (int a : chain) {
+            int piNeighbours = 0;
+            bool alkyl = false;
+            for (int b : neighbours(a)) {
+                piNeighbours += pi(b) ? 1 : 0;
+                alkyl = alkyl || (carbon(b) && !pi(b));
+            }
+            alkylEnds += piNeighbours == 1 && alkyl ? 1 : 0;
+        }
+        if (alkylEnds >= 2)
+            return "alkyl groups at both ends of a conjugated chain (atom " + number(i) + ")";
     }
     for (int i = 0; i < n; ++i) {
         if (!pi(i))
