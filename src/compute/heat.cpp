@@ -313,7 +313,7 @@ std::string outside_fit(Atom& atom)
     // Open conjugated chains: the pi atoms outside rings, joined by their
     // bonds. The fit has dienes with an alkyl group at one end at most
     // (1,3-pentadiene); hexatriene came out 3.6 kcal/mol low under TKF and
-    // (E,E)-2,4-hexadiene 3.4.
+    // (E,E)-2,4-hexadiene 3.0.
     std::vector<char> done(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
         if (done[i] || !pi(i) || rings.isRing(i))
