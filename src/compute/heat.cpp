@@ -30,6 +30,8 @@ namespace {
 constexpr double kHartree = 627.5094743;
 constexpr double kPFC = 2.4;
 constexpr int kLonePair = 20;
+// Centre code of the structural row charged once per open-chain rotor.
+constexpr int kRotorCentre = -1;
 // The name of an entry without increments, and the figure of a sum left short.
 const char* const kUnavailable = "Parameters Unavailable";
 
@@ -113,6 +115,66 @@ struct Occurrence {
         touched.push_back(list.size() - 1);
     }
 };
+
+// The low-barrier rotations of a structure: single bonds outside every ring
+// between two atoms that each carry another atom besides hydrogens and lone
+// pairs, leaving out bonds inside a conjugated system. A methyl or hydroxyl
+// group turning about its bond is not counted. A CH2 group in a chain and one
+// in a ring have the same bonds, angles and torsions by type; only a chain's
+// bonds turn freely, and the enthalpy of that motion is not in the steric
+// energy of the lowest conformer.
+int open_chain_rotors(const Atom& atom)
+{
+    const int n = atom.get_natom();
+    const auto heavy = [&atom](int i) {
+        return atom.get_atomnum(i) > 1 && atom.get_atomnum(i) < NELEMENTS;  // no lone pair
+    };
+    const auto bonded = [&atom](int i, int s) {
+        return atom.get_iat(i, s) >= 0 && atom.get_bo(i, s) != 9;
+    };
+    const auto heavy_besides = [&](int i, int other) {
+        for (int s = 0; s < MAXNEIGHBOURS; ++s)
+            if (bonded(i, s) && atom.get_iat(i, s) != other && heavy(atom.get_iat(i, s)))
+                return true;
+        return false;
+    };
+    // Whether j can be reached from i without the bond between them.
+    std::vector<char> seen(static_cast<std::size_t>(n));
+    const auto in_ring = [&](int i, int j) {
+        std::fill(seen.begin(), seen.end(), 0);
+        std::vector<int> stack{i};
+        seen[i] = 1;
+        while (!stack.empty()) {
+            const int a = stack.back();
+            stack.pop_back();
+            for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+                if (!bonded(a, s))
+                    continue;
+                const int b = atom.get_iat(a, s);
+                if ((a == i && b == j) || seen[b])
+                    continue;
+                if (b == j)
+                    return true;
+                seen[b] = 1;
+                stack.push_back(b);
+            }
+        }
+        return false;
+    };
+    int rotors = 0;
+    for (int i = 0; i < n; ++i) {
+        if (!heavy(i))
+            continue;
+        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+            const int j = atom.get_iat(i, s);
+            if (!bonded(i, s) || j <= i || !heavy(j) || atom.get_bo(i, s) != 1)
+                continue;
+            if (heavy_besides(i, j) && heavy_besides(j, i) && !in_ring(i, j))
+                ++rotors;
+        }
+    }
+    return rotors;
+}
 
 // Whether the automatic marking ("Mark All") would mark an atom that carries
 // no pi mark: a conjugated system left out of the pi calculation, whose
@@ -216,22 +278,69 @@ std::string outside_fit(Atom& atom)
         if (rings.get_num_ring_size(i, 3) + rings.get_num_ring_size(i, 4) >= 2)
             return "an atom shared by two small rings (atom " + number(i) + ")";
 
+    rings.find_large_rings();
+    const auto carbonyl = [&](int i) {
+        if (!carbon(i))
+            return false;
+        for (int s = 0; s < MAXNEIGHBOURS; ++s)
+            if (atom.get_iat(i, s) >= 0 && atom.get_bo(i, s) == 2 &&
+                atom.get_atomnum(atom.get_iat(i, s)) == 8)
+                return true;
+        return false;
+    };
+    // Rings of seven atoms or more: conjugated ones are not flat
+    // (cycloheptatriene, cyclooctatetraene), and the fit's carbonyl rings
+    // have five and six atoms (cycloheptanone came out 4 kcal/mol high).
+    for (int r = 0; r < rings.get_nrings(); ++r) {
+        const int size = rings.get_ring_size(r);
+        if (size < 7)
+            continue;
+        for (int k = 0; k < size; ++k) {
+            const int a = rings.get_ring_atoms(r, k);
+            if (pi(a))
+                return "a conjugated ring of " + std::to_string(size) + " atoms (atom " +
+                       number(a) + ")";
+            if (carbonyl(a))
+                return "a carbonyl group in a ring of " + std::to_string(size) + " atoms (atom " +
+                       number(a) + ")";
+        }
+    }
     bool any = false;
     for (int i = 0; i < n && !any; ++i)
         any = pi(i);
     if (!any)
         return {};
-    // Conjugated rings of seven atoms or more (cycloheptatriene,
-    // cyclooctatetraene: rings that are not flat).
-    rings.find_large_rings();
-    for (int r = 0; r < rings.get_nrings(); ++r) {
-        const int size = rings.get_ring_size(r);
-        if (size < 7)
+    // Open conjugated chains: the pi atoms outside rings, joined by their
+    // bonds. The fit has dienes with an alkyl group at one end at most
+    // (1,3-pentadiene); hexatriene came out 3.6 kcal/mol low under TKF and
+    // (E,E)-2,4-hexadiene 3.0.
+    std::vector<char> done(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        if (done[i] || !pi(i) || rings.isRing(i))
             continue;
-        for (int k = 0; k < size; ++k)
-            if (pi(rings.get_ring_atoms(r, k)))
-                return "a conjugated ring of " + std::to_string(size) + " atoms (atom " +
-                       number(rings.get_ring_atoms(r, k)) + ")";
+        std::vector<int> chain{i};
+        done[i] = 1;
+        for (std::size_t k = 0; k < chain.size(); ++k)
+            for (int b : neighbours(chain[k]))
+                if (!done[b] && pi(b) && !rings.isRing(b)) {
+                    done[b] = 1;
+                    chain.push_back(b);
+                }
+        if (chain.size() >= 6)
+            return "a conjugated chain of " + std::to_string(chain.size()) + " atoms (atom " +
+                   number(i) + ")";
+        int alkylEnds = 0;
+        for (int a : chain) {
+            int piNeighbours = 0;
+            bool alkyl = false;
+            for (int b : neighbours(a)) {
+                piNeighbours += pi(b) ? 1 : 0;
+                alkyl = alkyl || (carbon(b) && !pi(b));
+            }
+            alkylEnds += piNeighbours == 1 && alkyl ? 1 : 0;
+        }
+        if (alkylEnds >= 2)
+            return "alkyl groups at both ends of a conjugated chain (atom " + number(i) + ")";
     }
     for (int i = 0; i < n; ++i) {
         if (!pi(i))
@@ -399,25 +508,28 @@ void Compute::heat_of_formation_for(int field)
         Occurrence occ{strlist, {}};
         match_evhf(occ, 0, centre_key(t));
     }
+    // Rows charged per ring or per rotor of the whole structure: each row of
+    // the code appends its own entry.
+    const auto per_structure = [&](int centre, int count) {
+        if (count <= 0)
+            return;
+        for (int r = 0; r < ek.get_eheat_nevhf(); ++r)
+            if (ek.get_eheat_center(r) == centre) {
+                HOF_CENTER e;
+                e.center = centre;
+                e.count = count;
+                e.heat = ek.get_eheat_ss(r);
+                e.strless = ek.get_eheat_ssles(r);
+                e.name = ek.get_eheat_mm(r);
+                strlist.push_back(e);
+            }
+    };
     if (atom->rings) {
-        const std::array<std::pair<int, int>, 3> rings{{{-3, atom->rings->get_nring3()},
-                                                        {-4, atom->rings->get_nring4()},
-                                                        {-5, atom->rings->get_nring5()}}};
-        for (const auto& [centre, count] : rings) {
-            if (count <= 0)
-                continue;
-            for (int r = 0; r < ek.get_eheat_nevhf(); ++r)
-                if (ek.get_eheat_center(r) == centre) {
-                    HOF_CENTER e;
-                    e.center = centre;
-                    e.count = count;
-                    e.heat = ek.get_eheat_ss(r);
-                    e.strless = ek.get_eheat_ssles(r);
-                    e.name = ek.get_eheat_mm(r);
-                    strlist.push_back(e);
-                }
-        }
+        per_structure(-3, atom->rings->get_nring3());
+        per_structure(-4, atom->rings->get_nring4());
+        per_structure(-5, atom->rings->get_nring5());
     }
+    per_structure(kRotorCentre, open_chain_rotors(*atom));
 
     // Energies.
     const double se = energy();

@@ -475,6 +475,35 @@ TEST(HeatOfFormation, RingRowsEachMakeTheirOwnLineAndRepeatedRowsCountOnce)
     h.compute->end_calculation();
 }
 
+// The rotor row (centre code -1) is charged once per single bond outside the
+// rings whose two atoms each carry another atom besides hydrogens and lone
+// pairs: methyl and hydroxyl groups and ring bonds do not count.
+TEST(HeatOfFormation, RotorRowCountsTheOpenChainBondsBetweenTwoHeavyAtomEnds)
+{
+    const std::vector<std::pair<const char*, int>> rotors = {
+        {"n_butane", 1},      {"n_hexane", 3},    {"cyclohexane", 0}, {"decalin", 0},
+        {"r_2_butanol", 1},   {"methyl_acetate", 1}, {"dimethyl_ether", 0}, {"methanol", 0},
+    };
+    for (int field : {1, 3})
+        for (const auto& [name, count] : rotors) {
+            SCOPED_TRACE(std::to_string(field) + " " + name);
+            Heat h(field);
+            h.add(name);
+            ASSERT_TRUE(h.setup());
+            h.rows().make_evhf_constant("", -1, "TORS", 0.5, 0.5);
+            h.run();
+            const Compute::HOF_CENTER* e = h.centre(-1, "");
+            if (count == 0) {
+                EXPECT_EQ(e, nullptr);
+            } else {
+                ASSERT_NE(e, nullptr);
+                EXPECT_EQ(e->count, count);
+                EXPECT_EQ(e->name, "TORS");
+            }
+            h.compute->end_calculation();
+        }
+}
+
 TEST(HeatOfFormation, AngleKeysAndASecondCallGiveTheSameReport)
 {
     Heat h(3);

@@ -78,6 +78,7 @@ def common(ring_o, ring4, ring3, extra_bonds):
         ("EVHF", 1, [[1, 1, 5, 6]], "ISO C-O", "tertiary C-H centre on oxygen"),
         ("EVHF", 1, [[1, 1, 1, 6]], "NEO C-O", "quaternary centre on oxygen"),
         ("EVHF", -5, [None], "5-RING", "five-membered ring correction"),
+        ("EVHF", -1, [None], "TORS", "low-barrier rotation about an open-chain bond"),
         ("EVHF", 0, [[1, 1, 1, 1]], "C-C-C-C", "torsional increment of a C-C-C-C torsion"),
         ("EVHF", 0, [[5, 1, 6, 1], [1, 1, 6, 1]], "X-C-O-C", "ether torsions (ether correction)"),
         ("EVHF", 2, [[0, 1, 1, 2]], "=CR2", "disubstituted alkene carbon"),
