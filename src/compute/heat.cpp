@@ -250,6 +250,10 @@ std::string outside_fit(Atom& atom)
         const std::vector<int> nb = neighbours(i);
         if (nb.size() != 4)
             continue;
+        // A carbon bonded to hydrogens alone (methane): the C-H increment
+        // suits the larger molecules the fit has and overshoots it by 4.
+        if (std::all_of(nb.begin(), nb.end(), [&atom](int k) { return atom.get_atomnum(k) == 1; }))
+            return "a carbon bonded to hydrogens alone (atom " + number(i) + ")";
         // An acetal carbon (trioxane): the fit has C-O bonds of ethers and
         // alcohols, one oxygen to a carbon.
         int oxygens = 0;

@@ -140,8 +140,10 @@ TEST(HeatOfFormationNist, CheckMoleculesAreWithinTheLimitsUnderTkfAndMm3)
             // Every kind of bond of these molecules has its increment; the
             // figure is withheld only where the molecule's class lies outside
             // the fit (biphenyl's link between rings, tert-butylbenzene's
-            // quaternary centre on a ring: data/params/README.md).
-            const bool outside = name == "biphenyl" || name == "tert_butylbenzene";
+            // quaternary centre on a ring, methane's carbon with hydrogens
+            // alone: data/params/README.md).
+            const bool outside =
+                name == "biphenyl" || name == "tert_butylbenzene" || name == "methane";
             EXPECT_EQ(r.available, !outside);
             if (outside)
                 continue;

@@ -181,7 +181,7 @@ TEST(HeatOfFormation, LonePairBondsAreLeftOutUnderTkfOnlyAndMissingRowsMakeTheFi
                           Case{3, true, "Parameters Unavailable"}}) {
         SCOPED_TRACE(c.field);
         Heat h(c.field);
-        h.add("methane");
+        h.add("ethane");
         // One hydrogen stands for a lone pair.
         int hyd = -1;
         for (int i = 0; i < h.atom->get_natom() && hyd < 0; ++i)
@@ -196,8 +196,10 @@ TEST(HeatOfFormation, LonePairBondsAreLeftOutUnderTkfOnlyAndMissingRowsMakeTheFi
         }));
         h.rows().make_bdhf_constant(std::min(ct, htype) * 1000 + std::max(ct, htype), "C-H",
                                     -4.0, -4.0, 0);
+        h.rows().make_bdhf_constant(ct * 1000 + ct, "C-C", -1.0, -1.0, 0);
         h.run();
         const auto& b = h.compute->get_blist();
+        const int chkey = std::min(ct, htype) * 1000 + std::max(ct, htype);
         const int lpkey = std::min(ct, 20) * 1000 + std::max(ct, 20);
         const Compute::HOF_BOND* lp = nullptr;
         for (const auto& e : b)
@@ -205,8 +207,9 @@ TEST(HeatOfFormation, LonePairBondsAreLeftOutUnderTkfOnlyAndMissingRowsMakeTheFi
                 lp = &e;
         if (!c.lone_pair_counted) {
             EXPECT_EQ(lp, nullptr);
-            EXPECT_EQ(b.size(), 1u);
-            EXPECT_EQ(b[0].count, 3);
+            ASSERT_EQ(b.size(), 2u);
+            for (const auto& e : b)
+                EXPECT_EQ(e.count, e.type == chkey ? 5 : 1);
             EXPECT_TRUE(h.compute->hof_available());
         } else {
             ASSERT_NE(lp, nullptr);
