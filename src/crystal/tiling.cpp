@@ -6,6 +6,8 @@
 
 #include <array>
 #include <climits>
+#include <cstdlib>
+#include <iterator>
 #include <map>
 #include <numeric>
 
@@ -433,5 +435,245 @@ bool tile_by_parts(Atom& atom, const TiledNeighbours& around, int nt,
         atom.typer->type();
         atom.generate_bonds();
     }
+    return true;
+}
+
+namespace {
+
+// The bonds perception and typing read around an atom: its rings of up to
+// six atoms (three bonds away), and the rings, aromatic flags and bonds of
+// the atoms those rules look at two bonds away.
+constexpr int kBondsRead = 8;
+
+// Along each axis, how many cells away an atom kBondsRead candidate steps
+// from any atom of the cell can lie.
+std::array<int, 3> cells_within_reach(const TiledNeighbours& around, int nt)
+{
+    struct Step {
+        int b;
+        Cell to;
+    };
+    std::vector<std::vector<Step>> steps(static_cast<size_t>(nt));
+    for (int a = 0; a < nt; ++a)
+        for (const TiledNeighbours::Entry& e : around.candidates(a)) {
+            steps[static_cast<size_t>(a)].push_back({e.b, Cell{e.di, e.dj, e.dk}});
+            steps[static_cast<size_t>(e.b)].push_back({a, Cell{-e.di, -e.dj, -e.dk}});
+        }
+    std::array<int, 3> far{0, 0, 0};
+    using Node = std::array<int, 4>;  // atom, cell
+    std::vector<Node> seen, frontier, next;
+    for (int a = 0; a < nt; ++a) {
+        seen.assign(1, Node{a, 0, 0, 0});
+        frontier = seen;
+        for (int k = 0; k < kBondsRead && !frontier.empty(); ++k) {
+            next.clear();
+            for (const Node& n : frontier)
+                for (const Step& s : steps[static_cast<size_t>(n[0])])
+                    next.push_back({s.b, n[1] + s.to[0], n[2] + s.to[1], n[3] + s.to[2]});
+            std::sort(next.begin(), next.end());
+            next.erase(std::unique(next.begin(), next.end()), next.end());
+            frontier.clear();
+            std::set_difference(next.begin(), next.end(), seen.begin(), seen.end(),
+                                std::back_inserter(frontier));
+            const size_t had = seen.size();
+            seen.insert(seen.end(), frontier.begin(), frontier.end());
+            std::inplace_merge(seen.begin(), seen.begin() + static_cast<long>(had), seen.end());
+            for (const Node& n : frontier)
+                for (int q = 0; q < 3; ++q)
+                    far[static_cast<size_t>(q)] = std::max(far[static_cast<size_t>(q)], std::abs(n[q + 1]));
+        }
+    }
+    return far;
+}
+
+}  // namespace
+
+bool tile_by_block(Atom& atom, const TiledNeighbours& around, int nt,
+                   const std::vector<Eigen::Vector3d>& shifts,
+                   const std::function<void(Atom&, int, double, double, double)>& make)
+{
+    const int R[3] = {around.cells(0), around.cells(1), around.cells(2)};
+    const long total = long(nt) * R[0] * R[1] * R[2];
+    // A structure of fewer than 20 atoms is typed by counts of its atoms,
+    // which the block does not give.
+    if (nt <= 0 || atom.get_natom() != nt || static_cast<long>(shifts.size()) * nt != total ||
+        total < 20)
+        return false;
+    // The block: along each axis wider than the reach from both faces and
+    // two cells, those cells; the supercell's cell c is the block's cell
+    // map[c].
+    const std::array<int, 3> reach = cells_within_reach(around, nt);
+    int S[3];
+    std::vector<int> map[3], rowsOf[3];  // rowsOf: how many cells take each block cell
+    for (int q = 0; q < 3; ++q) {
+        const int d = reach[static_cast<size_t>(q)];
+        S[q] = R[q] > 2 * d + 2 ? 2 * d + 2 : R[q];
+        rowsOf[q].assign(static_cast<size_t>(S[q]), 0);
+        for (int c = 0; c < R[q]; ++c) {
+            const int m = S[q] == R[q] ? c : c < d ? c : c >= R[q] - d ? c - (R[q] - S[q]) : d;
+            map[q].push_back(m);
+            ++rowsOf[q][static_cast<size_t>(m)];
+        }
+    }
+    const long ns = long(nt) * S[0] * S[1] * S[2];
+    if (2 * ns > total)
+        return false;
+    const long sB = S[1], sC = S[2], B = R[1], C = R[2];
+
+    // The block in a store of its own, cell by cell in the supercell's
+    // order, each cell moved as the supercell's cell of the same place.
+    Atom block(atom.param, atom.ffield);
+    block.allocate_molecule(static_cast<int>(ns) + 10);
+    block.increment_molecule();
+    std::vector<long> at;  // each block atom's place in the supercell
+    at.reserve(static_cast<size_t>(ns));
+    for (int u = 0; u < S[0]; ++u)
+        for (int v = 0; v < S[1]; ++v)
+            for (int w = 0; w < S[2]; ++w) {
+                const long cell = (long(u) * B + v) * C + w;
+                const Eigen::Vector3d& d = shifts[static_cast<size_t>(cell)];
+                for (int a = 0; a < nt; ++a) {
+                    const Eigen::Vector3d p(atom.get_x(a), atom.get_y(a), atom.get_z(a));
+                    const Eigen::Vector3d moved = cell == 0 ? p : Eigen::Vector3d(p + d);
+                    make(block, a, moved.x(), moved.y(), moved.z());
+                    at.push_back(cell * nt + a);
+                }
+            }
+    if (block.get_natom() != ns)
+        return false;
+    // The block's bonds: each atom's candidates whose cell lies in the block.
+    auto near = [&](int s, std::vector<int>& out) {
+        const int a = s % nt;
+        const long cell = s / nt;
+        const int w = int(cell % sC), v = int((cell / sC) % sB), u = int(cell / (sB * sC));
+        const size_t from = out.size();
+        for (const TiledNeighbours::Entry& e : around.candidates(a)) {
+            const int uu = u + e.di, vv = v + e.dj, ww = w + e.dk;
+            if (uu >= 0 && uu < S[0] && vv >= 0 && vv < S[1] && ww >= 0 && ww < S[2])
+                out.push_back(int(((uu * sB + vv) * sC + ww) * nt + e.b));
+        }
+        std::sort(out.begin() + static_cast<long>(from), out.end());
+    };
+    if (block.mopaco_near(0, static_cast<int>(ns), near, true) != 0)
+        return false;  // bond orders mended along ring paths: not local
+    block.rings->count_steps_by_start(true);
+    block.typer->type(block.typer->typing_path_of_large());
+    if (!block.rings->limited().empty())
+        return false;
+    const int n = static_cast<int>(ns);
+    // Every bond ordinary from both ends: the ring search then starts each
+    // ring at its lowest atom, whatever lies below.
+    for (int s = 0; s < n; ++s)
+        for (const int k : SlotBits(block.filled_slots(s))) {
+            const int nb = block.get_iat(s, k);
+            if (nb < 0 || nb >= n || (block.get_bo(s, k) == 9 && !block.is_bond(s, nb)) ||
+                !block.is_bond(nb, s))
+                return false;
+        }
+    // The two middle cells along a shortened axis must agree, their
+    // neighbours moved with them.
+    const long stride[3] = {sB * sC * nt, sC * nt, nt};
+    const std::vector<long long>& steps = block.rings->steps_by_start();
+    if (static_cast<long>(steps.size()) != ns)
+        return false;
+    for (int q = 0; q < 3; ++q) {
+        if (S[q] == R[q])
+            continue;
+        const int d = reach[static_cast<size_t>(q)];
+        for (int s = 0; s < n; ++s) {
+            const long cell = s / nt;
+            const int c[3] = {int(cell / (sB * sC)), int((cell / sC) % sB), int(cell % sC)};
+            if (c[q] != d)
+                continue;
+            const int t = s + int(stride[q]);
+            if (block.get_type(s) != block.get_type(t) ||
+                block.get_tkf_type(s) != block.get_tkf_type(t) ||
+                block.get_mm3_type(s) != block.get_mm3_type(t) ||
+                block.get_mmff_type(s) != block.get_mmff_type(t) ||
+                block.get_opls_type(s) != block.get_opls_type(t) ||
+                block.get_oplsua_type(s) != block.get_oplsua_type(t) ||
+                block.get_tclass(s) != block.get_tclass(t) ||
+                block.get_flags(s) != block.get_flags(t) ||
+                block.get_formal_charge(s) != block.get_formal_charge(t) ||
+                block.get_charge(s) != block.get_charge(t) ||
+                block.filled_slots(s) != block.filled_slots(t) ||
+                steps[static_cast<size_t>(s)] != steps[static_cast<size_t>(t)])
+                return false;
+            for (const int k : SlotBits(block.filled_slots(s)))
+                if (block.get_iat(t, k) != block.get_iat(s, k) + int(stride[q]) ||
+                    block.get_bo(t, k) != block.get_bo(s, k))
+                    return false;
+        }
+    }
+    // The ring search's steps over the whole supercell: each atom walks as
+    // its row does.
+    long long walked = 0;
+    for (int s = 0; s < n; ++s) {
+        const long cell = s / nt;
+        const int c[3] = {int(cell / (sB * sC)), int((cell / sC) % sB), int(cell % sC)};
+        walked += steps[static_cast<size_t>(s)] * rowsOf[0][static_cast<size_t>(c[0])] *
+                  rowsOf[1][static_cast<size_t>(c[1])] * rowsOf[2][static_cast<size_t>(c[2])];
+    }
+    if (walked > Rings::kRingStepsBase + Rings::kRingStepsPerAtom * static_cast<long long>(total))
+        return false;
+
+    // Each atom of the supercell is the block atom of its cell's row.
+    std::vector<int> of(static_cast<size_t>(total));
+    for (int c0 = 0; c0 < R[0]; ++c0)
+        for (int c1 = 0; c1 < R[1]; ++c1)
+            for (int c2 = 0; c2 < R[2]; ++c2) {
+                const long cell = (long(c0) * B + c1) * C + c2;
+                const long row = ((long(map[0][static_cast<size_t>(c0)]) * sB +
+                                   map[1][static_cast<size_t>(c1)]) * sC +
+                                  map[2][static_cast<size_t>(c2)]) * nt;
+                std::iota(of.begin() + cell * nt, of.begin() + (cell + 1) * nt, int(row));
+            }
+
+    // The ring lists: the block's rings by their start (first atom), and
+    // for every atom of the supercell in turn the rings of its row's start,
+    // moved with it.
+    std::vector<std::vector<int>> lists[4];
+    for (int size = 3; size <= 6; ++size) {
+        const auto& rings = block.rings->ring_list(size);
+        if (rings.empty())
+            continue;
+        std::vector<int> first(static_cast<size_t>(n) + 1, 0), order(rings.size());
+        for (const auto& r : rings)
+            ++first[static_cast<size_t>(r[0]) + 1];
+        for (int s = 0; s < n; ++s)
+            first[static_cast<size_t>(s) + 1] += first[static_cast<size_t>(s)];
+        {
+            std::vector<int> fill(first.begin(), first.end() - 1);
+            for (size_t r = 0; r < rings.size(); ++r)
+                order[static_cast<size_t>(fill[static_cast<size_t>(rings[r][0])]++)] = int(r);
+        }
+        long count = 0;
+        for (long i = 0; i < total; ++i) {
+            const int s = of[static_cast<size_t>(i)];
+            count += first[static_cast<size_t>(s) + 1] - first[static_cast<size_t>(s)];
+        }
+        auto& list = lists[size - 3];
+        list.reserve(static_cast<size_t>(count));
+        for (long i = 0; i < total; ++i) {
+            const int s = of[static_cast<size_t>(i)];
+            const long move = i - at[static_cast<size_t>(s)];
+            for (int k = first[static_cast<size_t>(s)]; k < first[static_cast<size_t>(s) + 1]; ++k) {
+                const auto& r = rings[static_cast<size_t>(order[static_cast<size_t>(k)])];
+                std::vector<int> moved(r.size());
+                for (size_t j = 0; j < r.size(); ++j) {
+                    const long to = at[static_cast<size_t>(r[j])] + move;
+                    if (to < 0 || to >= total)
+                        return false;
+                    moved[j] = int(to);
+                }
+                list.push_back(std::move(moved));
+            }
+        }
+    }
+
+    if (!atom.tile_with_rows(nt, shifts, block, of, at))
+        return false;
+    atom.rings->found_rings(std::move(lists[0]), std::move(lists[1]), std::move(lists[2]),
+                            std::move(lists[3]), walked);
     return true;
 }

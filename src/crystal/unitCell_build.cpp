@@ -378,8 +378,12 @@ bool UnitCell::buildSuperCell(Atom* atom, int aRepeat, int bRepeat, int cRepeat)
             const auto make = [this](Atom& into, int a, double x, double y, double z) {
                 place(&into, cellAtom[static_cast<size_t>(a)].atomChar, x, y, z);
             };
+            // Else a network (or what the parts do not cover): a block of
+            // cells perceived and typed, every atom made from it.
             if (nt == static_cast<int>(cellAtom.size()) && around.usable() &&
-                !around.may_be_close() && tile_by_parts(*atom, around, nt, shifts, make))
+                !around.may_be_close() &&
+                (tile_by_parts(*atom, around, nt, shifts, make) ||
+                 tile_by_block(*atom, around, nt, shifts, make)))
                 return true;
             for (size_t c = 1; c < shifts.size(); ++c)
                 atom->append_moved_copy(0, nt, shifts[c].x(), shifts[c].y(), shifts[c].z());

@@ -59,6 +59,8 @@ void Rings::find_small_rings()
         return;
     }
     steps_budget = steps_left = kRingStepsBase + kRingStepsPerAtom * static_cast<long long>(natom);
+    if (count_starts)
+        start_steps.assign(static_cast<std::size_t>(natom), 0);
 
     w.start.assign(static_cast<std::size_t>(natom) + 1, 0);
     w.starts.clear();
@@ -103,6 +105,26 @@ void Rings::found_no_rings()
     r16.clear();
     limit_reason.clear();
     steps_budget = steps_left = 0;
+    start_steps.clear();
+    index_rings();
+}
+
+const std::vector<std::vector<int>>& Rings::ring_list(int isize) const
+{
+    return isize == 3 ? r13 : isize == 4 ? r14 : isize == 5 ? r15 : r16;
+}
+
+void Rings::found_rings(RingList three, RingList four, RingList five, RingList six,
+                        long long steps)
+{
+    r13 = std::move(three);
+    r14 = std::move(four);
+    r15 = std::move(five);
+    r16 = std::move(six);
+    limit_reason.clear();
+    steps_budget = kRingStepsBase + kRingStepsPerAtom * static_cast<long long>(atom->get_natom());
+    steps_left = steps_budget - steps;
+    start_steps.clear();
     index_rings();
 }
 
@@ -195,6 +217,18 @@ void Rings::find_rings_of_size(int n, Walkable& w, RingList& list, int flag)
     for (const int a1 : w.starts) {
         if (a1 <= firstNotPlain)
             seen.clear();
+        // What this start walks, told to start_steps when it is done.
+        struct Tally {
+            std::vector<long long>* to;
+            const long long& left;
+            long long from;
+            int start;
+            ~Tally()
+            {
+                if (to)
+                    (*to)[static_cast<std::size_t>(start)] += from - std::max(left, 0LL);
+            }
+        } tally{count_starts ? &start_steps : nullptr, steps_left, steps_left, a1};
         const int id = mark_reach(a1);
         walk[0] = a1;
         int depth = 1;  // atoms on the walk

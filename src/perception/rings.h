@@ -39,6 +39,20 @@ public:
     // limit, known without searching (a structure made of copies of parts
     // searched without finding one); the atoms' ring flags are left as they are.
     void found_no_rings();
+    // While on, each search also counts the steps walked from every start
+    // (steps_by_start(), one entry an atom; off by default).
+    void count_steps_by_start(bool on) { count_starts = on; }
+    const std::vector<long long>& steps_by_start() const { return start_steps; }
+    // The list of size isize, 3 to 6 (rings in the search's order, each in the
+    // order of the walk that closed it).
+    const std::vector<std::vector<int>>& ring_list(int isize) const;
+    // Takes the lists a search of this structure would make, walking
+    // `steps` steps within its budget and stopping at no limit, made
+    // without searching (a structure of translated copies of one searched
+    // block); the atoms' ring flags are left as they are.
+    void found_rings(std::vector<std::vector<int>> three, std::vector<std::vector<int>> four,
+                     std::vector<std::vector<int>> five, std::vector<std::vector<int>> six,
+                     long long steps);
     int get_nring3() const { return static_cast<int>(r13.size()); }
     int get_nring4() const { return static_cast<int>(r14.size()); }
     int get_nring5() const { return static_cast<int>(r15.size()); }
@@ -150,5 +164,7 @@ private:
     ByAtom by3, by4, by5, by6;
     std::vector<int> queue;
     long long steps_left = 0, steps_budget = 0;
+    bool count_starts = false;
+    std::vector<long long> start_steps;
     std::string limit_reason;
 };

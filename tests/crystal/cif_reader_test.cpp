@@ -624,7 +624,9 @@ namespace {
 
 // The supercell made the plain way: every atom of every cell made by its
 // name in the order of the cells, then the bonds perceived and the atoms
-// typed over the whole store.
+// typed over the whole store. The room for the atoms is made at once, as
+// the build makes it (which atoms a store holds in use depends on how its
+// room grew; a calculation puts every atom in use).
 void plain_supercell(const UnitCell& cell, Atom& atom, int A, int B, int C)
 {
     atom.init();
@@ -633,6 +635,9 @@ void plain_supercell(const UnitCell& cell, Atom& atom, int A, int B, int C)
     const bool shifted = A > 0 && B > 0 && C > 0;
     if (!shifted)
         A = B = C = 1;
+    const int count = cell.get_number_cellatoms() * A * B * C;
+    if (count + 10 > atom.get_maxatom())
+        atom.allocate_molecule(count + 10);
     for (int i = 0; i < A; ++i)
         for (int j = 0; j < B; ++j)
             for (int k = 0; k < C; ++k) {
@@ -752,6 +757,17 @@ TEST(CifReader, TiledSupercellIsTheStructurePerceptionGives)
         {"triclinic_furans.cif", 1, 3, 1, true},
         {"calcite.cif", 1, 1, 3, true},
         {"nacl.cif", 4, 1, 1, false},
+        // Networks wide enough to be made from a block of their cells: the
+        // faces, the cells between and the axes too short to shorten.
+        {"sic_zincblende.cif", 8, 8, 8, true},
+        {"sic_zincblende.cif", 9, 2, 8, true},
+        {"diamond_origin2.cif", 8, 1, 9, true},
+        {"quartz.cif", 10, 10, 10, true},
+        {"sodalite.cif", 6, 6, 6, true},
+        {"fen4_model.cif", 12, 12, 12, true},
+        {"rutile.cif", 9, 9, 12, true},
+        {"wurtzite_3decimals.cif", 10, 10, 8, true},
+        {"graphite.cif", 12, 12, 4, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.a) + " x " +
