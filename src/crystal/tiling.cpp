@@ -632,41 +632,47 @@ bool tile_by_block(Atom& atom, const TiledNeighbours& around, int nt,
     // The ring lists: the block's rings by their start (first atom), and
     // for every atom of the supercell in turn the rings of its row's start,
     // moved with it.
-    std::vector<std::vector<int>> lists[4];
+    std::vector<int> lists[4];
     for (int size = 3; size <= 6; ++size) {
-        const auto& rings = block.rings->ring_list(size);
-        if (rings.empty())
+        const std::vector<int>& rings = block.rings->small_rings(size);
+        const size_t nr = rings.size() / static_cast<size_t>(size);
+        if (nr == 0)
             continue;
-        std::vector<int> first(static_cast<size_t>(n) + 1, 0), order(rings.size());
-        for (const auto& r : rings)
-            ++first[static_cast<size_t>(r[0]) + 1];
+        std::vector<int> first(static_cast<size_t>(n) + 1, 0), order(nr);
+        for (size_t r = 0; r < nr; ++r)
+            ++first[static_cast<size_t>(rings[r * size]) + 1];
         for (int s = 0; s < n; ++s)
             first[static_cast<size_t>(s) + 1] += first[static_cast<size_t>(s)];
         {
             std::vector<int> fill(first.begin(), first.end() - 1);
-            for (size_t r = 0; r < rings.size(); ++r)
-                order[static_cast<size_t>(fill[static_cast<size_t>(rings[r][0])]++)] = int(r);
+            for (size_t r = 0; r < nr; ++r)
+                order[static_cast<size_t>(fill[static_cast<size_t>(rings[r * size])]++)] = int(r);
+        }
+        // Each ring's atoms as places relative to its start's, in the order
+        // of the starts.
+        std::vector<long> rel(rings.size());
+        for (size_t k = 0; k < nr; ++k) {
+            const int* r = rings.data() + static_cast<size_t>(order[k]) * size;
+            for (int j = 0; j < size; ++j)
+                rel[k * size + j] = at[static_cast<size_t>(r[j])] - at[static_cast<size_t>(r[0])];
         }
         long count = 0;
         for (long i = 0; i < total; ++i) {
             const int s = of[static_cast<size_t>(i)];
             count += first[static_cast<size_t>(s) + 1] - first[static_cast<size_t>(s)];
         }
-        auto& list = lists[size - 3];
-        list.reserve(static_cast<size_t>(count));
+        std::vector<int>& list = lists[size - 3];
+        list.resize(static_cast<size_t>(count) * size);
+        int* out = list.data();
         for (long i = 0; i < total; ++i) {
             const int s = of[static_cast<size_t>(i)];
-            const long move = i - at[static_cast<size_t>(s)];
-            for (int k = first[static_cast<size_t>(s)]; k < first[static_cast<size_t>(s) + 1]; ++k) {
-                const auto& r = rings[static_cast<size_t>(order[static_cast<size_t>(k)])];
-                std::vector<int> moved(r.size());
-                for (size_t j = 0; j < r.size(); ++j) {
-                    const long to = at[static_cast<size_t>(r[j])] + move;
-                    if (to < 0 || to >= total)
-                        return false;
-                    moved[j] = int(to);
-                }
-                list.push_back(std::move(moved));
+            const long* from = rel.data() + static_cast<size_t>(first[static_cast<size_t>(s)]) * size;
+            const long* to = rel.data() + static_cast<size_t>(first[static_cast<size_t>(s) + 1]) * size;
+            for (; from != to; ++from) {
+                const long a = i + *from;
+                if (a < 0 || a >= total)
+                    return false;
+                *out++ = int(a);
             }
         }
     }

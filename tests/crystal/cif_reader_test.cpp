@@ -766,7 +766,7 @@ TEST(CifReader, TiledSupercellIsTheStructurePerceptionGives)
         {"sodalite.cif", 6, 6, 6, true},
         {"fen4_model.cif", 12, 12, 12, true},
         {"rutile.cif", 9, 9, 12, true},
-        {"wurtzite_3decimals.cif", 10, 10, 8, true},
+        {"wurtzite_3decimals.cif", 14, 12, 8, true},
         {"graphite.cif", 12, 12, 4, true},
     };
     for (const Case& c : cases) {
