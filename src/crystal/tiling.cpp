@@ -7,7 +7,6 @@
 #include <array>
 #include <climits>
 #include <cstdlib>
-#include <iterator>
 #include <map>
 #include <numeric>
 
@@ -446,44 +445,65 @@ namespace {
 constexpr int kBondsRead = 8;
 
 // Along each axis, how many cells away an atom kBondsRead candidate steps
-// from any atom of the cell can lie.
-std::array<int, 3> cells_within_reach(const TiledNeighbours& around, int nt)
+// from any atom of the cell can lie; false where the cells within that many
+// steps are too many to look at.
+bool cells_within_reach(const TiledNeighbours& around, int nt, std::array<int, 3>& far)
 {
     struct Step {
         int b;
         Cell to;
     };
     std::vector<std::vector<Step>> steps(static_cast<size_t>(nt));
+    int most[3] = {0, 0, 0};  // the farthest cell one step reaches
     for (int a = 0; a < nt; ++a)
         for (const TiledNeighbours::Entry& e : around.candidates(a)) {
             steps[static_cast<size_t>(a)].push_back({e.b, Cell{e.di, e.dj, e.dk}});
             steps[static_cast<size_t>(e.b)].push_back({a, Cell{-e.di, -e.dj, -e.dk}});
+            const int d[3] = {e.di, e.dj, e.dk};
+            for (int q = 0; q < 3; ++q)
+                most[q] = std::max(most[q], std::abs(d[q]));
         }
-    std::array<int, 3> far{0, 0, 0};
-    using Node = std::array<int, 4>;  // atom, cell
-    std::vector<Node> seen, frontier, next;
+    // Whether an atom of a cell was reached, in the box of cells the steps
+    // can reach, marked with the start it was reached from.
+    long side[3], cellsInBox = 1;
+    for (int q = 0; q < 3; ++q) {
+        side[q] = 2L * kBondsRead * most[q] + 1;
+        cellsInBox *= side[q];
+    }
+    if (cellsInBox * nt > (1L << 24))
+        return false;
+    std::vector<int> mark(static_cast<size_t>(cellsInBox * nt), -1);
+    auto slot = [&](int b, const Cell& c) {
+        return static_cast<size_t>(
+            (((c[0] + kBondsRead * most[0]) * side[1] + (c[1] + kBondsRead * most[1])) * side[2] +
+             (c[2] + kBondsRead * most[2])) * nt + b);
+    };
+    far = {0, 0, 0};
+    struct Node {
+        int b;
+        Cell c;
+    };
+    std::vector<Node> frontier, next;
     for (int a = 0; a < nt; ++a) {
-        seen.assign(1, Node{a, 0, 0, 0});
-        frontier = seen;
+        frontier.assign(1, Node{a, Cell{0, 0, 0}});
+        mark[slot(a, Cell{0, 0, 0})] = a;
         for (int k = 0; k < kBondsRead && !frontier.empty(); ++k) {
             next.clear();
             for (const Node& n : frontier)
-                for (const Step& s : steps[static_cast<size_t>(n[0])])
-                    next.push_back({s.b, n[1] + s.to[0], n[2] + s.to[1], n[3] + s.to[2]});
-            std::sort(next.begin(), next.end());
-            next.erase(std::unique(next.begin(), next.end()), next.end());
-            frontier.clear();
-            std::set_difference(next.begin(), next.end(), seen.begin(), seen.end(),
-                                std::back_inserter(frontier));
-            const size_t had = seen.size();
-            seen.insert(seen.end(), frontier.begin(), frontier.end());
-            std::inplace_merge(seen.begin(), seen.begin() + static_cast<long>(had), seen.end());
-            for (const Node& n : frontier)
-                for (int q = 0; q < 3; ++q)
-                    far[static_cast<size_t>(q)] = std::max(far[static_cast<size_t>(q)], std::abs(n[q + 1]));
+                for (const Step& s : steps[static_cast<size_t>(n.b)]) {
+                    const Cell c = plus(n.c, s.to);
+                    int& m = mark[slot(s.b, c)];
+                    if (m == a)
+                        continue;
+                    m = a;
+                    next.push_back({s.b, c});
+                    for (int q = 0; q < 3; ++q)
+                        far[static_cast<size_t>(q)] = std::max(far[static_cast<size_t>(q)], std::abs(c[q]));
+                }
+            frontier.swap(next);
         }
     }
-    return far;
+    return true;
 }
 
 }  // namespace
@@ -502,7 +522,9 @@ bool tile_by_block(Atom& atom, const TiledNeighbours& around, int nt,
     // The block: along each axis wider than the reach from both faces and
     // two cells, those cells; the supercell's cell c is the block's cell
     // map[c].
-    const std::array<int, 3> reach = cells_within_reach(around, nt);
+    std::array<int, 3> reach;
+    if (!cells_within_reach(around, nt, reach))
+        return false;
     int S[3];
     std::vector<int> map[3], rowsOf[3];  // rowsOf: how many cells take each block cell
     for (int q = 0; q < 3; ++q) {

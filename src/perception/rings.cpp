@@ -130,25 +130,30 @@ void Rings::found_rings(std::vector<int> three, std::vector<int> four, std::vect
 
 void Rings::index_rings()
 {
-    auto index = [](const RingList& list, ByAtom& by) {
-        int top = -1;
-        for (const int a : list.atoms)
-            top = std::max(top, a);
-        by.start.assign(static_cast<std::size_t>(top + 2), 0);
-        for (const int a : list.atoms)
-            if (a >= 0)
-                ++by.start[static_cast<std::size_t>(a) + 1];
-        for (std::size_t a = 1; a < by.start.size(); ++a)
-            by.start[a] += by.start[a - 1];
-        by.rings.assign(by.start.empty() ? 0 : static_cast<std::size_t>(by.start.back()), -1);
-        std::vector<int> fill(by.start.begin(), by.start.end());
-        const std::size_t n = static_cast<std::size_t>(list.n);
-        for (std::size_t k = 0; k < list.atoms.size(); ++k) {
-            const int a = list.atoms[k];
-            if (a >= 0)
-                by.rings[static_cast<std::size_t>(fill[static_cast<std::size_t>(a)]++)] =
-                    static_cast<int>(k / n);
+    // Counted into start[a + 2], so that filling moves start[a + 1] from the
+    // first entry of a to the first of a + 1.
+    const std::size_t na = static_cast<std::size_t>(atom->get_natom());
+    auto index = [na](const RingList& list, ByAtom& by) {
+        if (list.empty()) {
+            by.start.clear();
+            by.rings.clear();
+            return;
         }
+        by.start.assign(na + 2, 0);
+        for (const int a : list.atoms)
+            if (a >= 0 && static_cast<std::size_t>(a) < na)
+                ++by.start[static_cast<std::size_t>(a) + 2];
+        for (std::size_t a = 2; a < by.start.size(); ++a)
+            by.start[a] += by.start[a - 1];
+        by.rings.resize(static_cast<std::size_t>(by.start.back()));
+        const int n = list.n;
+        const int* p = list.atoms.data();
+        const int rings = static_cast<int>(list.size());
+        for (int r = 0; r < rings; ++r)
+            for (int j = 0; j < n; ++j, ++p)
+                if (*p >= 0 && static_cast<std::size_t>(*p) < na)
+                    by.rings[static_cast<std::size_t>(by.start[static_cast<std::size_t>(*p) + 1]++)] = r;
+        by.start.pop_back();
     };
     index(r13, by3);
     index(r14, by4);
