@@ -783,6 +783,55 @@ TEST(CifReader, TiledSupercellIsTheStructurePerceptionGives)
     }
 }
 
+// A supercell with partly occupied sites (the atoms drawn) has the bonds,
+// orders, types and ring lists that a search over the whole store gives
+// for the same atoms at the same places: CsSnCl3 with its Cl split over
+// four sites of a quarter (the Cl of neighbouring sites both drawn are
+// bonded), a mixed Cl/Br site (no bonds), and a unit cell alone.
+TEST(CifReader, DrawnSupercellIsPerceivedAsAWholeStoreSearchDoes)
+{
+    struct Case {
+        const char* file;
+        int a, b, c;
+        bool bonded;
+    };
+    for (const Case& c : {Case{"cssncl3_split.cif", 5, 4, 3, true},
+                          Case{"disorder.cif", 3, 2, 2, false},
+                          Case{"cssncl3_split.cif", 0, 0, 0, false}}) {
+        SCOPED_TRACE(c.file + std::string(" ") + std::to_string(c.a));
+        CifHub t;
+        ASSERT_TRUE(t.read_cif(CifHub::crystal(c.file)));
+        ASSERT_TRUE(t.cell.buildSuperCell(t.atom.get(), c.a, c.b, c.c));
+        const Atom& built = *t.atom;
+        ASSERT_GT(built.get_natom(), 0);
+        CifHub ref;
+        Atom& whole = *ref.atom;
+        whole.init();
+        whole.increment_molecule();
+        for (int i = 0; i < built.get_natom(); ++i)
+            whole.make_atom(built.get_atom_symbol(i), built.get_x(i), built.get_y(i),
+                            built.get_z(i));
+        ASSERT_EQ(whole.get_natom(), built.get_natom());
+        whole.mopaco(0, whole.get_natom());
+        whole.typer->type();
+        whole.generate_bonds();
+        EXPECT_EQ(whole.get_nbond() > 0, c.bonded);
+        for (int i = 0; i < built.get_natom(); ++i) {
+            SCOPED_TRACE("atom " + std::to_string(i));
+            EXPECT_EQ(built.get_type(i), whole.get_type(i));
+            EXPECT_EQ(built.get_mmff_type(i), whole.get_mmff_type(i));
+            EXPECT_EQ(built.get_flags(i), whole.get_flags(i));
+            for (int k = 0; k < MAXNEIGHBOURS; ++k) {
+                ASSERT_EQ(built.get_iat(i, k), whole.get_iat(i, k)) << "slot " << k;
+                ASSERT_EQ(built.get_bo(i, k), whole.get_bo(i, k)) << "slot " << k;
+            }
+        }
+        ASSERT_EQ(built.get_nbond(), whole.get_nbond());
+        EXPECT_EQ(built.rings->get_nring3() + built.rings->get_nring4(),
+                  whole.rings->get_nring3() + whole.rings->get_nring4());
+    }
+}
+
 // Built again in the store that holds a larger supercell built before (as
 // "Build Cell" twice does), the supercell is the one a fresh store gets:
 // nothing of the larger one is left in the room past the new atoms.
