@@ -415,6 +415,7 @@ bool UnitCell::buildSuperCell(Atom* atom, int aRepeat, int bRepeat, int cRepeat)
             });
     } else {
         superAtom.clear();
+        superAtom.reserve(static_cast<size_t>(count));
         for (size_t n = 0; n < cellAtom.size(); ++n)
             superAtom.push_back({cellAtom[n].atomChar, base[n].x(), base[n].y(), base[n].z(),
                                  cellAtom[n].occupancy});
