@@ -140,19 +140,23 @@ void Rings::index_rings()
             return;
         }
         by.start.assign(na + 2, 0);
-        for (const int a : list.atoms)
-            if (a >= 0 && static_cast<std::size_t>(a) < na)
-                ++by.start[static_cast<std::size_t>(a) + 2];
-        for (std::size_t a = 2; a < by.start.size(); ++a)
-            by.start[a] += by.start[a - 1];
-        by.rings.resize(static_cast<std::size_t>(by.start.back()));
+        int* const start = by.start.data();
+        const int* const atoms = list.atoms.data();
+        const std::size_t entries = list.atoms.size();
+        for (std::size_t k = 0; k < entries; ++k)
+            if (static_cast<std::size_t>(static_cast<unsigned>(atoms[k])) < na)
+                ++start[atoms[k] + 2];
+        for (std::size_t a = 2; a < na + 2; ++a)
+            start[a] += start[a - 1];
+        by.rings.resize(static_cast<std::size_t>(start[na + 1]));
+        int* const out = by.rings.data();
         const int n = list.n;
-        const int* p = list.atoms.data();
         const int rings = static_cast<int>(list.size());
+        const int* p = atoms;
         for (int r = 0; r < rings; ++r)
             for (int j = 0; j < n; ++j, ++p)
-                if (*p >= 0 && static_cast<std::size_t>(*p) < na)
-                    by.rings[static_cast<std::size_t>(by.start[static_cast<std::size_t>(*p) + 1]++)] = r;
+                if (static_cast<std::size_t>(static_cast<unsigned>(*p)) < na)
+                    out[start[*p + 1]++] = r;
         by.start.pop_back();
     };
     index(r13, by3);
