@@ -492,6 +492,7 @@ bool UnitCell::buildSuperCell(Atom* atom, int aRepeat, int bRepeat, int cRepeat)
         const int nc = static_cast<int>(cellAtom.size());
         const int A = shifted ? aRepeat : 1, B = shifted ? bRepeat : 1, C = shifted ? cRepeat : 1;
         if (nc > 0 && sitesOfCell.get_natom() == nc &&
+            atom->get_natom() == static_cast<int>(madeFrom.size()) &&
             static_cast<long>(superAtom.size()) == long(nc) * A * B * C) {
             const Eigen::Matrix3d c2f = cifF2C.cast<double>().inverse();
             const TiledNeighbours around(sitesOfCell, nc, A, B, C, c2f,
