@@ -439,9 +439,11 @@ bool tile_by_parts(Atom& atom, const TiledNeighbours& around, int nt,
 
 namespace {
 
-// The bonds perception and typing read around an atom: its rings of up to
-// six atoms (three bonds away), and the rings, aromatic flags and bonds of
-// the atoms those rules look at two bonds away.
+// How many bonds from an atom perception and typing read, with room to
+// spare: its rings of up to six atoms lie within three bonds, and the rules
+// read the rings, aromatic flags and bonds of atoms up to two bonds away
+// (whose rings lie within three bonds of them). A wider reach shows as the
+// block's two middle cells differing.
 constexpr int kBondsRead = 8;
 
 // Along each axis, how many cells away an atom kBondsRead candidate steps
@@ -470,7 +472,7 @@ bool cells_within_reach(const TiledNeighbours& around, int nt, std::array<int, 3
         side[q] = 2L * kBondsRead * most[q] + 1;
         cellsInBox *= side[q];
     }
-    if (cellsInBox * nt > (1L << 24))
+    if (cellsInBox * nt > (1L << 22))
         return false;
     std::vector<int> mark(static_cast<size_t>(cellsInBox * nt), -1);
     auto slot = [&](int b, const Cell& c) {
