@@ -716,6 +716,21 @@ std::string store_difference(const Atom& a, const Atom& b)
     }
     if (ra.limited() != rb.limited())
         return "ring search limit";
+    // Each atom's rings of each size, in the order the queries find them.
+    for (int i = 0; i < a.get_natom(); ++i)
+        for (int size = 3; size <= 6; ++size) {
+            const int count = ra.get_num_ring_size(i, size);
+            if (count != rb.get_num_ring_size(i, size))
+                return "atom " + std::to_string(i) + ": rings of " + std::to_string(size);
+            for (int k = 0; k < count; ++k) {
+                int p[6] = {}, q[6] = {};
+                ra.get_rsize(i, size, k, p);
+                rb.get_rsize(i, size, k, q);
+                if (!std::equal(p, p + 6, q))
+                    return "atom " + std::to_string(i) + ": ring " + std::to_string(k) + " of " +
+                           std::to_string(size);
+            }
+        }
     return "";
 }
 
