@@ -10,8 +10,10 @@
 //   ./bin/crystal_bench [runs [--large [name]]]   (--large: also 31 x 31 x 31
 //   NaCl, 238,328 atoms, and 20 x 20 x 20 calcite, 240,000 atoms; with a name,
 //   only the large supercell of that crystal)
-//   ./bin/crystal_bench runs --network [repeat]   (covalent networks: SiC
-//   and diamond, repeat x repeat x repeat cells, 10 by default: 8,000 atoms)
+//   ./bin/crystal_bench runs --network [repeat [name]]   (networks: SiC,
+//   diamond, quartz, the zeolite sodalite, a FeN4 and CsSnCl3 with its Cl
+//   split over four sites of a quarter; repeat x repeat x repeat cells, 10
+//   by default: 8,000 atoms of SiC; with a name, only that crystal)
 #include "crystal/symops.h"
 #include "crystal/unitCell.h"
 #include "model/atom.h"
@@ -145,12 +147,33 @@ int main(int argc, char** argv)
                           10};
     if (argc > 2 && std::string(argv[2]) == "--network") {
         const int repeat = argc > 3 ? std::max(1, std::atoi(argv[3])) : 10;
-        const Crystal sic{"SiC", 4.3596, 4.3596, 4.3596, 90, 90, 90, "F -4 2 3",
-                          {{"Si", 0, 0, 0, 1.0}, {"C", 0.25, 0.25, 0.25, 1.0}}, repeat};
-        const Crystal diamond{"diamond", 3.5668, 3.5668, 3.5668, 90, 90, 90, "-F 4vw 2vw 3",
-                              {{"C", 0.125, 0.125, 0.125, 1.0}}, repeat};
-        run(sic, runs);
-        run(diamond, runs);
+        const std::string name = argc > 4 ? argv[4] : "";
+        // The crystals of tests/data/crystal (make_fixtures.py).
+        const Crystal networks[] = {
+            {"SiC", 4.3596, 4.3596, 4.3596, 90, 90, 90, "F -4 2 3",
+             {{"Si", 0, 0, 0, 1.0}, {"C", 0.25, 0.25, 0.25, 1.0}}, repeat},
+            {"diamond", 3.5668, 3.5668, 3.5668, 90, 90, 90, "-F 4vw 2vw 3",
+             {{"C", 0.125, 0.125, 0.125, 1.0}}, repeat},
+            {"quartz", 4.9134, 4.9134, 5.4052, 90, 90, 120, "P 32 2\"",
+             {{"Si", 0.4697, 0, 0.6667, 1.0}, {"O", 0.4135, 0.2669, 0.7858, 1.0}}, repeat},
+            {"sodalite", 8.87, 8.87, 8.87, 90, 90, 90, "P -4n 2 3",
+             {{"Si", 0.25, 0.5, 0, 1.0},
+              {"Al", 0.25, 0, 0.5, 1.0},
+              {"O", 0.139, 0.149, 0.438, 1.0},
+              {"Na", 0.178, 0.178, 0.178, 1.0},
+              {"Cl", 0, 0, 0, 1.0}},
+             repeat},
+            {"FeN4", 2.6748, 3.8854, 3.5221, 81.0814, 79.8271, 95.4369, "-P 1",
+             {{"Fe", 0, 0, 0, 1.0}, {"N", 0.4253, 0.3424, 0.6047, 1.0},
+              {"N", 0.5591, 0.3498, 0.9479, 1.0}},
+             repeat},
+            {"CsSnCl3", 5.56, 5.56, 5.56, 90, 90, 90, "-P 4 2 3",
+             {{"Sn", 0, 0, 0, 1.0}, {"Cs", 0.5, 0.5, 0.5, 1.0}, {"Cl", 0.5, 0.06, 0, 0.25}},
+             repeat},
+        };
+        for (const Crystal& x : networks)
+            if (name.empty() || name == x.name)
+                run(x, runs);
         return 0;
     }
     if (only.empty()) {

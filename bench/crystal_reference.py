@@ -3,8 +3,10 @@
 (tests/data/crystal) into the same supercells, and Open Babel perceives the
 bonds of the result (read as XYZ, written as SDF). Run with the Debian
 python3 (python3-gemmi) from the repository's top folder:
-    /usr/bin/python3 bench/crystal_reference.py [--numpy | --contacts]
+    /usr/bin/python3 bench/crystal_reference.py [--numpy | --contacts | --network N [name]]
 (--numpy: only the expansion by gemmi's sites tiled with numpy;
+--network N [name]: that expansion of the network crystals of crystal_bench
+--network (or of the one CIF of that name), N x N x N cells;
 --contacts: that expansion and then gemmi's contact search for the bonds
 of the tiled atoms, the search timed apart from making gemmi's model)"""
 import os, subprocess, sys, tempfile, time
@@ -75,6 +77,17 @@ def contacts(model):
         found = cs.find_contacts(ns)
         best = (min(best[0], time.perf_counter() - t0), min(best[1], time.process_time() - c0))
     return len(found), best
+
+if '--network' in sys.argv:
+    at = sys.argv.index('--network')
+    n = int(sys.argv[at + 1])
+    names = sys.argv[at + 2:] or ['sic_zincblende', 'diamond_origin2', 'quartz', 'sodalite',
+                                  'fen4_model', 'cssncl3_split']
+    for name in names:
+        count, (wall, cpu) = supercell_numpy('tests/data/crystal/%s.cif' % name, n)
+        print('%-16s %d x %d x %d: %d sites; gemmi sites + numpy tiling %.4f s wall, %.4f s CPU'
+              % (name, n, n, n, count, wall, cpu), flush=True)
+    sys.exit(0)
 
 for name, n in (('nacl', 20), ('calcite', 10), ('nacl', 31), ('calcite', 20)):
     path = 'tests/data/crystal/%s.cif' % name

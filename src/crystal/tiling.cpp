@@ -6,6 +6,7 @@
 
 #include <array>
 #include <climits>
+#include <cstdlib>
 #include <map>
 #include <numeric>
 
@@ -433,5 +434,276 @@ bool tile_by_parts(Atom& atom, const TiledNeighbours& around, int nt,
         atom.typer->type();
         atom.generate_bonds();
     }
+    return true;
+}
+
+namespace {
+
+// How many bonds from an atom perception and typing read, with room to
+// spare: its rings of up to six atoms lie within three bonds, and the rules
+// read the rings, aromatic flags and bonds of atoms up to two bonds away
+// (whose rings lie within three bonds of them). A wider reach shows as the
+// block's two middle cells differing.
+constexpr int kBondsRead = 8;
+
+// Along each axis, how many cells away an atom kBondsRead candidate steps
+// from any atom of the cell can lie; false where the cells within that many
+// steps are too many to look at.
+bool cells_within_reach(const TiledNeighbours& around, int nt, std::array<int, 3>& far)
+{
+    struct Step {
+        int b;
+        Cell to;
+    };
+    std::vector<std::vector<Step>> steps(static_cast<size_t>(nt));
+    int most[3] = {0, 0, 0};  // the farthest cell one step reaches
+    for (int a = 0; a < nt; ++a)
+        for (const TiledNeighbours::Entry& e : around.candidates(a)) {
+            steps[static_cast<size_t>(a)].push_back({e.b, Cell{e.di, e.dj, e.dk}});
+            steps[static_cast<size_t>(e.b)].push_back({a, Cell{-e.di, -e.dj, -e.dk}});
+            const int d[3] = {e.di, e.dj, e.dk};
+            for (int q = 0; q < 3; ++q)
+                most[q] = std::max(most[q], std::abs(d[q]));
+        }
+    // Whether an atom of a cell was reached, in the box of cells the steps
+    // can reach, marked with the start it was reached from.
+    long side[3], cellsInBox = 1;
+    for (int q = 0; q < 3; ++q) {
+        side[q] = 2L * kBondsRead * most[q] + 1;
+        cellsInBox *= side[q];
+    }
+    if (cellsInBox * nt > (1L << 22))
+        return false;
+    std::vector<int> mark(static_cast<size_t>(cellsInBox * nt), -1);
+    auto slot = [&](int b, const Cell& c) {
+        return static_cast<size_t>(
+            (((c[0] + kBondsRead * most[0]) * side[1] + (c[1] + kBondsRead * most[1])) * side[2] +
+             (c[2] + kBondsRead * most[2])) * nt + b);
+    };
+    far = {0, 0, 0};
+    struct Node {
+        int b;
+        Cell c;
+    };
+    std::vector<Node> frontier, next;
+    for (int a = 0; a < nt; ++a) {
+        frontier.assign(1, Node{a, Cell{0, 0, 0}});
+        mark[slot(a, Cell{0, 0, 0})] = a;
+        for (int k = 0; k < kBondsRead && !frontier.empty(); ++k) {
+            next.clear();
+            for (const Node& n : frontier)
+                for (const Step& s : steps[static_cast<size_t>(n.b)]) {
+                    const Cell c = plus(n.c, s.to);
+                    int& m = mark[slot(s.b, c)];
+                    if (m == a)
+                        continue;
+                    m = a;
+                    next.push_back({s.b, c});
+                    for (int q = 0; q < 3; ++q)
+                        far[static_cast<size_t>(q)] = std::max(far[static_cast<size_t>(q)], std::abs(c[q]));
+                }
+            frontier.swap(next);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool tile_by_block(Atom& atom, const TiledNeighbours& around, int nt,
+                   const std::vector<Eigen::Vector3d>& shifts,
+                   const std::function<void(Atom&, int, double, double, double)>& make)
+{
+    const int R[3] = {around.cells(0), around.cells(1), around.cells(2)};
+    const long total = long(nt) * R[0] * R[1] * R[2];
+    // A structure of fewer than 20 atoms is typed by counts of its atoms,
+    // which the block does not give.
+    if (nt <= 0 || atom.get_natom() != nt || static_cast<long>(shifts.size()) * nt != total ||
+        total < 20)
+        return false;
+    // The block: along each axis wider than the reach from both faces and
+    // two cells, those cells; the supercell's cell c is the block's cell
+    // map[c].
+    std::array<int, 3> reach;
+    if (!cells_within_reach(around, nt, reach))
+        return false;
+    int S[3];
+    std::vector<int> map[3], rowsOf[3];  // rowsOf: how many cells take each block cell
+    for (int q = 0; q < 3; ++q) {
+        const int d = reach[static_cast<size_t>(q)];
+        S[q] = R[q] > 2 * d + 2 ? 2 * d + 2 : R[q];
+        rowsOf[q].assign(static_cast<size_t>(S[q]), 0);
+        for (int c = 0; c < R[q]; ++c) {
+            const int m = S[q] == R[q] ? c : c < d ? c : c >= R[q] - d ? c - (R[q] - S[q]) : d;
+            map[q].push_back(m);
+            ++rowsOf[q][static_cast<size_t>(m)];
+        }
+    }
+    const long ns = long(nt) * S[0] * S[1] * S[2];
+    if (2 * ns > total)
+        return false;
+    const long sB = S[1], sC = S[2], B = R[1], C = R[2];
+
+    // The block in a store of its own, cell by cell in the supercell's
+    // order, each cell moved as the supercell's cell of the same place.
+    Atom block(atom.param, atom.ffield);
+    block.allocate_molecule(static_cast<int>(ns) + 10);
+    block.increment_molecule();
+    std::vector<long> at;  // each block atom's place in the supercell
+    at.reserve(static_cast<size_t>(ns));
+    for (int u = 0; u < S[0]; ++u)
+        for (int v = 0; v < S[1]; ++v)
+            for (int w = 0; w < S[2]; ++w) {
+                const long cell = (long(u) * B + v) * C + w;
+                const Eigen::Vector3d& d = shifts[static_cast<size_t>(cell)];
+                for (int a = 0; a < nt; ++a) {
+                    const Eigen::Vector3d p(atom.get_x(a), atom.get_y(a), atom.get_z(a));
+                    const Eigen::Vector3d moved = cell == 0 ? p : Eigen::Vector3d(p + d);
+                    make(block, a, moved.x(), moved.y(), moved.z());
+                    at.push_back(cell * nt + a);
+                }
+            }
+    if (block.get_natom() != ns)
+        return false;
+    // The block's bonds: each atom's candidates whose cell lies in the block.
+    auto near = [&](int s, std::vector<int>& out) {
+        const int a = s % nt;
+        const long cell = s / nt;
+        const int w = int(cell % sC), v = int((cell / sC) % sB), u = int(cell / (sB * sC));
+        const size_t from = out.size();
+        for (const TiledNeighbours::Entry& e : around.candidates(a)) {
+            const int uu = u + e.di, vv = v + e.dj, ww = w + e.dk;
+            if (uu >= 0 && uu < S[0] && vv >= 0 && vv < S[1] && ww >= 0 && ww < S[2])
+                out.push_back(int(((uu * sB + vv) * sC + ww) * nt + e.b));
+        }
+        std::sort(out.begin() + static_cast<long>(from), out.end());
+    };
+    if (block.mopaco_near(0, static_cast<int>(ns), near, true) != 0)
+        return false;  // bond orders mended along ring paths: not local
+    block.rings->count_steps_by_start(true);
+    block.typer->type(block.typer->typing_path_of_large());
+    if (!block.rings->limited().empty())
+        return false;
+    const int n = static_cast<int>(ns);
+    // Every bond ordinary from both ends: the ring search then starts each
+    // ring at its lowest atom, whatever lies below.
+    for (int s = 0; s < n; ++s)
+        for (const int k : SlotBits(block.filled_slots(s))) {
+            const int nb = block.get_iat(s, k);
+            if (nb < 0 || nb >= n || (block.get_bo(s, k) == 9 && !block.is_bond(s, nb)) ||
+                !block.is_bond(nb, s))
+                return false;
+        }
+    // The two middle cells along a shortened axis must agree, their
+    // neighbours moved with them.
+    const long stride[3] = {sB * sC * nt, sC * nt, nt};
+    const std::vector<long long>& steps = block.rings->steps_by_start();
+    if (static_cast<long>(steps.size()) != ns)
+        return false;
+    for (int q = 0; q < 3; ++q) {
+        if (S[q] == R[q])
+            continue;
+        const int d = reach[static_cast<size_t>(q)];
+        for (int s = 0; s < n; ++s) {
+            const long cell = s / nt;
+            const int c[3] = {int(cell / (sB * sC)), int((cell / sC) % sB), int(cell % sC)};
+            if (c[q] != d)
+                continue;
+            const int t = s + int(stride[q]);
+            if (block.get_type(s) != block.get_type(t) ||
+                block.get_tkf_type(s) != block.get_tkf_type(t) ||
+                block.get_mm3_type(s) != block.get_mm3_type(t) ||
+                block.get_mmff_type(s) != block.get_mmff_type(t) ||
+                block.get_opls_type(s) != block.get_opls_type(t) ||
+                block.get_oplsua_type(s) != block.get_oplsua_type(t) ||
+                block.get_tclass(s) != block.get_tclass(t) ||
+                block.get_flags(s) != block.get_flags(t) ||
+                block.get_formal_charge(s) != block.get_formal_charge(t) ||
+                block.get_charge(s) != block.get_charge(t) ||
+                block.filled_slots(s) != block.filled_slots(t) ||
+                steps[static_cast<size_t>(s)] != steps[static_cast<size_t>(t)])
+                return false;
+            for (const int k : SlotBits(block.filled_slots(s)))
+                if (block.get_iat(t, k) != block.get_iat(s, k) + int(stride[q]) ||
+                    block.get_bo(t, k) != block.get_bo(s, k))
+                    return false;
+        }
+    }
+    // The ring search's steps over the whole supercell: each atom walks as
+    // its row does.
+    long long walked = 0;
+    for (int s = 0; s < n; ++s) {
+        const long cell = s / nt;
+        const int c[3] = {int(cell / (sB * sC)), int((cell / sC) % sB), int(cell % sC)};
+        walked += steps[static_cast<size_t>(s)] * rowsOf[0][static_cast<size_t>(c[0])] *
+                  rowsOf[1][static_cast<size_t>(c[1])] * rowsOf[2][static_cast<size_t>(c[2])];
+    }
+    if (walked > Rings::kRingStepsBase + Rings::kRingStepsPerAtom * static_cast<long long>(total))
+        return false;
+
+    // Each atom of the supercell is the block atom of its cell's row.
+    std::vector<int> of(static_cast<size_t>(total));
+    for (int c0 = 0; c0 < R[0]; ++c0)
+        for (int c1 = 0; c1 < R[1]; ++c1)
+            for (int c2 = 0; c2 < R[2]; ++c2) {
+                const long cell = (long(c0) * B + c1) * C + c2;
+                const long row = ((long(map[0][static_cast<size_t>(c0)]) * sB +
+                                   map[1][static_cast<size_t>(c1)]) * sC +
+                                  map[2][static_cast<size_t>(c2)]) * nt;
+                std::iota(of.begin() + cell * nt, of.begin() + (cell + 1) * nt, int(row));
+            }
+
+    // The ring lists: the block's rings by their start (first atom), and
+    // for every atom of the supercell in turn the rings of its row's start,
+    // moved with it.
+    std::vector<int> lists[4];
+    for (int size = 3; size <= 6; ++size) {
+        const std::vector<int>& rings = block.rings->small_rings(size);
+        const size_t nr = rings.size() / static_cast<size_t>(size);
+        if (nr == 0)
+            continue;
+        std::vector<int> first(static_cast<size_t>(n) + 1, 0), order(nr);
+        for (size_t r = 0; r < nr; ++r)
+            ++first[static_cast<size_t>(rings[r * size]) + 1];
+        for (int s = 0; s < n; ++s)
+            first[static_cast<size_t>(s) + 1] += first[static_cast<size_t>(s)];
+        {
+            std::vector<int> fill(first.begin(), first.end() - 1);
+            for (size_t r = 0; r < nr; ++r)
+                order[static_cast<size_t>(fill[static_cast<size_t>(rings[r * size])]++)] = int(r);
+        }
+        // Each ring's atoms as places relative to its start's, in the order
+        // of the starts.
+        std::vector<long> rel(rings.size());
+        for (size_t k = 0; k < nr; ++k) {
+            const int* r = rings.data() + static_cast<size_t>(order[k]) * size;
+            for (int j = 0; j < size; ++j)
+                rel[k * size + j] = at[static_cast<size_t>(r[j])] - at[static_cast<size_t>(r[0])];
+        }
+        long count = 0;
+        for (long i = 0; i < total; ++i) {
+            const int s = of[static_cast<size_t>(i)];
+            count += first[static_cast<size_t>(s) + 1] - first[static_cast<size_t>(s)];
+        }
+        std::vector<int>& list = lists[size - 3];
+        list.resize(static_cast<size_t>(count) * size);
+        int* out = list.data();
+        for (long i = 0; i < total; ++i) {
+            const int s = of[static_cast<size_t>(i)];
+            const long* from = rel.data() + static_cast<size_t>(first[static_cast<size_t>(s)]) * size;
+            const long* to = rel.data() + static_cast<size_t>(first[static_cast<size_t>(s) + 1]) * size;
+            for (; from != to; ++from) {
+                const long a = i + *from;
+                if (a < 0 || a >= total)
+                    return false;
+                *out++ = int(a);
+            }
+        }
+    }
+
+    if (!atom.tile_with_rows(nt, shifts, block, of, at))
+        return false;
+    atom.rings->found_rings(std::move(lists[0]), std::move(lists[1]), std::move(lists[2]),
+                            std::move(lists[3]), walked);
     return true;
 }

@@ -169,3 +169,26 @@ private:
 bool tile_by_parts(Atom& atom, const TiledNeighbours& around, int nt,
                    const std::vector<Eigen::Vector3d>& shifts,
                    const std::function<void(Atom&, int, double, double, double)>& make);
+
+// A supercell tiled from one cell as TiledNeighbours describes it (the
+// cell's atoms alone in the store, no two atoms within bump_check's limit
+// once tiled), made from a block of its cells perceived and typed whole: a
+// covalent network, or any crystal tile_by_parts leaves. What perception
+// and typing give an atom depends on the atoms within a few bonds of it
+// alone, so on how near the supercell's faces its cell lies, up to the
+// cells those bonds reach: along an axis of the supercell wider than the
+// block, the block keeps the cells within that reach of each face and two
+// cells between, and every cell farther from both faces takes the first of
+// those two as its row (the second must agree with it). Each atom is made
+// with its row's bonds, orders, types, flags and charges
+// (Atom::tile_with_rows), and the ring lists are the block's rings of each
+// row's atom as start, moved to every atom of the row in the order of the
+// store, as the ring search walks them where every bond is ordinary. False,
+// with the store as it was, where the block would not be smaller than half
+// the supercell or where this cannot be shown to hold (the search for
+// alternating ring paths was needed, the ring search would reach a limit,
+// a bond is not ordinary, the two middle cells differ): the caller then
+// tiles the cell and perceives the whole store.
+bool tile_by_block(Atom& atom, const TiledNeighbours& around, int nt,
+                   const std::vector<Eigen::Vector3d>& shifts,
+                   const std::function<void(Atom&, int, double, double, double)>& make);

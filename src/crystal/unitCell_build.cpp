@@ -378,8 +378,12 @@ bool UnitCell::buildSuperCell(Atom* atom, int aRepeat, int bRepeat, int cRepeat)
             const auto make = [this](Atom& into, int a, double x, double y, double z) {
                 place(&into, cellAtom[static_cast<size_t>(a)].atomChar, x, y, z);
             };
+            // Else a network (or what the parts do not cover): a block of
+            // cells perceived and typed, every atom made from it.
             if (nt == static_cast<int>(cellAtom.size()) && around.usable() &&
-                !around.may_be_close() && tile_by_parts(*atom, around, nt, shifts, make))
+                !around.may_be_close() &&
+                (tile_by_parts(*atom, around, nt, shifts, make) ||
+                 tile_by_block(*atom, around, nt, shifts, make)))
                 return true;
             for (size_t c = 1; c < shifts.size(); ++c)
                 atom->append_moved_copy(0, nt, shifts[c].x(), shifts[c].y(), shifts[c].z());
@@ -411,6 +415,7 @@ bool UnitCell::buildSuperCell(Atom* atom, int aRepeat, int bRepeat, int cRepeat)
             });
     } else {
         superAtom.clear();
+        superAtom.reserve(static_cast<size_t>(count));
         for (size_t n = 0; n < cellAtom.size(); ++n)
             superAtom.push_back({cellAtom[n].atomChar, base[n].x(), base[n].y(), base[n].z(),
                                  cellAtom[n].occupancy});
@@ -442,12 +447,73 @@ bool UnitCell::buildSuperCell(Atom* atom, int aRepeat, int bRepeat, int cRepeat)
                 at.occupancy = 0.0;
             }
         }
-        for (const CIFAtom& at : superAtom) {
+        // Each atom made, and the place in superAtom it was made from.
+        std::vector<long> madeFrom;
+        madeFrom.reserve(superAtom.size());
+        for (size_t k = 0; k < superAtom.size(); ++k) {
+            const CIFAtom& at = superAtom[k];
+            const int before = atom->get_natom();
             if (at.occupancy > 0.001 && at.occupancy < 0.99) {
                 if (at.occupancy > draw())
                     place(atom, at.atomChar, at.x, at.y, at.z);
             } else if (std::fabs(at.occupancy) >= 0.001) {
                 place(atom, at.atomChar, at.x, at.y, at.z);
+            }
+            if (atom->get_natom() > before)
+                madeFrom.push_back(static_cast<long>(k));
+        }
+        // The bonding candidates of every site of the cell found once, as
+        // for an ordered crystal: each site stands as the member with the
+        // widest bonding radius, and an atom's candidates are the atoms made
+        // from the sites near its own.
+        Atom sitesOfCell(atom->param, atom->ffield);
+        sitesOfCell.increment_molecule();
+        for (size_t n = 0; n < cellAtom.size(); ++n) {
+            std::string symbol = cellAtom[n].atomChar;
+            if (symbol.compare(0, 4, "site") == 0 && symbol.size() > 4) {
+                const int k = std::atoi(symbol.c_str() + 4);
+                if (k < 0 || k >= static_cast<int>(sites.size()))
+                    break;
+                double widest = -1.0;
+                for (const int m : sites[static_cast<size_t>(k)]) {
+                    const std::string& name = cifAtom[static_cast<size_t>(m)].atomChar;
+                    int num = 0, deftype = 0;
+                    double wt = 0.0;
+                    if (!get_element_data(name, num, wt, deftype))
+                        continue;
+                    if (get_element_radius(num) > widest) {
+                        widest = get_element_radius(num);
+                        symbol = name;
+                    }
+                }
+            }
+            place(&sitesOfCell, symbol, base[n].x(), base[n].y(), base[n].z());
+        }
+        const int nc = static_cast<int>(cellAtom.size());
+        const int A = shifted ? aRepeat : 1, B = shifted ? bRepeat : 1, C = shifted ? cRepeat : 1;
+        if (nc > 0 && sitesOfCell.get_natom() == nc &&
+            atom->get_natom() == static_cast<int>(madeFrom.size()) &&
+            static_cast<long>(superAtom.size()) == long(nc) * A * B * C) {
+            const Eigen::Matrix3d c2f = cifF2C.cast<double>().inverse();
+            const TiledNeighbours around(sitesOfCell, nc, A, B, C, c2f,
+                                         4.0e6 + 20.0 * double(superAtom.size()), shift_of);
+            if (around.usable()) {
+                std::vector<int> madeAs(superAtom.size(), -1);
+                for (size_t i = 0; i < madeFrom.size(); ++i)
+                    madeAs[static_cast<size_t>(madeFrom[i])] = static_cast<int>(i);
+                std::vector<int> sitesNear;
+                atom->mopaco_near(
+                    0, atom->get_natom(),
+                    [&](int i, std::vector<int>& out) {
+                        sitesNear.clear();
+                        around.near(static_cast<int>(madeFrom[static_cast<size_t>(i)]), sitesNear);
+                        for (const int k : sitesNear)
+                            if (madeAs[static_cast<size_t>(k)] >= 0)
+                                out.push_back(madeAs[static_cast<size_t>(k)]);
+                    },
+                    false);
+                finish_build(atom);
+                return true;
             }
         }
     }

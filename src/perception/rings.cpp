@@ -59,6 +59,8 @@ void Rings::find_small_rings()
         return;
     }
     steps_budget = steps_left = kRingStepsBase + kRingStepsPerAtom * static_cast<long long>(natom);
+    if (count_starts)
+        start_steps.assign(static_cast<std::size_t>(natom), 0);
 
     w.start.assign(static_cast<std::size_t>(natom) + 1, 0);
     w.starts.clear();
@@ -103,30 +105,59 @@ void Rings::found_no_rings()
     r16.clear();
     limit_reason.clear();
     steps_budget = steps_left = 0;
+    start_steps.clear();
+    index_rings();
+}
+
+const std::vector<int>& Rings::small_rings(int isize) const
+{
+    return (isize == 3 ? r13 : isize == 4 ? r14 : isize == 5 ? r15 : r16).atoms;
+}
+
+void Rings::found_rings(std::vector<int> three, std::vector<int> four, std::vector<int> five,
+                        std::vector<int> six, long long steps)
+{
+    r13.atoms = std::move(three);
+    r14.atoms = std::move(four);
+    r15.atoms = std::move(five);
+    r16.atoms = std::move(six);
+    limit_reason.clear();
+    steps_budget = kRingStepsBase + kRingStepsPerAtom * static_cast<long long>(atom->get_natom());
+    steps_left = steps_budget - steps;
+    start_steps.clear();
     index_rings();
 }
 
 void Rings::index_rings()
 {
-    auto index = [](const RingList& list, ByAtom& by) {
-        int top = -1;
-        for (const auto& ring : list)
-            for (int a : ring)
-                top = std::max(top, a);
-        by.start.assign(static_cast<std::size_t>(top + 2), 0);
-        for (const auto& ring : list)
-            for (int a : ring)
-                if (a >= 0)
-                    ++by.start[static_cast<std::size_t>(a) + 1];
-        for (std::size_t a = 1; a < by.start.size(); ++a)
-            by.start[a] += by.start[a - 1];
-        by.rings.assign(by.start.empty() ? 0 : static_cast<std::size_t>(by.start.back()), -1);
-        std::vector<int> fill(by.start.begin(), by.start.end());
-        for (std::size_t r = 0; r < list.size(); ++r)
-            for (int a : list[r])
-                if (a >= 0)
-                    by.rings[static_cast<std::size_t>(fill[static_cast<std::size_t>(a)]++)] =
-                        static_cast<int>(r);
+    // Counted into start[a + 2], so that filling moves start[a + 1] from the
+    // first entry of a to the first of a + 1.
+    const std::size_t na = static_cast<std::size_t>(atom->get_natom());
+    auto index = [na](const RingList& list, ByAtom& by) {
+        if (list.empty()) {
+            by.start.clear();
+            by.rings.clear();
+            return;
+        }
+        by.start.assign(na + 2, 0);
+        int* const start = by.start.data();
+        const int* const atoms = list.atoms.data();
+        const std::size_t entries = list.atoms.size();
+        for (std::size_t k = 0; k < entries; ++k)
+            if (static_cast<std::size_t>(static_cast<unsigned>(atoms[k])) < na)
+                ++start[atoms[k] + 2];
+        for (std::size_t a = 2; a < na + 2; ++a)
+            start[a] += start[a - 1];
+        by.rings.resize(static_cast<std::size_t>(start[na + 1]));
+        int* const out = by.rings.data();
+        const int n = list.n;
+        const int rings = static_cast<int>(list.size());
+        const int* p = atoms;
+        for (int r = 0; r < rings; ++r)
+            for (int j = 0; j < n; ++j, ++p)
+                if (static_cast<std::size_t>(static_cast<unsigned>(*p)) < na)
+                    out[start[*p + 1]++] = r;
+        by.start.pop_back();
     };
     index(r13, by3);
     index(r14, by4);
@@ -195,6 +226,18 @@ void Rings::find_rings_of_size(int n, Walkable& w, RingList& list, int flag)
     for (const int a1 : w.starts) {
         if (a1 <= firstNotPlain)
             seen.clear();
+        // What this start walks, told to start_steps when it is done.
+        struct Tally {
+            std::vector<long long>* to;
+            const long long& left;
+            long long from;
+            int start;
+            ~Tally()
+            {
+                if (to)
+                    (*to)[static_cast<std::size_t>(start)] += from - std::max(left, 0LL);
+            }
+        } tally{count_starts ? &start_steps : nullptr, steps_left, steps_left, a1};
         const int id = mark_reach(a1);
         walk[0] = a1;
         int depth = 1;  // atoms on the walk
@@ -211,7 +254,7 @@ void Rings::find_rings_of_size(int n, Walkable& w, RingList& list, int flag)
                     key = walk;
                     std::sort(key.begin(), key.end());
                     if (seen.insert(key).second) {
-                        list.push_back(walk);
+                        list.atoms.insert(list.atoms.end(), walk.begin(), walk.end());
                         for (int k = 0; k < n; ++k)
                             atom->set_flags(walk[k], flag);
                     }
@@ -272,14 +315,14 @@ bool Rings::icompare(std::vector<int> array1, std::vector<int> array2)
 
 // ---------------------------------------------------------------- queries
 
-bool Rings::holds(const std::vector<int>& ring, int ia)
+bool Rings::holds(const int* ring, int n, int ia)
 {
-    return std::find(ring.begin(), ring.end(), ia) != ring.end();
+    return std::find(ring, ring + n, ia) != ring + n;
 }
 
-void Rings::copy_ring(const std::vector<int>& ring, int* array)
+void Rings::copy_ring(const int* ring, int n, int* array)
 {
-    std::copy(ring.begin(), ring.end(), array);
+    std::copy(ring, ring + n, array);
 }
 
 const Rings::RingList* Rings::list_of_size(int isize) const
@@ -316,7 +359,7 @@ const Rings::ByAtom* Rings::by_atom_of_size(int isize) const
 
 // Only the rings that hold the first atom are looked at, in the order of the
 // list, so the answer is that of a scan of the whole list.
-const std::vector<int>* Rings::first_holding(int isize, std::initializer_list<int> ids) const
+const int* Rings::first_holding(int isize, std::initializer_list<int> ids) const
 {
     const RingList* list = list_of_size(isize);
     const ByAtom* by = by_atom_of_size(isize);
@@ -327,15 +370,15 @@ const std::vector<int>* Rings::first_holding(int isize, std::initializer_list<in
         return nullptr;
     for (int k = by->start[static_cast<std::size_t>(ia)];
          k < by->start[static_cast<std::size_t>(ia) + 1]; ++k) {
-        const auto& ring = (*list)[static_cast<std::size_t>(by->rings[static_cast<std::size_t>(k)])];
+        const int* ring = (*list)[static_cast<std::size_t>(by->rings[static_cast<std::size_t>(k)])];
         bool all = true;
         for (int id : ids)
-            if (!holds(ring, id)) {
+            if (!holds(ring, isize, id)) {
                 all = false;
                 break;
             }
         if (all)
-            return &ring;
+            return ring;
     }
     return nullptr;
 }
@@ -361,30 +404,30 @@ bool Rings::is_ring62(int ia, int ib) const { return first_holding(6, {ia, ib}) 
 
 void Rings::get_ring31(int ia, int* array) const
 {
-    if (const auto* ring = first_holding(3, {ia}))
-        copy_ring(*ring, array);
+    if (const int* ring = first_holding(3, {ia}))
+        copy_ring(ring, 3, array);
 }
 
 void Rings::get_ring51(int ia, int* array) const
 {
-    if (const auto* ring = first_holding(5, {ia}))
-        copy_ring(*ring, array);
+    if (const int* ring = first_holding(5, {ia}))
+        copy_ring(ring, 5, array);
 }
 
 void Rings::get_ring61(int ia, int* array) const
 {
-    if (const auto* ring = first_holding(6, {ia}))
-        copy_ring(*ring, array);
+    if (const int* ring = first_holding(6, {ia}))
+        copy_ring(ring, 6, array);
 }
 
 void Rings::get_ring62(int ia, int ib, int* array) const
 {
-    if (const auto* ring = first_holding(6, {ia, ib}))
-        copy_ring(*ring, array);
+    if (const int* ring = first_holding(6, {ia, ib}))
+        copy_ring(ring, 6, array);
 }
 
-void Rings::get_ring5(int i, int* array) const { copy_ring(r15[i], array); }
-void Rings::get_ring6(int i, int* array) const { copy_ring(r16[i], array); }
+void Rings::get_ring5(int i, int* array) const { copy_ring(r15[static_cast<std::size_t>(i)], 5, array); }
+void Rings::get_ring6(int i, int* array) const { copy_ring(r16[static_cast<std::size_t>(i)], 6, array); }
 
 void Rings::get_rsize(int ia, int isize, int inum, int* array) const
 {
@@ -394,7 +437,7 @@ void Rings::get_rsize(int ia, int isize, int inum, int* array) const
         return;
     const int k = by->start[static_cast<std::size_t>(ia)] + inum;
     if (k < by->start[static_cast<std::size_t>(ia) + 1])
-        copy_ring((*list)[static_cast<std::size_t>(by->rings[static_cast<std::size_t>(k)])], array);
+        copy_ring((*list)[static_cast<std::size_t>(by->rings[static_cast<std::size_t>(k)])], isize, array);
 }
 
 int Rings::get_num_ring_size(int ia, int isize) const
@@ -418,7 +461,7 @@ int Rings::get_num_ring_size2(int ia, int ib, int isize) const
     int n = 0;
     for (int k = by.start[static_cast<std::size_t>(ia)];
          k < by.start[static_cast<std::size_t>(ia) + 1]; ++k)
-        if (holds(list[static_cast<std::size_t>(by.rings[static_cast<std::size_t>(k)])], ib))
+        if (holds(list[static_cast<std::size_t>(by.rings[static_cast<std::size_t>(k)])], isize, ib))
             ++n;
     return n;
 }
@@ -602,7 +645,7 @@ void Rings::log_ring1(std::vector<int> path)
             continue;
         bool inside = true;
         for (int a : ring)
-            if (!holds(path, a)) {
+            if (!holds(path.data(), static_cast<int>(path.size()), a)) {
                 inside = false;
                 break;
             }

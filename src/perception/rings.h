@@ -39,6 +39,21 @@ public:
     // limit, known without searching (a structure made of copies of parts
     // searched without finding one); the atoms' ring flags are left as they are.
     void found_no_rings();
+    // While on, each search also counts the steps walked from every start
+    // (steps_by_start(), one entry an atom; off by default).
+    void count_steps_by_start(bool on) { count_starts = on; }
+    const std::vector<long long>& steps_by_start() const { return start_steps; }
+    // The list of size isize, 3 to 6: the atoms of its rings one ring after
+    // another, isize atoms each (rings in the search's order, each in the
+    // order of the walk that closed it).
+    const std::vector<int>& small_rings(int isize) const;
+    // Takes the lists (as small_rings gives them) that a search of this
+    // structure would make, walking `steps` steps within its budget and
+    // stopping at no limit, made without searching (a structure of
+    // translated copies of one searched block); the atoms' ring flags are
+    // left as they are.
+    void found_rings(std::vector<int> three, std::vector<int> four, std::vector<int> five,
+                     std::vector<int> six, long long steps);
     int get_nring3() const { return static_cast<int>(r13.size()); }
     int get_nring4() const { return static_cast<int>(r14.size()); }
     int get_nring5() const { return static_cast<int>(r15.size()); }
@@ -104,7 +119,15 @@ public:
     Atom* atom;
 
 private:
-    using RingList = std::vector<std::vector<int>>;
+    // The rings of one size, their atoms one ring after another.
+    struct RingList {
+        int n;  // atoms a ring
+        std::vector<int> atoms;
+        std::size_t size() const { return atoms.size() / static_cast<std::size_t>(n); }
+        bool empty() const { return atoms.empty(); }
+        void clear() { atoms.clear(); }
+        const int* operator[](std::size_t r) const { return atoms.data() + r * static_cast<std::size_t>(n); }
+    };
 
     // The atoms a walk can step onto: for each atom with at least two filled
     // slots, its neighbours that also have two, in slot order; and the first
@@ -130,8 +153,8 @@ private:
     Walkable walkable;
     void find_rings_of_size(int n, Walkable& w, RingList& list, int flag);
     void walk_ring_n(std::vector<int>& alist, std::vector<std::vector<int>>& blist, int n);
-    static bool holds(const std::vector<int>& ring, int ia);
-    static void copy_ring(const std::vector<int>& ring, int* array);
+    static bool holds(const int* ring, int n, int ia);
+    static void copy_ring(const int* ring, int n, int* array);
     const RingList* list_of_size(int isize) const;
 
     // The rings of one list that hold an atom, by atom: rings[start[a] ..
@@ -144,11 +167,13 @@ private:
     const ByAtom* by_atom_of_size(int isize) const;
     // Whether the list of size isize holds a ring with every one of ids, the
     // first such ring or nullptr.
-    const std::vector<int>* first_holding(int isize, std::initializer_list<int> ids) const;
+    const int* first_holding(int isize, std::initializer_list<int> ids) const;
 
-    RingList r13, r14, r15, r16;
+    RingList r13{3, {}}, r14{4, {}}, r15{5, {}}, r16{6, {}};
     ByAtom by3, by4, by5, by6;
     std::vector<int> queue;
     long long steps_left = 0, steps_budget = 0;
+    bool count_starts = false;
+    std::vector<long long> start_steps;
     std::string limit_reason;
 };

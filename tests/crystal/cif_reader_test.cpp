@@ -624,7 +624,9 @@ namespace {
 
 // The supercell made the plain way: every atom of every cell made by its
 // name in the order of the cells, then the bonds perceived and the atoms
-// typed over the whole store.
+// typed over the whole store. The room for the atoms is made at once, as
+// the build makes it (which atoms a store holds in use depends on how its
+// room grew; a calculation puts every atom in use).
 void plain_supercell(const UnitCell& cell, Atom& atom, int A, int B, int C)
 {
     atom.init();
@@ -633,6 +635,9 @@ void plain_supercell(const UnitCell& cell, Atom& atom, int A, int B, int C)
     const bool shifted = A > 0 && B > 0 && C > 0;
     if (!shifted)
         A = B = C = 1;
+    const int count = cell.get_number_cellatoms() * A * B * C;
+    if (count + 10 > atom.get_maxatom())
+        atom.allocate_molecule(count + 10);
     for (int i = 0; i < A; ++i)
         for (int j = 0; j < B; ++j)
             for (int k = 0; k < C; ++k) {
@@ -711,6 +716,21 @@ std::string store_difference(const Atom& a, const Atom& b)
     }
     if (ra.limited() != rb.limited())
         return "ring search limit";
+    // Each atom's rings of each size, in the order the queries find them.
+    for (int i = 0; i < a.get_natom(); ++i)
+        for (int size = 3; size <= 6; ++size) {
+            const int count = ra.get_num_ring_size(i, size);
+            if (count != rb.get_num_ring_size(i, size))
+                return "atom " + std::to_string(i) + ": rings of " + std::to_string(size);
+            for (int k = 0; k < count; ++k) {
+                int p[6] = {}, q[6] = {};
+                ra.get_rsize(i, size, k, p);
+                rb.get_rsize(i, size, k, q);
+                if (!std::equal(p, p + 6, q))
+                    return "atom " + std::to_string(i) + ": ring " + std::to_string(k) + " of " +
+                           std::to_string(size);
+            }
+        }
     return "";
 }
 
@@ -752,6 +772,17 @@ TEST(CifReader, TiledSupercellIsTheStructurePerceptionGives)
         {"triclinic_furans.cif", 1, 3, 1, true},
         {"calcite.cif", 1, 1, 3, true},
         {"nacl.cif", 4, 1, 1, false},
+        // Networks wide enough to be made from a block of their cells: the
+        // faces, the cells between and the axes too short to shorten.
+        {"sic_zincblende.cif", 8, 8, 8, true},
+        {"sic_zincblende.cif", 9, 2, 8, true},
+        {"diamond_origin2.cif", 8, 1, 9, true},
+        {"quartz.cif", 10, 10, 10, true},
+        {"sodalite.cif", 6, 6, 6, true},
+        {"fen4_model.cif", 12, 12, 12, true},
+        {"rutile.cif", 9, 9, 12, true},
+        {"wurtzite_3decimals.cif", 14, 12, 8, true},
+        {"graphite.cif", 12, 12, 4, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.a) + " x " +
@@ -764,6 +795,55 @@ TEST(CifReader, TiledSupercellIsTheStructurePerceptionGives)
         CifHub ref;
         plain_supercell(t.cell, *ref.atom, c.a, c.b, c.c);
         EXPECT_EQ(store_difference(*t.atom, *ref.atom), "");
+    }
+}
+
+// A supercell with partly occupied sites (the atoms drawn) has the bonds,
+// orders, types and ring lists that a search over the whole store gives
+// for the same atoms at the same places: CsSnCl3 with its Cl split over
+// four sites of a quarter (the Cl of neighbouring sites both drawn are
+// bonded), a mixed Cl/Br site (no bonds), and a unit cell alone.
+TEST(CifReader, DrawnSupercellIsPerceivedAsAWholeStoreSearchDoes)
+{
+    struct Case {
+        const char* file;
+        int a, b, c;
+        bool bonded;
+    };
+    for (const Case& c : {Case{"cssncl3_split.cif", 5, 4, 3, true},
+                          Case{"disorder.cif", 3, 2, 2, false},
+                          Case{"cssncl3_split.cif", 0, 0, 0, false}}) {
+        SCOPED_TRACE(c.file + std::string(" ") + std::to_string(c.a));
+        CifHub t;
+        ASSERT_TRUE(t.read_cif(CifHub::crystal(c.file)));
+        ASSERT_TRUE(t.cell.buildSuperCell(t.atom.get(), c.a, c.b, c.c));
+        const Atom& built = *t.atom;
+        ASSERT_GT(built.get_natom(), 0);
+        CifHub ref;
+        Atom& whole = *ref.atom;
+        whole.init();
+        whole.increment_molecule();
+        for (int i = 0; i < built.get_natom(); ++i)
+            whole.make_atom(built.get_atom_symbol(i), built.get_x(i), built.get_y(i),
+                            built.get_z(i));
+        ASSERT_EQ(whole.get_natom(), built.get_natom());
+        whole.mopaco(0, whole.get_natom());
+        whole.typer->type();
+        whole.generate_bonds();
+        EXPECT_EQ(whole.get_nbond() > 0, c.bonded);
+        for (int i = 0; i < built.get_natom(); ++i) {
+            SCOPED_TRACE("atom " + std::to_string(i));
+            EXPECT_EQ(built.get_type(i), whole.get_type(i));
+            EXPECT_EQ(built.get_mmff_type(i), whole.get_mmff_type(i));
+            EXPECT_EQ(built.get_flags(i), whole.get_flags(i));
+            for (int k = 0; k < MAXNEIGHBOURS; ++k) {
+                ASSERT_EQ(built.get_iat(i, k), whole.get_iat(i, k)) << "slot " << k;
+                ASSERT_EQ(built.get_bo(i, k), whole.get_bo(i, k)) << "slot " << k;
+            }
+        }
+        ASSERT_EQ(built.get_nbond(), whole.get_nbond());
+        EXPECT_EQ(built.rings->get_nring3() + built.rings->get_nring4(),
+                  whole.rings->get_nring3() + whole.rings->get_nring4());
     }
 }
 

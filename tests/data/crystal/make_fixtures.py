@@ -181,6 +181,25 @@ extra = {
                               '_space_group_IT_number 136\n' +
                               atoms([('Ti1', 'Ti', 0, 0, 0), ('O1', 'O', 0.3048, 0.3048, 0)]),
 }
+# Covalent and ionic networks for the supercells: zincblende SiC; sodalite
+# Na8(AlSiO4)6Cl2 (P -4 3 n, Si on 6d, Al on 6c); cubic CsSnCl3 with its Cl
+# split off the Sn-Cl-Sn line over four sites of a quarter each; and a
+# constructed FeN4 (P -1): Fe among six N at 1.89 A, N-N 1.31 and 1.32 A in
+# N4 units, the cell and sites fitted to those lengths.
+extra.update({
+    'sic_zincblende.cif': block('SiC_3C', 'F -4 3 m', 'F -4 2 3', (4.3596, 4.3596, 4.3596, 90, 90, 90),
+                                [('Si1', 'Si', 0, 0, 0), ('C1', 'C', 0.25, 0.25, 0.25)]),
+    'sodalite.cif': block('sodalite', 'P -4 3 n', 'P -4n 2 3', (8.87, 8.87, 8.87, 90, 90, 90),
+                          [('Si1', 'Si', 0.25, 0.5, 0), ('Al1', 'Al', 0.25, 0, 0.5),
+                           ('O1', 'O', 0.139, 0.149, 0.438), ('Na1', 'Na', 0.178, 0.178, 0.178),
+                           ('Cl1', 'Cl', 0, 0, 0)]),
+    'cssncl3_split.cif': block('CsSnCl3_cubic', 'P m -3 m', '-P 4 2 3', (5.56, 5.56, 5.56, 90, 90, 90),
+                               [('Sn1', 'Sn', 0, 0, 0, 1.0), ('Cs1', 'Cs', 0.5, 0.5, 0.5, 1.0),
+                                ('Cl1', 'Cl', 0.5, 0.06, 0, 0.25)], occ=True),
+    'fen4_model.cif': block('FeN4_model', 'P -1', '-P 1', (2.6748, 3.8854, 3.5221, 81.0814, 79.8271, 95.4369),
+                            [('Fe1', 'Fe', 0, 0, 0), ('N1', 'N', 0.4253, 0.3424, 0.6047),
+                             ('N2', 'N', 0.5591, 0.3498, 0.9479)]),
+})
 for name, text in extra.items():
     with open(name, 'w', newline='\n') as f:
         f.write(text)
