@@ -14,6 +14,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -344,6 +348,123 @@ TEST(SmilesReader, TheGeometryComesCleanedUp)
     ASSERT_TRUE(n.read_line("CC#N"));
     EXPECT_NEAR(angle(*n.atom, 0, 1, 2), 180.0, 3.0);
     EXPECT_NEAR(distance(*n.atom, 1, 2), 1.15, 0.03);
+}
+
+// RDKit's ETKDG + MMFF94 structures of the lines of smiles_geometry.smi
+// (bench/smiles_geometry.py --reference): atoms in RDKit's order (the written
+// atoms, then the hydrogens of each in turn) and an SP2 data field naming the
+// trigonal centres. The structures read here, before any minimisation,
+// match their bond lengths within 0.05 A and their angles at trigonal
+// centres within 10 degrees for nearly every bond and angle.
+TEST(SmilesReader, BondLengthsAndTrigonalAnglesMatchRdkitMmff)
+{
+    struct Ref {
+        std::vector<std::string> el;
+        std::vector<Atom::Vec3> xyz;
+        std::vector<std::pair<int, int>> bonds;
+        std::vector<int> sp2;
+    };
+    std::vector<Ref> refs;
+    {
+        std::istringstream in(Hub::slurp(Hub::data("smiles_geometry_rdkit.sdf")));
+        std::string line;
+        while (std::getline(in, line)) {  // title
+            Ref r;
+            std::getline(in, line);
+            std::getline(in, line);
+            std::getline(in, line);
+            const int na = std::stoi(line.substr(0, 3)), nb = std::stoi(line.substr(3, 3));
+            for (int i = 0; i < na && std::getline(in, line); ++i) {
+                r.xyz.emplace_back(std::stod(line.substr(0, 10)), std::stod(line.substr(10, 10)),
+                                   std::stod(line.substr(20, 10)));
+                std::istringstream w(line.substr(31, 3));
+                r.el.emplace_back();
+                w >> r.el.back();
+            }
+            for (int i = 0; i < nb && std::getline(in, line); ++i)
+                r.bonds.emplace_back(std::stoi(line.substr(0, 3)) - 1,
+                                     std::stoi(line.substr(3, 3)) - 1);
+            while (std::getline(in, line) && line != "$$$$")
+                if (line.find("<SP2>") != std::string::npos && std::getline(in, line)) {
+                    std::istringstream w(line);
+                    for (int k; w >> k;)
+                        r.sp2.push_back(k);
+                }
+            refs.push_back(std::move(r));
+        }
+    }
+    const std::string smi = Hub::data("smiles_geometry.smi");
+    const std::string text = Hub::slurp(smi);
+    ASSERT_EQ(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')), refs.size());
+    ASSERT_GE(refs.size(), 40u);
+    auto angle = [](const Atom::Vec3& a, const Atom::Vec3& b, const Atom::Vec3& c) {
+        const Atom::Vec3 u = a - b, v = c - b;
+        return std::acos(std::clamp(u.dot(v) / (u.norm() * v.norm()), -1.0, 1.0)) * 180.0 / M_PI;
+    };
+    int bonds = 0, bondsOff = 0, angles = 0, anglesOff = 0;
+    for (size_t k = 0; k < refs.size(); ++k) {
+        const Ref& r = refs[k];
+        Smi h;
+        std::srand(static_cast<unsigned>(k + 1));
+        ASSERT_TRUE(h.read(smi, ftype::SMILES, static_cast<int>(k + 1))) << "line " << k + 1;
+        const Atom& a = *h.atom;
+        ASSERT_EQ(a.get_natom(), static_cast<int>(r.el.size())) << "line " << k + 1;
+        // The heavy atoms of both in written order; the hydrogens of a heavy
+        // atom in the order each side has them.
+        std::vector<int> map(r.el.size(), -1);
+        std::vector<int> heavyHere;
+        for (int i = 0; i < a.get_natom(); ++i)
+            if (a.get_atomnum(i) > 1)
+                heavyHere.push_back(i);
+        size_t next = 0;
+        for (size_t i = 0; i < r.el.size(); ++i)
+            if (r.el[i] != "H") {
+                ASSERT_LT(next, heavyHere.size()) << "line " << k + 1;
+                map[i] = heavyHere[next++];
+            }
+        for (size_t i = 0; i < r.el.size(); ++i) {
+            if (r.el[i] == "H")
+                continue;
+            std::vector<int> hereH, refH;
+            for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+                const int j = a.get_iat(map[i], s);
+                if (j >= 0 && a.get_atomnum(j) == 1)
+                    hereH.push_back(j);
+            }
+            for (const auto& [p, q] : r.bonds)
+                if (p == static_cast<int>(i) || q == static_cast<int>(i)) {
+                    const int o = p == static_cast<int>(i) ? q : p;
+                    if (r.el[o] == "H")
+                        refH.push_back(o);
+                }
+            ASSERT_EQ(hereH.size(), refH.size()) << "line " << k + 1 << ", atom " << i + 1;
+            for (size_t t = 0; t < refH.size(); ++t)
+                map[refH[t]] = hereH[t];
+        }
+        std::vector<std::vector<int>> nbr(r.el.size());
+        for (const auto& [p, q] : r.bonds) {
+            ASSERT_GE(a.bond_order(map[p], map[q]), 1) << "line " << k + 1;
+            nbr[p].push_back(q);
+            nbr[q].push_back(p);
+            const double d = distance(a, map[p], map[q]) - (r.xyz[p] - r.xyz[q]).norm();
+            ++bonds;
+            bondsOff += std::fabs(d) > 0.05 ? 1 : 0;
+        }
+        for (int c : r.sp2)
+            for (size_t u = 0; u < nbr[c].size(); ++u)
+                for (size_t v = u + 1; v < nbr[c].size(); ++v) {
+                    const int i = nbr[c][u], j = nbr[c][v];
+                    const double d = angle(a.get_coord(map[i]), a.get_coord(map[c]),
+                                           a.get_coord(map[j]))
+                        - angle(r.xyz[i], r.xyz[c], r.xyz[j]);
+                    ++angles;
+                    anglesOff += std::fabs(d) > 10.0 ? 1 : 0;
+                }
+    }
+    ASSERT_GT(angles, 0);
+    // At most one in 130 of each.
+    EXPECT_LE(bondsOff, 0.0075 * bonds) << bondsOff << " of " << bonds << " bonds";
+    EXPECT_LE(anglesOff, 0.0075 * angles) << anglesOff << " of " << angles << " angles";
 }
 
 TEST(SmilesReader, HeteroFiveRingsWithoutNHGetTheirDoubleBonds)
