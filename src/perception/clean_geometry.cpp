@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -428,6 +429,7 @@ struct Terms {
     std::vector<Flat> flats;
     std::vector<Sense> senses;
     std::vector<Pair> repulsive;  // only pushed apart
+    std::vector<Pair> staggered;  // 1-4 pairs across sp3-sp3 bonds, only pushed apart
 };
 
 Terms build_terms(const Atom& a, const std::vector<CentreTarget>& centres,
@@ -438,6 +440,7 @@ Terms build_terms(const Atom& a, const std::vector<CentreTarget>& centres,
     Terms t;
     std::vector<std::vector<int>> near(n);  // 1-2 and 1-3 partners
     std::vector<std::vector<double>> blen(n);
+    std::map<std::pair<int, int>, double> d13;  // 1-3 distances of the angles
     for (int i = 0; i < n; ++i)
         for (const Nbr& b : s[i].nbr) {
             const double r = length_of(a, s, i, b.atom, b.order);
@@ -533,6 +536,7 @@ Terms build_terms(const Atom& a, const std::vector<CentreTarget>& centres,
                 const double d = std::sqrt(std::max(
                     0.0, r1 * r1 + r2 * r2 - 2.0 * r1 * r2 * std::cos(theta[u][v] * kDeg)));
                 t.pairs.push_back({i, k, d, c.hyb == 3 ? 60.0 : 100.0});
+                d13[{std::min(i, k), std::max(i, k)}] = d;
                 near[i].push_back(k);
                 near[k].push_back(i);
             }
@@ -589,10 +593,56 @@ Terms build_terms(const Atom& a, const std::vector<CentreTarget>& centres,
             t.senses.push_back({c.centre, c.nbr[w[0]], c.nbr[w[1]], c.nbr[w[2]],
                                 static_cast<double>(c.sense)});
     }
+    // Single bonds between tetrahedral atoms outside small rings are
+    // staggered: every pair of outer atoms at least as far apart as at a
+    // dihedral of 50 degrees, which no eclipsed pair is.
+    auto bond_length = [&](int p, int q) {
+        for (size_t u = 0; u < s[p].nbr.size(); ++u)
+            if (s[p].nbr[u].atom == q)
+                return blen[p][u];
+        return 0.0;
+    };
+    auto cos_at = [&](int p, int centre, int q) {
+        const auto hit = d13.find({std::min(p, q), std::max(p, q)});
+        const double r1 = bond_length(p, centre), r2 = bond_length(q, centre);
+        if (hit == d13.end() || r1 <= 0.0 || r2 <= 0.0)
+            return std::cos(109.47 * kDeg);
+        return (r1 * r1 + r2 * r2 - hit->second * hit->second) / (2.0 * r1 * r2);
+    };
+    for (int j = 0; j < n; ++j)
+        for (const Nbr& b : s[j].nbr) {
+            const int k = b.atom;
+            if (k <= j || b.order != 1 || s[j].hyb != 3 || s[k].hyb != 3)
+                continue;
+            bool smallRing = false;
+            for (const Nbr& x : s[j].nbr)
+                if (x.atom != k) {
+                    const size_t size = ring_path(s, x.atom, j, k).size();
+                    smallRing = smallRing || (size > 0 && size <= 5);
+                }
+            if (smallRing)
+                continue;
+            const double rjk = bond_length(j, k);
+            for (const Nbr& x : s[j].nbr)
+                for (const Nbr& y : s[k].nbr) {
+                    const int i = x.atom, l = y.atom;
+                    if (i == k || l == j || i == l
+                        || std::find(near[i].begin(), near[i].end(), l) != near[i].end())
+                        continue;
+                    const double c1 = cos_at(i, j, k), c2 = cos_at(j, k, l);
+                    const double s1 = std::sqrt(std::max(0.0, 1.0 - c1 * c1));
+                    const double s2 = std::sqrt(std::max(0.0, 1.0 - c2 * c2));
+                    const double rij = bond_length(i, j), rkl = bond_length(k, l);
+                    const Vec3 pi(rij * c1, rij * s1, 0.0);
+                    const Vec3 pl(rjk - rkl * c2, rkl * s2 * std::cos(50.0 * kDeg),
+                                  rkl * s2 * std::sin(50.0 * kDeg));
+                    t.staggered.push_back({i, l, (pl - pi).norm(), 20.0});
+                }
+        }
     // Everything else is only kept apart.
     auto radius = [&](int i) {
         switch (s[i].z) {
-        case 1: return 1.0;
+        case 1: return 1.4;
         case 6: return 1.5;
         case 7: return 1.45;
         case 8: return 1.4;
@@ -695,6 +745,8 @@ double energy(const Terms& t, const std::vector<Pair>& repulsive, const std::vec
     for (const Pair& p : t.pairs)
         dist_term(p, false);
     for (const Pair& p : repulsive)
+        dist_term(p, true);
+    for (const Pair& p : t.staggered)
         dist_term(p, true);
     Vec3 ga, gb, gc;
     for (const Flat& f : t.flats) {
