@@ -636,7 +636,7 @@ Terms build_terms(const Atom& a, const std::vector<CentreTarget>& centres,
                     const Vec3 pi(rij * c1, rij * s1, 0.0);
                     const Vec3 pl(rjk - rkl * c2, rkl * s2 * std::cos(50.0 * kDeg),
                                   rkl * s2 * std::sin(50.0 * kDeg));
-                    t.staggered.push_back({i, l, (pl - pi).norm(), 20.0});
+                    t.staggered.push_back({i, l, (pl - pi).norm(), 5.0});
                 }
         }
     // Everything else is only kept apart.
