@@ -196,7 +196,6 @@ std::vector<Site> sites_of(const Atom& a)
         if (single && sulfonyl) {
             t.sulfonylN = true;
             t.hyb = 3;
-            t.lonePairConjugated = false;
         }
     }
     mark_aromatic_bonds(s);
@@ -321,6 +320,17 @@ double length_of(const Atom& a, const std::vector<Site>& s, int i, int j, int or
             return 1.31;  // iminium, amidinium
         return double_radius(zi) + double_radius(zj);
     }
+    // Amidinium and guanidinium ions share their double bond.
+    auto iminium_carbon = [&](int c) {
+        if (s[c].z != 6)
+            return false;
+        for (const Nbr& b : s[c].nbr)
+            if (b.order == 2 && s[b.atom].z == 7 && a.get_charge(b.atom) > 0.5)
+                return true;
+        return false;
+    };
+    if (zi == 6 && zj == 7 && (iminium_carbon(i) || iminium_carbon(j)))
+        return 1.33;
     // Single bonds to a terminal oxygen of a trigonal atom: carboxylates,
     // nitro groups and N-oxides share the double bond.
     if (zj == 8 && nhi == 1 && lo.hyb == 2)
@@ -329,8 +339,8 @@ double length_of(const Atom& a, const std::vector<Site>& s, int i, int j, int or
         return 1.46;
     if (!aromatic && !lo.pi && zi == 7 && zj == 8 && lo.hyb == 3 && nhi > 1)
         return 1.45;  // hydroxylamines, N-alkoxy amines
-    if (!aromatic && zi == 7 && zj == 7 && lo.hyb == 3 && hi.hyb == 3)
-        return 1.42;  // hydrazines
+    if (!aromatic && zi == 7 && zj == 7 && !lo.pi && !hi.pi)
+        return 1.42;  // hydrazines, hydrazides
     if (!aromatic && zi == 6 && zj == 6 && p.pi && q.pi && p.hyb == 2 && q.hyb == 2 && ring_bond)
         return 1.45;  // single bonds of conjugated rings that are not aromatic
     double r = single_radius(zi, lo.hyb) + single_radius(zj, hi.hyb);
@@ -488,6 +498,15 @@ Terms build_terms(const Atom& a, const std::vector<CentreTarget>& centres,
                         dbl = u;
                 for (const auto& [u, v] : open)
                     theta[u][v] = dbl < 0 ? 120.0 : (u == dbl || v == dbl ? 122.0 : 116.0);
+                // An NH between two aromatic rings opens wide.
+                int hydrogen = -1, aryl = 0;
+                for (int u = 0; u < nb; ++u) {
+                    hydrogen = s[c.nbr[u].atom].z == 1 ? u : hydrogen;
+                    aryl += s[c.nbr[u].atom].pi ? 1 : 0;
+                }
+                if (c.z == 7 && dbl < 0 && hydrogen >= 0 && aryl == 2)
+                    for (const auto& [u, v] : open)
+                        theta[u][v] = u == hydrogen || v == hydrogen ? 115.0 : 130.0;
             } else {
                 for (const auto& [u, v] : open)
                     theta[u][v] = free > 0 ? std::max(90.0, (360.0 - used) / free) : 120.0;
