@@ -5,6 +5,7 @@
 #include "formats/read_smiles.h"
 #include "formats/write_smiles.h"
 #include "perception/atomType.h"
+#include "support/testmol.h"
 
 #include <QFile>
 
@@ -359,37 +360,25 @@ TEST(SmilesReader, TheGeometryComesCleanedUp)
 TEST(SmilesReader, BondLengthsAndTrigonalAnglesMatchRdkitMmff)
 {
     struct Ref {
-        std::vector<std::string> el;
-        std::vector<Atom::Vec3> xyz;
-        std::vector<std::pair<int, int>> bonds;
+        testmol::Mol mol;
         std::vector<int> sp2;
     };
     std::vector<Ref> refs;
     {
-        std::istringstream in(Hub::slurp(Hub::data("smiles_geometry_rdkit.sdf")));
-        std::string line;
-        while (std::getline(in, line)) {  // title
-            Ref r;
-            std::getline(in, line);
-            std::getline(in, line);
-            std::getline(in, line);
-            const int na = std::stoi(line.substr(0, 3)), nb = std::stoi(line.substr(3, 3));
-            for (int i = 0; i < na && std::getline(in, line); ++i) {
-                r.xyz.emplace_back(std::stod(line.substr(0, 10)), std::stod(line.substr(10, 10)),
-                                   std::stod(line.substr(20, 10)));
-                std::istringstream w(line.substr(31, 3));
-                r.el.emplace_back();
-                w >> r.el.back();
+        const std::string all = Hub::slurp(Hub::data("smiles_geometry_rdkit.sdf"));
+        for (size_t at = 0, end; (end = all.find("$$$$\n", at)) != std::string::npos;
+             at = end + 5) {
+            const std::string record = all.substr(at, end - at);
+            Ref r{testmol::parse_mol(record), {}};
+            const size_t field = record.find("<SP2>");
+            if (field != std::string::npos) {
+                std::istringstream w(record.substr(record.find('\n', field) + 1));
+                std::string line;
+                std::getline(w, line);
+                std::istringstream v(line);
+                for (int k; v >> k;)
+                    r.sp2.push_back(k);
             }
-            for (int i = 0; i < nb && std::getline(in, line); ++i)
-                r.bonds.emplace_back(std::stoi(line.substr(0, 3)) - 1,
-                                     std::stoi(line.substr(3, 3)) - 1);
-            while (std::getline(in, line) && line != "$$$$")
-                if (line.find("<SP2>") != std::string::npos && std::getline(in, line)) {
-                    std::istringstream w(line);
-                    for (int k; w >> k;)
-                        r.sp2.push_back(k);
-                }
             refs.push_back(std::move(r));
         }
     }
@@ -403,27 +392,30 @@ TEST(SmilesReader, BondLengthsAndTrigonalAnglesMatchRdkitMmff)
     };
     int bonds = 0, bondsOff = 0, angles = 0, anglesOff = 0;
     for (size_t k = 0; k < refs.size(); ++k) {
-        const Ref& r = refs[k];
+        const testmol::Mol& m = refs[k].mol;
         Smi h;
         std::srand(static_cast<unsigned>(k + 1));
         ASSERT_TRUE(h.read(smi, ftype::SMILES, static_cast<int>(k + 1))) << "line " << k + 1;
         const Atom& a = *h.atom;
-        ASSERT_EQ(a.get_natom(), static_cast<int>(r.el.size())) << "line " << k + 1;
+        const int n = static_cast<int>(m.atoms.size());
+        ASSERT_EQ(a.get_natom(), n) << "line " << k + 1;
+        auto xyz = [&](int i) { return Atom::Vec3(m.atoms[i].x, m.atoms[i].y, m.atoms[i].z); };
+        auto hydrogen = [&](int i) { return m.atoms[i].symbol == "H"; };
         // The heavy atoms of both in written order; the hydrogens of a heavy
         // atom in the order each side has them.
-        std::vector<int> map(r.el.size(), -1);
+        std::vector<int> map(n, -1);
         std::vector<int> heavyHere;
         for (int i = 0; i < a.get_natom(); ++i)
             if (a.get_atomnum(i) > 1)
                 heavyHere.push_back(i);
         size_t next = 0;
-        for (size_t i = 0; i < r.el.size(); ++i)
-            if (r.el[i] != "H") {
+        for (int i = 0; i < n; ++i)
+            if (!hydrogen(i)) {
                 ASSERT_LT(next, heavyHere.size()) << "line " << k + 1;
                 map[i] = heavyHere[next++];
             }
-        for (size_t i = 0; i < r.el.size(); ++i) {
-            if (r.el[i] == "H")
+        for (int i = 0; i < n; ++i) {
+            if (hydrogen(i))
                 continue;
             std::vector<int> hereH, refH;
             for (int s = 0; s < MAXNEIGHBOURS; ++s) {
@@ -431,32 +423,32 @@ TEST(SmilesReader, BondLengthsAndTrigonalAnglesMatchRdkitMmff)
                 if (j >= 0 && a.get_atomnum(j) == 1)
                     hereH.push_back(j);
             }
-            for (const auto& [p, q] : r.bonds)
-                if (p == static_cast<int>(i) || q == static_cast<int>(i)) {
-                    const int o = p == static_cast<int>(i) ? q : p;
-                    if (r.el[o] == "H")
+            for (const testmol::BondRow& b : m.bonds)
+                if (b.a == i || b.b == i) {
+                    const int o = b.a == i ? b.b : b.a;
+                    if (hydrogen(o))
                         refH.push_back(o);
                 }
             ASSERT_EQ(hereH.size(), refH.size()) << "line " << k + 1 << ", atom " << i + 1;
             for (size_t t = 0; t < refH.size(); ++t)
                 map[refH[t]] = hereH[t];
         }
-        std::vector<std::vector<int>> nbr(r.el.size());
-        for (const auto& [p, q] : r.bonds) {
-            ASSERT_GE(a.bond_order(map[p], map[q]), 1) << "line " << k + 1;
-            nbr[p].push_back(q);
-            nbr[q].push_back(p);
-            const double d = distance(a, map[p], map[q]) - (r.xyz[p] - r.xyz[q]).norm();
+        std::vector<std::vector<int>> nbr(n);
+        for (const testmol::BondRow& b : m.bonds) {
+            ASSERT_GE(a.bond_order(map[b.a], map[b.b]), 1) << "line " << k + 1;
+            nbr[b.a].push_back(b.b);
+            nbr[b.b].push_back(b.a);
+            const double d = distance(a, map[b.a], map[b.b]) - (xyz(b.a) - xyz(b.b)).norm();
             ++bonds;
             bondsOff += std::fabs(d) > 0.05 ? 1 : 0;
         }
-        for (int c : r.sp2)
+        for (int c : refs[k].sp2)
             for (size_t u = 0; u < nbr[c].size(); ++u)
                 for (size_t v = u + 1; v < nbr[c].size(); ++v) {
                     const int i = nbr[c][u], j = nbr[c][v];
                     const double d = angle(a.get_coord(map[i]), a.get_coord(map[c]),
                                            a.get_coord(map[j]))
-                        - angle(r.xyz[i], r.xyz[c], r.xyz[j]);
+                        - angle(xyz(i), xyz(c), xyz(j));
                     ++angles;
                     anglesOff += std::fabs(d) > 10.0 ? 1 : 0;
                 }
