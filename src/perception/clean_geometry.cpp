@@ -254,11 +254,11 @@ double length_of(const Atom& a, const std::vector<Site>& s, int i, int j, int or
     if (zi > zj)
         std::swap(zi, zj);
     int aromatic = 0;
-    bool ring_bond = false;
+    bool ringBond = false;
     for (const Nbr& b : p.nbr)
         if (b.atom == j) {
             aromatic = b.aromatic;
-            ring_bond = b.piRing;
+            ringBond = b.piRing;
         }
     const int nhi = static_cast<int>(hi.nbr.size());
     const int nlo = static_cast<int>(lo.nbr.size());
@@ -341,7 +341,7 @@ double length_of(const Atom& a, const std::vector<Site>& s, int i, int j, int or
         return 1.45;  // hydroxylamines, N-alkoxy amines
     if (!aromatic && zi == 7 && zj == 7 && !lo.pi && !hi.pi)
         return 1.42;  // hydrazines, hydrazides
-    if (!aromatic && zi == 6 && zj == 6 && p.pi && q.pi && p.hyb == 2 && q.hyb == 2 && ring_bond)
+    if (!aromatic && zi == 6 && zj == 6 && p.pi && q.pi && p.hyb == 2 && q.hyb == 2 && ringBond)
         return 1.45;  // single bonds of conjugated rings that are not aromatic
     double r = single_radius(zi, lo.hyb) + single_radius(zj, hi.hyb);
     // A lone pair beside a trigonal carbon shortens the bond (amides,
