@@ -19,6 +19,7 @@ with their mean signed error. --reference OUT.sdf writes RDKit's structures
 of the lines (atoms in RDKit's AddHs order, an "SP2" data field listing the
 0-based sp2 centres) for a committed test fixture.
 """
+import math
 import os
 import statistics
 import subprocess
@@ -194,7 +195,6 @@ def main():
             return sum((xyz[g1][c] - xyz[g2][c]) ** 2 for c in range(3)) ** 0.5
 
         def angle(g1, g2, g3):
-            import math
             u = [xyz[g1][c] - xyz[g2][c] for c in range(3)]
             v = [xyz[g3][c] - xyz[g2][c] for c in range(3)]
             d = sum(u[c] * v[c] for c in range(3))
