@@ -1033,8 +1033,10 @@ void ReadSmiles::build_coord(int firstIndex)
     // A tangle (an atom through a ring, a ring folded through itself) leaves
     // a strain of some 60 or more; crowded or bridged structures keep a
     // smaller one in every start. Such a least strain, reached again from a
-    // second start, is the structure's own and ends the tries.
-    const double untangled = 0.05 * n;
+    // second start, is the structure's own and ends the tries. An untangled
+    // structure keeps up to some 0.15 per atom where its rings or crowding
+    // leave a bond short of staggered or two hydrogens close.
+    const double untangled = 0.15 * n;
     const double tangle = untangled + 30.0;
     std::vector<double> reached;
     std::vector<int> wrong, wrongCentres;

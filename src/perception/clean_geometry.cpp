@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
+#include <map>
+#include <utility>
+#include <vector>
 
 namespace perception {
 
@@ -20,6 +22,8 @@ constexpr double kDeg = 3.14159265358979323846 / 180.0;
 struct Nbr {
     int atom;
     int order;
+    int aromatic = 0;  // 6: in an aromatic six-ring, 5: in aromatic five-rings only
+    bool piRing = false;  // in a ring of pi atoms, aromatic or not
 };
 
 // What the clean-up knows of one atom.
@@ -28,8 +32,114 @@ struct Site {
     bool pi = false;  // aromatic (the pi-atom bit)
     int hyb = 3;      // 1 linear, 2 trigonal, 3 tetrahedral
     bool lonePairConjugated = false;  // N or O with single bonds next to a trigonal atom
+    bool sulfonylN = false;           // N with single bonds on a sulfonyl or phosphoryl atom
     std::vector<Nbr> nbr;
 };
+
+// The rings of five and six atoms whose atoms all carry the pi-atom bit.
+std::vector<std::vector<int>> pi_rings(const std::vector<Site>& s)
+{
+    std::vector<std::vector<int>> rings;
+    const int n = static_cast<int>(s.size());
+    std::vector<int> path;
+    std::vector<char> on(n, 0);
+    // Paths from `start` through higher-numbered pi atoms; each ring once,
+    // from its lowest atom in the direction of its lower second atom.
+    auto walk = [&](auto&& self, int start, int at) -> void {
+        for (const Nbr& b : s[at].nbr) {
+            const int x = b.atom;
+            if (x == start && path.size() >= 5 && path[1] < path.back()) {
+                rings.push_back(path);
+                continue;
+            }
+            if (x <= start || on[x] || !s[x].pi || path.size() >= 6)
+                continue;
+            on[x] = 1;
+            path.push_back(x);
+            self(self, start, x);
+            path.pop_back();
+            on[x] = 0;
+        }
+    };
+    for (int i = 0; i < n; ++i) {
+        if (!s[i].pi)
+            continue;
+        path.assign(1, i);
+        on[i] = 1;
+        walk(walk, i, i);
+        on[i] = 0;
+    }
+    return rings;
+}
+
+Nbr* find_nbr(std::vector<Site>& s, int i, int j)
+{
+    for (Nbr& b : s[i].nbr)
+        if (b.atom == j)
+            return &b;
+    return nullptr;
+}
+
+bool in_ring(const std::vector<int>& ring, int x)
+{
+    return std::find(ring.begin(), ring.end(), x) != ring.end();
+}
+
+// Rings aromatic as the force fields see them: every atom of a six-ring,
+// and all but one lone-pair atom of a five-ring, holds a double bond inside
+// the ring or inside a fused ring already found aromatic. Rings written as
+// aromatic that are not (pyridones, uracils, the six-ring of indolizine)
+// keep the lengths of their single and double bonds.
+void mark_aromatic_bonds(std::vector<Site>& s)
+{
+    const std::vector<std::vector<int>> rings = pi_rings(s);
+    std::vector<char> aromatic(rings.size(), 0);
+    auto double_partner = [&](int x) {
+        for (const Nbr& b : s[x].nbr)
+            if (b.order == 2)
+                return b.atom;
+        return -1;
+    };
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (size_t r = 0; r < rings.size(); ++r) {
+            if (aromatic[r])
+                continue;
+            const std::vector<int>& ring = rings[r];
+            int donors = 0;
+            bool ok = true;
+            for (int x : ring) {
+                const int d = double_partner(x);
+                bool held = d >= 0 && in_ring(ring, d);
+                for (size_t q = 0; !held && d >= 0 && q < rings.size(); ++q)
+                    held = aromatic[q] && in_ring(rings[q], x) && in_ring(rings[q], d);
+                if (held)
+                    continue;
+                const int z = s[x].z;
+                if (d < 0 && (z == 7 || z == 8 || z == 16 || z == 34))
+                    ++donors;
+                else
+                    ok = false;
+            }
+            if (ok && donors == (ring.size() == 6 ? 0 : 1)) {
+                aromatic[r] = 1;
+                changed = true;
+            }
+        }
+    }
+    for (size_t r = 0; r < rings.size(); ++r) {
+        const std::vector<int>& ring = rings[r];
+        const int size = static_cast<int>(ring.size());
+        const int kind = aromatic[r] ? size : 0;
+        for (int k = 0; k < size; ++k) {
+            const int i = ring[k], j = ring[(k + 1) % size];
+            for (Nbr* b : {find_nbr(s, i, j), find_nbr(s, j, i)}) {
+                b->aromatic = std::max(b->aromatic, kind);
+                b->piRing = true;
+            }
+        }
+    }
+}
 
 std::vector<Site> sites_of(const Atom& a)
 {
@@ -72,6 +182,23 @@ std::vector<Site> sites_of(const Atom& a)
         if (t.lonePairConjugated && t.z == 7 && t.nbr.size() == 3)
             t.hyb = 2;
     }
+    // A sulfonamide or phosphoramide nitrogen stays pyramidal even beside
+    // an aromatic ring.
+    for (Site& t : s) {
+        if (t.z != 7 || t.nbr.size() != 3 || t.pi)
+            continue;
+        bool single = true, sulfonyl = false;
+        for (const Nbr& b : t.nbr) {
+            single = single && b.order == 1;
+            const Site& o = s[b.atom];
+            sulfonyl = sulfonyl || ((o.z == 16 || o.z == 15) && o.nbr.size() >= 4);
+        }
+        if (single && sulfonyl) {
+            t.sulfonylN = true;
+            t.hyb = 3;
+        }
+    }
+    mark_aromatic_bonds(s);
     return s;
 }
 
@@ -126,7 +253,13 @@ double length_of(const Atom& a, const std::vector<Site>& s, int i, int j, int or
     const Site& hi = zi <= zj ? q : p;
     if (zi > zj)
         std::swap(zi, zj);
-    const bool ring = p.pi && q.pi && order != 3;
+    int aromatic = 0;
+    bool ringBond = false;
+    for (const Nbr& b : p.nbr)
+        if (b.atom == j) {
+            aromatic = b.aromatic;
+            ringBond = b.piRing;
+        }
     const int nhi = static_cast<int>(hi.nbr.size());
     const int nlo = static_cast<int>(lo.nbr.size());
     if (zi == 1) {
@@ -139,7 +272,18 @@ double length_of(const Atom& a, const std::vector<Site>& s, int i, int j, int or
         default: return 0.32 + single_radius(zj, hi.hyb);
         }
     }
-    if (ring) {
+    if (aromatic == 5) {
+        // Five-rings keep much of their single and double bonds.
+        const bool dbl = order == 2;
+        if (zi == 6 && zj == 6) return dbl ? 1.37 : 1.42;
+        if (zi == 6 && zj == 7) return dbl ? 1.31 : 1.38;
+        if (zi == 7 && zj == 7) return dbl ? 1.30 : 1.35;
+        if (zi == 6 && zj == 8) return 1.36;
+        if (zi == 7 && zj == 8) return 1.40;
+        if (zi == 6 && zj == 16) return 1.72;
+        if (zi == 7 && zj == 16) return 1.66;
+    }
+    if (aromatic == 6) {
         // Bonds of aromatic rings: the mean of their Kekulé structures.
         if (zi == 6 && zj == 6) return 1.39;
         if (zi == 6 && zj == 7) return 1.35;
@@ -154,8 +298,17 @@ double length_of(const Atom& a, const std::vector<Site>& s, int i, int j, int or
     if (hyper && zi == 8)
         return zj == 16 ? (order == 2 || nlo == 1 ? (nhi >= 4 ? 1.45 : 1.50) : 1.58)
                         : (order == 2 || nlo == 1 ? 1.49 : 1.60);
+    if (hyper && zi == 7 && order == 1) {
+        // Longer still when the nitrogen carries another nitrogen.
+        bool hydrazide = false;
+        for (const Nbr& b : lo.nbr)
+            hydrazide = hydrazide || s[b.atom].z == 7;
+        return zj == 16 ? (hydrazide ? 1.73 : 1.69) : 1.68;
+    }
     if (hyper && zi == 7)
         return zj == 16 ? 1.65 : 1.68;
+    if (zi == 7 && zj == 16 && order == 1 && !aromatic)
+        return 1.66;  // sulfenamide
     if (hyper && zi == 6 && order == 1)
         return zj == 16 ? 1.78 : 1.82;
     if (order == 3)
@@ -167,44 +320,93 @@ double length_of(const Atom& a, const std::vector<Site>& s, int i, int j, int or
             return 1.31;  // iminium, amidinium
         return double_radius(zi) + double_radius(zj);
     }
+    // Amidinium and guanidinium ions share their double bond.
+    auto iminium_carbon = [&](int c) {
+        if (s[c].z != 6)
+            return false;
+        for (const Nbr& b : s[c].nbr)
+            if (b.order == 2 && s[b.atom].z == 7 && a.get_charge(b.atom) > 0.5)
+                return true;
+        return false;
+    };
+    if (zi == 6 && zj == 7 && (iminium_carbon(i) || iminium_carbon(j)))
+        return 1.33;
     // Single bonds to a terminal oxygen of a trigonal atom: carboxylates,
     // nitro groups and N-oxides share the double bond.
     if (zj == 8 && nhi == 1 && lo.hyb == 2)
         return zi == 6 ? 1.27 : zi == 7 ? 1.24 : single_radius(zi, 2) + 0.60;
     if (zi == 8 && zj == 8)
         return 1.46;
+    if (!aromatic && !lo.pi && zi == 7 && zj == 8 && lo.hyb == 3 && nhi > 1)
+        return 1.45;  // hydroxylamines, N-alkoxy amines
+    if (!aromatic && zi == 7 && zj == 7 && !lo.pi && !hi.pi)
+        return 1.42;  // hydrazines, hydrazides
+    if (!aromatic && zi == 6 && zj == 6 && p.pi && q.pi && p.hyb == 2 && q.hyb == 2 && ringBond)
+        return 1.45;  // single bonds of conjugated rings that are not aromatic
     double r = single_radius(zi, lo.hyb) + single_radius(zj, hi.hyb);
     // A lone pair beside a trigonal carbon shortens the bond (amides,
     // esters, anilines, phenols).
-    const bool conj = (p.lonePairConjugated && q.hyb == 2 && q.z == 6)
-        || (q.lonePairConjugated && p.hyb == 2 && p.z == 6);
+    // Ring nitrogens of pyridones and uracils give their lone pair as well.
+    auto donor = [&](const Site& x) {
+        bool dbl = false;
+        for (const Nbr& b : x.nbr)
+            dbl = dbl || b.order >= 2;
+        return x.lonePairConjugated || (x.pi && !dbl && (x.z == 7 || x.z == 8));
+    };
+    const bool conj = (donor(p) && q.hyb == 2 && q.z == 6) || (donor(q) && p.hyb == 2 && p.z == 6);
     if (conj && (zi == 7 || zj == 7 || zi == 8 || zj == 8))
         r -= 0.04;
     return r;
 }
 
-// The smallest ring (up to six atoms) holding the path i-j-k; 0 if none.
-int ring_through(const std::vector<Site>& s, int i, int j, int k)
+// The atoms of the smallest ring (up to six atoms) holding the path i-j-k,
+// from i over j to k and back; empty if none.
+std::vector<int> ring_path(const std::vector<Site>& s, int i, int j, int k)
 {
     // Breadth-first from k to i without passing j, at most four bonds.
-    std::deque<std::pair<int, int>> queue{{k, 0}};
+    struct Step {
+        int atom, depth, from;  // from: index of the step before, -1 for k
+    };
+    std::vector<Step> steps{{k, 0, -1}};
     std::vector<int> seen{k, j};
-    while (!queue.empty()) {
-        const auto [w, d] = queue.front();
-        queue.pop_front();
-        if (d >= 4)
+    for (size_t q = 0; q < steps.size(); ++q) {
+        const Step w = steps[q];
+        if (w.depth >= 4)
             continue;
-        for (const Nbr& b : s[w].nbr) {
+        for (const Nbr& b : s[w.atom].nbr) {
             const int x = b.atom;
-            if (x == i)
-                return d + 3;
+            if (x == i) {
+                std::vector<int> ring{i, j};
+                std::vector<int> back;
+                for (int p = static_cast<int>(q); p >= 0; p = steps[p].from)
+                    back.push_back(steps[p].atom);
+                ring.insert(ring.end(), back.rbegin(), back.rend());
+                return ring;
+            }
             if (std::find(seen.begin(), seen.end(), x) != seen.end())
                 continue;
             seen.push_back(x);
-            queue.push_back({x, d + 1});
+            steps.push_back({x, w.depth + 1, static_cast<int>(q)});
         }
     }
-    return 0;
+    return {};
+}
+
+// The angle at `centre` inside a five-ring: a ring with a sulfur (or
+// another atom of the third row or below) closes on a narrow angle there
+// and wider ones at its other atoms.
+double five_ring_angle(const std::vector<Site>& s, const std::vector<int>& ring, int centre)
+{
+    const bool trigonal = s[centre].hyb == 2;
+    int heavy = -1;
+    for (int x : ring)
+        if (s[x].z >= 14)
+            heavy = x;
+    if (heavy < 0)
+        return trigonal ? 108.0 : 104.5;
+    if (heavy == centre)
+        return trigonal ? 92.0 : 94.0;
+    return trigonal ? 112.0 : 106.0;
 }
 
 double sp3_angle(int z, int nb)
@@ -237,6 +439,7 @@ struct Terms {
     std::vector<Flat> flats;
     std::vector<Sense> senses;
     std::vector<Pair> repulsive;  // only pushed apart
+    std::vector<Pair> staggered;  // 1-4 pairs across sp3-sp3 bonds, only pushed apart
 };
 
 Terms build_terms(const Atom& a, const std::vector<CentreTarget>& centres,
@@ -247,6 +450,7 @@ Terms build_terms(const Atom& a, const std::vector<CentreTarget>& centres,
     Terms t;
     std::vector<std::vector<int>> near(n);  // 1-2 and 1-3 partners
     std::vector<std::vector<double>> blen(n);
+    std::map<std::pair<int, int>, double> d13;  // 1-3 distances of the angles
     for (int i = 0; i < n; ++i)
         for (const Nbr& b : s[i].nbr) {
             const double r = length_of(a, s, i, b.atom, b.order);
@@ -271,12 +475,17 @@ Terms build_terms(const Atom& a, const std::vector<CentreTarget>& centres,
             double used = 0.0;
             int free = 0;
             std::vector<std::pair<int, int>> open;
+            std::pair<int, int> fiveRing{-1, -1};
             for (int u = 0; u < nb; ++u)
                 for (int v = u + 1; v < nb; ++v) {
-                    const int size = ring_through(s, c.nbr[u].atom, j, c.nbr[v].atom);
+                    const std::vector<int> ring = ring_path(s, c.nbr[u].atom, j, c.nbr[v].atom);
+                    const int size = static_cast<int>(ring.size());
                     if (size >= 3 && size <= 6) {
-                        theta[u][v] = 180.0 * (size - 2) / size;
+                        theta[u][v] =
+                            size == 5 ? five_ring_angle(s, ring, j) : 180.0 * (size - 2) / size;
                         used += theta[u][v];
+                        if (size == 5)
+                            fiveRing = {u, v};
                     } else {
                         open.push_back({u, v});
                         ++free;
@@ -289,9 +498,29 @@ Terms build_terms(const Atom& a, const std::vector<CentreTarget>& centres,
                         dbl = u;
                 for (const auto& [u, v] : open)
                     theta[u][v] = dbl < 0 ? 120.0 : (u == dbl || v == dbl ? 122.0 : 116.0);
+                // An NH between two aromatic rings opens wide.
+                int hydrogen = -1, aryl = 0;
+                for (int u = 0; u < nb; ++u) {
+                    hydrogen = s[c.nbr[u].atom].z == 1 ? u : hydrogen;
+                    aryl += s[c.nbr[u].atom].pi ? 1 : 0;
+                }
+                if (c.z == 7 && dbl < 0 && hydrogen >= 0 && aryl == 2)
+                    for (const auto& [u, v] : open)
+                        theta[u][v] = u == hydrogen || v == hydrogen ? 115.0 : 130.0;
             } else {
                 for (const auto& [u, v] : open)
                     theta[u][v] = free > 0 ? std::max(90.0, (360.0 - used) / free) : 120.0;
+                // Beside the oxygen of a five-ring (furans, oxazoles) the
+                // outer bond leans toward the oxygen.
+                const auto [fu, fv] = fiveRing;
+                if (free == 2 && fu >= 0
+                    && (s[c.nbr[fu].atom].z == 8) != (s[c.nbr[fv].atom].z == 8)) {
+                    const int oxygen = s[c.nbr[fu].atom].z == 8 ? fu : fv;
+                    for (const auto& [u, v] : open) {
+                        const bool toward = u == oxygen || v == oxygen;
+                        theta[u][v] = toward ? 117.0 : 360.0 - used - 117.0;
+                    }
+                }
             }
             for (int u = 0; u < nb; ++u)
                 for (int v = u + 1; v < nb; ++v)
@@ -302,14 +531,18 @@ Terms build_terms(const Atom& a, const std::vector<CentreTarget>& centres,
                                                       : sp3_angle(c.z, nb);
             for (int u = 0; u < nb; ++u)
                 for (int v = u + 1; v < nb; ++v) {
-                    const int size = ring_through(s, c.nbr[u].atom, j, c.nbr[v].atom);
+                    const std::vector<int> ring = ring_path(s, c.nbr[u].atom, j, c.nbr[v].atom);
+                    const int size = static_cast<int>(ring.size());
                     double th = base;
+                    // A sulfonamide nitrogen: wide between its heavy atoms.
+                    if (c.sulfonylN)
+                        th = s[c.nbr[u].atom].z > 1 && s[c.nbr[v].atom].z > 1 ? 119.0 : 111.0;
                     if (size == 3)
                         th = 60.0;
                     else if (size == 4)
                         th = c.hyb == 2 ? 90.0 : 88.0;
                     else if (size == 5)
-                        th = c.hyb == 2 ? 108.0 : 104.5;
+                        th = five_ring_angle(s, ring, j);
                     else if (size == 6 && c.hyb == 3)
                         th = 110.7;
                     theta[u][v] = theta[v][u] = th;
@@ -322,6 +555,7 @@ Terms build_terms(const Atom& a, const std::vector<CentreTarget>& centres,
                 const double d = std::sqrt(std::max(
                     0.0, r1 * r1 + r2 * r2 - 2.0 * r1 * r2 * std::cos(theta[u][v] * kDeg)));
                 t.pairs.push_back({i, k, d, c.hyb == 3 ? 60.0 : 100.0});
+                d13[{std::min(i, k), std::max(i, k)}] = d;
                 near[i].push_back(k);
                 near[k].push_back(i);
             }
@@ -378,10 +612,56 @@ Terms build_terms(const Atom& a, const std::vector<CentreTarget>& centres,
             t.senses.push_back({c.centre, c.nbr[w[0]], c.nbr[w[1]], c.nbr[w[2]],
                                 static_cast<double>(c.sense)});
     }
+    // Single bonds between tetrahedral atoms outside small rings are
+    // staggered: every pair of outer atoms at least as far apart as at a
+    // dihedral of 50 degrees, which no eclipsed pair is.
+    auto bond_length = [&](int p, int q) {
+        for (size_t u = 0; u < s[p].nbr.size(); ++u)
+            if (s[p].nbr[u].atom == q)
+                return blen[p][u];
+        return 0.0;
+    };
+    auto cos_at = [&](int p, int centre, int q) {
+        const auto hit = d13.find({std::min(p, q), std::max(p, q)});
+        const double r1 = bond_length(p, centre), r2 = bond_length(q, centre);
+        if (hit == d13.end() || r1 <= 0.0 || r2 <= 0.0)
+            return std::cos(109.47 * kDeg);
+        return (r1 * r1 + r2 * r2 - hit->second * hit->second) / (2.0 * r1 * r2);
+    };
+    for (int j = 0; j < n; ++j)
+        for (const Nbr& b : s[j].nbr) {
+            const int k = b.atom;
+            if (k <= j || b.order != 1 || s[j].hyb != 3 || s[k].hyb != 3)
+                continue;
+            bool smallRing = false;
+            for (const Nbr& x : s[j].nbr)
+                if (x.atom != k) {
+                    const size_t size = ring_path(s, x.atom, j, k).size();
+                    smallRing = smallRing || (size > 0 && size <= 5);
+                }
+            if (smallRing)
+                continue;
+            const double rjk = bond_length(j, k);
+            for (const Nbr& x : s[j].nbr)
+                for (const Nbr& y : s[k].nbr) {
+                    const int i = x.atom, l = y.atom;
+                    if (i == k || l == j || i == l
+                        || std::find(near[i].begin(), near[i].end(), l) != near[i].end())
+                        continue;
+                    const double c1 = cos_at(i, j, k), c2 = cos_at(j, k, l);
+                    const double s1 = std::sqrt(std::max(0.0, 1.0 - c1 * c1));
+                    const double s2 = std::sqrt(std::max(0.0, 1.0 - c2 * c2));
+                    const double rij = bond_length(i, j), rkl = bond_length(k, l);
+                    const Vec3 pi(rij * c1, rij * s1, 0.0);
+                    const Vec3 pl(rjk - rkl * c2, rkl * s2 * std::cos(50.0 * kDeg),
+                                  rkl * s2 * std::sin(50.0 * kDeg));
+                    t.staggered.push_back({i, l, (pl - pi).norm(), 5.0});
+                }
+        }
     // Everything else is only kept apart.
     auto radius = [&](int i) {
         switch (s[i].z) {
-        case 1: return 1.0;
+        case 1: return 1.4;
         case 6: return 1.5;
         case 7: return 1.45;
         case 8: return 1.4;
@@ -484,6 +764,8 @@ double energy(const Terms& t, const std::vector<Pair>& repulsive, const std::vec
     for (const Pair& p : t.pairs)
         dist_term(p, false);
     for (const Pair& p : repulsive)
+        dist_term(p, true);
+    for (const Pair& p : t.staggered)
         dist_term(p, true);
     Vec3 ga, gb, gc;
     for (const Flat& f : t.flats) {

@@ -5,6 +5,7 @@
 #include "formats/read_smiles.h"
 #include "formats/write_smiles.h"
 #include "perception/atomType.h"
+#include "support/testmol.h"
 
 #include <QFile>
 
@@ -14,6 +15,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -344,6 +349,114 @@ TEST(SmilesReader, TheGeometryComesCleanedUp)
     ASSERT_TRUE(n.read_line("CC#N"));
     EXPECT_NEAR(angle(*n.atom, 0, 1, 2), 180.0, 3.0);
     EXPECT_NEAR(distance(*n.atom, 1, 2), 1.15, 0.03);
+}
+
+// RDKit's ETKDG + MMFF94 structures of the lines of smiles_geometry.smi
+// (bench/smiles_geometry.py --reference): atoms in RDKit's order (the written
+// atoms, then the hydrogens of each in turn) and an SP2 data field naming the
+// trigonal centres. The structures read here, before any minimisation,
+// match their bond lengths within 0.05 A and their angles at trigonal
+// centres within 10 degrees for nearly every bond and angle.
+TEST(SmilesReader, BondLengthsAndTrigonalAnglesMatchRdkitMmff)
+{
+    struct Ref {
+        testmol::Mol mol;
+        std::vector<int> sp2;
+    };
+    std::vector<Ref> refs;
+    {
+        const std::string all = Hub::slurp(Hub::data("smiles_geometry_rdkit.sdf"));
+        for (size_t at = 0, end; (end = all.find("$$$$\n", at)) != std::string::npos;
+             at = end + 5) {
+            const std::string record = all.substr(at, end - at);
+            Ref r{testmol::parse_mol(record), {}};
+            const size_t field = record.find("<SP2>");
+            if (field != std::string::npos) {
+                std::istringstream w(record.substr(record.find('\n', field) + 1));
+                std::string line;
+                std::getline(w, line);
+                std::istringstream v(line);
+                for (int k; v >> k;)
+                    r.sp2.push_back(k);
+            }
+            refs.push_back(std::move(r));
+        }
+    }
+    const std::string smi = Hub::data("smiles_geometry.smi");
+    const std::string text = Hub::slurp(smi);
+    ASSERT_EQ(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')), refs.size());
+    ASSERT_GE(refs.size(), 40u);
+    auto angle = [](const Atom::Vec3& a, const Atom::Vec3& b, const Atom::Vec3& c) {
+        const Atom::Vec3 u = a - b, v = c - b;
+        return std::acos(std::clamp(u.dot(v) / (u.norm() * v.norm()), -1.0, 1.0)) * 180.0 / M_PI;
+    };
+    int bonds = 0, bondsOff = 0, angles = 0, anglesOff = 0;
+    for (size_t k = 0; k < refs.size(); ++k) {
+        const testmol::Mol& m = refs[k].mol;
+        Smi h;
+        std::srand(static_cast<unsigned>(k + 1));
+        ASSERT_TRUE(h.read(smi, ftype::SMILES, static_cast<int>(k + 1))) << "line " << k + 1;
+        const Atom& a = *h.atom;
+        const int n = static_cast<int>(m.atoms.size());
+        ASSERT_EQ(a.get_natom(), n) << "line " << k + 1;
+        auto xyz = [&](int i) { return Atom::Vec3(m.atoms[i].x, m.atoms[i].y, m.atoms[i].z); };
+        auto hydrogen = [&](int i) { return m.atoms[i].symbol == "H"; };
+        // The heavy atoms of both in written order; the hydrogens of a heavy
+        // atom in the order each side has them.
+        std::vector<int> map(n, -1);
+        std::vector<int> heavyHere;
+        for (int i = 0; i < a.get_natom(); ++i)
+            if (a.get_atomnum(i) > 1)
+                heavyHere.push_back(i);
+        size_t next = 0;
+        for (int i = 0; i < n; ++i)
+            if (!hydrogen(i)) {
+                ASSERT_LT(next, heavyHere.size()) << "line " << k + 1;
+                map[i] = heavyHere[next++];
+            }
+        for (int i = 0; i < n; ++i) {
+            if (hydrogen(i))
+                continue;
+            std::vector<int> hereH, refH;
+            for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+                const int j = a.get_iat(map[i], s);
+                if (j >= 0 && a.get_atomnum(j) == 1)
+                    hereH.push_back(j);
+            }
+            for (const testmol::BondRow& b : m.bonds)
+                if (b.a == i || b.b == i) {
+                    const int o = b.a == i ? b.b : b.a;
+                    if (hydrogen(o))
+                        refH.push_back(o);
+                }
+            ASSERT_EQ(hereH.size(), refH.size()) << "line " << k + 1 << ", atom " << i + 1;
+            for (size_t t = 0; t < refH.size(); ++t)
+                map[refH[t]] = hereH[t];
+        }
+        std::vector<std::vector<int>> nbr(n);
+        for (const testmol::BondRow& b : m.bonds) {
+            ASSERT_GE(a.bond_order(map[b.a], map[b.b]), 1) << "line " << k + 1;
+            nbr[b.a].push_back(b.b);
+            nbr[b.b].push_back(b.a);
+            const double d = distance(a, map[b.a], map[b.b]) - (xyz(b.a) - xyz(b.b)).norm();
+            ++bonds;
+            bondsOff += std::fabs(d) > 0.05 ? 1 : 0;
+        }
+        for (int c : refs[k].sp2)
+            for (size_t u = 0; u < nbr[c].size(); ++u)
+                for (size_t v = u + 1; v < nbr[c].size(); ++v) {
+                    const int i = nbr[c][u], j = nbr[c][v];
+                    const double d = angle(a.get_coord(map[i]), a.get_coord(map[c]),
+                                           a.get_coord(map[j]))
+                        - angle(xyz(i), xyz(c), xyz(j));
+                    ++angles;
+                    anglesOff += std::fabs(d) > 10.0 ? 1 : 0;
+                }
+    }
+    ASSERT_GT(angles, 0);
+    // At most one in 130 of each.
+    EXPECT_LE(bondsOff, 0.0075 * bonds) << bondsOff << " of " << bonds << " bonds";
+    EXPECT_LE(anglesOff, 0.0075 * angles) << anglesOff << " of " << angles << " angles";
 }
 
 TEST(SmilesReader, HeteroFiveRingsWithoutNHGetTheirDoubleBonds)
