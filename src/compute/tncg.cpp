@@ -36,6 +36,54 @@ std::size_t hessian_capacity(int natom)
     return static_cast<std::size_t>(std::max<std::int64_t>(1, std::min(cap, first_guess)));
 }
 
+// Copies the whole Hessian `w` (every block of every atom pair kept) into
+// the preconditioner's store, leaving out the 3x3 blocks between two atoms
+// whose largest magnitude is below `cut`: the pattern and values that the
+// assembly makes with that cut-off.
+void keep_blocks_above(const Compute::WholeHessian& w, int nvar, double cut,
+                       std::vector<double>& h, std::vector<int>& hinit, std::vector<int>& hstop,
+                       std::vector<int>& hindex, std::vector<double>& hdiag)
+{
+    std::size_t n = 0;
+    auto put = [&](int col, double v) {
+        if (n >= h.size()) {
+            h.resize(std::max<std::size_t>(64, 2 * h.size()));
+            hindex.resize(h.size());
+        }
+        hindex[n] = col;
+        h[n++] = v;
+    };
+    std::vector<char> keep;
+    for (int r0 = 0; r0 < nvar; r0 += 3) {
+        // Row r0 + a starts with 2 - a elements of the atom's own block, then
+        // the same blocks of the atoms above in the same order.
+        const int own[3] = {2, 1, 0};
+        const int nblocks = (w.hstop[r0] - w.hinit[r0] - own[0]) / 3;
+        keep.assign(static_cast<std::size_t>(nblocks), 0);
+        for (int b = 0; b < nblocks; ++b) {
+            double big = 0.0;
+            for (int a = 0; a < 3; ++a)
+                for (int j = 0; j < 3; ++j)
+                    big = std::max(big, std::fabs(w.h[w.hinit[r0 + a] + own[a] + 3 * b + j]));
+            keep[b] = big >= cut;
+        }
+        for (int a = 0; a < 3; ++a) {
+            const int r = r0 + a;
+            hdiag[r] = w.hdiag[r];
+            hinit[r] = static_cast<int>(n);
+            for (int j = 0; j < own[a]; ++j)
+                put(w.hindex[w.hinit[r] + j], w.h[w.hinit[r] + j]);
+            for (int b = 0; b < nblocks; ++b)
+                if (keep[b])
+                    for (int j = 0; j < 3; ++j) {
+                        const int at = w.hinit[r] + own[a] + 3 * b + j;
+                        put(w.hindex[at], w.h[at]);
+                    }
+            hstop[r] = static_cast<int>(n);
+        }
+    }
+}
+
 // Smallest magnitude a diagonal element is taken to have where the methods
 // divide by it.
 constexpr double kTinyDiag = 1e-7;
@@ -69,6 +117,20 @@ void Compute::tncg(int nvar, int /*imethod*/, int* iter, std::vector<double>& x,
     const int maxstall = 3;
     int nstall = 0;
 
+    // Up to 299 atoms the whole Hessian fits in the room above: the
+    // conjugate gradients take their products from it instead of from one
+    // gradient difference each. The GB/SA rows of the minimiser's Hessian
+    // leave the Born radii's motion out, so there the differences stay.
+    const bool whole_products = n <= 299 && solvation == nullptr;
+    WholeHessian whole;
+    if (whole_products) {
+        whole.h.assign(cap, 0.0);
+        whole.hindex.assign(cap, 0);
+        whole.hinit.assign(nc, 0);
+        whole.hstop.assign(nc, 0);
+        whole.hdiag.assign(nc, 0.0);
+    }
+
     double f = minimiz1(x, g);
     double f_old = f;
     double g_norm = std::sqrt(dot(g, g, nvar));
@@ -96,9 +158,19 @@ void Compute::tncg(int nvar, int /*imethod*/, int* iter, std::vector<double>& x,
             kind = 7;
             hesscut = std::min(0.001 * nvar, 1.0);
         }
-        newton2(9, x, h, hinit, hstop, hindex, hdiag);
         int icycle = iter_tn;
-        solve(mode, kind, negtest, nvar, p, x, g, h, hinit, hstop, hindex, hdiag, &icycle);
+        if (whole_products && mode == 3) {
+            const double cut = hesscut;
+            hesscut = 0.0;
+            newton2(9, x, whole.h, whole.hinit, whole.hstop, whole.hindex, whole.hdiag);
+            hesscut = cut;
+            keep_blocks_above(whole, nvar, cut, h, hinit, hstop, hindex, hdiag);
+            solve(mode, kind, negtest, nvar, p, x, g, h, hinit, hstop, hindex, hdiag, &icycle,
+                  &whole);
+        } else {
+            newton2(9, x, h, hinit, hstop, hindex, hdiag);
+            solve(mode, kind, negtest, nvar, p, x, g, h, hinit, hstop, hindex, hdiag, &icycle);
+        }
         int result = 0;
         search(nvar, &f, g, x, p, f_move, &result);
         if (result != 0) {
@@ -190,7 +262,7 @@ void Compute::newton2(int mode, std::vector<double>& xx, std::vector<double>& h,
 void Compute::solve(int mode, int kind, int /*negtest*/, int nvar, std::vector<double>& p,
                     std::vector<double>& x, std::vector<double>& g, std::vector<double>& h,
                     std::vector<int>& hinit, std::vector<int>& hstop, std::vector<int>& hindex,
-                    std::vector<double>& hdiag, int* icycle)
+                    std::vector<double>& hdiag, int* icycle, const WholeHessian* whole)
 {
     const std::size_t nv = static_cast<std::size_t>(nvar);
     std::vector<double> m;
@@ -229,6 +301,20 @@ void Compute::solve(int mode, int kind, int /*negtest*/, int nvar, std::vector<d
                     q[i] += h[j] * d[k];
                     q[k] += h[j] * d[i];
                 }
+        } else if (whole) {
+            const WholeHessian& w = *whole;
+            for (int i = 0; i < nvar; ++i)
+                q[i] = w.hdiag[i] * d[i];
+            for (int i = 0; i < nvar; ++i) {
+                double qi = q[i];
+                const double di = d[i];
+                for (int j = w.hinit[i]; j < w.hstop[i]; ++j) {
+                    const int k = w.hindex[j];
+                    qi += w.h[j] * d[k];
+                    q[k] += w.h[j] * di;
+                }
+                q[i] = qi;
+            }
         } else {
             const double dn = std::sqrt(dot(d, d, nvar));
             const double sigma = 1e-7 / dn;
