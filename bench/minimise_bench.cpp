@@ -10,7 +10,7 @@
 //       alone (set-up apart); prints each structure's energy, energy and
 //       gradient evaluations, Hessians and seconds, then the totals.
 //       ENERGIES, when given, gets each structure's title and final energy.
-//   minimise_bench smiles FILE.smi
+//   minimise_bench smiles FILE.smi [ENERGIES]
 //       times SMILES to a minimised structure: the read (hydrogens,
 //       embedding, clean-up), the MMFF94 set-up and the minimisation of
 //       every line.
@@ -91,7 +91,7 @@ struct Engine {
 int usage()
 {
     std::fprintf(stderr, "usage: minimise_bench start FILE.smi N OUT.sdf | min FILE.sdf [ENERGIES] "
-                         "| smiles FILE.smi\n");
+                         "| smiles FILE.smi [ENERGIES]\n");
     return 2;
 }
 
@@ -127,7 +127,7 @@ int main(int argc, char** argv)
         return usage();
     e.open(argv[2], from_smiles ? ftype::SMILES : ftype::SDF);
     std::ofstream energies;
-    if (!from_smiles && argc > 3)
+    if (argc > 3)
         energies.open(argv[3]);
     const int nstr = e.hub.get_numstr();
     double total = 0.0;

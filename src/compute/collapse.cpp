@@ -76,10 +76,14 @@ Pair closest_unbonded(const Atom& a, double within,
     // A few dozen atoms are compared pair by pair sooner than a grid is
     // built for them (the minimiser asks at every iteration).
     if (members.size() <= kDirectPairs) {
-        for (std::size_t k = 0; k < members.size(); ++k)
-            for (std::size_t m = k + 1; m < members.size(); ++m)
-                if (distance(a, members[k], members[m]) < within)
+        const double within2 = within * within;
+        for (std::size_t k = 0; k < points.size(); ++k)
+            for (std::size_t m = k + 1; m < points.size(); ++m) {
+                const double dx = points[k].x - points[m].x, dy = points[k].y - points[m].y,
+                             dz = points[k].z - points[m].z;
+                if (dx * dx + dy * dy + dz * dz < within2)
                     consider(members[k], members[m]);
+            }
         return best;
     }
     const CellGrid grid(points, within);

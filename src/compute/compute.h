@@ -160,12 +160,6 @@ public:
     void write_energy_block(const std::string& heading);
 
     // ---- minimisation
-    // A sparse Hessian of the active atoms in the layout of hessian(), with
-    // every block kept.
-    struct WholeHessian {
-        std::vector<double> h, hdiag;
-        std::vector<int> hinit, hstop, hindex;
-    };
     void minimize();
     double minimiz1(std::vector<double>& xx, std::vector<double>& g);
     void mqn(int nvar, int method, int* iter, std::vector<double>& x, double* minimum,
@@ -292,14 +286,15 @@ private:
         // the row it was last filled for.
         std::vector<int> in_row, row_of;
         bool factor_ok = false;
+        // Whether factor_ok and the factor still belong to the stored
+        // Hessian, so that a solve with it need not factorise again.
+        bool current = false;
     };
 
-    // `whole`, when given in mode 3, supplies the Hessian-vector products in
-    // place of gradient differences.
     void solve(int mode, int kind, int negtest, int nvar, std::vector<double>& p,
                std::vector<double>& x, std::vector<double>& g, std::vector<double>& h,
                std::vector<int>& hinit, std::vector<int>& hstop, std::vector<int>& hindex,
-               std::vector<double>& hdiag, int* icycle, const WholeHessian* whole = nullptr);
+               std::vector<double>& hdiag, int* icycle, Precond& work);
     void precond(int kind, int iter, int nvar, std::vector<double>& s, std::vector<double>& r,
                  std::vector<double>& h, std::vector<int>& hinit, std::vector<int>& hstop,
                  std::vector<int>& hindex, std::vector<double>& hdiag, Precond& w);

@@ -36,57 +36,12 @@ std::size_t hessian_capacity(int natom)
     return static_cast<std::size_t>(std::max<std::int64_t>(1, std::min(cap, first_guess)));
 }
 
-// Copies the whole Hessian `w` (every block of every atom pair kept) into
-// the preconditioner's store, leaving out the 3x3 blocks between two atoms
-// whose largest magnitude is below `cut`: the pattern and values that the
-// assembly makes with that cut-off.
-void keep_blocks_above(const Compute::WholeHessian& w, int nvar, double cut,
-                       std::vector<double>& h, std::vector<int>& hinit, std::vector<int>& hstop,
-                       std::vector<int>& hindex, std::vector<double>& hdiag)
-{
-    std::size_t n = 0;
-    auto put = [&](int col, double v) {
-        if (n >= h.size()) {
-            h.resize(std::max<std::size_t>(64, 2 * h.size()));
-            hindex.resize(h.size());
-        }
-        hindex[n] = col;
-        h[n++] = v;
-    };
-    std::vector<char> keep;
-    for (int r0 = 0; r0 < nvar; r0 += 3) {
-        // Row r0 + a starts with 2 - a elements of the atom's own block, then
-        // the same blocks of the atoms above in the same order.
-        const int own[3] = {2, 1, 0};
-        const int nblocks = (w.hstop[r0] - w.hinit[r0] - own[0]) / 3;
-        keep.assign(static_cast<std::size_t>(nblocks), 0);
-        for (int b = 0; b < nblocks; ++b) {
-            double big = 0.0;
-            for (int a = 0; a < 3; ++a)
-                for (int j = 0; j < 3; ++j)
-                    big = std::max(big, std::fabs(w.h[w.hinit[r0 + a] + own[a] + 3 * b + j]));
-            keep[b] = big >= cut;
-        }
-        for (int a = 0; a < 3; ++a) {
-            const int r = r0 + a;
-            hdiag[r] = w.hdiag[r];
-            hinit[r] = static_cast<int>(n);
-            for (int j = 0; j < own[a]; ++j)
-                put(w.hindex[w.hinit[r] + j], w.h[w.hinit[r] + j]);
-            for (int b = 0; b < nblocks; ++b)
-                if (keep[b])
-                    for (int j = 0; j < 3; ++j) {
-                        const int at = w.hinit[r] + own[a] + 3 * b + j;
-                        put(w.hindex[at], w.h[at]);
-                    }
-            hstop[r] = static_cast<int>(n);
-        }
-    }
-}
-
 // Smallest magnitude a diagonal element is taken to have where the methods
 // divide by it.
 constexpr double kTinyDiag = 1e-7;
+// Iterations of the truncated-Newton stage's last stretch that share one
+// Hessian and its incomplete factor.
+constexpr int kRebuild = 5;
 double safe_abs(double v) { return std::max(std::fabs(v), kTinyDiag); }
 }  // namespace
 
@@ -117,20 +72,6 @@ void Compute::tncg(int nvar, int /*imethod*/, int* iter, std::vector<double>& x,
     const int maxstall = 3;
     int nstall = 0;
 
-    // Up to 299 atoms the whole Hessian fits in the room above: the
-    // conjugate gradients take their products from it instead of from one
-    // gradient difference each. The GB/SA rows of the minimiser's Hessian
-    // leave the Born radii's motion out, so there the differences stay.
-    const bool whole_products = n <= 299 && solvation == nullptr;
-    WholeHessian whole;
-    if (whole_products) {
-        whole.h.assign(cap, 0.0);
-        whole.hindex.assign(cap, 0);
-        whole.hinit.assign(nc, 0);
-        whole.hstop.assign(nc, 0);
-        whole.hdiag.assign(nc, 0.0);
-    }
-
     double f = minimiz1(x, g);
     double f_old = f;
     double g_norm = std::sqrt(dot(g, g, nvar));
@@ -144,6 +85,9 @@ void Compute::tncg(int nvar, int /*imethod*/, int* iter, std::vector<double>& x,
     }
 
     bool done = false;
+    int last_built = -1;
+    bool built_for_kind7 = false;
+    Precond work;
     while (!done) {
         ++iter_tn;
         const int mode = g_rms > 3.0 ? 2 : 3;
@@ -158,19 +102,20 @@ void Compute::tncg(int nvar, int /*imethod*/, int* iter, std::vector<double>& x,
             kind = 7;
             hesscut = std::min(0.001 * nvar, 1.0);
         }
-        int icycle = iter_tn;
-        if (whole_products && mode == 3) {
-            const double cut = hesscut;
-            hesscut = 0.0;
-            newton2(9, x, whole.h, whole.hinit, whole.hstop, whole.hindex, whole.hdiag);
-            hesscut = cut;
-            keep_blocks_above(whole, nvar, cut, h, hinit, hstop, hindex, hdiag);
-            solve(mode, kind, negtest, nvar, p, x, g, h, hinit, hstop, hindex, hdiag, &icycle,
-                  &whole);
-        } else {
+        // In the last stretch (gradient-difference products, the factorised
+        // preconditioner) the Hessian only steers the conjugate gradients
+        // towards the Newton step that the differences give exactly: it and
+        // its factor are built anew every kRebuild iterations, not at each.
+        const bool reuse =
+            mode == 3 && kind == 7 && built_for_kind7 && iter_tn - last_built < kRebuild;
+        if (!reuse) {
             newton2(9, x, h, hinit, hstop, hindex, hdiag);
-            solve(mode, kind, negtest, nvar, p, x, g, h, hinit, hstop, hindex, hdiag, &icycle);
+            last_built = iter_tn;
+            built_for_kind7 = mode == 3 && kind == 7;
+            work.current = false;
         }
+        int icycle = iter_tn;
+        solve(mode, kind, negtest, nvar, p, x, g, h, hinit, hstop, hindex, hdiag, &icycle, work);
         int result = 0;
         search(nvar, &f, g, x, p, f_move, &result);
         if (result != 0) {
@@ -262,7 +207,7 @@ void Compute::newton2(int mode, std::vector<double>& xx, std::vector<double>& h,
 void Compute::solve(int mode, int kind, int /*negtest*/, int nvar, std::vector<double>& p,
                     std::vector<double>& x, std::vector<double>& g, std::vector<double>& h,
                     std::vector<int>& hinit, std::vector<int>& hstop, std::vector<int>& hindex,
-                    std::vector<double>& hdiag, int* icycle, const WholeHessian* whole)
+                    std::vector<double>& hdiag, int* icycle, Precond& work)
 {
     const std::size_t nv = static_cast<std::size_t>(nvar);
     std::vector<double> m;
@@ -279,7 +224,6 @@ void Compute::solve(int mode, int kind, int /*negtest*/, int nvar, std::vector<d
     }
 
     std::vector<double> r(nv), si(nv), d(nv), q(nv), xs, gs;
-    Precond work;
     for (int i = 0; i < nvar; ++i) {
         p[i] = 0.0;
         r[i] = -g[i];
@@ -301,20 +245,6 @@ void Compute::solve(int mode, int kind, int /*negtest*/, int nvar, std::vector<d
                     q[i] += h[j] * d[k];
                     q[k] += h[j] * d[i];
                 }
-        } else if (whole) {
-            const WholeHessian& w = *whole;
-            for (int i = 0; i < nvar; ++i)
-                q[i] = w.hdiag[i] * d[i];
-            for (int i = 0; i < nvar; ++i) {
-                double qi = q[i];
-                const double di = d[i];
-                for (int j = w.hinit[i]; j < w.hstop[i]; ++j) {
-                    const int k = w.hindex[j];
-                    qi += w.h[j] * d[k];
-                    q[k] += w.h[j] * di;
-                }
-                q[i] = qi;
-            }
         } else {
             const double dn = std::sqrt(dot(d, d, nvar));
             const double sigma = 1e-7 / dn;
@@ -395,7 +325,8 @@ void Compute::precond(int kind, int iter, int nvar, std::vector<double>& s, std:
 
     // Kind 7: incomplete factorisation on the stored pattern, with diagonal
     // shifts, decided once per solve.
-    if (iter == 0) {
+    if (iter == 0 && !w.current) {
+        w.current = true;
         w.c_init.assign(nv, 0);
         w.c_stop.assign(nv, -1);
         const std::size_t nstored = nv ? static_cast<std::size_t>(hstop[nvar - 1]) : 0;
