@@ -39,9 +39,9 @@ std::size_t hessian_capacity(int natom)
 // Smallest magnitude a diagonal element is taken to have where the methods
 // divide by it.
 constexpr double kTinyDiag = 1e-7;
-// Iterations of the truncated-Newton stage's last stretch that share one
-// Hessian and its incomplete factor.
-constexpr int kRebuild = 5;
+// Most iterations of the truncated-Newton stage's last stretch that share
+// one Hessian and its incomplete factor.
+constexpr int kRebuild = 8;
 double safe_abs(double v) { return std::max(std::fabs(v), kTinyDiag); }
 }  // namespace
 
@@ -86,7 +86,7 @@ void Compute::tncg(int nvar, int /*imethod*/, int* iter, std::vector<double>& x,
 
     bool done = false;
     int last_built = -1;
-    bool built_for_kind7 = false;
+    bool built_for_kind7 = false, converging = false;
     Precond work;
     while (!done) {
         ++iter_tn;
@@ -104,10 +104,11 @@ void Compute::tncg(int nvar, int /*imethod*/, int* iter, std::vector<double>& x,
         }
         // In the last stretch (gradient-difference products, the factorised
         // preconditioner) the Hessian only steers the conjugate gradients
-        // towards the Newton step that the differences give exactly: it and
-        // its factor are built anew every kRebuild iterations, not at each.
-        const bool reuse =
-            mode == 3 && kind == 7 && built_for_kind7 && iter_tn - last_built < kRebuild;
+        // towards the Newton step that the differences give exactly: while
+        // each step at least halves the gradient, it and its factor serve up
+        // to kRebuild iterations; a weaker step has them built anew.
+        const bool reuse = mode == 3 && kind == 7 && built_for_kind7 && converging &&
+                           iter_tn - last_built < kRebuild;
         if (!reuse) {
             newton2(9, x, h, hinit, hstop, hindex, hdiag);
             last_built = iter_tn;
@@ -139,6 +140,7 @@ void Compute::tncg(int nvar, int /*imethod*/, int* iter, std::vector<double>& x,
         // gradient down or leads off a saddle: only three steps in a row that
         // gain in neither (or rises) mean no more progress.
         const bool stalled = f_move < 0.0 || (f_move < 1e-5 && g_rms > 0.5 * g_rms_before);
+        converging = result == 0 && g_rms <= 0.5 * g_rms_before;
         nstall = stalled ? nstall + 1 : 0;
         if (iter_tn >= maxiter || g_rms <= grdmin || f <= fctmin || nstall >= maxstall)
             done = true;
