@@ -25,6 +25,8 @@ constexpr double kCollapsed = 0.5;
 // lie lower, by kPerAtom for each atom.
 constexpr double kFloor = -1e4;
 constexpr double kPerAtom = -20.0;
+// Up to this many atoms the closest pair is found without a cell grid.
+constexpr std::size_t kDirectPairs = 96;
 
 double distance(const Atom& a, int i, int j)
 {
@@ -69,6 +71,19 @@ Pair closest_unbonded(const Atom& a, double within,
         for (std::size_t k = 0; k < members.size(); ++k)
             for (std::size_t m = k + 1; m < members.size(); ++m)
                 consider(members[k], members[m]);
+        return best;
+    }
+    // A few dozen atoms are compared pair by pair sooner than a grid is
+    // built for them (the minimiser asks at every iteration).
+    if (members.size() <= kDirectPairs) {
+        const double within2 = within * within;
+        for (std::size_t k = 0; k < points.size(); ++k)
+            for (std::size_t m = k + 1; m < points.size(); ++m) {
+                const double dx = points[k].x - points[m].x, dy = points[k].y - points[m].y,
+                             dz = points[k].z - points[m].z;
+                if (dx * dx + dy * dy + dz * dz < within2)
+                    consider(members[k], members[m]);
+            }
         return best;
     }
     const CellGrid grid(points, within);

@@ -15,10 +15,13 @@
 #include "support/recording_prompt.h"
 
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iomanip>
 #include <string>
 #include <vector>
 
@@ -75,6 +78,49 @@ TEST(Collapse, AtomsNotBondedTooCloseOrAnEnergyBelowTheFloor)
     w.compute->watch_collapse();
     EXPECT_FALSE(w.compute->check_collapse(e));
     w.compute->end_calculation();
+}
+
+// Waters on a 4 Å grid, few (every pair compared) and many (a cell grid
+// finds the near ones): none too close, then the first water's hydrogen put
+// 0.4 Å from the last water's oxygen, which is named with it.
+TEST(Collapse, CloseAtomsFoundInSmallAndLargeStructures)
+{
+    for (const int waters : {2, 40}) {
+        SCOPED_TRACE(waters);
+        QTemporaryDir dir;
+        const QString path = dir.path() + QStringLiteral("/waters.sdf");
+        {
+            std::ofstream f(path.toStdString());
+            f << "waters\n\n\n" << std::setw(3) << 3 * waters << std::setw(3) << 2 * waters
+              << "  0  0  0  0  0  0  0  0999 V2000\n";
+            const double shape[3][3] = {{0, 0, 0}, {-0.7513, -0.1036, 0.6031}, {-0.3978, 0.3494, -0.8116}};
+            for (int k = 0; k < waters; ++k)
+                for (int a = 0; a < 3; ++a)
+                    f << std::fixed << std::setprecision(4) << std::setw(10)
+                      << shape[a][0] + 4.0 * (k % 4) << std::setw(10) << shape[a][1] + 4.0 * (k / 4 % 4)
+                      << std::setw(10) << shape[a][2] + 4.0 * (k / 16) << (a ? " H" : " O")
+                      << "   0  0  0  0  0  0  0  0  0  0  0  0\n";
+            for (int k = 0; k < waters; ++k)
+                for (int a = 2; a <= 3; ++a)
+                    f << std::setw(3) << 3 * k + 1 << std::setw(3) << 3 * k + a << "  1  0\n";
+            f << "M  END\n$$$$\n";
+        }
+        WaterPair w;
+        w.finfo->clear_atom_data();
+        w.finfo->set_read_file(QStringLiteral("waters.sdf"), path, 2);
+        w.finfo->check_numstr();
+        ASSERT_TRUE(w.finfo->readfile(1));
+        ASSERT_EQ(w.atom->get_natom(), 3 * waters);
+        ASSERT_TRUE(w.compute->setup_calculation());
+        const double e = w.compute->energy();
+        EXPECT_FALSE(w.compute->check_collapse(e)) << w.compute->collapse_message().toStdString();
+        const int o = 3 * (waters - 1);
+        w.place(1, w.atom->get_x(o) - 0.4, w.atom->get_y(o), w.atom->get_z(o));
+        EXPECT_TRUE(w.compute->check_collapse(e));
+        EXPECT_TRUE(w.compute->collapse_message().contains(QStringLiteral("H2 and O%1").arg(o + 1)))
+            << w.compute->collapse_message().toStdString();
+        w.compute->end_calculation();
+    }
 }
 
 TEST(Collapse, MinimisationStopsNamingTheAtomsAndPutsTheStructureBack)
