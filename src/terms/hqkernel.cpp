@@ -128,7 +128,10 @@ __attribute__((target("avx2,fma"), always_inline)) inline void pairs4(const doub
 }
 
 // Partners j .. j + 4 * groups - 1 (groups at most kBlock / 4); false, with
-// nothing added, when two atoms on one spot are among them.
+// nothing added, when two atoms on one spot are among them. Without Charges
+// (a row atom without charge) the charge term, which adds nothing, is not
+// computed.
+template <bool Charges>
 __attribute__((target("avx2,fma"))) bool block_avx2(bool gradient, const double* x, const double* y,
                                                const double* z, const int* ltype,
                                                const double* w, const double* qw, int j,
@@ -172,13 +175,14 @@ __attribute__((target("avx2,fma"))) bool block_avx2(bool gradient, const double*
         const __m256d rb = _mm256_add_pd(r, vbuf);
         const __m256d tr = _mm256_mul_pd(tau, rho);
         const __m256d trr = _mm256_mul_pd(tr, r);
-        const __m256d inv = _mm256_div_pd(one, _mm256_mul_pd(trr, rb));
-        const __m256d ih = _mm256_mul_pd(rb, inv);
+        const __m256d inv = _mm256_div_pd(one, Charges ? _mm256_mul_pd(trr, rb) : trr);
+        const __m256d ih = Charges ? _mm256_mul_pd(rb, inv) : inv;
         _mm256_store_pd(b.r7 + k, r7);
         _mm256_store_pd(b.itau + k, _mm256_mul_pd(_mm256_mul_pd(rho, r), ih));
         _mm256_store_pd(b.irho + k, _mm256_mul_pd(_mm256_mul_pd(tau, r), ih));
         _mm256_store_pd(b.ir + k, _mm256_mul_pd(tr, ih));
-        _mm256_store_pd(b.irb + k, _mm256_mul_pd(trr, inv));
+        if (Charges)
+            _mm256_store_pd(b.irb + k, _mm256_mul_pd(trr, inv));
     }
     const __m256d two = _mm256_set1_pd(2.0), m7 = _mm256_set1_pd(-7.0);
     for (int k = 0; k < m; k += 4) {
@@ -190,17 +194,21 @@ __attribute__((target("avx2,fma"))) bool block_avx2(bool gradient, const double*
             _mm256_and_pd(inside, _mm256_cmp_pd(_mm256_loadu_pd(w + j + k), zero, _CMP_NEQ_OQ));
         const __m256d itau = _mm256_load_pd(b.itau + k);
         const __m256d irho = _mm256_load_pd(b.irho + k);
-        const __m256d irb = _mm256_load_pd(b.irb + k);
+
         const __m256d itau2 = _mm256_mul_pd(itau, itau);
         const __m256d itau4 = _mm256_mul_pd(itau2, itau2);
         const __m256d itau7 = _mm256_mul_pd(_mm256_mul_pd(itau4, itau2), itau);
         const __m256d a = _mm256_mul_pd(pcc, itau7);
         const __m256d bracket = _mm256_fmsub_pd(pd, irho, two);
         const __m256d eh = _mm256_and_pd(_mm256_mul_pd(a, bracket), takeh);
-        const __m256d eq = _mm256_and_pd(
-            _mm256_mul_pd(_mm256_mul_pd(vfi, _mm256_loadu_pd(qw + j + k)), irb), inside);
         sh.e = _mm256_add_pd(sh.e, eh);
-        sq.e = _mm256_add_pd(sq.e, eq);
+        __m256d irb = zero, eq = zero;
+        if (Charges) {
+            irb = _mm256_load_pd(b.irb + k);
+            eq = _mm256_and_pd(
+                _mm256_mul_pd(_mm256_mul_pd(vfi, _mm256_loadu_pd(qw + j + k)), irb), inside);
+            sq.e = _mm256_add_pd(sq.e, eq);
+        }
         if (gradient) {
             const __m256d ir = _mm256_load_pd(b.ir + k);
             const __m256d r7 = _mm256_load_pd(b.r7 + k);
@@ -212,33 +220,37 @@ __attribute__((target("avx2,fma"))) bool block_avx2(bool gradient, const double*
                 _mm256_mul_pd(_mm256_mul_pd(_mm256_mul_pd(pd, _mm256_mul_pd(r7, ir)), irho), irho));
             const __m256d de = _mm256_mul_pd(_mm256_mul_pd(m7, a), inner);
             const __m256d gh = _mm256_and_pd(_mm256_mul_pd(de, ir), takeh);
-            const __m256d gq = _mm256_sub_pd(zero, _mm256_mul_pd(_mm256_mul_pd(eq, irb), ir));
-            const __m256d gt = _mm256_add_pd(gh, gq);
+            const __m256d gq =
+                Charges ? _mm256_sub_pd(zero, _mm256_mul_pd(_mm256_mul_pd(eq, irb), ir)) : zero;
+            const __m256d gt = Charges ? _mm256_add_pd(gh, gq) : gh;
             sh.gx = _mm256_fmadd_pd(gh, dx, sh.gx);
             sh.gy = _mm256_fmadd_pd(gh, dy, sh.gy);
             sh.gz = _mm256_fmadd_pd(gh, dz, sh.gz);
-            sq.gx = _mm256_fmadd_pd(gq, dx, sq.gx);
-            sq.gy = _mm256_fmadd_pd(gq, dy, sq.gy);
-            sq.gz = _mm256_fmadd_pd(gq, dz, sq.gz);
             double* gx = o.gx + j + k;
             double* gy = o.gy + j + k;
             double* gz = o.gz + j + k;
-            double* qgx = o.qgx + j + k;
-            double* qgy = o.qgy + j + k;
-            double* qgz = o.qgz + j + k;
             _mm256_storeu_pd(gx, _mm256_fnmadd_pd(gh, dx, _mm256_loadu_pd(gx)));
             _mm256_storeu_pd(gy, _mm256_fnmadd_pd(gh, dy, _mm256_loadu_pd(gy)));
             _mm256_storeu_pd(gz, _mm256_fnmadd_pd(gh, dz, _mm256_loadu_pd(gz)));
-            _mm256_storeu_pd(qgx, _mm256_fnmadd_pd(gq, dx, _mm256_loadu_pd(qgx)));
-            _mm256_storeu_pd(qgy, _mm256_fnmadd_pd(gq, dy, _mm256_loadu_pd(qgy)));
-            _mm256_storeu_pd(qgz, _mm256_fnmadd_pd(gq, dz, _mm256_loadu_pd(qgz)));
+            if (Charges) {
+                sq.gx = _mm256_fmadd_pd(gq, dx, sq.gx);
+                sq.gy = _mm256_fmadd_pd(gq, dy, sq.gy);
+                sq.gz = _mm256_fmadd_pd(gq, dz, sq.gz);
+                double* qgx = o.qgx + j + k;
+                double* qgy = o.qgy + j + k;
+                double* qgz = o.qgz + j + k;
+                _mm256_storeu_pd(qgx, _mm256_fnmadd_pd(gq, dx, _mm256_loadu_pd(qgx)));
+                _mm256_storeu_pd(qgy, _mm256_fnmadd_pd(gq, dy, _mm256_loadu_pd(qgy)));
+                _mm256_storeu_pd(qgz, _mm256_fnmadd_pd(gq, dz, _mm256_loadu_pd(qgz)));
+            }
             // The virial of both terms: d (gh + gq) d.
             sh.vx = _mm256_fmadd_pd(_mm256_mul_pd(gt, dx), dx, sh.vx);
             sh.vy = _mm256_fmadd_pd(_mm256_mul_pd(gt, dy), dy, sh.vy);
             sh.vz = _mm256_fmadd_pd(_mm256_mul_pd(gt, dz), dz, sh.vz);
         } else {
             double* e = o.eacc + j + k;
-            _mm256_storeu_pd(e, _mm256_add_pd(_mm256_loadu_pd(e), _mm256_add_pd(eh, eq)));
+            _mm256_storeu_pd(
+                e, _mm256_add_pd(_mm256_loadu_pd(e), Charges ? _mm256_add_pd(eh, eq) : eh));
         }
     }
     return true;
@@ -261,8 +273,12 @@ __attribute__((target("avx2,fma"))) void row_avx2(bool gradient, const double* x
     while (j + 4 <= n) {
         const int groups = std::min(kBlock, n - j) / 4;
         // Two atoms on one spot: the block pair by pair.
-        if (!block_avx2(gradient, x, y, z, ltype, w, qw, j, groups, vxi, vyi, vzi, vfi, vcut,
-                        prow, b, o, sh, sq))
+        const bool done =
+            fi != 0.0 ? block_avx2<true>(gradient, x, y, z, ltype, w, qw, j, groups, vxi, vyi,
+                                         vzi, vfi, vcut, prow, b, o, sh, sq)
+                      : block_avx2<false>(gradient, x, y, z, ltype, w, qw, j, groups, vxi, vyi,
+                                          vzi, vfi, vcut, prow, b, o, sh, sq);
+        if (!done)
             row_scalar(gradient, x, y, z, ltype, w, qw, j, j + 4 * groups, xi, yi, zi, fi, prow,
                        cut2, o, hal, qq);
         j += 4 * groups;
