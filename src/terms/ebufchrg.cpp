@@ -366,14 +366,36 @@ void Nonbond::hal_bufcharge_scan(bool gradient)
     const double fcc = kCC * (1.0 / field->dielec);
     const double scale14 = field->chgscale;
     const double cut2 = vdwcut * vdwcut;
-    std::vector<double> q(n);
+    // The scan takes the charged atoms first: a pair with an atom without
+    // charge then needs the 14-7 term only, and those pairs lie apart.
+    std::vector<char> charged(n);
     for (int i = 0; i < natom; ++i)
-        q[static_cast<std::size_t>(i)] = atom->get_charge(i);
-    const double* x = px.data();
-    const double* y = py.data();
-    const double* z = pz.data();
+        charged[static_cast<std::size_t>(i)] = takes_part(atom->get_charge(i)) ? 1 : 0;
+    if (charged != hq_charged)
+        make_joint_order(charged);
+    const std::vector<int>& ord = hq_order;
+    const int nq = hq_ncharged;
+    std::vector<double> q(n), xs(n), ys(n), zs(n);
+    std::vector<int> lts(n);
+    for (std::size_t s = 0; s < n; ++s) {
+        const int a = ord[s];
+        q[s] = atom->get_charge(a);
+        xs[s] = px[static_cast<std::size_t>(a)];
+        ys[s] = py[static_cast<std::size_t>(a)];
+        zs[s] = pz[static_cast<std::size_t>(a)];
+        lts[s] = hal_ltype[static_cast<std::size_t>(a)];
+    }
+    const double* x = xs.data();
+    const double* y = ys.data();
+    const double* z = zs.data();
     const int nt = hal_nt;
-    const int* lt = hal_ltype.data();
+    const int* lt = lts.data();
+    const std::vector<int>& hal_part_first = hq_hpart_first;
+    const std::vector<int>& hal_part = hq_hpart;
+    const std::vector<char>& hal_part14 = hq_hpart14;
+    const std::vector<int>& qq_part_first = hq_qpart_first;
+    const std::vector<int>& qq_part = hq_qpart;
+    const std::vector<char>& qq_part14 = hq_qpart14;
 
     // The sums of one part of the rows, with its own arrays: the gradients of
     // the ordinary, the 1-4 and the charge pairs (or the per-atom energies),
@@ -408,10 +430,18 @@ void Nonbond::hal_bufcharge_scan(bool gradient)
                     const int k = qq_part[p];
                     qw[k] = qq_part14[p] ? q[k] * scale14 : 0.0;
                 }
-                hqkernel::row(gradient, x, y, z, lt, w, qw, std::max(i + 1, c0), c1, x[i], y[i],
-                              z[i], fcc * q[i], lt[i] * nt, hal_pc.data(), cut2, o.a,
-                              rowh[static_cast<std::size_t>(i - i0)],
-                              rowq[static_cast<std::size_t>(i - i0)]);
+                // The charged partners with both terms, the others with the
+                // 14-7 term alone.
+                const int j0 = std::max(i + 1, c0);
+                const int jq = std::max(j0, std::min(c1, nq));
+                hqkernel::RowSums& rh = rowh[static_cast<std::size_t>(i - i0)];
+                hqkernel::RowSums& rc = rowq[static_cast<std::size_t>(i - i0)];
+                if (j0 < jq)
+                    hqkernel::row(gradient, x, y, z, lt, w, qw, j0, jq, x[i], y[i], z[i],
+                                  fcc * q[i], lt[i] * nt, hal_pc.data(), cut2, o.a, rh, rc);
+                if (jq < c1)
+                    hqkernel::row(gradient, x, y, z, lt, w, qw, jq, c1, x[i], y[i], z[i], 0.0,
+                                  lt[i] * nt, hal_pc.data(), cut2, o.a, rh, rc);
                 for (int p = h0; p < h1; ++p)
                     w[hal_part[p]] = 1.0;
                 for (int p = q0; p < q1; ++p)
@@ -541,15 +571,16 @@ void Nonbond::hal_bufcharge_scan(bool gradient)
     if (gradient) {
         const double* t = total.data();
         for (std::size_t i = 0; i < n; ++i) {
-            auto& d = deriv->devdw[i];
+            const auto a = static_cast<std::size_t>(ord[i]);
+            auto& d = deriv->devdw[a];
             d[0] += t[i];
             d[1] += t[n + i];
             d[2] += t[2 * n + i];
-            auto& d14 = deriv->de14[i];
+            auto& d14 = deriv->de14[a];
             d14[0] += t[3 * n + i];
             d14[1] += t[4 * n + i];
             d14[2] += t[5 * n + i];
-            auto& dq = deriv->deqq[i];
+            auto& dq = deriv->deqq[a];
             dq[0] += t[6 * n + i];
             dq[1] += t[7 * n + i];
             dq[2] += t[8 * n + i];
@@ -558,8 +589,47 @@ void Nonbond::hal_bufcharge_scan(bool gradient)
         deriv->viry += vy;
         deriv->virz += vz;
     } else {
-        for (int i = 0; i < natom; ++i)
-            if (total[static_cast<std::size_t>(i)] != 0.0)
-                atom->set_energy(i, atom->get_energy(i) + total[static_cast<std::size_t>(i)]);
+        for (std::size_t i = 0; i < n; ++i)
+            if (total[i] != 0.0)
+                atom->set_energy(ord[i], atom->get_energy(ord[i]) + total[i]);
     }
+}
+
+void Nonbond::make_joint_order(const std::vector<char>& charged)
+{
+    const auto n = static_cast<std::size_t>(natom);
+    hq_charged = charged;
+    hq_order.clear();
+    for (int pass = 1; pass >= 0; --pass)
+        for (int i = 0; i < natom; ++i)
+            if (charged[static_cast<std::size_t>(i)] == pass)
+                hq_order.push_back(i);
+    hq_ncharged = static_cast<int>(std::count(charged.begin(), charged.end(), 1));
+    std::vector<int> pos(n);
+    for (std::size_t s = 0; s < n; ++s)
+        pos[static_cast<std::size_t>(hq_order[s])] = static_cast<int>(s);
+    // The partner lists by the scan's order: a pair goes to the list of the
+    // one of its two atoms that comes first.
+    auto reorder = [&](const std::vector<int>& first, const std::vector<int>& part,
+                       const std::vector<char>& is14, std::vector<int>& pfirst,
+                       std::vector<int>& ppart, std::vector<char>& p14) {
+        pfirst.assign(n + 1, 0);
+        for (int a = 0; a < natom; ++a)
+            for (int p = first[a]; p < first[a + 1]; ++p)
+                ++pfirst[static_cast<std::size_t>(std::min(pos[a], pos[part[p]])) + 1];
+        for (std::size_t s = 0; s < n; ++s)
+            pfirst[s + 1] += pfirst[s];
+        ppart.assign(part.size(), 0);
+        p14.assign(part.size(), 0);
+        std::vector<int> fill(pfirst.begin(), pfirst.end() - 1);
+        for (int a = 0; a < natom; ++a)
+            for (int p = first[a]; p < first[a + 1]; ++p) {
+                const int u = pos[a], v = pos[part[p]];
+                const int at = fill[static_cast<std::size_t>(std::min(u, v))]++;
+                ppart[at] = std::max(u, v);
+                p14[at] = is14[p];
+            }
+    };
+    reorder(hal_part_first, hal_part, hal_part14, hq_hpart_first, hq_hpart, hq_hpart14);
+    reorder(qq_part_first, qq_part, qq_part14, hq_qpart_first, hq_qpart, hq_qpart14);
 }

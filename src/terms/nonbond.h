@@ -373,6 +373,14 @@ private:
     std::vector<int> qq_part_first, qq_part;
     std::vector<char> qq_part14;
     // The per-part arrays of the joint 14-7 and charge scan, kept between
-    // scans.
+    // scans; its order of the atoms (the charged ones first, hq_ncharged of
+    // them, made for the charged set hq_charged) and the two terms' marked
+    // partners by that order.
     std::vector<double> hq_store;
+    std::vector<char> hq_charged;
+    std::vector<int> hq_order;
+    int hq_ncharged = 0;
+    std::vector<int> hq_hpart_first, hq_hpart, hq_qpart_first, hq_qpart;
+    std::vector<char> hq_hpart14, hq_qpart14;
+    void make_joint_order(const std::vector<char>& charged);
 };
