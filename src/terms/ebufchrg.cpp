@@ -368,15 +368,23 @@ void Nonbond::hal_bufcharge_scan(bool gradient)
     const double cut2 = vdwcut * vdwcut;
     // The scan takes the charged atoms first: a pair with an atom without
     // charge then needs the 14-7 term only, and those pairs lie apart.
-    std::vector<char> charged(n);
+    // (The scratch vectors of the charge term's own scan serve here too.)
+    std::vector<char>& charged = quse;
+    charged.resize(n);
     for (int i = 0; i < natom; ++i)
         charged[static_cast<std::size_t>(i)] = takes_part(atom->get_charge(i)) ? 1 : 0;
     if (charged != hq_charged)
         make_joint_order(charged);
     const std::vector<int>& ord = hq_order;
     const int nq = hq_ncharged;
-    std::vector<double> q(n), xs(n), ys(n), zs(n);
-    std::vector<int> lts(n);
+    std::vector<double>& q = qq;
+    std::vector<double>& xs = qx;
+    std::vector<double>& ys = qy;
+    std::vector<double>& zs = qz;
+    std::vector<int>& lts = qidx;
+    for (auto* v : {&q, &xs, &ys, &zs})
+        v->resize(n);
+    lts.resize(n);
     for (std::size_t s = 0; s < n; ++s) {
         const int a = ord[s];
         q[s] = atom->get_charge(a);
@@ -547,7 +555,8 @@ void Nonbond::hal_bufcharge_scan(bool gradient)
     }
     // Every atom's entries added up over the parts in their order, the atoms
     // shared out in fixed runs.
-    std::vector<double> total(static_cast<std::size_t>(out_arrays) * n, 0.0);
+    std::vector<double>& total = gxs;
+    total.assign(static_cast<std::size_t>(out_arrays) * n, 0.0);
     constexpr std::size_t kRun = 2048;
     const int runs = static_cast<int>((n + kRun - 1) / kRun);
     rowparts::run(runs, threads, [&](int r) {
