@@ -38,10 +38,14 @@ double Compute::energy()
     if (f->get_use_imptor())
         angles->eimptors();
     metal_terms(Pass::Energy, -1);
-    if (f->get_use_hal())
+    // The 14-7 and buffered charge terms share one scan over the pairs.
+    const bool hal_and_charges = f->get_use_hal() && f->get_use_bufcharge();
+    if (hal_and_charges)
+        nonbond->ehal_bufcharge();
+    else if (f->get_use_hal())
         nonbond->ehal();
     field_vdw_terms(Pass::Energy, -1);
-    if (f->get_use_bufcharge())
+    if (f->get_use_bufcharge() && !hal_and_charges)
         nonbond->ebufcharge();
     charge_terms(Pass::Energy, -1);
     if (f->get_use_dipole())
@@ -77,10 +81,14 @@ void Compute::gradient()
     if (f->get_use_imptor())
         angles->eimptors1();
     metal_terms(Pass::Gradient, -1);
-    if (f->get_use_hal())
+    // The 14-7 and buffered charge terms share one scan over the pairs.
+    const bool hal_and_charges = f->get_use_hal() && f->get_use_bufcharge();
+    if (hal_and_charges)
+        nonbond->ehal_bufcharge1();
+    else if (f->get_use_hal())
         nonbond->ehal1();
     field_vdw_terms(Pass::Gradient, -1);
-    if (f->get_use_bufcharge())
+    if (f->get_use_bufcharge() && !hal_and_charges)
         nonbond->ebufcharge1();
     charge_terms(Pass::Gradient, -1);
     if (f->get_use_dipole())

@@ -9,11 +9,13 @@
 #include "params/field.h"
 #include "terms/angles.h"
 #include "terms/derivs.h"
+#include "terms/hqkernel.h"
 #include "terms/nonbond.h"
 #include "terms/qqkernel.h"
 #include "terms/rowparts.h"
 #include "terms/termutil.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iomanip>
@@ -45,6 +47,42 @@ void Nonbond::ebufcharge3()
     bufcharge_scan(false, &out);
 }
 
+unsigned Nonbond::bufcharge_steps() const
+{
+    unsigned steps = MARK_12_BONDED | MARK_13 | MARK_14;
+    if (angles && angles->get_nmetal_ang() > 0)
+        steps |= MARK_METAL;
+    if (atom->cbonds && atom->cbonds->get_ncoord() > 0)
+        steps |= MARK_COORD;
+    return steps;
+}
+
+void Nonbond::make_bufcharge_partners(unsigned steps)
+{
+    // The marked partners above each atom depend on the bonding only: made
+    // at the first scan with these marks.
+    if (qq_part_steps == steps)
+        return;
+    const int excl = mark_excluded();
+    const int m14 = mark_14();
+    qq_part_steps = steps;
+    qq_part_first.assign(static_cast<std::size_t>(natom) + 1, 0);
+    qq_part.clear();
+    qq_part14.clear();
+    for (int a = 0; a < natom; ++a) {
+        qq_part_first[a] = static_cast<int>(qq_part.size());
+        mark_partners(a, steps);
+        for (int k : touched) {
+            if (k <= a || (skip[k] != excl && skip[k] != m14))
+                continue;
+            qq_part.push_back(k);
+            qq_part14.push_back(skip[k] == m14 ? 1 : 0);
+        }
+        clear_marks();
+    }
+    qq_part_first[natom] = static_cast<int>(qq_part.size());
+}
+
 void Nonbond::bufcharge_scan(bool gradient, std::ostream* out)
 {
     const double rdielc = 1.0 / field->dielec;
@@ -52,11 +90,7 @@ void Nonbond::bufcharge_scan(bool gradient, std::ostream* out)
     const double scale14 = field->chgscale;
     const int excl = mark_excluded();
     const int m14 = mark_14();
-    unsigned steps = MARK_12_BONDED | MARK_13 | MARK_14;
-    if (angles && angles->get_nmetal_ang() > 0)
-        steps |= MARK_METAL;
-    if (atom->cbonds && atom->cbonds->get_ncoord() > 0)
-        steps |= MARK_COORD;
+    const unsigned steps = bufcharge_steps();
 
     // The atoms that take part, in index order, with their coordinates.
     qidx.clear();
@@ -98,26 +132,7 @@ void Nonbond::bufcharge_scan(bool gradient, std::ostream* out)
         qpos.assign(static_cast<std::size_t>(natom), -1);
         for (int k = 0; k < nq; ++k)
             qpos[idx[k]] = k;
-        // The marked partners above each atom depend on the bonding only:
-        // made at the first scan with these marks.
-        if (qq_part_steps != steps) {
-            qq_part_steps = steps;
-            qq_part_first.assign(static_cast<std::size_t>(natom) + 1, 0);
-            qq_part.clear();
-            qq_part14.clear();
-            for (int a = 0; a < natom; ++a) {
-                qq_part_first[a] = static_cast<int>(qq_part.size());
-                mark_partners(a, steps);
-                for (int k : touched) {
-                    if (k <= a || (skip[k] != excl && skip[k] != m14))
-                        continue;
-                    qq_part.push_back(k);
-                    qq_part14.push_back(skip[k] == m14 ? 1 : 0);
-                }
-                clear_marks();
-            }
-            qq_part_first[natom] = static_cast<int>(qq_part.size());
-        }
+        make_bufcharge_partners(steps);
         // Rows i0 .. i1-1 into one set of sums.
         struct Part {
             double* gx;
@@ -295,12 +310,7 @@ void Nonbond::ebufcharge2(int iatom)
     const double cut2 = chrgcut * chrgcut;
     const int excl = mark_excluded();
     const int m14 = mark_14();
-    unsigned steps = MARK_SELF | MARK_12_BONDED | MARK_13 | MARK_14;
-    if (angles && angles->get_nmetal_ang() > 0)
-        steps |= MARK_METAL;
-    if (atom->cbonds && atom->cbonds->get_ncoord() > 0)
-        steps |= MARK_COORD;
-    mark_partners(iatom, steps);
+    mark_partners(iatom, bufcharge_steps() | MARK_SELF);
     const double xi = atom->get_x(iatom), yi = atom->get_y(iatom), zi = atom->get_z(iatom);
     for (int k = 0; k < natom; ++k) {
         if (skip[k] == excl)
@@ -331,4 +341,304 @@ void Nonbond::ebufcharge2(int iatom)
             }
     }
     clear_marks();
+}
+
+void Nonbond::ehal_bufcharge() { hal_bufcharge_scan(false); }
+
+void Nonbond::ehal_bufcharge1() { hal_bufcharge_scan(true); }
+
+void Nonbond::hal_bufcharge_scan(bool gradient)
+{
+    // Both terms in one pass need the 14-7 scan over every pair, one cut-off
+    // for both and every atom free to move; otherwise each term on its own.
+    update_vdw_list();
+    bool together = vdwlist.all_pairs && vdwcut == chrgcut;
+    for (int i = 0; together && i < natom; ++i)
+        together = vdwlist.use0[static_cast<std::size_t>(i)] != 0;
+    if (!together) {
+        hal_scan(gradient ? HalMode::Gradient : HalMode::Energy, nullptr);
+        bufcharge_scan(gradient, nullptr);
+        return;
+    }
+    make_bufcharge_partners(bufcharge_steps());
+
+    const auto n = static_cast<std::size_t>(natom);
+    const double fcc = kCC * (1.0 / field->dielec);
+    const double scale14 = field->chgscale;
+    const double cut2 = vdwcut * vdwcut;
+    // The scan takes the charged atoms first: a pair with an atom without
+    // charge then needs the 14-7 term only, and those pairs lie apart.
+    // (The scratch vectors of the charge term's own scan serve here too.)
+    std::vector<char>& charged = quse;
+    charged.resize(n);
+    for (int i = 0; i < natom; ++i)
+        charged[static_cast<std::size_t>(i)] = takes_part(atom->get_charge(i)) ? 1 : 0;
+    if (charged != hq_charged)
+        make_joint_order(charged);
+    const std::vector<int>& ord = hq_order;
+    const int nq = hq_ncharged;
+    std::vector<double>& q = qq;
+    std::vector<double>& xs = qx;
+    std::vector<double>& ys = qy;
+    std::vector<double>& zs = qz;
+    std::vector<int>& lts = qidx;
+    for (auto* v : {&q, &xs, &ys, &zs})
+        v->resize(n);
+    lts.resize(n);
+    for (std::size_t s = 0; s < n; ++s) {
+        const int a = ord[s];
+        q[s] = atom->get_charge(a);
+        xs[s] = px[static_cast<std::size_t>(a)];
+        ys[s] = py[static_cast<std::size_t>(a)];
+        zs[s] = pz[static_cast<std::size_t>(a)];
+        lts[s] = hal_ltype[static_cast<std::size_t>(a)];
+    }
+    const double* x = xs.data();
+    const double* y = ys.data();
+    const double* z = zs.data();
+    const int nt = hal_nt;
+    const int* lt = lts.data();
+    const std::vector<int>& hal_part_first = hq_hpart_first;
+    const std::vector<int>& hal_part = hq_hpart;
+    const std::vector<char>& hal_part14 = hq_hpart14;
+    const std::vector<int>& qq_part_first = hq_qpart_first;
+    const std::vector<int>& qq_part = hq_qpart;
+    const std::vector<char>& qq_part14 = hq_qpart14;
+
+    // The sums of one part of the rows, with its own arrays: the gradients of
+    // the ordinary, the 1-4 and the charge pairs (or the per-atom energies),
+    // the 14-7 weights (all 1 between rows) and the charges the pairs count
+    // with (the atoms' own between rows).
+    struct Part {
+        hqkernel::Arrays a;
+        double* gx14 = nullptr;
+        double* gy14 = nullptr;
+        double* gz14 = nullptr;
+        double* w = nullptr;
+        double* qw = nullptr;
+        double e = 0.0, e14 = 0.0, eq = 0.0, vx = 0.0, vy = 0.0, vz = 0.0;
+    };
+    // The rows of a part meet their partners a block of columns at a time:
+    // the block's coordinates, weights and gradients stay in the cache while
+    // every row takes its share of it, where a whole row's would not.
+    constexpr int kColumns = 2048;
+    auto rows = [&](int i0, int i1, Part& o) {
+        double* w = o.w;
+        double* qw = o.qw;
+        std::vector<hqkernel::RowSums> rowh(static_cast<std::size_t>(std::max(0, i1 - i0)));
+        std::vector<hqkernel::RowSums> rowq(rowh.size());
+        for (int c0 = i0 + 1; c0 < natom; c0 += kColumns) {
+            const int c1 = std::min(natom, c0 + kColumns);
+            for (int i = i0; i < i1 && i + 1 < c1; ++i) {
+                const int h0 = hal_part_first[i], h1 = hal_part_first[i + 1];
+                const int q0 = qq_part_first[i], q1 = qq_part_first[i + 1];
+                for (int p = h0; p < h1; ++p)
+                    w[hal_part[p]] = 0.0;
+                for (int p = q0; p < q1; ++p) {
+                    const int k = qq_part[p];
+                    qw[k] = qq_part14[p] ? q[k] * scale14 : 0.0;
+                }
+                // The charged partners with both terms, the others with the
+                // 14-7 term alone.
+                const int j0 = std::max(i + 1, c0);
+                const int jq = std::max(j0, std::min(c1, nq));
+                hqkernel::RowSums& rh = rowh[static_cast<std::size_t>(i - i0)];
+                hqkernel::RowSums& rc = rowq[static_cast<std::size_t>(i - i0)];
+                if (j0 < jq)
+                    hqkernel::row(gradient, x, y, z, lt, w, qw, j0, jq, x[i], y[i], z[i],
+                                  fcc * q[i], lt[i] * nt, hal_pc.data(), cut2, o.a, rh, rc);
+                if (jq < c1)
+                    hqkernel::row(gradient, x, y, z, lt, w, qw, jq, c1, x[i], y[i], z[i], 0.0,
+                                  lt[i] * nt, hal_pc.data(), cut2, o.a, rh, rc);
+                for (int p = h0; p < h1; ++p)
+                    w[hal_part[p]] = 1.0;
+                for (int p = q0; p < q1; ++p)
+                    qw[qq_part[p]] = q[qq_part[p]];
+            }
+        }
+        for (int i = i0; i < i1; ++i) {
+            const int h0 = hal_part_first[i], h1 = hal_part_first[i + 1];
+            const int row = lt[i] * nt;
+            const hqkernel::RowSums& rs = rowh[static_cast<std::size_t>(i - i0)];
+            const hqkernel::RowSums& rq = rowq[static_cast<std::size_t>(i - i0)];
+            hqkernel::RowSums rs14;
+            // The 1-4 pairs of the 14-7 term, with their own constants.
+            double* eacc = o.a.eacc;
+            for (int p = h0; p < h1; ++p) {
+                const int k = hal_part[p];
+                if (!hal_part14[p])
+                    continue;
+                const double dx = x[i] - x[k], dy = y[i] - y[k], dz = z[i] - z[k];
+                const double r2 = dx * dx + dy * dy + dz * dz;
+                if (!(r2 < cut2))
+                    continue;
+                halkernel::add_pair(gradient, k, dx, dy, dz, r2, hal_pc14[row + lt[k]], o.gx14,
+                                    o.gy14, o.gz14, eacc, rs14);
+            }
+            o.e += rs.e;
+            o.e14 += rs14.e;
+            o.eq += rq.e;
+            if (gradient) {
+                o.a.gx[i] += rs.gx;
+                o.a.gy[i] += rs.gy;
+                o.a.gz[i] += rs.gz;
+                o.gx14[i] += rs14.gx;
+                o.gy14[i] += rs14.gy;
+                o.gz14[i] += rs14.gz;
+                o.a.qgx[i] += rq.gx;
+                o.a.qgy[i] += rq.gy;
+                o.a.qgz[i] += rq.gz;
+                o.vx += rs.vx + rs14.vx;
+                o.vy += rs.vy + rs14.vy;
+                o.vz += rs.vz + rs14.vz;
+            } else {
+                eacc[i] += rs.e + rs14.e + rq.e;
+            }
+        }
+    };
+
+    // A fixed partition of the rows, each part with sums of its own, added up
+    // in the order of the parts: the same bits however many threads share
+    // the parts. A part's rows reach only the atoms from its first row on, so
+    // only that much of its arrays is cleared and added up; the arrays are
+    // kept from one scan to the next.
+    const int parts = std::max(1, threads == 1 ? 1 : rowparts::parts_for(natom));
+    const int arrays = gradient ? 11 : 3;
+    const int out_arrays = gradient ? 9 : 1;
+    const std::size_t need = static_cast<std::size_t>(parts) * static_cast<std::size_t>(arrays) * n;
+    if (hq_store.size() < need)
+        hq_store.resize(need);
+    auto array = [&](int c, int k) {
+        return hq_store.data() +
+               (static_cast<std::size_t>(c) * static_cast<std::size_t>(arrays) +
+                static_cast<std::size_t>(k)) *
+                   n;
+    };
+    std::vector<Part> part(static_cast<std::size_t>(parts));
+    for (int c = 0; c < parts; ++c) {
+        Part& o = part[static_cast<std::size_t>(c)];
+        int k = 0;
+        if (gradient) {
+            o.a.gx = array(c, k++);
+            o.a.gy = array(c, k++);
+            o.a.gz = array(c, k++);
+            o.gx14 = array(c, k++);
+            o.gy14 = array(c, k++);
+            o.gz14 = array(c, k++);
+            o.a.qgx = array(c, k++);
+            o.a.qgy = array(c, k++);
+            o.a.qgz = array(c, k++);
+        } else {
+            o.a.eacc = array(c, k++);
+        }
+        o.w = array(c, k++);
+        o.qw = array(c, k++);
+    }
+    const std::vector<int> first = rowparts::bounds(natom, parts);
+    rowparts::run(parts, threads, [&](int c) {
+        Part& o = part[static_cast<std::size_t>(c)];
+        const auto i0 = static_cast<std::size_t>(first[static_cast<std::size_t>(c)]);
+        for (int k = 0; k < out_arrays; ++k)
+            std::fill(array(c, k) + i0, array(c, k) + n, 0.0);
+        std::fill(o.w + i0, o.w + n, 1.0);
+        std::copy(q.begin() + static_cast<std::ptrdiff_t>(i0), q.end(), o.qw + i0);
+        rows(first[static_cast<std::size_t>(c)], first[static_cast<std::size_t>(c) + 1], o);
+    });
+    double sum = 0.0, sum14 = 0.0, sumq = 0.0, vx = 0.0, vy = 0.0, vz = 0.0;
+    for (const Part& o : part) {
+        sum += o.e;
+        sum14 += o.e14;
+        sumq += o.eq;
+        vx += o.vx;
+        vy += o.vy;
+        vz += o.vz;
+    }
+    // Every atom's entries added up over the parts in their order, the atoms
+    // shared out in fixed runs.
+    std::vector<double>& total = gxs;
+    total.assign(static_cast<std::size_t>(out_arrays) * n, 0.0);
+    constexpr std::size_t kRun = 2048;
+    const int runs = static_cast<int>((n + kRun - 1) / kRun);
+    rowparts::run(runs, threads, [&](int r) {
+        const std::size_t a0 = static_cast<std::size_t>(r) * kRun;
+        const std::size_t a1 = std::min(n, a0 + kRun);
+        for (int k = 0; k < out_arrays; ++k) {
+            double* t = total.data() + static_cast<std::size_t>(k) * n;
+            for (int c = 0; c < parts; ++c) {
+                const double* from = array(c, k);
+                const std::size_t lo =
+                    std::max(a0, static_cast<std::size_t>(first[static_cast<std::size_t>(c)]));
+                for (std::size_t i = lo; i < a1; ++i)
+                    t[i] += from[i];
+            }
+        }
+    });
+
+    deriv->evdw += sum;
+    deriv->e14 += sum14;
+    deriv->eu += sumq;
+    if (gradient) {
+        const double* t = total.data();
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto a = static_cast<std::size_t>(ord[i]);
+            auto& d = deriv->devdw[a];
+            d[0] += t[i];
+            d[1] += t[n + i];
+            d[2] += t[2 * n + i];
+            auto& d14 = deriv->de14[a];
+            d14[0] += t[3 * n + i];
+            d14[1] += t[4 * n + i];
+            d14[2] += t[5 * n + i];
+            auto& dq = deriv->deqq[a];
+            dq[0] += t[6 * n + i];
+            dq[1] += t[7 * n + i];
+            dq[2] += t[8 * n + i];
+        }
+        deriv->virx += vx;
+        deriv->viry += vy;
+        deriv->virz += vz;
+    } else {
+        for (std::size_t i = 0; i < n; ++i)
+            if (total[i] != 0.0)
+                atom->set_energy(ord[i], atom->get_energy(ord[i]) + total[i]);
+    }
+}
+
+void Nonbond::make_joint_order(const std::vector<char>& charged)
+{
+    const auto n = static_cast<std::size_t>(natom);
+    hq_charged = charged;
+    hq_order.clear();
+    for (int pass = 1; pass >= 0; --pass)
+        for (int i = 0; i < natom; ++i)
+            if (charged[static_cast<std::size_t>(i)] == pass)
+                hq_order.push_back(i);
+    hq_ncharged = static_cast<int>(std::count(charged.begin(), charged.end(), 1));
+    std::vector<int> pos(n);
+    for (std::size_t s = 0; s < n; ++s)
+        pos[static_cast<std::size_t>(hq_order[s])] = static_cast<int>(s);
+    // The partner lists by the scan's order: a pair goes to the list of the
+    // one of its two atoms that comes first.
+    auto reorder = [&](const std::vector<int>& first, const std::vector<int>& part,
+                       const std::vector<char>& is14, std::vector<int>& pfirst,
+                       std::vector<int>& ppart, std::vector<char>& p14) {
+        pfirst.assign(n + 1, 0);
+        for (int a = 0; a < natom; ++a)
+            for (int p = first[a]; p < first[a + 1]; ++p)
+                ++pfirst[static_cast<std::size_t>(std::min(pos[a], pos[part[p]])) + 1];
+        for (std::size_t s = 0; s < n; ++s)
+            pfirst[s + 1] += pfirst[s];
+        ppart.assign(part.size(), 0);
+        p14.assign(part.size(), 0);
+        std::vector<int> fill(pfirst.begin(), pfirst.end() - 1);
+        for (int a = 0; a < natom; ++a)
+            for (int p = first[a]; p < first[a + 1]; ++p) {
+                const int u = pos[a], v = pos[part[p]];
+                const int at = fill[static_cast<std::size_t>(std::min(u, v))]++;
+                ppart[at] = std::max(u, v);
+                p14[at] = is14[p];
+            }
+    };
+    reorder(hal_part_first, hal_part, hal_part14, hq_hpart_first, hq_hpart, hq_hpart14);
+    reorder(qq_part_first, qq_part, qq_part14, hq_qpart_first, hq_qpart, hq_qpart14);
 }

@@ -81,6 +81,12 @@ public:
     void ebufcharge2(int iatom);
     void ebufcharge3();
 
+    // ---- both of the above in one scan (energy, gradient): the same sums as
+    // ehal then ebufcharge (ehal1 then ebufcharge1) up to rounding, each pair
+    // visited once for both terms
+    void ehal_bufcharge();
+    void ehal_bufcharge1();
+
     // ==== TKF, MM3 and OPLS pair families, metal ligand-ligand repulsion,
     // plain charges and charge-dipoles, OPLS-AA charges (evdw.cpp,
     // ebuckmm3.cpp, elj.cpp, ehighcoord.cpp, echarge.cpp, echgdpl.cpp,
@@ -247,6 +253,11 @@ private:
     void update_vdw_list();
     void build_vdw_list();
     void bufcharge_scan(bool gradient, std::ostream* out);
+    void hal_bufcharge_scan(bool gradient);
+    // Exclusion steps of the buffered charge term.
+    unsigned bufcharge_steps() const;
+    // The marked partners of the charge term's corrections (qq_part...).
+    void make_bufcharge_partners(unsigned steps);
 
     // ==== scans of the TKF, MM3 and OPLS families (nbscan.h)
     enum class NbPass { Energy, Gradient, Table };
@@ -361,4 +372,15 @@ private:
     unsigned qq_part_steps = ~0u;
     std::vector<int> qq_part_first, qq_part;
     std::vector<char> qq_part14;
+    // The per-part arrays of the joint 14-7 and charge scan, kept between
+    // scans; its order of the atoms (the charged ones first, hq_ncharged of
+    // them, made for the charged set hq_charged) and the two terms' marked
+    // partners by that order.
+    std::vector<double> hq_store;
+    std::vector<char> hq_charged;
+    std::vector<int> hq_order;
+    int hq_ncharged = 0;
+    std::vector<int> hq_hpart_first, hq_hpart, hq_qpart_first, hq_qpart;
+    std::vector<char> hq_hpart14, hq_qpart14;
+    void make_joint_order(const std::vector<char>& charged);
 };

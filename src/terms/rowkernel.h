@@ -127,6 +127,12 @@ inline bool has_avx2()
     static const bool yes = __builtin_cpu_supports("avx2");
     return yes;
 }
+
+inline bool has_avx2_fma()
+{
+    static const bool yes = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return yes;
+}
 #endif
 
 }  // namespace rowkernel

@@ -6,6 +6,7 @@
 // the last bit however many threads there are.
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <string>
 #include <thread>
@@ -51,21 +52,24 @@ int thread_limit_from(const char* setting);
 // cpu.max and v1's cfs_quota_us write them); 0 for no quota.
 int quota_cpus(const std::string& quota, const std::string& period);
 
-// Runs job(c) for every part c on up to `threads` threads (0: as many as
-// usable_threads() gives), part c on thread c % threads.
+// Runs job(c) once for every part c on up to `threads` threads (0: as many
+// as usable_threads() gives). Each thread takes the next part not yet taken,
+// so a thread slowed by other work on its CPU takes fewer parts; what a part
+// computes does not depend on the thread that runs it.
 inline void run(int parts, int threads, const std::function<void(int)>& job)
 {
     int t = threads > 0 ? threads : (parts > 1 ? usable_threads() : 1);
     t = std::max(1, std::min(t, parts));
-    auto share = [&](int k) {
-        for (int c = k; c < parts; c += t)
+    std::atomic<int> next{0};
+    auto share = [&] {
+        for (int c = next++; c < parts; c = next++)
             job(c);
     };
     std::vector<std::thread> pool;
     pool.reserve(static_cast<std::size_t>(t) - 1);
     for (int k = 1; k < t; ++k)
-        pool.emplace_back(share, k);
-    share(0);
+        pool.emplace_back(share);
+    share();
     for (std::thread& th : pool)
         th.join();
 }

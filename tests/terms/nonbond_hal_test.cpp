@@ -448,3 +448,143 @@ TEST(NonbondHal, ThreadsGiveTheSameBitsAndTheOnePassSumsWithinRounding)
 }
 
 }  // namespace
+
+namespace {
+
+// The 14-7 and buffered charge terms of one structure, each by its own scan
+// or both by the joint one: energies, gradients, virial and per-atom energies.
+struct TwoTerms {
+    double evdw = 0.0, e14 = 0.0, eu = 0.0;
+    std::vector<double> g, vir, per_atom;
+};
+
+TwoTerms two_terms(NonbondFixture& s, bool joint)
+{
+    TwoTerms r;
+    const int n = s.atom->get_natom();
+    s.deriv->zero_energies();
+    s.deriv->zero_gradient();
+    s.deriv->virx = s.deriv->viry = s.deriv->virz = 0.0;
+    if (joint) {
+        s.nb->ehal_bufcharge1();
+    } else {
+        s.nb->ehal1();
+        s.nb->ebufcharge1();
+    }
+    r.evdw = s.deriv->evdw;
+    r.e14 = s.deriv->e14;
+    r.eu = s.deriv->eu;
+    for (int i = 0; i < n; ++i)
+        for (int k = 0; k < 3; ++k) {
+            r.g.push_back(s.deriv->devdw[i][k]);
+            r.g.push_back(s.deriv->de14[i][k]);
+            r.g.push_back(s.deriv->deqq[i][k]);
+        }
+    r.vir = {s.deriv->virx, s.deriv->viry, s.deriv->virz};
+    for (int i = 0; i < n; ++i)
+        s.atom->set_energy(i, 0.0);
+    s.deriv->zero_energies();
+    if (joint) {
+        s.nb->ehal_bufcharge();
+    } else {
+        s.nb->ehal();
+        s.nb->ebufcharge();
+    }
+    EXPECT_EQ(s.deriv->evdw + s.deriv->e14 + s.deriv->eu, r.evdw + r.e14 + r.eu);
+    for (int i = 0; i < n; ++i)
+        r.per_atom.push_back(s.atom->get_energy(i));
+    return r;
+}
+
+void expect_near(const std::vector<double>& a, const std::vector<double>& b, double rel,
+                 const char* what)
+{
+    ASSERT_EQ(a.size(), b.size());
+    double amax = 0.0, dmax = 0.0;
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        amax = std::max(amax, std::fabs(a[k]));
+        dmax = std::max(dmax, std::fabs(a[k] - b[k]));
+    }
+    EXPECT_LE(dmax, rel * (1.0 + amax)) << what;
+}
+
+TEST(NonbondHal, JointScanWithTheChargesGivesEachTermsOwnSums)
+{
+    struct Case {
+        const char* name;
+        int grid;         // side of the N-methylacetamide grid, 0 for the dimer
+        bool fixed;       // one atom held fixed: the terms' own scans are taken
+        bool same_spot;   // an extra atom on top of an atom of the other molecule
+    };
+    const Case cases[] = {
+        {"dimer", 0, false, false},
+        {"dimer, two atoms on one spot", 0, false, true},
+        {"dimer, one atom fixed", 0, true, false},
+        {"grid in parts", 7, false, false},
+    };
+    for (const Case& c : cases) {
+        NonbondFixture s;
+        if (c.grid > 0)
+            load_nma_grid(s, c.grid);
+        else
+            load_nma_dimer(s);
+        if (c.same_spot) {
+            const int k = s.atom->get_natom() / 2 + 3;
+            s.atom->make_atom("C", s.atom->get_x(k), s.atom->get_y(k), s.atom->get_z(k));
+            s.atom->set_type(s.atom->get_natom() - 1, 1);
+        }
+        const int n = s.atom->get_natom();
+        s.make(7);
+        s.nb->kvdw();
+        s.ff->v14scale = 2.0;
+        s.ff->chgscale = 0.75;
+        for (int i = 0; i < n; ++i)
+            s.atom->set_charge(i, 0.04 * ((i * 5) % 13) - 0.24);
+        if (c.fixed)
+            s.atom->set_use(5, false);
+        const TwoTerms apart = two_terms(s, false);
+        const TwoTerms joint = two_terms(s, true);
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(apart.e14, 0.0);
+        if (c.fixed) {
+            EXPECT_EQ(joint.evdw, apart.evdw);
+            EXPECT_EQ(joint.eu, apart.eu);
+            EXPECT_EQ(joint.g, apart.g);
+        }
+        EXPECT_NEAR(joint.evdw, apart.evdw, 1e-11 * (1.0 + std::fabs(apart.evdw)));
+        EXPECT_NEAR(joint.e14, apart.e14, 1e-11 * (1.0 + std::fabs(apart.e14)));
+        EXPECT_NEAR(joint.eu, apart.eu, 1e-11 * (1.0 + std::fabs(apart.eu)));
+        expect_near(joint.g, apart.g, 1e-11, "gradients");
+        expect_near(joint.vir, apart.vir, 1e-11, "virial");
+        expect_near(joint.per_atom, apart.per_atom, 1e-11, "per-atom energies");
+    }
+}
+
+TEST(NonbondHal, JointScanThreadsGiveTheSameBits)
+{
+    NonbondFixture s;
+    load_nma_grid(s, 7);
+    ASSERT_GT(s.atom->get_natom(), 4096);
+    s.make(7);
+    s.nb->kvdw();
+    for (int i = 0; i < s.atom->get_natom(); ++i)
+        s.atom->set_charge(i, 0.04 * ((i * 5) % 13) - 0.24);
+    s.nb->threads = 0;
+    const TwoTerms many = two_terms(s, true);
+    for (int threads : {2, 3, 16}) {
+        s.nb->threads = threads;
+        const TwoTerms r = two_terms(s, true);
+        EXPECT_EQ(r.evdw, many.evdw) << threads;
+        EXPECT_EQ(r.e14, many.e14) << threads;
+        EXPECT_EQ(r.eu, many.eu) << threads;
+        EXPECT_EQ(r.g, many.g) << threads;
+        EXPECT_EQ(r.vir, many.vir) << threads;
+        EXPECT_EQ(r.per_atom, many.per_atom) << threads;
+    }
+    s.nb->threads = 1;
+    const TwoTerms one = two_terms(s, true);
+    EXPECT_NEAR(one.eu, many.eu, 1e-11 * std::fabs(many.eu));
+    expect_near(one.g, many.g, 1e-11, "gradients");
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+#pragma once
+// The inner loop of the MMFF94 buffered 14-7 and buffered charge-charge terms
+// taken together: one atom against a contiguous run of partners, both terms
+// of a pair from one square root and one division. The 14-7 term takes a
+// weight per partner (1 counts the pair, 0 leaves it out), the charge term a
+// per-row copy of the partners' charges with the excluded partners' set to 0
+// and the 1-4 partners' scaled, so that the loop holds no test but the
+// cut-off's. Pairs at or beyond the cut-off are left out. Runs four pairs at a
+// time, with fused multiply-adds, where the processor has AVX2 and FMA; those
+// pairs agree with pair_both up to rounding. Which pairs take which path
+// depends on the partners' positions in the run alone, so a scan gives the
+// same bits run after run.
+
+#include "terms/halkernel.h"
+#include "terms/rowkernel.h"
+
+namespace hqkernel {
+
+using RowSums = rowkernel::RowSums;
+
+// Where one scan's pairs go: the gradients of the two terms (gradient mode),
+// or the per-atom energies of both (energy mode).
+struct Arrays {
+    double* gx = nullptr;
+    double* gy = nullptr;
+    double* gz = nullptr;
+    double* qgx = nullptr;
+    double* qgy = nullptr;
+    double* qgz = nullptr;
+    double* eacc = nullptr;
+};
+
+// One pair at squared distance r2 (r2 > 0) with the 14-7 constants p and
+// fiq, the charge term's factor times both charges: the energies eh, eq and
+// (dE/dr)/r of each in gh, gq. Two atoms on one spot (r2 = 0) get the
+// energies of that spot and no gradient.
+void pair_both(double r2, const halkernel::PairConst& p, double fiq, double& eh, double& gh,
+               double& eq, double& gq);
+
+// Partners j0 .. n-1: coordinates x, y, z, local type ltype[j], 14-7 weight
+// w[j] (0 or 1) and charge qw[j] (the charge the pair counts with). The 14-7
+// constants of the pair with the row atom are pc[row + ltype[j]]; fi is the
+// charge term's factor times the row atom's charge. Gradient mode subtracts
+// each pair's gradients from the partner's entries and returns the row
+// atom's in hal and qq, the virial of both in hal; energy mode adds each
+// pair's two energies to eacc[j]. Both add the energy sums to hal.e and qq.e.
+void row(bool gradient, const double* x, const double* y, const double* z, const int* ltype,
+         const double* w, const double* qw, int j0, int n, double xi, double yi, double zi,
+         double fi, int row, const halkernel::PairConst* pc, double cut2, const Arrays& out,
+         RowSums& hal, RowSums& qq);
+
+}  // namespace hqkernel
