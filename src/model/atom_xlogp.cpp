@@ -307,6 +307,13 @@ int carbonClass(const Atom& a, const PiAtoms& pi, int i)
             if (c == 1 && x == 2 && pix == 1 && pic == 1) return 32;
             if (c == 1 && x == 2 && pix == 2) return 33;
             if (p == 3) return 34;
+            // A ring carbon of three heteroatom neighbours, not all of them
+            // pi atoms: the C-2 of a pyrimidine, a benzimidazole or a
+            // thiadiazole that carries a sulfonamide nitrogen, a sulfinyl or
+            // a sulfonyl group. It takes the class of the ring carbon beside
+            // a ring heteroatom that carries a heteroatom outside the pi
+            // system (a 2-chloropyridine's C-2).
+            if (h == 0 && c == 0 && x == 3) return 32;
             return -1;
         }
         if (pz == 6) {
@@ -328,7 +335,10 @@ int carbonClass(const Atom& a, const PiAtoms& pi, int i)
                 return 77;
         }
         if (nh == 1) return 35;
-        if (nc == 1) return 36;
+        // The alkyne or allene carbon without hydrogen: its triple- or
+        // double-bond partner and a substituent (the internal carbon of a
+        // 17-ethynyl steroid, of 2-butyne).
+        if (nc >= 1) return 36;
         return -1;
     default:
         return -1;

@@ -260,6 +260,8 @@ TEST(Xlogp, AromaticClassesOnlyInAromaticRings)
 // of a hydrazide is class 78. The carbons of a fused ring system are no
 // hydrophobic carbons, those of two rings joined by a bond are. A quaternary
 // carbon beside a lone carbonyl is class 12, beside a benzene ring class 13.
+// An alkyne carbon without hydrogen is class 36; a ring carbon of three
+// heteroatom neighbours, one outside the pi system, class 32.
 TEST(Xlogp, SulfonamideAzoleAmidineAndRingCarbonClasses)
 {
     const double h = 0.046;
@@ -370,6 +372,20 @@ TEST(Xlogp, SulfonamideAzoleAmidineAndRingCarbonClasses)
         // hydrophobic carbons
         {"tert-butylbenzene", tertButyl, tertButylBonds, {0, 3, 3, 3, 0, 1, 1, 1, 1, 1},
          0.223 + 3 * 0.484 + 0.302 + 5 * 0.281 + 14 * h + hydrophobic(4)},
+        // the alkyne carbons without hydrogen class 36, the methyls beside
+        // them 2 (hydrophobic)
+        {"2-butyne", {{"C", 1}, {"C", 4}, {"C", 4}, {"C", 1}}, {{0, 1, 1}, {1, 2, 3}, {2, 3, 1}},
+         {3, 0, 0, 3}, 2 * 0.168 + 2 * 0.347 + 6 * h + hydrophobic(2)},
+        // C2, between the ring nitrogens and carrying the sulfonyl sulfur,
+        // class 32; C4 and C6 27, C5 26, the nitrogens 57; S 71, O 45,
+        // methyl 3
+        {"2-(methylsulfonyl)pyrimidine",
+         {{"C", 2}, {"N", 37}, {"C", 2}, {"C", 2}, {"C", 2}, {"N", 37},
+          {"S", 18}, {"O", 7}, {"O", 7}, {"C", 1}},
+         {{0, 1, 2}, {1, 2, 1}, {2, 3, 2}, {3, 4, 1}, {4, 5, 2}, {5, 0, 1},
+          {0, 6, 1}, {6, 7, 2}, {6, 8, 2}, {6, 9, 1}},
+         {0, 0, 1, 1, 1, 0, 0, 0, 0, 3},
+         0.2 + 2 * 0.142 + 0.281 - 2 * 0.493 - 0.778 + 2 * 0.218 - 0.181 + 6 * h},
     };
     expect_cases(cases);
 }
@@ -526,7 +542,7 @@ TEST(Xlogp, DrugSetFollowsExperiment)
 TEST(Xlogp, HeldOutSetFollowsExperiment)
 {
     const Agreement a = follows_experiment("xlogp_heldout", 40);
-    // The present figures: rms 0.90, largest verapamil +3.09.
-    EXPECT_LE(a.rms, 0.92) << a.table;
+    // The present figures: rms 0.89, largest verapamil +3.09.
+    EXPECT_LE(a.rms, 0.9) << a.table;
     EXPECT_LE(a.worst, 3.2) << a.table;
 }
