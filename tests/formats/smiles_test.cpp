@@ -250,9 +250,8 @@ TEST(SmilesReader, BadLinesSayWhyAndAddNothing)
         {"[Na+].[Cl-]\n", 1, "Inorganic structure"},
         {"ClCl\n", 1, "Inorganic structure"},
         {"[Ca+2].[Cl-].[Cl-]\n", 1, "Inorganic structure"},
-        {std::string(1000, 'C') + "\n", 1, "at most 400 atoms"},
-        {std::string(100000, 'C') + "\n", 1, "at most 400 atoms"},
-        {std::string(150, 'C') + "\n", 1, "452 atoms with its hydrogens"},
+        {std::string(100000, 'C') + "\n", 1, "at most 5000 atoms"},
+        {std::string(1700, 'C') + "\n", 1, "5102 atoms with its hydrogens"},
         {"C.C.C.C.C.C.C.C.C.C.C\n", 1, "Too many separate structures, skipping structure"},
         {")C\n", 1, "Error parsing branches. Abort!!"},
         {"C" + std::string(201, '(') + "C\n", 1, "Too many branches in Smiles. Ending Routine"},
@@ -297,6 +296,10 @@ TEST(SmilesReader, SaltsAndHydratesWithCarbonAreRead)
         {"[C-]#N.[K+]", "CKN"},
         {"[CH4]", "CH4"},
         {"[Na+].[O-]C(=O)c1ccccc1", "C7H5NaO2"},
+        // More than 400 atoms with the hydrogens.
+        {"CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCC"
+         "CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCC.[Na+].[Cl-]",
+         "C150H302ClNa"},
     };
     for (const Case& c : cases) {
         Smi h;
