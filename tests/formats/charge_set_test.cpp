@@ -366,11 +366,12 @@ static std::vector<std::pair<int, int>> mmff_types(const Atom& atom)
 // cations, N-oxides, nitro groups and salts among them.
 TEST(ChargeSet, SmilesReadsGiveTheMmffTypesOfTheSdfReads)
 {
-    const std::string file = Hub::data(kSet);
-    const size_t records = file_charges(file).size();
     FieldHub h;
     h.use_field(ffid::MMFF94);
     int wrong = 0;
+    for (const char* set : {"charge_set.sdf", "roundtrip_set.sdf"}) {
+    const std::string file = Hub::data(set);
+    const size_t records = file_charges(file).size();
     for (size_t k = 0; k < records; ++k) {
         h.clear();
         ASSERT_TRUE(h.read(file, ftype::SDF, static_cast<int>(k) + 1));
@@ -391,10 +392,11 @@ TEST(ChargeSet, SmilesReadsGiveTheMmffTypesOfTheSdfReads)
                 got += " " + std::to_string(z) + ":" + std::to_string(t);
             for (const auto& [z, t] : want)
                 expected += " " + std::to_string(z) + ":" + std::to_string(t);
-            ADD_FAILURE() << "record " << k + 1 << ": " << smiles << "\n got" << got
+            ADD_FAILURE() << set << " record " << k + 1 << ": " << smiles << "\n got" << got
                           << "\nwant" << expected
                           << (h.prompts.asked.empty() ? "" : "\n" + h.prompts.asked.back().text.toStdString());
         }
+    }
     }
     EXPECT_EQ(wrong, 0);
 }
