@@ -616,20 +616,17 @@ std::string WriteSmiles::atom_text(int p) const
         }
     }
 
-    // An atom bonded to a metal is written with its hydrogens: a reader
-    // would count the bond in the valence.
-    bool toMetal = false;
-    for (const Nbr& x : nbr[ia])
-        toMetal = toMetal || x.order == 9 || atom->get_tkf_type(x.atom) >= 300;
-    bool plain = chir.empty() && q == 0 && !toMetal;
+    bool plain = chir.empty() && q == 0;
     if (plain) {
         const std::vector<int>* val = organic_valences(z);
         if (!val) {
             plain = false;
-        } else if (k > 0) {
+        } else {
+            // A coordinate bond goes out as a single bond, and a reader
+            // counts it in the valence.
             int sum = 0;
             for (const Nbr& x : nbr[ia])
-                sum += x.order == 9 ? 0 : x.order;
+                sum += x.order == 9 ? 1 : x.order;
             int implicit = 0;
             for (int v : *val)
                 if (v >= sum) {

@@ -595,6 +595,16 @@ TEST(SmilesWriter, LinesForSmallCases)
         {"C=C ethene", "C=C ethene"},
         {"C#N hydrogen cyanide", "C#N hydrogen cyanide"},
         {"ClC#N cyanogen chloride", "N#CCl cyanogen chloride"},
+        // The hydrogen of an =NH end carries the configuration.
+        {"[H]/N=C(\\C)CC imine", "CCC(/C)=N/[H] imine"},
+        {"[H]/N=C(/C)CC imine", "CCC(/C)=N\\[H] imine"},
+        {"N=C(C)C symmetric", "CC(C)=N symmetric"},
+        // Two equal ring branches make a centre only with a second one.
+        {"C[C@H]1CC[C@@H](C)CC1 cis", "C[C@H]1CC[C@@H](C)CC1 cis"},
+        {"OC1(c2ccccc2)CCNCC1 no centre", "OC1(CCNCC1)C1=CC=CC=C1 no centre"},
+        // Dative bonds read as coordinate bonds, written as single bonds
+        // with the donors' hydrogens.
+        {"CN->[Zn](Cl)(Cl)<-NC amine", "C[NH2][Zn](Cl)(Cl)[NH2]C amine"},
     };
     for (const Case& c : cases) {
         Smi h;
