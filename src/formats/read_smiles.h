@@ -14,8 +14,8 @@
 // by the coordinate embedder with the written configurations and cleaned up
 // (bond lengths, angles, flat trigonal centres); every centre and double
 // bond that still lacks its written configuration is named in a message.
-// Fragments larger than kMaxAtoms atoms (hydrogens included) are refused: the
-// embedder's memory grows with the square of the size. The fragments are then
+// Fragments larger than kMaxAtoms atoms (hydrogens included) are refused:
+// the embedder's time grows with the cube of the size. The fragments are then
 // added to the store side by side along x. A line that cannot be read whole
 // adds nothing; what went wrong is collected in messages().
 
@@ -42,13 +42,9 @@ public:
     // Every message of the read, in order (also when it was read).
     const std::vector<QString>& messages() const { return notes; }
 
-// bond that still lacks its written configuration is named in a message.
-// Fragments larger than kMaxAtoms atoms (hydrogens included) are refused: the
-// embedder's memory grows with the square of the size. The fragments are then
-// added to the store side by side along x.    // The most atoms (hydrogens included) of one fragment that are given
-    // coordinates: the embedder keeps a bound for every pair of atoms, some
-    // 200 MB at this size.
-    static constexpr int kMaxAtoms = 5000;
+    // The most atoms (hydrogens included) of one fragment that are given
+    // coordinates: some half a minute of embedding.
+    static constexpr int kMaxAtoms = 1000;
 
     // 0 for an empty string; otherwise *nstruct is the number of "." in it
     // and the result 1 when it holds a carbon atom anywhere.
