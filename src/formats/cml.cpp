@@ -7,6 +7,7 @@
 #include "formats/textfile.h"
 #include "model/Tokenizer.h"
 #include "model/atom.h"
+#include "model/coordbonds.h"
 #include "model/elements.h"
 
 #include <QFileInfo>
@@ -103,9 +104,11 @@ bool Finfo::write_cml(const std::string& path)
         out << "></atom>\n";
     }
     out << "</atomArray>\n<bondArray>\n";
-    for (const auto& b : records::bonds_of(*atom, num, false))
+    // A coordinate bond goes out as a single bond (CML has no order of its
+    // own for it); a single bond to a metal reads back as a coordinate bond.
+    for (const auto& b : records::bonds_of(*atom, num, true))
         out << "<bond atomRef1=\"" << num.of(b.a) - 1 << "\" atomRef2=\"" << num.of(b.b) - 1
-            << "\" order=\"" << b.order << "\"></bond>\n";
+            << "\" order=\"" << (b.order == 9 ? 1 : b.order) << "\"></bond>\n";
     out << "</bondArray>\n</molecule>\n";
     return save_text(path, out.str());
 }
@@ -302,9 +305,13 @@ bool Finfo::read_cml_body(const std::string& path, int nth)
                                problems);  // told once
             continue;
         }
-        if (!records::file_bond(*atom, base, base + i->second, base + j->second, b.order, b.line,
-                                problems))
+        const int ia = base + i->second, ib = base + j->second;
+        const bool coordinate =
+            b.order == 1 && (atom->get_tkf_type(ia) >= 300 || atom->get_tkf_type(ib) >= 300);
+        if (!records::file_bond(*atom, base, ia, ib, coordinate ? 9 : b.order, b.line, problems))
             break;
+        if (coordinate)
+            atom->cbonds->make_new_coord_bond(ia, ib);
         if (b.aromatic)
             aromatic.push_back({base + i->second, base + j->second});
     }

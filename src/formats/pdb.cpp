@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <set>
@@ -470,13 +471,23 @@ bool Finfo::write_pdb(const std::string& path)
         seg.resize(4, ' ');
         out << "HETATM" << tf::right(num.of(i), 5) << ' ' << name_field(sym) << " UNK X   1    "
             << xyz << "  1.00  0.00      " << seg << std::string(2 - std::min<size_t>(2, sym.size()), ' ')
-            << sym << '\n';
+            << sym;
+        // Columns 79-80: the formal charge, "1+" or "2-".
+        const int q = atom->get_formal_charge(i);
+        if (q != 0 && std::abs(q) <= 9)
+            out << std::abs(q) << (q > 0 ? '+' : '-');
+        out << '\n';
     }
     for (int i : num.atoms) {
         std::vector<int> partners;
         for (int s = 0; s < MAXNEIGHBOURS; ++s) {
             const int j = atom->get_iat(i, s);
-            if (j >= 0 && num.of(j) && atom->get_bo(i, s) != 9)
+            if (j < 0 || !num.of(j))
+                continue;
+            // A double or triple bond is its partner given two or three times;
+            // a coordinate bond once, as the connection to a metal it reads as.
+            const int bo = atom->get_bo(i, s);
+            for (int k = 0; k < (bo == 2 || bo == 3 ? bo : 1); ++k)
                 partners.push_back(num.of(j));
         }
         // Ascending, so that the same bonds always give the same records.
@@ -521,6 +532,7 @@ bool Finfo::read_pdb_body(const std::string& path, int isel)
     serials.reserve(static_cast<size_t>(expected));
     std::map<std::pair<int, int>, int> conect;  // serial pair (lower first) and multiplicity
     std::set<int> conectSerials;
+    std::vector<int> chargedAtoms;  // atoms given a charge in columns 79-80
     std::set<std::string> conectLines;  // a record given again adds nothing
     auto add_conect = [&](const std::string& text) {
         int first = 0;
@@ -635,8 +647,11 @@ bool Finfo::read_pdb_body(const std::string& path, int isel)
             info.push_back(std::move(where));
             // Columns 79-80: the formal charge, "2+" or "1-".
             const std::string_view q = field(line, 78, 2);
-            if (q.size() == 2 && q[0] >= '1' && q[0] <= '9' && (q[1] == '+' || q[1] == '-'))
+            if (q.size() == 2 && q[0] >= '1' && q[0] <= '9' && (q[1] == '+' || q[1] == '-')) {
                 atom->set_formal_charge(before, (q[1] == '+' ? 1 : -1) * (q[0] - '0'));
+                if (!protein)
+                    chargedAtoms.push_back(before);
+            }
             int serial = 0;
             if (tf::to_int(field(line, 6, 5), serial))
                 serials.add(serial, before);
@@ -698,6 +713,22 @@ bool Finfo::read_pdb_body(const std::string& path, int isel)
                 continue;
             listed.insert({std::min(a, b), std::max(a, b)});
         }
+        // A charged HETATM atom that no connection record names is an ion of
+        // its own (a salt's counter-ion), not bonded to the atoms that
+        // happen to lie near it: in a file with connection records any such
+        // atom, else a metal or halide ion.
+        for (int i : chargedAtoms) {
+            const int z = atom->get_atomnum(i);
+            const bool halide = z == 9 || z == 17 || z == 35 || z == 53;
+            if (!named.count(i) && (!conect.empty() || halide || atom->get_tkf_type(i) >= 300)) {
+                std::vector<int> near;
+                for (int s = 0; s < MAXNEIGHBOURS; ++s)
+                    if (atom->get_iat(i, s) >= 0)
+                        near.push_back(atom->get_iat(i, s));
+                for (int j : near)
+                    atom->delete_bond(i, j);
+            }
+        }
         for (int i : named) {
             for (int s = 0; s < MAXNEIGHBOURS; ++s) {
                 const int j = atom->get_iat(i, s);
@@ -736,6 +767,15 @@ bool Finfo::read_pdb_body(const std::string& path, int isel)
                 pdborders::set_order(*atom, i, j, std::min(count, 3));
             }
         }
+        // A hydrogen has single bonds only, whatever the distances suggested
+        // (a water bound to a metal).
+        for (int i = base; i < atom->get_natom(); ++i)
+            if (atom->get_atomnum(i) == 1)
+                for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+                    const int j = atom->get_iat(i, s);
+                    if (j >= 0 && (atom->get_bo(i, s) == 2 || atom->get_bo(i, s) == 3))
+                        pdborders::set_order(*atom, i, j, 1);
+                }
         // Without hydrogens the distances cannot settle the bond orders.
         bool hydrogens = false;
         for (int i = base; i < atom->get_natom() && !hydrogens; ++i)

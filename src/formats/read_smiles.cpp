@@ -4,6 +4,7 @@
 #include "formats/kekule.h"
 #include "formats/records.h"
 #include "model/atom.h"
+#include "model/coordbonds.h"
 
 #include <Eigen/Geometry>
 #include "model/elements.h"
@@ -295,8 +296,11 @@ ReadSmiles::ReadSmiles(Atom* inA, Parameters* inP, const std::string& line)
         }
         for (int j = 0; j < m.natom; ++j)
             for (size_t k = 0; k < m.iat[j].size(); ++k)
-                if (m.iat[j][k] > j)
+                if (m.iat[j][k] > j) {
                     atom->make_bond(first + j, first + m.iat[j][k], m.ibo[j][k]);
+                    if (m.ibo[j][k] == 9)
+                        atom->cbonds->make_new_coord_bond(first + j, first + m.iat[j][k]);
+                }
     }
     if (!title.empty())
         atom->set_struct_title(title);
@@ -427,6 +431,14 @@ bool ReadSmiles::parse_smiles(const std::string& text)
             bondtype = 0;
             slash = 0;
             ++i;
+            continue;
+        }
+        // A dative bond, "->" or "<-" (RDKit's): a coordinate bond.
+        if ((c == '-' && i + 1 < text.size() && text[i + 1] == '>')
+            || (c == '<' && i + 1 < text.size() && text[i + 1] == '-')) {
+            bondtype = 9;
+            slash = 0;
+            i += 2;
             continue;
         }
         if (c == '-' || c == '=' || c == '#' || c == ':') {

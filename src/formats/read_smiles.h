@@ -43,8 +43,8 @@ public:
     const std::vector<QString>& messages() const { return notes; }
 
     // The most atoms (hydrogens included) of one fragment that are given
-    // coordinates: about two seconds of embedding.
-    static constexpr int kMaxAtoms = 400;
+    // coordinates: some half a minute of embedding.
+    static constexpr int kMaxAtoms = 1000;
 
     // 0 for an empty string; otherwise *nstruct is the number of "." in it
     // and the result 1 when it holds a carbon atom anywhere.

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -404,6 +405,68 @@ void WriteSmiles::double_bond_marks()
     }
 }
 
+// The marks of double bonds that share marked bonds (a conjugated chain)
+// turn over together without changing a configuration: each such group is
+// turned so that its first mark in the line is "/", and the line does not
+// depend on which mark the store's atom order set first.
+void WriteSmiles::first_marks_up()
+{
+    const int n = atom->get_natom();
+    std::vector<std::pair<int, int>> bonds;  // marked bonds, lower atom first
+    for (int lo = 0; lo < n; ++lo)
+        for (const auto& [hi, m] : marks[lo])
+            bonds.emplace_back(lo, hi);
+    if (bonds.empty())
+        return;
+    std::vector<int> group(bonds.size());
+    for (size_t k = 0; k < group.size(); ++k)
+        group[k] = static_cast<int>(k);
+    std::function<int(int)> root = [&](int k) { return group[k] == k ? k : group[k] = root(group[k]); };
+    auto at = [&](int end) {
+        std::vector<int> out;
+        for (size_t k = 0; k < bonds.size(); ++k)
+            if (bonds[k].first == end || bonds[k].second == end)
+                out.push_back(static_cast<int>(k));
+        return out;
+    };
+    for (int a = 0; a < n; ++a)
+        for (const Nbr& db : nbr[a]) {
+            if (db.atom <= a || db.order != 2)
+                continue;
+            std::vector<int> both = at(a);
+            const std::vector<int> other = at(db.atom);
+            both.insert(both.end(), other.begin(), other.end());
+            for (size_t k = 1; k < both.size(); ++k)
+                group[root(both[k])] = root(both[0]);
+        }
+    // Where a bond's symbol stands in the line: a ring bond after the atom
+    // that opens it, a chain bond before the later atom.
+    auto place = [&](const std::pair<int, int>& b) {
+        const int pa = neworder[b.first], pb = neworder[b.second];
+        const bool chain = atomdata[pb].parent == b.first || atomdata[pa].parent == b.second;
+        return chain ? 2 * std::max(pa, pb) : 2 * std::min(pa, pb) + 1;
+    };
+    std::map<int, size_t> first;  // group: its bond written first
+    for (size_t k = 0; k < bonds.size(); ++k) {
+        const int g = root(static_cast<int>(k));
+        auto it = first.find(g);
+        if (it == first.end() || place(bonds[k]) < place(bonds[it->second]))
+            first[g] = k;
+    }
+    for (const auto& [g, k] : first) {
+        const auto [lo, hi] = bonds[k];
+        const bool loFirst = neworder[lo] < neworder[hi];
+        const int written = loFirst ? bond_mark(lo, hi) : bond_mark(hi, lo);
+        if (written > 0)
+            continue;
+        for (size_t j = 0; j < bonds.size(); ++j)
+            if (root(static_cast<int>(j)) == g)
+                for (auto& [other, m] : marks[bonds[j].first])
+                    if (other == bonds[j].second)
+                        m = -m;
+    }
+}
+
 int WriteSmiles::bond_mark(int from, int to) const
 {
     const int lo = std::min(from, to), hi = std::max(from, to);
@@ -483,6 +546,45 @@ std::string WriteSmiles::atom_text(int p) const
             }
             return false;
         };
+        // Two of one class on a ring through the centre make a centre only
+        // with another centre on that ring (cis and trans
+        // 1,4-dimethylcyclohexane): an atom of four attachments, at most one
+        // a hydrogen, whose two off the ring differ.
+        auto other_centre_on_ring = [&](int from, int to) {
+            std::vector<int> back(atom->get_natom(), -2);
+            std::deque<int> queue{from};
+            back[from] = -1;
+            back[ia] = ia;
+            while (!queue.empty() && back[to] == -2) {
+                const int w = queue.front();
+                queue.pop_front();
+                for (const Nbr& x : nbr[w])
+                    if (back[x.atom] == -2) {
+                        back[x.atom] = w;
+                        queue.push_back(x.atom);
+                    }
+            }
+            if (back[to] == -2)
+                return false;
+            std::vector<int> path;
+            for (int w = to; w >= 0; w = back[w])
+                path.push_back(w);
+            for (size_t p = 0; p < path.size(); ++p) {
+                const int w = path[p];
+                if (nbr[w].size() + nhyd[w] != 4 || nhyd[w] > 1)
+                    continue;
+                const int prev = p + 1 < path.size() ? path[p + 1] : (w == from ? ia : -1);
+                const int next = p > 0 ? path[p - 1] : (w == to ? ia : -1);
+                std::vector<int> off;
+                for (const Nbr& x : nbr[w])
+                    if (x.atom != prev && x.atom != next)
+                        off.push_back(x.atom);
+                if (nhyd[w] == 1 ? off.size() == 1
+                                 : off.size() == 2 && symclass[off[0]] != symclass[off[1]])
+                    return true;
+            }
+            return false;
+        };
         bool symmetric = false;
         for (size_t u = 0; u < o.size() && !symmetric; ++u)
             for (size_t v = u + 1; v < o.size() && !symmetric; ++v) {
@@ -492,7 +594,8 @@ std::string WriteSmiles::atom_text(int p) const
                 int same = 0;
                 for (int w : o)
                     same += w >= 0 && use[w] && symclass[w] == symclass[o[u]] ? 1 : 0;
-                symmetric = same >= 3 || (!ring_bond(ia, o[u]) && !ring_bond(ia, o[v]));
+                const bool inRing = ring_bond(ia, o[u]) || ring_bond(ia, o[v]);
+                symmetric = same >= 3 || !inRing || !other_centre_on_ring(o[u], o[v]);
             }
         if (!symmetric && o.size() == 4 && std::find(o.begin(), o.end(), -1) == o.end()) {
             // Seen from the first neighbour, the other three turn clockwise
@@ -518,10 +621,12 @@ std::string WriteSmiles::atom_text(int p) const
         const std::vector<int>* val = organic_valences(z);
         if (!val) {
             plain = false;
-        } else if (k > 0) {
+        } else {
+            // A coordinate bond goes out as a single bond, and a reader
+            // counts it in the valence.
             int sum = 0;
             for (const Nbr& x : nbr[ia])
-                sum += x.order == 9 ? 0 : x.order;
+                sum += x.order == 9 ? 1 : x.order;
             int implicit = 0;
             for (int v : *val)
                 if (v >= sum) {
@@ -541,14 +646,49 @@ std::string WriteSmiles::atom_text(int p) const
     return t + "]";
 }
 
+// A double-bond end whose one substituent is a hydrogen (an =NH imine)
+// carries the bond's configuration only when that hydrogen is written: it
+// goes into the line as an atom of its own when the other end has one
+// substituent or two different ones. Whether any was added.
+bool WriteSmiles::hydrogen_ends()
+{
+    bool added = false;
+    const int n = atom->get_natom();
+    for (int a = 0; a < n; ++a) {
+        if (!use[a] || nhyd[a] != 1 || nbr[a].size() != 1 || nbr[a][0].order != 2)
+            continue;
+        const int b = nbr[a][0].atom;
+        std::vector<int> sb;
+        for (const Nbr& x : nbr[b])
+            if (x.atom != a && x.order == 1)
+                sb.push_back(x.atom);
+        if (sb.empty() || sb.size() > 2 || (sb.size() == 2 && symclass[sb[0]] == symclass[sb[1]]))
+            continue;
+        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+            const int h = atom->get_iat(a, s);
+            if (h >= 0 && !use[h] && atom->get_atomnum(h) == 1 && atom->get_bo(a, s) == 1) {
+                use[h] = 1;
+                added = true;
+                break;
+            }
+        }
+    }
+    return added;
+}
+
 int WriteSmiles::new_smiles(std::string& out, std::string& why)
 {
     out.clear();
     neighbours();
     canonical_ranks();
+    if (hydrogen_ends()) {
+        neighbours();
+        canonical_ranks();
+    }
     if (!walk(why))
         return 0;
     double_bond_marks();
+    first_marks_up();
 
     auto order_of = [&](int a, int b) {
         for (const Nbr& x : nbr[a])

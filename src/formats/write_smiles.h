@@ -12,8 +12,9 @@
 // is used again once its ring has closed, "%nn" only while more than nine
 // rings are open), bonds with the store's Kekulé orders, upper-case atoms,
 // bracket atoms with their hydrogen count and charge, tetrahedral marks and
-// double-bond marks from the 3D coordinates. The title follows after one
-// blank. The store is not changed.
+// double-bond marks from the 3D coordinates (the hydrogen of an =NH end is
+// written as an atom, so that its bond keeps its configuration). The title
+// follows after one blank. The store is not changed.
 
 #include <string>
 #include <vector>
@@ -48,9 +49,11 @@ private:
     };
     void neighbours();
     void canonical_ranks();
+    bool hydrogen_ends();
     int refine(std::vector<int>& r) const;
     bool walk(std::string& why);
     void double_bond_marks();
+    void first_marks_up();
     std::string atom_text(int p) const;
     int formal_charge(int ia) const;
     int bond_mark(int from, int to) const;

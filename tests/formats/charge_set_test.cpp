@@ -14,8 +14,11 @@
 #include "perception/atomType.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <tuple>
 
 namespace {
 
@@ -363,11 +366,12 @@ static std::vector<std::pair<int, int>> mmff_types(const Atom& atom)
 // cations, N-oxides, nitro groups and salts among them.
 TEST(ChargeSet, SmilesReadsGiveTheMmffTypesOfTheSdfReads)
 {
-    const std::string file = Hub::data(kSet);
-    const size_t records = file_charges(file).size();
     FieldHub h;
     h.use_field(ffid::MMFF94);
     int wrong = 0;
+    for (const char* set : {"charge_set.sdf", "roundtrip_set.sdf"}) {
+    const std::string file = Hub::data(set);
+    const size_t records = file_charges(file).size();
     for (size_t k = 0; k < records; ++k) {
         h.clear();
         ASSERT_TRUE(h.read(file, ftype::SDF, static_cast<int>(k) + 1));
@@ -388,10 +392,306 @@ TEST(ChargeSet, SmilesReadsGiveTheMmffTypesOfTheSdfReads)
                 got += " " + std::to_string(z) + ":" + std::to_string(t);
             for (const auto& [z, t] : want)
                 expected += " " + std::to_string(z) + ":" + std::to_string(t);
-            ADD_FAILURE() << "record " << k + 1 << ": " << smiles << "\n got" << got
+            ADD_FAILURE() << set << " record " << k + 1 << ": " << smiles << "\n got" << got
                           << "\nwant" << expected
                           << (h.prompts.asked.empty() ? "" : "\n" + h.prompts.asked.back().text.toStdString());
         }
     }
+    }
     EXPECT_EQ(wrong, 0);
+}
+
+namespace {
+
+// A bond of the store between two atoms that are not lone pairs, by their
+// places among such atoms.
+struct StoreBond {
+    int a, b, order;
+    bool operator<(const StoreBond& o) const { return std::tie(a, b, order) < std::tie(o.a, o.b, o.order); }
+    bool operator==(const StoreBond& o) const { return std::tie(a, b, order) == std::tie(o.a, o.b, o.order); }
+};
+
+std::ostream& operator<<(std::ostream& os, const StoreBond& b)
+{
+    return os << b.a + 1 << "-" << b.b + 1 << ":" << b.order;
+}
+
+// A bond's order, a bond to a metal (covalent or coordinate: the readers
+// make bonds to metals coordinate bonds) counted as 9.
+int bond_kind(const Atom& atom, int i, int s)
+{
+    const int j = atom.get_iat(i, s);
+    return atom.get_tkf_type(i) >= 300 || atom.get_tkf_type(j) >= 300 ? 9 : atom.get_bo(i, s);
+}
+
+std::vector<StoreBond> store_bonds(const Atom& atom)
+{
+    std::vector<int> place(static_cast<size_t>(atom.get_natom()), -1);
+    int next = 0;
+    for (int i = 0; i < atom.get_natom(); ++i)
+        if (atom.get_atomnum(i) != 104)
+            place[i] = next++;
+    std::vector<StoreBond> out;
+    for (int i = 0; i < atom.get_natom(); ++i)
+        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+            const int j = atom.get_iat(i, s);
+            if (j > i && place[i] >= 0 && place[j] >= 0)
+                out.push_back({place[i], place[j], bond_kind(atom, i, s)});
+        }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Each bond as the elements and charges of its ends and its order, sorted:
+// what must agree when the atom order is not kept.
+std::vector<std::vector<int>> bond_kinds(const Atom& atom)
+{
+    std::vector<std::vector<int>> out;
+    for (int i = 0; i < atom.get_natom(); ++i)
+        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+            const int j = atom.get_iat(i, s);
+            if (j <= i || atom.get_atomnum(i) == 104 || atom.get_atomnum(j) == 104)
+                continue;
+            std::pair<int, int> u{atom.get_atomnum(i), atom.get_formal_charge(i)};
+            std::pair<int, int> v{atom.get_atomnum(j), atom.get_formal_charge(j)};
+            if (v < u)
+                std::swap(u, v);
+            out.push_back({u.first, u.second, v.first, v.second, bond_kind(atom, i, s)});
+        }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Every element and charge, sorted.
+std::vector<std::pair<int, int>> atom_kinds(const Atom& atom)
+{
+    std::vector<std::pair<int, int>> out;
+    for (int i = 0; i < atom.get_natom(); ++i)
+        if (atom.get_atomnum(i) != 104)
+            out.emplace_back(atom.get_atomnum(i), atom.get_formal_charge(i));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The tetrahedral centres ('@' marks) and the double bonds with a '/' or '\'
+// bond at both ends of a SMILES string, counted from the text alone.
+std::pair<int, int> stereo_counts(const std::string& smiles)
+{
+    int centres = 0;
+    std::vector<std::vector<std::pair<int, char>>> nbrs;  // neighbour, bond symbol
+    std::vector<int> branch;
+    std::map<int, std::pair<int, char>> open;  // ring number: atom, bond symbol
+    int last = -1;
+    char bond = 0;
+    auto add_bond = [&](int a, int b, char sym) {
+        nbrs[a].push_back({b, sym});
+        nbrs[b].push_back({a, sym == '/' ? '\\' : sym == '\\' ? '/' : sym});
+    };
+    auto ring = [&](int num) {
+        auto it = open.find(num);
+        if (it == open.end()) {
+            open[num] = {last, bond};
+        } else {
+            add_bond(it->second.first, last, bond ? bond : it->second.second);
+            open.erase(it);
+        }
+        bond = 0;
+    };
+    for (size_t i = 0; i < smiles.size(); ++i) {
+        const char c = smiles[i];
+        if (c == ' ' || c == '\t')
+            break;
+        if (c == '(') {
+            branch.push_back(last);
+        } else if (c == ')') {
+            last = branch.back();
+            branch.pop_back();
+        } else if (c == '.') {
+            last = -1;
+        } else if (c == '=' || c == '#' || c == '/' || c == '\\' || c == '-' || c == ':' || c == '$') {
+            bond = c;
+        } else if (c == '<' || c == '>') {
+            bond = 'd';  // a dative bond written -> or <-
+        } else if (std::isdigit(static_cast<unsigned char>(c))) {
+            ring(c - '0');
+        } else if (c == '%') {
+            ring(std::stoi(smiles.substr(i + 1, 2)));
+            i += 2;
+        } else {
+            std::string text(1, c);
+            if (c == '[') {
+                const size_t close = smiles.find(']', i);
+                text = smiles.substr(i, close - i + 1);
+                i = close;
+                const size_t at = text.find('@');
+                if (at != std::string::npos && text.compare(at, 3, "@OH") != 0
+                    && text.compare(at, 3, "@SP") != 0 && text.compare(at, 3, "@TB") != 0)
+                    ++centres;
+            } else if (i + 1 < smiles.size() && ((c == 'C' && smiles[i + 1] == 'l') || (c == 'B' && smiles[i + 1] == 'r'))) {
+                ++i;
+            }
+            nbrs.emplace_back();
+            const int now = static_cast<int>(nbrs.size()) - 1;
+            if (last >= 0)
+                add_bond(last, now, bond);
+            bond = 0;
+            last = now;
+        }
+    }
+    int bonds = 0;
+    auto marked = [&](int end, int other) {
+        for (const auto& [x, sym] : nbrs[end])
+            if (x != other && (sym == '/' || sym == '\\'))
+                return true;
+        return false;
+    };
+    for (size_t a = 0; a < nbrs.size(); ++a)
+        for (const auto& [b, sym] : nbrs[a])
+            if (sym == '=' && b > static_cast<int>(a) && marked(static_cast<int>(a), b) && marked(b, static_cast<int>(a)))
+                ++bonds;
+    return {centres, bonds};
+}
+
+}  // namespace
+
+// Both reference sets (the charge set and a set of anions, N-oxides, nitro
+// and nitroso groups, nitrones, ylides, zwitterions, azides, diazo
+// compounds, isocyanides, imines and oximes of either configuration,
+// sulfoxides of either hand, metal complexes and structures of more than
+// 400 atoms), typed under each field and saved in each format, read back as
+// the same molecule: the same elements and charges, the same bonds (with
+// their orders), and the same SMILES written from the structure read back,
+// its centres and double-bond configurations included. The SMILES written
+// of the SDF read carries every centre and double-bond configuration of
+// RDKit's SMILES (the record's title).
+TEST(ChargeSet, EveryFieldAndFormatKeepsTheMolecule)
+{
+    FieldHub h;
+    const int fields[] = {ffid::TKF, ffid::MM3, ffid::MMFF94, ffid::OPLSAA, ffid::OPLSUA};
+    struct Format {
+        const char* name;
+        int type;
+        bool sameOrder;  // the reader keeps the written atom order
+    };
+    const Format formats[] = {{"znt", ftype::ZNT, true}, {"sdf", ftype::SDF, true},
+                              {"mol2", ftype::MOL2, true}, {"cml", ftype::CML, true},
+                              {"pdb", ftype::PDB, true}, {"smi", ftype::SMILES, false}};
+    auto smiles_of = [&]() {
+        const std::string path = h.out("w.smi");
+        EXPECT_TRUE(h.write(path, ftype::SMILES));
+        const std::string text = Hub::slurp(path);
+        return text.substr(0, text.find(' '));
+    };
+    for (const char* set : {"charge_set.sdf", "roundtrip_set.sdf"}) {
+        const std::string file = Hub::data(set);
+        const size_t records = file_charges(file).size();
+        for (size_t k = 0; k < records; ++k) {
+            h.clear();
+            ASSERT_TRUE(h.read(file, ftype::SDF, static_cast<int>(k) + 1)) << set << " " << k + 1;
+            const std::string rdkit = h.atom->get_struct_title();
+            const Atom::Saved read = h.atom->save_store();
+            const std::string ours = smiles_of();
+            EXPECT_EQ(stereo_counts(ours), stereo_counts(rdkit)) << set << " " << k + 1 << "\n ours " << ours << "\nrdkit " << rdkit;
+            for (int field : fields) {
+                h.atom->restore_store(read);
+                h.use_field(field);
+                const Atom::Saved typed = h.atom->save_store();
+                const auto z = store_elements(*h.atom);
+                const auto q = store_charges(*h.atom);
+                const auto bonds = store_bonds(*h.atom);
+                const auto atoms = atom_kinds(*h.atom);
+                const auto kinds = bond_kinds(*h.atom);
+                // The SMILES reader builds organic structures only, and its
+                // reads build coordinates: each record under one field.
+                const bool organic = std::find(z.begin(), z.end(), 6) != z.end();
+                const bool viaSmiles = organic && field == fields[k % 5];
+                // The line of the structure typed under MMFF94, which the
+                // writer's ranks then depend on alone.
+                std::string smiles;
+                if (viaSmiles) {
+                    h.use_field(ffid::MMFF94);
+                    smiles = smiles_of();
+                }
+                for (const Format& f : formats) {
+                    if (!f.sameOrder && !viaSmiles)
+                        continue;
+                    SCOPED_TRACE(std::string(set) + " record " + std::to_string(k + 1) + " field "
+                                 + std::to_string(field) + " " + f.name + ": " + rdkit);
+                    h.atom->restore_store(typed);
+                    const std::string path = h.out(std::string("m.") + f.name);
+                    ASSERT_TRUE(h.write(path, f.type));
+                    h.clear();
+                    h.prompts.asked.clear();
+                    if (!h.read(path, f.type)) {
+                        ADD_FAILURE() << (h.prompts.asked.empty() ? "" : h.prompts.asked.back().text.toStdString());
+                        continue;
+                    }
+                    if (f.sameOrder) {
+                        EXPECT_EQ(store_elements(*h.atom), z);
+                        EXPECT_EQ(store_charges(*h.atom), q);
+                        EXPECT_EQ(store_bonds(*h.atom), bonds);
+                    } else {
+                        EXPECT_EQ(atom_kinds(*h.atom), atoms);
+                        EXPECT_EQ(bond_kinds(*h.atom), kinds);
+                    }
+                    if (!f.sameOrder) {
+                        // Its centres and double bonds as they were, or a
+                        // message that names the atoms not made so.
+                        const std::string told = h.prompts.asked.empty() ? "" : h.prompts.asked.back().text.toStdString();
+                        h.use_field(ffid::MMFF94);
+                        if (told.find("atom") == std::string::npos)
+                            EXPECT_EQ(smiles_of(), smiles);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Open Babel reads the Mol2 files the program writes of both reference sets
+// as the molecules written: the SDF it makes of them, read here, holds the
+// same atoms with their charges and the same bonds with their orders.
+// Structures with coordinate bonds are left out: Open Babel gives the metal
+// and its donors charges from their valences, whatever type a bond to a
+// metal is written with.
+TEST(ChargeSet, OpenBabelReadsMol2FilesAsTheSameMolecules)
+{
+    if (!have_program(QStringLiteral("obabel")))
+        GTEST_SKIP() << "Open Babel is missing";
+    FieldHub h;
+    for (const char* set : {"charge_set.sdf", "roundtrip_set.sdf"}) {
+        const std::string file = Hub::data(set);
+        const size_t records = file_charges(file).size();
+        std::string all;
+        std::vector<std::vector<int>> z, q;
+        std::vector<std::vector<StoreBond>> bonds;
+        for (size_t k = 0; k < records; ++k) {
+            h.clear();
+            ASSERT_TRUE(h.read(file, ftype::SDF, static_cast<int>(k) + 1));
+            z.push_back(store_elements(*h.atom));
+            q.push_back(store_charges(*h.atom));
+            bonds.push_back(store_bonds(*h.atom));
+            const std::string path = h.out("m.mol2");
+            ASSERT_TRUE(h.write(path, ftype::MOL2));
+            all += Hub::slurp(path);
+        }
+        const std::string mol2 = h.out("all.mol2"), sdf = h.out("all.sdf");
+        Hub::spit(mol2, all);
+        const ProgramRun r = run_program(QStringLiteral("obabel"),
+                                         {QStringLiteral("-imol2"), QString::fromStdString(mol2),
+                                          QStringLiteral("-osdf"), QStringLiteral("-O"),
+                                          QString::fromStdString(sdf)});
+        ASSERT_TRUE(r.ok) << r.err.toStdString();
+        ASSERT_EQ(file_charges(sdf).size(), records) << set;
+        for (size_t k = 0; k < records; ++k) {
+            SCOPED_TRACE(std::string(set) + " record " + std::to_string(k + 1));
+            if (std::any_of(bonds[k].begin(), bonds[k].end(), [](const StoreBond& b) { return b.order == 9; }))
+                continue;
+            h.clear();
+            ASSERT_TRUE(h.read(sdf, ftype::SDF, static_cast<int>(k) + 1));
+            EXPECT_EQ(store_elements(*h.atom), z[k]);
+            EXPECT_EQ(store_charges(*h.atom), q[k]);
+            EXPECT_EQ(store_bonds(*h.atom), bonds[k]);
+        }
+    }
 }

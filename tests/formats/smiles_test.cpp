@@ -255,9 +255,8 @@ TEST(SmilesReader, BadLinesSayWhyAndAddNothing)
         {"[Na+].[Cl-]\n", 1, "Inorganic structure"},
         {"ClCl\n", 1, "Inorganic structure"},
         {"[Ca+2].[Cl-].[Cl-]\n", 1, "Inorganic structure"},
-        {std::string(1000, 'C') + "\n", 1, "at most 400 atoms"},
-        {std::string(100000, 'C') + "\n", 1, "at most 400 atoms"},
-        {std::string(150, 'C') + "\n", 1, "452 atoms with its hydrogens"},
+        {std::string(100000, 'C') + "\n", 1, "at most 1000 atoms"},
+        {std::string(400, 'C') + "\n", 1, "1202 atoms with its hydrogens"},
         {"C.C.C.C.C.C.C.C.C.C.C\n", 1, "Too many separate structures, skipping structure"},
         {")C\n", 1, "Error parsing branches. Abort!!"},
         {"C" + std::string(201, '(') + "C\n", 1, "Too many branches in Smiles. Ending Routine"},
@@ -302,6 +301,10 @@ TEST(SmilesReader, SaltsAndHydratesWithCarbonAreRead)
         {"[C-]#N.[K+]", "CKN"},
         {"[CH4]", "CH4"},
         {"[Na+].[O-]C(=O)c1ccccc1", "C7H5NaO2"},
+        // More than 400 atoms with the hydrogens.
+        {"CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCC"
+         "CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCC.[Na+].[Cl-]",
+         "C150H302ClNa"},
     };
     for (const Case& c : cases) {
         Smi h;
@@ -705,6 +708,16 @@ TEST(SmilesWriter, LinesForSmallCases)
         {"C=C ethene", "C=C ethene"},
         {"C#N hydrogen cyanide", "C#N hydrogen cyanide"},
         {"ClC#N cyanogen chloride", "N#CCl cyanogen chloride"},
+        // The hydrogen of an =NH end carries the configuration.
+        {"[H]/N=C(\\C)CC imine", "CCC(/C)=N/[H] imine"},
+        {"[H]/N=C(/C)CC imine", "CCC(/C)=N\\[H] imine"},
+        {"N=C(C)C symmetric", "CC(C)=N symmetric"},
+        // Two equal ring branches make a centre only with a second one.
+        {"C[C@H]1CC[C@@H](C)CC1 cis", "C[C@H]1CC[C@@H](C)CC1 cis"},
+        {"OC1(c2ccccc2)CCNCC1 no centre", "OC1(CCNCC1)C1=CC=CC=C1 no centre"},
+        // Dative bonds read as coordinate bonds, written as single bonds
+        // with the donors' hydrogens.
+        {"CN->[Zn](Cl)(Cl)<-NC amine", "C[NH2][Zn](Cl)(Cl)[NH2]C amine"},
     };
     for (const Case& c : cases) {
         Smi h;
