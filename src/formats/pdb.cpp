@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
@@ -165,8 +166,22 @@ int count_atom_records(const std::string& path, long long offset)
     while (!done && *in) {
         in->read(block.get(), kBlock);
         const std::streamsize got = in->gcount();
-        for (std::streamsize k = 0; k < got && !done; ++k) {
-            const char c = block[static_cast<size_t>(k)];
+        const char* p = block.get();
+        const char* const end = p + got;
+        while (p != end && !done) {
+            if (have == 7) {
+                // The rest of a counted line: straight on to its end.
+                const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+                const char* stop = nl ? nl : end;
+                if (const void* cr = std::memchr(p, '\r', static_cast<size_t>(stop - p)))
+                    stop = static_cast<const char*>(cr);
+                if (stop == end) {
+                    p = end;
+                    break;
+                }
+                p = stop;
+            }
+            const char c = *p++;
             if (c == '\n' || c == '\r') {
                 if (have > 0 && have <= 6)
                     line_start(head, have);
@@ -175,7 +190,7 @@ int count_atom_records(const std::string& path, long long offset)
             }
             if (have < 6)
                 head[have++] = c;
-            else if (have == 6) {
+            else {
                 line_start(head, have);
                 have = 7;  // this line is counted; wait for its end
             }
