@@ -122,6 +122,28 @@ std::string element_from_name(std::string_view line, std::string_view residue)
     return one(c13);
 }
 
+// Whether a line begins with a record name, as the whole name.
+bool starts_with(std::string_view line, std::string_view name)
+{
+    return line.size() >= name.size() && std::memcmp(line.data(), name.data(), name.size()) == 0;
+}
+
+bool is_atom_line(std::string_view line) { return starts_with(line, "ATOM") || starts_with(line, "HETATM"); }
+
+// The first word of a line, in place (blanks as isspace takes them in the
+// "C" locale).
+std::string_view first_word_view(std::string_view line)
+{
+    auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    size_t b = 0;
+    while (b < line.size() && blank(line[b]))
+        ++b;
+    size_t e = b;
+    while (e < line.size() && !blank(line[e]))
+        ++e;
+    return line.substr(b, e - b);
+}
+
 bool coordinates(std::string_view line, double& x, double& y, double& z)
 {
     return line.size() >= 54 && tf::to_double(field(line, 30, 8), x) &&
@@ -168,13 +190,17 @@ int count_atom_records(const std::string& path, long long offset)
         const std::streamsize got = in->gcount();
         const char* p = block.get();
         const char* const end = p + got;
+        // Most files end their lines with "\n" alone: a block without any
+        // "\r" needs no look for one in each line.
+        const bool returns = std::memchr(p, '\r', static_cast<size_t>(got)) != nullptr;
         while (p != end && !done) {
             if (have == 7) {
                 // The rest of a counted line: straight on to its end.
                 const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
                 const char* stop = nl ? nl : end;
-                if (const void* cr = std::memchr(p, '\r', static_cast<size_t>(stop - p)))
-                    stop = static_cast<const char*>(cr);
+                if (returns)
+                    if (const void* cr = std::memchr(p, '\r', static_cast<size_t>(stop - p)))
+                        stop = static_cast<const char*>(cr);
                 if (stop == end) {
                     p = end;
                     break;
@@ -420,13 +446,14 @@ bool atom_record(std::string_view line, bool protein, std::string& element, int&
         element = element_from_name(line, residue);
     mark = 0;
     if (protein) {
-        if (element == "C" && name == "CA")
+        const std::string_view e(element);
+        if (e == "C" && name == "CA")
             mark = 0x10000000;
-        else if (element == "N" && name == "N")
+        else if (e == "N" && name == "N")
             mark = 0x8000000;
-        else if (element == "O" && name == "O")
+        else if (e == "O" && name == "O")
             mark = 0x40000000;
-        else if (element == "C" && name == "C")
+        else if (e == "C" && name == "C")
             mark = 0x20000000;
     }
     return !element.empty();
@@ -600,14 +627,15 @@ bool Finfo::read_pdb_body(const std::string& path, int isel)
         ++lineNo;
         if (atBlock && closedBlocks == isel)
             break;
-        if (line.size() < 6 && !tf::blank(line) && !records::pdb_is_atom(line) &&
+        const bool atomLine = is_atom_line(line);
+        if (line.size() < 6 && !tf::blank(line) && !atomLine &&
             tf::first_word(line) != "END" && cut_name(tf::first_word(line)))
             cutLine = lineNo;
-        if (records::pdb_is_atom(line)) {
+        if (atomLine) {
             blockHasAtoms = true;
             if (!chosen() || failed)
                 continue;
-            const bool protein = line.compare(0, 4, "ATOM") == 0;
+            const bool protein = starts_with(line, "ATOM");
             const int before = atom->get_natom();
             pdborders::AtomInfo where;
             where.residue = field(line, 17, 4);
@@ -657,7 +685,7 @@ bool Finfo::read_pdb_body(const std::string& path, int isel)
                 serials.add(serial, before);
             continue;
         }
-        const std::string w = tf::first_word(line);
+        const std::string_view w = first_word_view(line);
         if (w == "MODEL" || w == "ENDMDL" || w == "END") {
             if (blockHasAtoms)
                 ++closedBlocks;
@@ -669,7 +697,7 @@ bool Finfo::read_pdb_body(const std::string& path, int isel)
                 atom->increment_chain();
             continue;
         }
-        if (records::pdb_is_conect(line)) {
+        if (starts_with(line, "CONECT")) {
             // Connections of the chosen block, or of a region without atoms
             // (those after the last model of a multi-model file).
             if (blockHasAtoms && !chosen())

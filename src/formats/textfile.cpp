@@ -163,8 +163,9 @@ public:
             const char* p = static_cast<const char*>(std::memchr(b, '\n', static_cast<std::size_t>(e - b)));
             if (!p)
                 p = e;
-            if (const void* r = std::memchr(b, '\r', static_cast<std::size_t>(p - b)))
-                p = static_cast<const char*>(r);
+            if (returns)
+                if (const void* r = std::memchr(b, '\r', static_cast<std::size_t>(p - b)))
+                    p = static_cast<const char*>(r);
             line.append(b, static_cast<std::size_t>(p - b));
             if (p == e) {
                 setg(eback(), egptr(), egptr());
@@ -192,6 +193,7 @@ protected:
             return traits_type::eof();
         filled = true;
         setg(block.get(), block.get(), block.get() + n);
+        returns = std::memchr(block.get(), '\r', static_cast<std::size_t>(n)) != nullptr;
         return traits_type::to_int_type(*gptr());
     }
     pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode) override
@@ -220,6 +222,7 @@ private:
     std::unique_ptr<QFile> file;
     std::unique_ptr<char[]> block;  // uninitialised: only what a read filled is looked at
     bool filled = false;
+    bool returns = true;  // whether the block holds a "\r"
 };
 
 class FileStream : public std::istream {
