@@ -22,13 +22,17 @@ bool Rings::cycle_pieces(int natom, std::vector<int>& part)
     // The partners of each atom, each once.
     std::vector<int>& start = pieceStart;
     std::vector<int>& adj = pieceAdj;
+    std::vector<int>& disc = pieceDisc;
+    std::vector<int>& low = pieceLow;
     start.assign(at(natom) + 1, 0);
     adj.clear();
+    disc.assign(at(natom), -1);  // first the atom whose partners were last listed
     for (int v = 0; v < natom; ++v) {
-        const std::size_t first = adj.size();
         auto add = [&](int u) {
-            if (u != v && std::find(adj.begin() + static_cast<std::ptrdiff_t>(first), adj.end(), u) == adj.end())
+            if (u != v && disc[at(u)] != v) {
+                disc[at(u)] = v;
                 adj.push_back(u);
+            }
         };
         for (int k = w.start[at(v)]; k < w.start[at(v) + 1]; ++k)
             add(w.next[at(k)]);
@@ -36,8 +40,6 @@ bool Rings::cycle_pieces(int natom, std::vector<int>& part)
             add(w.rnext[at(k)]);
         start[at(v) + 1] = static_cast<int>(adj.size());
     }
-    std::vector<int>& disc = pieceDisc;
-    std::vector<int>& low = pieceLow;
     disc.assign(at(natom), -1);
     low.assign(at(natom), 0);
     part.assign(at(natom), -1);
