@@ -11,6 +11,16 @@ as it is. gemmi reads the file
 ContactSearch, as a bond perception does); RDKit reads it with
 MolFromPDBFile and proximity bonding (only up to 100,000 atoms: beyond that
 it takes minutes and gigabytes).
+
+    /usr/bin/python3 bench/pdb_compare.py build/bin/read_pdb_bench --loop \
+        [--rounds R] [--reads N] [--before OLD/read_pdb_bench] file.pdb ...
+
+("copies:N" for N copies of 2FVD side by side) reads each entry N times in one process (warm reads: the median of the
+reads after the first) with the program (`read_pdb_bench --loop`, the File
+Open pipeline after the structure on screen is discarded), RDKit
+(`Chem.MolFromPDBFile` with its defaults) and gemmi (`read_structure` and
+`setup_entities`), CPU ms, the programs in turn in each of R rounds; prints
+the median of the rounds' medians per entry and the ratios.
 """
 import os
 import re
@@ -45,7 +55,110 @@ def peer(kind, path):
     return float(w), float(c)
 
 
+LOOP_PEERS = r"""
+import sys, time
+from rdkit import Chem, RDLogger
+import gemmi
+RDLogger.DisableLog("rdApp.*")
+reads = int(sys.argv[1])
+def warm(f):
+    t = []
+    for _ in range(reads):
+        c = time.process_time()
+        f()
+        t.append(time.process_time() - c)
+    t = sorted(t[1:])
+    return t[len(t) // 2] * 1e3
+for path in sys.argv[2:]:
+    def rd():
+        global mol
+        mol = Chem.MolFromPDBFile(path)
+    def gm():
+        s = gemmi.read_structure(path)
+        s.setup_entities()
+    r = warm(rd)
+    g = warm(gm)
+    print("%s %.4f %.4f %s" % (path, r, g, "sanitized" if mol is not None else "refused"))
+"""
+
+
+def loop_ours(bench, reads, paths):
+    out = subprocess.run([bench, "--loop", str(reads)] + paths, capture_output=True, text=True).stdout
+    got = {}
+    for line in out.splitlines():
+        m = re.match(r"loop: (.*?) \| (\d+) atoms, (\d+) bonds.*warm median ([0-9.]+) ms", line)
+        if m:
+            got[m.group(1)] = (float(m.group(4)), int(m.group(2)), int(m.group(3)))
+    return got
+
+
+def loop_peers(reads, paths):
+    out = subprocess.run(["/usr/bin/python3", "-c", LOOP_PEERS, str(reads)] + paths,
+                         capture_output=True, text=True).stdout
+    got = {}
+    for line in out.splitlines():
+        path, r, g, state = line.rsplit(" ", 3)
+        got[path] = (float(r), float(g), state)
+    return got
+
+
+def loop_main(args):
+    bench = args[0]
+    rounds, reads, before, paths = 5, 21, None, []
+    k = 1
+    while k < len(args):
+        if args[k] == "--rounds":
+            rounds = int(args[k + 1]); k += 2
+        elif args[k] == "--reads":
+            reads = int(args[k + 1]); k += 2
+        elif args[k] == "--before":
+            before = args[k + 1]; k += 2
+        else:
+            paths.append(args[k]); k += 1
+    # "copies:N": N copies of 2FVD side by side, written by the bench.
+    tmp = tempfile.TemporaryDirectory()
+    for i, p in enumerate(paths):
+        if p.startswith("copies:"):
+            n = int(p.split(":")[1])
+            path = os.path.join(tmp.name, "2FVD_x%d.pdb" % n)
+            subprocess.run([bench, str(n), path], capture_output=True)
+            paths[i] = path
+    med = lambda v: sorted(v)[len(v) // 2]
+    ours = {p: [] for p in paths}
+    old = {p: [] for p in paths}
+    rdkit = {p: [] for p in paths}
+    gem = {p: [] for p in paths}
+    size, state = {}, {}
+    for _ in range(rounds):
+        for p, (ms, atoms, bonds) in loop_ours(bench, reads, paths).items():
+            ours[p].append(ms)
+            size[p] = (atoms, bonds)
+        if before:
+            for p, (ms, _, _) in loop_ours(before, reads, paths).items():
+                old[p].append(ms)
+        for p, (r, g, st) in loop_peers(reads, paths).items():
+            rdkit[p].append(r)
+            gem[p].append(g)
+            state[p] = st
+    print("| entry | atoms | program, ms | before, ms | RDKit, ms | gemmi, ms | program / RDKit | "
+          "before / RDKit | program / gemmi |")
+    print("|---|---|---|---|---|---|---|---|---|")
+    for p in paths:
+        if not ours[p] or not rdkit[p]:
+            print("| %s | not read |" % os.path.basename(p))
+            continue
+        o, r, g = med(ours[p]), med(rdkit[p]), med(gem[p])
+        b = med(old[p]) if old[p] else None
+        print("| %s | %d | %.2f | %s | %.2f%s | %.2f | %.2f | %s | %.1f |"
+              % (os.path.basename(p), size[p][0], o, "%.2f" % b if b else "-", r,
+                 "" if state[p] == "sanitized" else " (refused)", g, o / r,
+                 "%.2f" % (b / r) if b else "-", o / g), flush=True)
+
+
 def main():
+    if len(sys.argv) > 2 and sys.argv[2] == "--loop":
+        loop_main([sys.argv[1]] + sys.argv[3:])
+        return
     bench = sys.argv[1]
     sizes = sys.argv[2:] or ["8", "40", "400", "1000"]
     rounds = 3

@@ -6,6 +6,12 @@
 //   with a file name the structure is written there and kept, for reading
 //   it with other programs)
 //   read_pdb_bench --entry file       (that file as it is)
+//   read_pdb_bench --loop N file ...  (each file read N times in this one
+//   process, as File Open reads it after the structure on screen is
+//   discarded; prints the median and the range of the warm reads, those
+//   after the first, in CPU ms)
+//   read_pdb_bench --dump file        (one read; every atom's element, five
+//   types, charges and bonds, to compare two builds' results)
 
 #include "formats/files.h"
 #include "model/atom.h"
@@ -18,6 +24,7 @@
 #include <sys/resource.h>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,8 +34,88 @@
 #include <sstream>
 #include <string>
 
+namespace {
+
+double cpu_ms()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// Every file read `rounds` times into one store, each read after the store
+// is emptied as a discarded structure is.
+int loop(int rounds, char** files, int nfiles)
+{
+    ForceField ff;
+    Parameters params(&ff);
+    Atom atom(&params, &ff);
+    atom.init();
+    Fixed fixed;
+    Finfo hub(&atom, &ff, &params, &fixed, nullptr, nullptr, nullptr, nullptr);
+    int status = 0;
+    for (int f = 0; f < nfiles; ++f) {
+        const QString path = QString::fromLocal8Bit(files[f]);
+        hub.set_read_file(QStringLiteral("entry.pdb"), path, 4);
+        std::vector<double> ms;
+        bool ok = true;
+        for (int r = 0; r < rounds; ++r) {
+            const double t0 = cpu_ms();
+            atom.init();
+            atom.clear_data();
+            fixed.init_fixed();
+            ok = hub.readfile(1) && ok;
+            ms.push_back(cpu_ms() - t0);
+        }
+        const double first = ms.front();
+        std::vector<double> warm(ms.begin() + (ms.size() > 1 ? 1 : 0), ms.end());
+        std::sort(warm.begin(), warm.end());
+        std::printf("loop: %s | %d atoms, %d bonds%s | first %.3f ms | warm median %.3f ms "
+                    "(%.3f to %.3f, %zu reads)\n",
+                    files[f], atom.get_natom(), atom.get_nbond(), ok ? "" : ", with problems", first,
+                    warm[warm.size() / 2], warm.front(), warm.back(), warm.size());
+        std::fflush(stdout);
+        if (!ok)
+            status = 1;
+    }
+    return status;
+}
+
+int dump(const char* file)
+{
+    ForceField ff;
+    Parameters params(&ff);
+    Atom atom(&params, &ff);
+    atom.init();
+    Fixed fixed;
+    Finfo hub(&atom, &ff, &params, &fixed, nullptr, nullptr, nullptr, nullptr);
+    hub.set_read_file(QStringLiteral("entry.pdb"), QString::fromLocal8Bit(file), 4);
+    const bool ok = hub.readfile(1);
+    std::printf("%s %d atoms %d bonds %s\n", file, atom.get_natom(), atom.get_nbond(),
+                ok ? "ok" : "problems");
+    for (int i = 0; i < atom.get_natom(); ++i) {
+        std::printf("%d z %d types %d %d %d %d %d %d flags %x formal %d charge %.6f |", i,
+                    atom.get_atomnum(i), atom.get_type(i), atom.get_tkf_type(i), atom.get_mm3_type(i),
+                    atom.get_mmff_type(i), atom.get_opls_type(i), atom.get_oplsua_type(i),
+                    atom.get_flags(i), atom.get_formal_charge(i), atom.get_charge(i));
+        for (int s = 0; s < MAXNEIGHBOURS; ++s)
+            if (atom.get_iat(i, s) >= 0)
+                std::printf(" %d:%d", atom.get_iat(i, s), atom.get_bo(i, s));
+        std::printf("\n");
+    }
+    std::printf("residues %d chains %d calpha %d\n", atom.get_nresidue(), atom.get_nchain(),
+                atom.get_ncalpha());
+    return ok ? 0 : 1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
+    if (argc > 3 && std::string(argv[1]) == "--loop")
+        return loop(std::max(2, std::atoi(argv[2])), argv + 3, argc - 3);
+    if (argc > 2 && std::string(argv[1]) == "--dump")
+        return dump(argv[2]);
     const bool entry = argc > 2 && std::string(argv[1]) == "--entry";
     const int copies = entry ? 0 : argc > 1 ? std::atoi(argv[1]) : 40;
     std::ifstream in(std::string(ZIN_TEST_DATA) + "/formats/2FVD.pdb");

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
@@ -122,10 +123,74 @@ std::string element_from_name(std::string_view line, std::string_view residue)
     return one(c13);
 }
 
+// Whether a line begins with a record name, as the whole name.
+bool starts_with(std::string_view line, std::string_view name)
+{
+    return line.size() >= name.size() && std::memcmp(line.data(), name.data(), name.size()) == 0;
+}
+
+bool is_atom_line(std::string_view line) { return starts_with(line, "ATOM") || starts_with(line, "HETATM"); }
+
+// The first word of a line, in place (blanks as isspace takes them in the
+// "C" locale).
+std::string_view first_word_view(std::string_view line)
+{
+    auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    size_t b = 0;
+    while (b < line.size() && blank(line[b]))
+        ++b;
+    size_t e = b;
+    while (e < line.size() && !blank(line[e]))
+        ++e;
+    return line.substr(b, e - b);
+}
+
+// The number in columns [offset, offset + 8), as tf::to_double reads the
+// field without its blanks. The written form ("  -12.345") is read here in
+// one pass, by the same sum (the digits as an integer over a power of ten);
+// anything else goes through tf::to_double.
+bool column_number(std::string_view line, size_t offset, double& v)
+{
+    static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    const char* p = line.data() + offset;
+    const char* const e = p + 8;
+    while (p != e && *p == ' ')
+        ++p;
+    const bool negative = p != e && *p == '-';
+    if (negative)
+        ++p;
+    unsigned long long digits = 0;
+    int count = 0, decimals = -1;
+    for (; p != e && *p != ' '; ++p) {
+        const char c = *p;
+        if (c >= '0' && c <= '9') {
+            digits = digits * 10 + static_cast<unsigned>(c - '0');
+            ++count;
+            if (decimals >= 0)
+                ++decimals;
+        } else if (c == '.' && decimals < 0) {
+            decimals = 0;
+        } else {
+            count = 0;  // not the written form
+            break;
+        }
+    }
+    const char* rest = p;
+    while (rest != e && *rest == ' ')
+        ++rest;
+    if (count == 0 || rest != e)
+        return tf::to_double(field(line, offset, 8), v);
+    double r = static_cast<double>(digits);
+    if (decimals > 0)
+        r /= kTens[decimals];
+    v = negative ? -r : r;
+    return true;
+}
+
 bool coordinates(std::string_view line, double& x, double& y, double& z)
 {
-    return line.size() >= 54 && tf::to_double(field(line, 30, 8), x) &&
-           tf::to_double(field(line, 38, 8), y) && tf::to_double(field(line, 46, 8), z);
+    return line.size() >= 54 && column_number(line, 30, x) && column_number(line, 38, y) &&
+           column_number(line, 46, z);
 }
 
 // The atom name and element columns of a written atom.
@@ -166,8 +231,26 @@ int count_atom_records(const std::string& path, long long offset)
     while (!done && *in) {
         in->read(block.get(), kBlock);
         const std::streamsize got = in->gcount();
-        for (std::streamsize k = 0; k < got && !done; ++k) {
-            const char c = block[static_cast<size_t>(k)];
+        const char* p = block.get();
+        const char* const end = p + got;
+        // Most files end their lines with "\n" alone: a block without any
+        // "\r" needs no look for one in each line.
+        const bool returns = std::memchr(p, '\r', static_cast<size_t>(got)) != nullptr;
+        while (p != end && !done) {
+            if (have == 7) {
+                // The rest of a counted line: straight on to its end.
+                const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+                const char* stop = nl ? nl : end;
+                if (returns)
+                    if (const void* cr = std::memchr(p, '\r', static_cast<size_t>(stop - p)))
+                        stop = static_cast<const char*>(cr);
+                if (stop == end) {
+                    p = end;
+                    break;
+                }
+                p = stop;
+            }
+            const char c = *p++;
             if (c == '\n' || c == '\r') {
                 if (have > 0 && have <= 6)
                     line_start(head, have);
@@ -176,7 +259,7 @@ int count_atom_records(const std::string& path, long long offset)
             }
             if (have < 6)
                 head[have++] = c;
-            else if (have == 6) {
+            else {
                 line_start(head, have);
                 have = 7;  // this line is counted; wait for its end
             }
@@ -406,13 +489,14 @@ bool atom_record(std::string_view line, bool protein, std::string& element, int&
         element = element_from_name(line, residue);
     mark = 0;
     if (protein) {
-        if (element == "C" && name == "CA")
+        const std::string_view e(element);
+        if (e == "C" && name == "CA")
             mark = 0x10000000;
-        else if (element == "N" && name == "N")
+        else if (e == "N" && name == "N")
             mark = 0x8000000;
-        else if (element == "O" && name == "O")
+        else if (e == "O" && name == "O")
             mark = 0x40000000;
-        else if (element == "C" && name == "C")
+        else if (e == "C" && name == "C")
             mark = 0x20000000;
     }
     return !element.empty();
@@ -597,14 +681,15 @@ bool Finfo::read_pdb_body(const std::string& path, int isel)
         ++lineNo;
         if (atBlock && closedBlocks == isel)
             break;
-        if (line.size() < 6 && !tf::blank(line) && !records::pdb_is_atom(line) &&
+        const bool atomLine = is_atom_line(line);
+        if (line.size() < 6 && !tf::blank(line) && !atomLine &&
             tf::first_word(line) != "END" && cut_name(tf::first_word(line)))
             cutLine = lineNo;
-        if (records::pdb_is_atom(line)) {
+        if (atomLine) {
             blockHasAtoms = true;
             if (!chosen() || failed)
                 continue;
-            const bool protein = line.compare(0, 4, "ATOM") == 0;
+            const bool protein = starts_with(line, "ATOM");
             const int before = atom->get_natom();
             pdborders::AtomInfo where;
             where.residue = field(line, 17, 4);
@@ -657,7 +742,7 @@ bool Finfo::read_pdb_body(const std::string& path, int isel)
                 serials.add(serial, before);
             continue;
         }
-        const std::string w = tf::first_word(line);
+        const std::string_view w = first_word_view(line);
         if (w == "MODEL" || w == "ENDMDL" || w == "END") {
             if (blockHasAtoms)
                 ++closedBlocks;
@@ -669,7 +754,7 @@ bool Finfo::read_pdb_body(const std::string& path, int isel)
                 atom->increment_chain();
             continue;
         }
-        if (records::pdb_is_conect(line)) {
+        if (starts_with(line, "CONECT")) {
             // Connections of the chosen block, or of a region without atoms
             // (those after the last model of a multi-model file).
             if (blockHasAtoms && !chosen())

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <tuple>
 #include <unordered_map>
@@ -37,6 +38,42 @@ const std::unordered_map<std::string, Doubles>& templates()
                 QString::fromLatin1(kTemplates[k].names).split(QLatin1Char(' '), Qt::SkipEmptyParts);
             for (const QString& n : names)
                 t[n.toStdString()] = d;
+        }
+        return t;
+    }();
+    return table;
+}
+
+// A name of up to four characters as one number, its length beside its
+// characters; 0 for an empty one or one longer than four, which no name of
+// a record (four columns, blanks removed) is.
+std::uint64_t name_code(const char* s, std::size_t n)
+{
+    if (n == 0 || n > 4)
+        return 0;
+    std::uint64_t c = n;
+    for (std::size_t k = 0; k < 4; ++k)
+        c = c << 8 | (k < n ? static_cast<unsigned char>(s[k]) : 0u);
+    return c;
+}
+
+std::uint64_t name_code(const ShortName& s) { return name_code(s.chars.data(), s.size); }
+
+// The templates again, residue and atom names as numbers: read-only, made
+// once and kept for every later read.
+using CodedDoubles = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
+const std::unordered_map<std::uint64_t, CodedDoubles>& coded_templates()
+{
+    static const std::unordered_map<std::uint64_t, CodedDoubles> table = [] {
+        std::unordered_map<std::uint64_t, CodedDoubles> t;
+        for (const auto& [residue, doubles] : templates()) {
+            const std::uint64_t r = name_code(residue.data(), residue.size());
+            if (r == 0)
+                continue;
+            CodedDoubles d;
+            for (const auto& [a, b] : doubles)
+                d.emplace_back(name_code(a.data(), a.size()), name_code(b.data(), b.size()));
+            t.emplace(r, std::move(d));
         }
         return t;
     }();
@@ -363,11 +400,41 @@ void assign(Atom& atom, int base, const std::vector<AtomInfo>& info,
                 set_order(atom, i, j, 1);
         }
 
-    // Residues by chain, number, insertion code and name.
-    using Key = std::tuple<char, int, char, std::string>;
-    std::map<Key, std::vector<int>> residues;
-    for (int k = 0; k < n; ++k)
-        residues[Key(info[k].chain, info[k].resseq, info[k].icode, info[k].residue.str())].push_back(base + k);
+    // Residues by chain, number, insertion code and name. A residue's atoms
+    // mostly stand together in the file, so the runs of atoms of one key are
+    // sorted by key (and by place), and the runs of one key make a residue.
+    // Each residue's orders are set among its own atoms, so the order the
+    // residues come in does not matter.
+    struct Run {
+        std::uint64_t where;  // chain, insertion code, residue number
+        std::uint64_t residue;
+        int begin, end;  // info indices
+        bool operator<(const Run& o) const
+        {
+            if (where != o.where)
+                return where < o.where;
+            if (residue != o.residue)
+                return residue < o.residue;
+            return begin < o.begin;
+        }
+        bool same(const Run& o) const { return where == o.where && residue == o.residue; }
+    };
+    std::vector<Run> runs;
+    for (int k = 0; k < n; ++k) {
+        const AtomInfo& a = info[static_cast<size_t>(k)];
+        const std::uint64_t where = static_cast<std::uint64_t>(static_cast<unsigned char>(a.chain)) << 40 |
+                                    static_cast<std::uint64_t>(static_cast<unsigned char>(a.icode)) << 32 |
+                                    static_cast<std::uint32_t>(a.resseq);
+        const std::uint64_t residue = name_code(a.residue);
+        if (!runs.empty() && runs.back().end == k && runs.back().where == where &&
+            runs.back().residue == residue)
+            ++runs.back().end;
+        else
+            runs.push_back({where, residue, k, k + 1});
+    }
+    std::sort(runs.begin(), runs.end());
+    std::vector<int> members;  // the atoms of one residue, ascending
+    members.reserve(64);
 
     // An atom whose every bond has its order from the file is settled: the
     // free assignment below leaves it as it is.
@@ -385,28 +452,42 @@ void assign(Atom& atom, int base, const std::vector<AtomInfo>& info,
     };
     std::vector<char> freeSet(static_cast<size_t>(n), 0);
     std::vector<int> freeAtoms;
-    for (const auto& [key, atoms] : residues) {
-        const auto it = templates().find(std::get<3>(key));
-        if (it == templates().end()) {
-            for (int i : atoms) {
+    const auto& coded = coded_templates();
+    for (std::size_t first = 0; first < runs.size();) {
+        std::size_t last = first + 1;
+        while (last < runs.size() && runs[last].same(runs[first]))
+            ++last;
+        members.clear();
+        for (std::size_t r = first; r < last; ++r)
+            for (int k = runs[r].begin; k < runs[r].end; ++k)
+                members.push_back(base + k);
+        const std::uint64_t residue = runs[first].residue;
+        const auto it = residue ? coded.find(residue) : coded.end();
+        if (it == coded.end()) {
+            for (const int i : members) {
                 if (!explicitOrders.empty() && settled(i))
                     continue;
-                freeSet[i - base] = 1;
+                freeSet[static_cast<size_t>(i - base)] = 1;
                 freeAtoms.push_back(i);
             }
-            continue;
+        } else {
+            // The first atom of the residue with a name, or -1.
+            auto by_name = [&](std::uint64_t name) {
+                for (const int i : members)
+                    if (name_code(info[static_cast<size_t>(i - base)].name) == name)
+                        return i;
+                return -1;
+            };
+            for (const auto& [na, nb] : it->second) {
+                const int a = na ? by_name(na) : -1;
+                const int b = a >= 0 && nb ? by_name(nb) : -1;
+                if (a < 0 || b < 0)
+                    continue;
+                if (atom.bond_order(a, b) == 1 && !explicitOrders.count({std::min(a, b), std::max(a, b)}))
+                    set_order(atom, a, b, 2);
+            }
         }
-        std::unordered_map<std::string, int> byName;
-        for (int i : atoms)
-            byName.emplace(info[i - base].name.str(), i);
-        for (const auto& [na, nb] : it->second) {
-            const auto a = byName.find(na), b = byName.find(nb);
-            if (a == byName.end() || b == byName.end())
-                continue;
-            if (atom.bond_order(a->second, b->second) == 1 &&
-                !explicitOrders.count({std::min(a->second, b->second), std::max(a->second, b->second)}))
-                set_order(atom, a->second, b->second, 2);
-        }
+        first = last;
     }
     std::sort(freeAtoms.begin(), freeAtoms.end());
     if (!freeAtoms.empty())

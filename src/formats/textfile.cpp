@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -158,9 +159,13 @@ public:
                 return false;
             const char* b = gptr();
             const char* e = egptr();
-            const char* p = b;
-            while (p != e && *p != '\n' && *p != '\r')
-                ++p;
+            // The line end: the first "\n", or a "\r" before it.
+            const char* p = static_cast<const char*>(std::memchr(b, '\n', static_cast<std::size_t>(e - b)));
+            if (!p)
+                p = e;
+            if (returns)
+                if (const void* r = std::memchr(b, '\r', static_cast<std::size_t>(p - b)))
+                    p = static_cast<const char*>(r);
             line.append(b, static_cast<std::size_t>(p - b));
             if (p == e) {
                 setg(eback(), egptr(), egptr());
@@ -188,6 +193,7 @@ protected:
             return traits_type::eof();
         filled = true;
         setg(block.get(), block.get(), block.get() + n);
+        returns = std::memchr(block.get(), '\r', static_cast<std::size_t>(n)) != nullptr;
         return traits_type::to_int_type(*gptr());
     }
     pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode) override
@@ -216,6 +222,7 @@ private:
     std::unique_ptr<QFile> file;
     std::unique_ptr<char[]> block;  // uninitialised: only what a read filled is looked at
     bool filled = false;
+    bool returns = true;  // whether the block holds a "\r"
 };
 
 class FileStream : public std::istream {
@@ -339,12 +346,17 @@ bool blank(const std::string& line)
     return true;
 }
 
+namespace {
+// The blanks of the "C" locale's isspace, without a call per character.
+constexpr bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+}  // namespace
+
 std::string_view trim_view(std::string_view s)
 {
     size_t b = 0, e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b])))
+    while (b < e && is_blank(s[b]))
         ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1])))
+    while (e > b && is_blank(s[e - 1]))
         --e;
     return s.substr(b, e - b);
 }
@@ -388,6 +400,44 @@ bool to_int(std::string_view word, int& value)
     return true;
 }
 
+namespace {
+// A plain decimal ("-12.345", "7", "0.5"): its value, correctly rounded as
+// from_chars gives it (digits as an exact integer over an exact power of
+// ten, one division); false for anything else (exponents, long mantissas),
+// which from_chars reads.
+bool plain_decimal(const char* b, const char* e, double& value)
+{
+    static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
+                                       1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const bool negative = b != e && *b == '-';
+    if (negative)
+        ++b;
+    std::uint64_t digits = 0;
+    int count = 0, decimals = -1;
+    for (; b != e; ++b) {
+        const char c = *b;
+        if (c >= '0' && c <= '9') {
+            digits = digits * 10 + static_cast<unsigned>(c - '0');
+            if (++count > 15)
+                return false;
+            if (decimals >= 0)
+                ++decimals;
+        } else if (c == '.' && decimals < 0) {
+            decimals = 0;
+        } else {
+            return false;
+        }
+    }
+    if (count == 0)
+        return false;
+    double v = static_cast<double>(digits);
+    if (decimals > 0)
+        v /= kTens[decimals];
+    value = negative ? -v : v;
+    return true;
+}
+}  // namespace
+
 bool to_double(std::string_view word, double& value)
 {
     const char* b = word.data();
@@ -396,6 +446,8 @@ bool to_double(std::string_view word, double& value)
         ++b;
     if (b == e)
         return false;
+    if (plain_decimal(b, e, value))
+        return true;
     double v = 0.0;
     const auto r = std::from_chars(b, e, v, std::chars_format::general);
     if (r.ec != std::errc() || r.ptr != e || !std::isfinite(v))

@@ -755,6 +755,13 @@ int Atom::tkf_type_charge(int t)
     }
 }
 
+CellGridRoom* Atom::grid_room() const
+{
+    if (!gridRoom.room)
+        gridRoom.room = std::make_shared<CellGridRoom>();
+    return gridRoom.room.get();
+}
+
 std::vector<PAIR> Atom::close_pairs(int stopAfter) const
 {
     // Pairs closer than 0.5 in the sum of absolute differences are closer than
@@ -793,7 +800,7 @@ std::vector<PAIR> Atom::close_pairs(int stopAfter) const
             members.push_back(i);
             points.push_back({x[i], y[i], z[i]});
         }
-    const CellGrid grid(points, 1.0);
+    const CellGrid grid(points, 1.0, grid_room());
     auto apart = [this](int i, int j) {
         const double d = std::fabs(x[i] - x[j]) + std::fabs(y[i] - y[j]) + std::fabs(z[i] - z[j]);
         return d >= limit;  // as the sweep over all pairs: undefined distances count

@@ -20,6 +20,7 @@
 #endif
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -28,6 +29,7 @@ class Parameters;
 class ForceField;
 class Rings;
 class AtomTyper;
+class CellGridRoom;
 class Aromatic;
 class AddHydrogen;
 class CoordBonds;
@@ -235,6 +237,16 @@ struct AtomStoreData {
     std::vector<PAIR> user_charge;
     largearrays::LargeVector<BondList> bondList;
     largearrays::LargeVector<int> heteroList, hydrogenList;
+    // The cell grids' room, kept from one bond search or close-contact check
+    // to the next (grids made one after another, never two at once); made at
+    // the first, and not shared by a copy.
+    struct GridRoom {
+        std::shared_ptr<CellGridRoom> room;
+        GridRoom() = default;
+        GridRoom(const GridRoom&) {}
+        GridRoom& operator=(const GridRoom&) { return *this; }
+    };
+    mutable GridRoom gridRoom;
 
     int nresidue = 0;
     std::vector<int> chain_start, chain_end, calpha, namide, ccarb, ocarb;
@@ -475,6 +487,8 @@ public:
     // What a calculation or a read tells the user about such pairs; empty
     // when there are none.
     QString close_pairs_message() const;
+    // Room for the cell grids of searches over this store's atoms.
+    CellGridRoom* grid_room() const;
     void average_bondlengths();
     // The atoms drawn since Draw mode was entered, and the rescaling of those
     // alone when it is left: atoms read from files or inserted from templates

@@ -17,8 +17,17 @@ std::uint64_t mix(long long x, long long y, long long z)
 
 }  // namespace
 
-CellGrid::CellGrid(const std::vector<Point>& points, double w) : width(w > 0.0 ? w : 1.0)
+CellGrid::CellGrid(const std::vector<Point>& points, double w, Room* r)
+    : width(w > 0.0 ? w : 1.0), room(r)
 {
+    largearrays::LargeVector<int> cellOf;
+    if (room) {
+        keys.swap(room->keys);
+        cellOfSlot.swap(room->cellOfSlot);
+        start.swap(room->start);
+        order.swap(room->order);
+        cellOf.swap(room->cellOf);
+    }
     const int n = static_cast<int>(points.size());
     long long hi[3] = {0, 0, 0};
     auto bounds = [&]() {
@@ -53,7 +62,7 @@ CellGrid::CellGrid(const std::vector<Point>& points, double w) : width(w > 0.0 ?
 
     // The cells are numbered as the points are met (the points' cells are
     // found again rather than kept: that costs less than the memory).
-    largearrays::LargeVector<int> cellOf(points.size());
+    cellOf.resize(points.size());  // every entry written below
     int ncell = 0;
     if (dense) {
         for (int a = 0; a < 3; ++a)
@@ -94,6 +103,27 @@ CellGrid::CellGrid(const std::vector<Point>& points, double w) : width(w > 0.0 ?
     order.resize(points.size());
     for (int k = n - 1; k >= 0; --k)
         order[--start[cellOf[k]]] = k;
+    if (room) {
+        cellOf.clear();
+        room->cellOf.swap(cellOf);
+    }
+}
+
+CellGrid::~CellGrid()
+{
+    if (!room)
+        return;
+    // The counts start at zero in the next grid's room, as in fresh room.
+    if (!start.empty())
+        std::fill(start.begin(), start.end(), 0);
+    start.clear();
+    order.clear();
+    keys.clear();
+    cellOfSlot.clear();
+    room->keys.swap(keys);
+    room->cellOfSlot.swap(cellOfSlot);
+    room->start.swap(start);
+    room->order.swap(order);
 }
 
 int CellGrid::slot_of(long long x, long long y, long long z) const

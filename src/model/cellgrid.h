@@ -13,13 +13,38 @@
 #include <cstdint>
 #include <vector>
 
+// Room that a caller keeps from grid to grid: a grid made with it works in
+// memory the grids before it made (instead of fresh pages, one fault for
+// every 4 kB at every grid) and hands it back when it goes, its cell counts
+// zero again. A copy of a room starts empty.
+class CellGridRoom {
+public:
+    CellGridRoom() = default;
+    CellGridRoom(const CellGridRoom&) {}
+    CellGridRoom& operator=(const CellGridRoom&) { return *this; }
+
+private:
+    friend class CellGrid;
+    struct Key {
+        long long x, y, z;
+    };
+    largearrays::LargeVector<Key> keys;
+    largearrays::LargeVector<int> cellOfSlot, start, order, cellOf;
+};
+
 class CellGrid {
+    using Key = CellGridRoom::Key;
+
 public:
     struct Point {
         double x, y, z;
     };
+    using Room = CellGridRoom;
 
-    CellGrid(const std::vector<Point>& points, double width);
+    CellGrid(const std::vector<Point>& points, double width, Room* room = nullptr);
+    ~CellGrid();
+    CellGrid(const CellGrid&) = delete;
+    CellGrid& operator=(const CellGrid&) = delete;
 
     // Calls visit(k) for every point k of the 27 cells around p; the points
     // of each cell come in ascending order, the cells in a fixed order.
@@ -110,10 +135,8 @@ private:
     bool dense = true;
     long long lo[3] = {0, 0, 0};
     long long dim[3] = {0, 0, 0};
+    Room* room = nullptr;
     // Sparse cells: the table's keys and each slot's cell number (-1 empty).
-    struct Key {
-        long long x, y, z;
-    };
     largearrays::LargeVector<Key> keys;
     largearrays::LargeVector<int> cellOfSlot;
     std::uint64_t mask = 0;

@@ -17,6 +17,8 @@
 // Atoms carrying the fixed-type flag 0x100 keep their types. An atom's own
 // formal charge decides where bonds cannot (charged_start_types).
 
+#include "model/largearrays.h"
+
 #include <array>
 #include <string>
 
@@ -83,6 +85,9 @@ private:
             oplsua = ua;
         }
     };
+    // Each atom's types saved around the full pass of type(), kept from
+    // call to call so that its room is made once for a structure's size.
+    largearrays::ZeroedArray<Types> savedTypes;
 
     // Small store facts used by every rule.
     int z(int ia) const;                   // atomic number, 0 for ia < 0

@@ -24,7 +24,7 @@ void for_near_pairs(const Atom& a, int istart, int ifinish, double cutoff, F&& v
     largearrays::reserve(points, static_cast<size_t>(ifinish - istart));
     for (int i = istart; i < ifinish; ++i)
         points.push_back({a.get_x(i), a.get_y(i), a.get_z(i)});
-    const CellGrid grid(points, std::max(cutoff, 0.5));
+    const CellGrid grid(points, std::max(cutoff, 0.5), a.grid_room());
     // A little over the cut-off, so that rounding never drops a pair at it.
     const double reach = cutoff * (1.0 + 1e-9) + 1e-9;
     const double reach2 = reach * reach;

@@ -10,6 +10,88 @@ Rings::Rings(Atom* myatom) : atom(myatom) {}
 
 // ---------------------------------------------------------------- small rings
 
+// Numbers in `part` the atoms of the step lists (steps either way taken as
+// one bond) by the pieces that are left when every bond that lies on no cycle
+// is cut (Tarjan's bridge search, without recursion); an atom joined to no
+// other by a bond on a cycle has a piece of its own. True when some step lies
+// on no cycle.
+bool Rings::cycle_pieces(int natom, std::vector<int>& part)
+{
+    const Walkable& w = walkable;
+    const auto at = [](int k) { return static_cast<std::size_t>(k); };
+    // The partners of each atom, each once.
+    std::vector<int>& start = pieceStart;
+    std::vector<int>& adj = pieceAdj;
+    std::vector<int>& disc = pieceDisc;
+    std::vector<int>& low = pieceLow;
+    start.assign(at(natom) + 1, 0);
+    adj.clear();
+    disc.assign(at(natom), -1);  // first the atom whose partners were last listed
+    for (int v = 0; v < natom; ++v) {
+        auto add = [&](int u) {
+            if (u != v && disc[at(u)] != v) {
+                disc[at(u)] = v;
+                adj.push_back(u);
+            }
+        };
+        for (int k = w.start[at(v)]; k < w.start[at(v) + 1]; ++k)
+            add(w.next[at(k)]);
+        for (int k = w.rstart[at(v)]; k < w.rstart[at(v) + 1]; ++k)
+            add(w.rnext[at(k)]);
+        start[at(v) + 1] = static_cast<int>(adj.size());
+    }
+    disc.assign(at(natom), -1);
+    low.assign(at(natom), 0);
+    part.assign(at(natom), -1);
+    struct Frame {
+        int v, parent, k;
+    };
+    std::vector<Frame> frames;
+    std::vector<int> open;
+    int clock = 0, pieces = 0, cut = 0;
+    for (int root = 0; root < natom; ++root) {
+        if (disc[at(root)] >= 0)
+            continue;
+        disc[at(root)] = low[at(root)] = clock++;
+        open.push_back(root);
+        frames.push_back({root, -1, start[at(root)]});
+        while (!frames.empty()) {
+            Frame& f = frames.back();
+            if (f.k < start[at(f.v) + 1]) {
+                const int u = adj[at(f.k++)];
+                if (u == f.parent)
+                    continue;  // partners are listed once, so this is the bond back
+                if (disc[at(u)] < 0) {
+                    disc[at(u)] = low[at(u)] = clock++;
+                    open.push_back(u);
+                    frames.push_back({u, f.v, start[at(u)]});
+                } else {
+                    low[at(f.v)] = std::min(low[at(f.v)], disc[at(u)]);
+                }
+                continue;
+            }
+            const int v = f.v, parent = f.parent;
+            frames.pop_back();
+            if (parent >= 0)
+                low[at(parent)] = std::min(low[at(parent)], low[at(v)]);
+            if (low[at(v)] == disc[at(v)]) {
+                // The bond to the parent lies on no cycle: v heads a piece.
+                if (parent >= 0)
+                    ++cut;
+                for (;;) {
+                    const int t = open.back();
+                    open.pop_back();
+                    part[at(t)] = pieces;
+                    if (t == v)
+                        break;
+                }
+                ++pieces;
+            }
+        }
+    }
+    return cut > 0;
+}
+
 void Rings::find_small_rings()
 {
     const int natom = atom->get_natom();
@@ -62,32 +144,44 @@ void Rings::find_small_rings()
     if (count_starts)
         start_steps.assign(static_cast<std::size_t>(natom), 0);
 
-    w.start.assign(static_cast<std::size_t>(natom) + 1, 0);
-    w.starts.clear();
-    for (int i = 0; i < natom; ++i) {
-        if (branch[static_cast<std::size_t>(i)])
-            for (const int s : SlotBits(atom->filled_slots(i))) {
-                const int nb = atom->get_iat(i, s);
-                if (branch[static_cast<std::size_t>(nb)])
-                    w.next.push_back(nb);
-            }
-        w.start[static_cast<std::size_t>(i) + 1] = static_cast<int>(w.next.size());
-        if (w.start[static_cast<std::size_t>(i) + 1] != w.start[static_cast<std::size_t>(i)])
-            w.starts.push_back(i);
-    }
-    // The steps reversed, for the distances back to each start.
-    w.rstart.assign(static_cast<std::size_t>(natom) + 1, 0);
-    for (const int b : w.next)
-        ++w.rstart[static_cast<std::size_t>(b) + 1];
-    for (std::size_t a = 1; a < w.rstart.size(); ++a)
-        w.rstart[a] += w.rstart[a - 1];
-    w.rnext.assign(w.next.size(), 0);
-    {
+    // The steps between atoms that `keep` holds, both ways.
+    auto build = [&](const std::vector<char>& keep, const std::vector<int>* piece) {
+        w.next.clear();
+        w.start.assign(static_cast<std::size_t>(natom) + 1, 0);
+        w.starts.clear();
+        for (int i = 0; i < natom; ++i) {
+            if (keep[static_cast<std::size_t>(i)])
+                for (const int s : SlotBits(atom->filled_slots(i))) {
+                    const int nb = atom->get_iat(i, s);
+                    if (keep[static_cast<std::size_t>(nb)] &&
+                        (!piece || (*piece)[static_cast<std::size_t>(i)] == (*piece)[static_cast<std::size_t>(nb)]))
+                        w.next.push_back(nb);
+                }
+            w.start[static_cast<std::size_t>(i) + 1] = static_cast<int>(w.next.size());
+            if (w.start[static_cast<std::size_t>(i) + 1] != w.start[static_cast<std::size_t>(i)])
+                w.starts.push_back(i);
+        }
+        // The steps reversed, for the distances back to each start.
+        w.rstart.assign(static_cast<std::size_t>(natom) + 1, 0);
+        for (const int b : w.next)
+            ++w.rstart[static_cast<std::size_t>(b) + 1];
+        for (std::size_t a = 1; a < w.rstart.size(); ++a)
+            w.rstart[a] += w.rstart[a - 1];
+        w.rnext.assign(w.next.size(), 0);
         std::vector<int> fill(w.rstart.begin(), w.rstart.end() - 1);
         for (int a = 0; a < natom; ++a)
             for (int e = w.start[static_cast<std::size_t>(a)]; e < w.start[static_cast<std::size_t>(a) + 1]; ++e)
                 w.rnext[static_cast<std::size_t>(fill[static_cast<std::size_t>(w.next[static_cast<std::size_t>(e)])]++)] = a;
-    }
+    };
+    build(branch, nullptr);
+    // A walk that closes is a cycle of distinct atoms, each step of it (and
+    // the closing bond, which is in the last atom's slots) a bond on that
+    // cycle. Steps over bonds that lie on no cycle are therefore left out:
+    // the walks that took them never close, so the lists and their order
+    // stay those of the full enumeration. In a protein this leaves little
+    // more than the rings themselves.
+    if (cycle_pieces(natom, piecePart))
+        build(branch, &piecePart);
     w.reach.assign(static_cast<std::size_t>(natom), 0);
     w.stamp.assign(static_cast<std::size_t>(natom), -1);
     find_rings_of_size(3, w, r13, atomflag::RING3);

@@ -151,6 +151,9 @@ private:
         largearrays::LargeVector<int> reach, stamp;
     };
     Walkable walkable;
+    // Scratch of cycle_pieces, kept from search to search.
+    std::vector<int> pieceStart, pieceAdj, pieceDisc, pieceLow, piecePart;
+    bool cycle_pieces(int natom, std::vector<int>& part);
     void find_rings_of_size(int n, Walkable& w, RingList& list, int flag);
     void walk_ring_n(std::vector<int>& alist, std::vector<std::vector<int>>& blist, int n);
     static bool holds(const int* ring, int n, int ia);

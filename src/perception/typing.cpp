@@ -161,7 +161,7 @@ void AtomTyper::type(Path path)
         // Room for every atom's types at once, in large pages for a large
         // structure; after the full pass each entry keeps its atom's MMFF94
         // type of that pass.
-        largearrays::ZeroedArray<Types> before;
+        largearrays::ZeroedArray<Types>& before = savedTypes;
         before.resize(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i)
             before[static_cast<std::size_t>(i)] = {atom->get_tkf_type(i), atom->get_mm3_type(i),

@@ -73,6 +73,7 @@ TEST(LineEnds, LfCrFilesReadAsTheirLfOriginals)
         {"obabel_molecules.mol2", ftype::MOL2, 4},
         {"obabel_caffeine.txyz", ftype::TINKER},
         {"obabel_paracetamol.cml", ftype::CML},
+        {"1CRN.pdb", ftype::PDB},
     };
     for (const Case& c : cases) {
         RecordingPrompt prompts;

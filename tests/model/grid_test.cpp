@@ -132,8 +132,19 @@ TEST(GridCells, TheCellsAheadMeetEveryPairWithinTheWidthOnce)
         int n;
         double spread, gap;
     };
-    for (const Case c : {Case{"compact", 700, 10.0, 0.0}, Case{"sparse", 1500, 90.0, 0.0},
-                         Case{"clusters", 400, 6.0, 1.0e6}, Case{"one cell", 40, 0.5, 0.0}}) {
+    const std::vector<Case> cases = {Case{"compact", 700, 10.0, 0.0}, Case{"sparse", 1500, 90.0, 0.0},
+                                     Case{"clusters", 400, 6.0, 1.0e6}, Case{"one cell", 40, 0.5, 0.0}};
+    // Each grid on its own room, then the grids one after another in one
+    // kept room (each table kind after each other, the larger before and
+    // after the smaller).
+    std::vector<std::pair<Case, bool>> runs;
+    for (const Case& c : cases)
+        runs.push_back({c, false});
+    for (int pass = 0; pass < 2; ++pass)
+        for (size_t k = 0; k < cases.size(); ++k)
+            runs.push_back({cases[pass ? cases.size() - 1 - k : k], true});
+    CellGrid::Room room;
+    for (const auto& [c, kept] : runs) {
         std::mt19937 rng(5);
         std::uniform_real_distribution<double> u(-c.spread / 2, c.spread / 2);
         std::vector<CellGrid::Point> pts;
@@ -142,7 +153,7 @@ TEST(GridCells, TheCellsAheadMeetEveryPairWithinTheWidthOnce)
             pts.push_back({u(rng) - shift, u(rng) + shift, u(rng) + shift});
         }
         const double width = 1.7;
-        const CellGrid grid(pts, width);
+        const CellGrid grid(pts, width, kept ? &room : nullptr);
         std::vector<std::pair<int, int>> met, sweep;
         for (int i = 0; i < c.n; ++i)
             grid.ahead(pts[i], [&](int k, bool sameCell) {
@@ -162,7 +173,7 @@ TEST(GridCells, TheCellsAheadMeetEveryPairWithinTheWidthOnce)
             }
         std::sort(met.begin(), met.end());
         EXPECT_GT(sweep.size(), 5u) << c.layout;
-        EXPECT_EQ(met, sweep) << c.layout;  // each once: a pair met twice would be listed twice
+        EXPECT_EQ(met, sweep) << c.layout << (kept ? " (kept room)" : "");  // each once: a pair met twice would be listed twice
     }
 }
 

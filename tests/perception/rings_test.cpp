@@ -427,6 +427,46 @@ TEST(SmallRings, SameListsAsPairwiseComparison)
     }
 }
 
+// Ring systems joined by chains with side branches: the chains' bonds lie on
+// no cycle until one more bond closes the whole string into a loop of some
+// sixty atoms. Either way the lists are those of the full enumeration.
+TEST(SmallRings, SameListsAcrossChainsOpenAndClosed)
+{
+    testmol::Mol joined;
+    std::vector<int> firsts;
+    for (const char* name : {"cubane", "norbornane", "gonane", "bicyclohexane", "adamantane"}) {
+        const testmol::Mol m = testmol::load_mol(name);
+        const int first = static_cast<int>(joined.atoms.size());
+        if (!firsts.empty()) {
+            // previous system -> C -> C(-C-C) -> C -> this system
+            const int c1 = first, c2 = first + 1, c3 = first + 2, b1 = first + 3, b2 = first + 4;
+            for (int k = 0; k < 5; ++k)
+                joined.atoms.push_back({"C"});
+            joined.bonds.push_back({firsts.back(), c1, 1});
+            joined.bonds.push_back({c1, c2, 1});
+            joined.bonds.push_back({c2, c3, 1});
+            joined.bonds.push_back({c2, b1, 1});
+            joined.bonds.push_back({b1, b2, 1});
+            joined.bonds.push_back({c3, first + 5, 1});
+        }
+        const int at = static_cast<int>(joined.atoms.size());
+        for (const testmol::AtomRow& row : m.atoms)
+            joined.atoms.push_back(row);
+        for (const testmol::BondRow& b : m.bonds)
+            joined.bonds.push_back({b.a + at, b.b + at, b.order});
+        firsts.push_back(at);
+    }
+    for (const bool closed : {false, true}) {
+        testmol::Mol mol = joined;
+        if (closed)
+            mol.bonds.push_back({firsts.front() + 1, firsts.back() + 1, 1});
+        StoreFixture s;
+        testmol::add_to_store(*s.atom, mol);
+        expect_lists_of_full_enumeration(*s.atom, closed ? "closed" : "open");
+        EXPECT_EQ(s.atom->rings->limited(), "");
+    }
+}
+
 // Coordinate bonds never close a walk, so a chelate ring whose lowest atom is
 // the metal is met only from a later start. A metal bound by coordinate bonds
 // to two glycol-like O-C-C-O chelates and a carboxylate (a four-ring through
