@@ -690,19 +690,6 @@ Terms build_terms(const Atom& a, const std::vector<CentreTarget>& centres,
     return t;
 }
 
-// The signed volume of the edges p0-a, p0-b, p0-c and its gradient at a, b
-// and c (the gradient at p0 is minus their sum).
-inline double volume(const double* x, int p0, int a, int b, int c, Vec3* ga, Vec3* gb, Vec3* gc)
-{
-    auto at = [x](int i) { return Vec3(x[3 * i], x[3 * i + 1], x[3 * i + 2]); };
-    const Vec3 o = at(p0);
-    const Vec3 u = at(a) - o, v = at(b) - o, w = at(c) - o;
-    *ga = v.cross(w);
-    *gb = w.cross(u);
-    *gc = u.cross(v);
-    return u.dot(v.cross(w));
-}
-
 // The pairs of the repulsion that can touch while no atom has gone more
 // than half the skin from where the list was made: the others are farther
 // apart than their contact distance and add nothing.
@@ -770,19 +757,49 @@ inline void add_pair_terms(const std::vector<Pair>& pairs, const double* x, doub
     e = sum;
 }
 
-// Adds s times the gradient of a volume (ga, gb, gc at a, b, c) to g.
-inline void add_volume_gradient(double* g, int p0, int a, int b, int c, double s, const Vec3& ga,
-                                const Vec3& gb, const Vec3& gc)
+// The signed volume of the edges p0-a, p0-b, p0-c, (a - p0) . ((b - p0) x
+// (c - p0)), and its gradient at a, b and c (at p0: minus their sum).
+struct Volume {
+    double v;
+    double ga[3], gb[3], gc[3];
+};
+
+inline Volume volume(const double* x, int p0, int a, int b, int c)
 {
-    auto add = [g](int i, const Vec3& d) {
-        g[3 * i] += d.x();
-        g[3 * i + 1] += d.y();
-        g[3 * i + 2] += d.z();
-    };
-    add(a, s * ga);
-    add(b, s * gb);
-    add(c, s * gc);
-    add(p0, -s * (ga + gb + gc));
+    const double* o = x + 3 * p0;
+    const double* pa = x + 3 * a;
+    const double* pb = x + 3 * b;
+    const double* pc = x + 3 * c;
+    const double u[3] = {pa[0] - o[0], pa[1] - o[1], pa[2] - o[2]};
+    const double v[3] = {pb[0] - o[0], pb[1] - o[1], pb[2] - o[2]};
+    const double w[3] = {pc[0] - o[0], pc[1] - o[1], pc[2] - o[2]};
+    Volume r;
+    r.ga[0] = v[1] * w[2] - v[2] * w[1];
+    r.ga[1] = v[2] * w[0] - v[0] * w[2];
+    r.ga[2] = v[0] * w[1] - v[1] * w[0];
+    r.gb[0] = w[1] * u[2] - w[2] * u[1];
+    r.gb[1] = w[2] * u[0] - w[0] * u[2];
+    r.gb[2] = w[0] * u[1] - w[1] * u[0];
+    r.gc[0] = u[1] * v[2] - u[2] * v[1];
+    r.gc[1] = u[2] * v[0] - u[0] * v[2];
+    r.gc[2] = u[0] * v[1] - u[1] * v[0];
+    r.v = u[0] * r.ga[0] + u[1] * r.ga[1] + u[2] * r.ga[2];
+    return r;
+}
+
+// Adds s times the gradient of a volume to g.
+inline void add_volume_gradient(double* g, int p0, int a, int b, int c, double s, const Volume& q)
+{
+    double* g0 = g + 3 * p0;
+    double* ga = g + 3 * a;
+    double* gb = g + 3 * b;
+    double* gc = g + 3 * c;
+    for (int d = 0; d < 3; ++d) {
+        ga[d] += s * q.ga[d];
+        gb[d] += s * q.gb[d];
+        gc[d] += s * q.gc[d];
+        g0[d] += -s * (q.ga[d] + q.gb[d] + q.gc[d]);
+    }
 }
 
 double energy(const Terms& t, const std::vector<Pair>& repulsive, const std::vector<double>& xv,
@@ -795,20 +812,20 @@ double energy(const Terms& t, const std::vector<Pair>& repulsive, const std::vec
     add_pair_terms<false>(t.pairs, x, g, e);
     add_pair_terms<true>(repulsive, x, g, e);
     add_pair_terms<true>(t.staggered, x, g, e);
-    Vec3 ga, gb, gc;
     for (const Flat& f : t.flats) {
-        const double v = volume(x, f.p0, f.a, f.b, f.c, &ga, &gb, &gc);
-        e += f.k * v * v;
-        add_volume_gradient(g, f.p0, f.a, f.b, f.c, 2.0 * f.k * v, ga, gb, gc);
+        const Volume q = volume(x, f.p0, f.a, f.b, f.c);
+        e += f.k * q.v * q.v;
+        add_volume_gradient(g, f.p0, f.a, f.b, f.c, 2.0 * f.k * q.v, q);
     }
     constexpr double kFloor = 0.8;  // A^3: a clear tetrahedron, not a flat one
     for (const Sense& c : t.senses) {
-        const double v = c.sign * volume(x, c.p0, c.a, c.b, c.c, &ga, &gb, &gc);
+        const Volume q = volume(x, c.p0, c.a, c.b, c.c);
+        const double v = c.sign * q.v;
         if (v >= kFloor)
             continue;
         const double dv = kFloor - v;
         e += 50.0 * dv * dv;
-        add_volume_gradient(g, c.p0, c.a, c.b, c.c, -100.0 * dv * c.sign, ga, gb, gc);
+        add_volume_gradient(g, c.p0, c.a, c.b, c.c, -100.0 * dv * c.sign, q);
     }
     return e;
 }
