@@ -690,18 +690,6 @@ Terms build_terms(const Atom& a, const std::vector<CentreTarget>& centres,
     return t;
 }
 
-double volume(const std::vector<double>& x, int p0, int a, int b, int c, Vec3* ga, Vec3* gb,
-              Vec3* gc)
-{
-    auto at = [&](int i) { return Vec3(x[3 * i], x[3 * i + 1], x[3 * i + 2]); };
-    const Vec3 o = at(p0);
-    const Vec3 u = at(a) - o, v = at(b) - o, w = at(c) - o;
-    *ga = v.cross(w);
-    *gb = w.cross(u);
-    *gc = u.cross(v);
-    return u.dot(v.cross(w));
-}
-
 // The pairs of the repulsion that can touch while no atom has gone more
 // than half the skin from where the list was made: the others are farther
 // apart than their contact distance and add nothing.
@@ -738,57 +726,106 @@ private:
     std::vector<Pair> close_;
 };
 
-double energy(const Terms& t, const std::vector<Pair>& repulsive, const std::vector<double>& x,
-              std::vector<double>& g)
+// Adds the distance terms of `pairs` to e and g: harmonic about r0, or with
+// pushOnly only below r0. The terms are taken in list order, so that the sums
+// come out the same on every call.
+template <bool pushOnly>
+inline void add_pair_terms(const std::vector<Pair>& pairs, const double* x, double* g, double& e)
 {
-    std::fill(g.begin(), g.end(), 0.0);
-    double e = 0.0;
-    auto add = [&](int i, const Vec3& d) {
-        g[3 * i] += d.x();
-        g[3 * i + 1] += d.y();
-        g[3 * i + 2] += d.z();
-    };
-    auto dist_term = [&](const Pair& p, bool pushOnly) {
-        const Vec3 d(x[3 * p.i] - x[3 * p.j], x[3 * p.i + 1] - x[3 * p.j + 1],
-                     x[3 * p.i + 2] - x[3 * p.j + 2]);
-        const double r2 = d.squaredNorm();
+    double sum = e;
+    for (const Pair& p : pairs) {
+        const double* xi = x + 3 * p.i;
+        const double* xj = x + 3 * p.j;
+        const double dx = xi[0] - xj[0], dy = xi[1] - xj[1], dz = xi[2] - xj[2];
+        const double r2 = dx * dx + dy * dy + dz * dz;
         if (pushOnly && r2 >= p.r0 * p.r0)
-            return;
+            continue;
         const double r = std::max(std::sqrt(r2), 1e-6);
         const double dr = r - p.r0;
-        e += p.k * dr * dr;
-        const Vec3 f = (2.0 * p.k * dr / r) * d;
-        add(p.i, f);
-        add(p.j, -f);
-    };
-    for (const Pair& p : t.pairs)
-        dist_term(p, false);
-    for (const Pair& p : repulsive)
-        dist_term(p, true);
-    for (const Pair& p : t.staggered)
-        dist_term(p, true);
-    Vec3 ga, gb, gc;
+        sum += p.k * dr * dr;
+        const double s = 2.0 * p.k * dr / r;
+        const double fx = s * dx, fy = s * dy, fz = s * dz;
+        double* gi = g + 3 * p.i;
+        double* gj = g + 3 * p.j;
+        gi[0] += fx;
+        gi[1] += fy;
+        gi[2] += fz;
+        gj[0] += -fx;
+        gj[1] += -fy;
+        gj[2] += -fz;
+    }
+    e = sum;
+}
+
+// The signed volume of the edges p0-a, p0-b, p0-c, (a - p0) . ((b - p0) x
+// (c - p0)), and its gradient at a, b and c (at p0: minus their sum).
+struct Volume {
+    double v;
+    double ga[3], gb[3], gc[3];
+};
+
+inline Volume volume(const double* x, int p0, int a, int b, int c)
+{
+    const double* o = x + 3 * p0;
+    const double* pa = x + 3 * a;
+    const double* pb = x + 3 * b;
+    const double* pc = x + 3 * c;
+    const double u[3] = {pa[0] - o[0], pa[1] - o[1], pa[2] - o[2]};
+    const double v[3] = {pb[0] - o[0], pb[1] - o[1], pb[2] - o[2]};
+    const double w[3] = {pc[0] - o[0], pc[1] - o[1], pc[2] - o[2]};
+    Volume r;
+    r.ga[0] = v[1] * w[2] - v[2] * w[1];
+    r.ga[1] = v[2] * w[0] - v[0] * w[2];
+    r.ga[2] = v[0] * w[1] - v[1] * w[0];
+    r.gb[0] = w[1] * u[2] - w[2] * u[1];
+    r.gb[1] = w[2] * u[0] - w[0] * u[2];
+    r.gb[2] = w[0] * u[1] - w[1] * u[0];
+    r.gc[0] = u[1] * v[2] - u[2] * v[1];
+    r.gc[1] = u[2] * v[0] - u[0] * v[2];
+    r.gc[2] = u[0] * v[1] - u[1] * v[0];
+    r.v = u[0] * r.ga[0] + u[1] * r.ga[1] + u[2] * r.ga[2];
+    return r;
+}
+
+// Adds s times the gradient of a volume to g.
+inline void add_volume_gradient(double* g, int p0, int a, int b, int c, double s, const Volume& q)
+{
+    double* g0 = g + 3 * p0;
+    double* ga = g + 3 * a;
+    double* gb = g + 3 * b;
+    double* gc = g + 3 * c;
+    for (int d = 0; d < 3; ++d) {
+        ga[d] += s * q.ga[d];
+        gb[d] += s * q.gb[d];
+        gc[d] += s * q.gc[d];
+        g0[d] += -s * (q.ga[d] + q.gb[d] + q.gc[d]);
+    }
+}
+
+double energy(const Terms& t, const std::vector<Pair>& repulsive, const std::vector<double>& xv,
+              std::vector<double>& gv)
+{
+    std::fill(gv.begin(), gv.end(), 0.0);
+    const double* x = xv.data();
+    double* g = gv.data();
+    double e = 0.0;
+    add_pair_terms<false>(t.pairs, x, g, e);
+    add_pair_terms<true>(repulsive, x, g, e);
+    add_pair_terms<true>(t.staggered, x, g, e);
     for (const Flat& f : t.flats) {
-        const double v = volume(x, f.p0, f.a, f.b, f.c, &ga, &gb, &gc);
-        e += f.k * v * v;
-        const double s = 2.0 * f.k * v;
-        add(f.a, s * ga);
-        add(f.b, s * gb);
-        add(f.c, s * gc);
-        add(f.p0, -s * (ga + gb + gc));
+        const Volume q = volume(x, f.p0, f.a, f.b, f.c);
+        e += f.k * q.v * q.v;
+        add_volume_gradient(g, f.p0, f.a, f.b, f.c, 2.0 * f.k * q.v, q);
     }
     constexpr double kFloor = 0.8;  // A^3: a clear tetrahedron, not a flat one
     for (const Sense& c : t.senses) {
-        const double v = c.sign * volume(x, c.p0, c.a, c.b, c.c, &ga, &gb, &gc);
+        const Volume q = volume(x, c.p0, c.a, c.b, c.c);
+        const double v = c.sign * q.v;
         if (v >= kFloor)
             continue;
         const double dv = kFloor - v;
         e += 50.0 * dv * dv;
-        const double s = -100.0 * dv * c.sign;
-        add(c.a, s * ga);
-        add(c.b, s * gb);
-        add(c.c, s * gc);
-        add(c.p0, -s * (ga + gb + gc));
+        add_volume_gradient(g, c.p0, c.a, c.b, c.c, -100.0 * dv * c.sign, q);
     }
     return e;
 }
@@ -802,9 +839,9 @@ double minimise(const Terms& t, std::vector<double>& xv)
     const Eigen::Index dim = static_cast<Eigen::Index>(xv.size());
     constexpr int kMemory = 8;
     constexpr int kMaxSteps = 2000;
+    // The accepted point and its gradient, and the trial point of the line
+    // search with its gradient: an accepted trial swaps places with them.
     std::vector<double> gv(dim), gNewv(dim), xNewv(dim);
-    VecMap x(xv.data(), dim), g(gv.data(), dim), gNew(gNewv.data(), dim),
-        xNew(xNewv.data(), dim);
     Vec dir(dim), sStep(dim), yStep(dim);
     Eigen::MatrixXd S(dim, kMemory), Y(dim, kMemory);
     double rho[kMemory], alpha[kMemory];
@@ -813,6 +850,8 @@ double minimise(const Terms& t, std::vector<double>& xv)
     CloseList close(t);
     double e = energy(t, close.at(xv), xv, gv);
     for (int step = 0; step < kMaxSteps; ++step) {
+        VecMap x(xv.data(), dim), g(gv.data(), dim), gNew(gNewv.data(), dim),
+            xNew(xNewv.data(), dim);
         // A force of 0.01 leaves bonds some 1e-4 A and the softest terms
         // some 1e-3 A from their least strain.
         const double gmax = g.cwiseAbs().maxCoeff();
@@ -871,8 +910,8 @@ double minimise(const Terms& t, std::vector<double>& xv)
             stored = std::min(stored + 1, kMemory);
         }
         const double drop = e - eNew;
-        x = xNew;
-        g = gNew;
+        xv.swap(xNewv);
+        gv.swap(gNewv);
         e = eNew;
         if (drop < 1e-9 * std::max(1.0, std::fabs(e)))
             break;
