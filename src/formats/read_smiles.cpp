@@ -1045,9 +1045,11 @@ void ReadSmiles::build_coord(int firstIndex)
     // A tangle (an atom through a ring, a ring folded through itself) leaves
     // a strain of some 60 or more; crowded or bridged structures keep a
     // smaller one in every start. Such a least strain, reached again from a
-    // second start, is the structure's own and ends the tries. An untangled
-    // structure keeps up to some 0.15 per atom where its rings or crowding
-    // leave a bond short of staggered or two hydrogens close.
+    // second start, is the structure's own and ends the tries: strained
+    // polycycles come back from each start to a slightly different strain,
+    // so two strains within an eighth of each other count as the same. An
+    // untangled structure keeps up to some 0.15 per atom where its rings or
+    // crowding leave a bond short of staggered or two hydrogens close.
     const double untangled = 0.15 * n;
     const double tangle = untangled + 30.0;
     std::vector<double> reached;
@@ -1088,7 +1090,9 @@ void ReadSmiles::build_coord(int firstIndex)
         if (best < 0.5)
             break;
         if (db.empty() && cs.empty() && strain <= tangle) {
-            auto same = [&](double r) { return std::fabs(r - strain) <= 0.02 * std::max(r, strain); };
+            auto same = [&](double r) {
+                return std::fabs(r - strain) <= 0.125 * std::max(r, strain);
+            };
             const bool least = std::all_of(reached.begin(), reached.end(),
                                            [&](double r) { return strain <= r || same(r); });
             if (least && std::any_of(reached.begin(), reached.end(), same))

@@ -848,14 +848,20 @@ double minimise(const Terms& t, std::vector<double>& xv)
     int stored = 0, newest = -1;  // columns in use; the last one written
     auto column = [&](int age) { return (newest - age + kMemory) % kMemory; };  // 0 = newest
     CloseList close(t);
+    constexpr double kSettled = 1e-3;  // A: the largest move of a settled step
+    double lastMove = 1.0;
     double e = energy(t, close.at(xv), xv, gv);
     for (int step = 0; step < kMaxSteps; ++step) {
         VecMap x(xv.data(), dim), g(gv.data(), dim), gNew(gNewv.data(), dim),
             xNew(xNewv.data(), dim);
         // A force of 0.01 leaves bonds some 1e-4 A and the softest terms
-        // some 1e-3 A from their least strain.
+        // some 1e-3 A from their least strain. The one-sided staggering
+        // pulls take hundreds of steps to settle that close, so a force of
+        // 0.1 (bonds some 1e-3 A off) is enough once the steps have become
+        // small: a soft term still far from its least strain, such as a
+        // linear angle a few degrees bent, keeps taking long ones.
         const double gmax = g.cwiseAbs().maxCoeff();
-        if (gmax < 1e-2)
+        if (gmax < 1e-2 || (gmax < 1e-1 && lastMove < kSettled))
             break;
         // Two-loop recursion.
         dir = g;
@@ -909,6 +915,7 @@ double minimise(const Terms& t, std::vector<double>& xv)
             newest = m;
             stored = std::min(stored + 1, kMemory);
         }
+        lastMove = sStep.cwiseAbs().maxCoeff();
         const double drop = e - eNew;
         xv.swap(xNewv);
         gv.swap(gNewv);
