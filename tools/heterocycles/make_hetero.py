@@ -1,14 +1,14 @@
 #!/usr/bin/python3
 """Writes the heterocycles of the Templates menu as one SDF file: 3D
 coordinates embedded by RDKit and minimised with MMFF94, each record titled
-with the ring's name. sdf2znt then turns the file into data/hetero.znt with
-the program's own native writer. With a second name it also writes the
+with the ring's name. sdfsave (tools/refset) then turns the file into
+data/hetero.znt with the program's own native writer. With a second name it also writes the
 reference the heterocycle test checks the native file against: per ring its
 name, formula, aromatic atoms and every bond with its length.
 
     /usr/bin/python3 tools/heterocycles/make_hetero.py /tmp/hetero.sdf \
         tests/data/app/hetero_reference.txt
-    build/bin/sdf2znt /tmp/hetero.sdf data/hetero.znt
+    build/bin/sdfsave /tmp/hetero.sdf data/hetero.znt
 """
 import sys
 
