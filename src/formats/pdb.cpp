@@ -145,46 +145,10 @@ std::string_view first_word_view(std::string_view line)
     return line.substr(b, e - b);
 }
 
-// The number in columns [offset, offset + 8), as tf::to_double reads the
-// field without its blanks. The written form ("  -12.345") is read here in
-// one pass, by the same sum (the digits as an integer over a power of ten);
-// anything else goes through tf::to_double.
+// The number in columns [offset, offset + 8), without its blanks.
 bool column_number(std::string_view line, size_t offset, double& v)
 {
-    static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
-    const char* p = line.data() + offset;
-    const char* const e = p + 8;
-    while (p != e && *p == ' ')
-        ++p;
-    const bool negative = p != e && *p == '-';
-    if (negative)
-        ++p;
-    unsigned long long digits = 0;
-    int count = 0, decimals = -1;
-    for (; p != e && *p != ' '; ++p) {
-        const char c = *p;
-        if (c >= '0' && c <= '9') {
-            digits = digits * 10 + static_cast<unsigned>(c - '0');
-            ++count;
-            if (decimals >= 0)
-                ++decimals;
-        } else if (c == '.' && decimals < 0) {
-            decimals = 0;
-        } else {
-            count = 0;  // not the written form
-            break;
-        }
-    }
-    const char* rest = p;
-    while (rest != e && *rest == ' ')
-        ++rest;
-    if (count == 0 || rest != e)
-        return tf::to_double(field(line, offset, 8), v);
-    double r = static_cast<double>(digits);
-    if (decimals > 0)
-        r /= kTens[decimals];
-    v = negative ? -r : r;
-    return true;
+    return tf::to_double(field(line, offset, 8), v);
 }
 
 bool coordinates(std::string_view line, double& x, double& y, double& z)
