@@ -224,7 +224,7 @@ std::string outside_fit(Atom& atom)
     // the number of the double bond or conjugated system it belongs to: the
     // unsaturated atoms bonded to one another form one system.
     const auto unsaturated = [&](int k) {
-        return pi(k) || (carbon(k) && neighbours(k).size() == 3);
+        return pi(k) || (carbon(k) && atom.count_attachments(k) == 3);
     };
     std::vector<int> system(static_cast<std::size_t>(n), -1);
     int systems = 0;
