@@ -2,6 +2,7 @@
 #include "qm/qmfiles.h"
 
 #include "formats/files.h"
+#include "model/prompt.h"
 
 namespace {
 
@@ -13,6 +14,11 @@ bool whole_file(const ReadContext& ctx, const std::string& path, int)
 
 bool control_file(const ReadContext& ctx, const std::string& path, int)
 {
+    if (!ctx.gaussJob) {
+        prompt::warning(QStringLiteral("Read Error"),
+                        QStringLiteral("Files of this kind cannot be read as structures."));
+        return false;
+    }
     return qmfiles::read_gaussjob(ctx.hub, path, ctx.gaussJob);
 }
 

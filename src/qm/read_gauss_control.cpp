@@ -125,13 +125,29 @@ struct Malformed {
 
 class Lines {
 public:
-    explicit Lines(std::istream& in) : in(in) {}
+    // The whole file is read at once, so that a count can be checked
+    // against the lines that are left before anything is made for it.
+    explicit Lines(std::istream& in)
+    {
+        std::string line;
+        while (Finfo::my_getline(in, line))
+            all.push_back(line);
+    }
     bool next(std::string& line)
     {
-        if (!Finfo::my_getline(in, line))
+        if (static_cast<std::size_t>(number) >= all.size())
             return false;
+        line = all[static_cast<std::size_t>(number)];
         ++number;
         return true;
+    }
+    // The lines not yet read.
+    std::size_t left() const { return all.size() - static_cast<std::size_t>(number); }
+    // Refuses a count of `per` lines each that the rest of the file cannot hold.
+    void check_room(long long count, long long per, const char* what) const
+    {
+        if (per > 0 && count > static_cast<long long>(left()) / per)
+            throw Malformed{QStringLiteral("The file ends before %1.").arg(QLatin1String(what))};
     }
     // The next line, which must be there; `what` names it in the message.
     std::string need(const char* what)
@@ -197,7 +213,7 @@ public:
 
 private:
     std::string last;
-    std::istream& in;
+    std::vector<std::string> all;
 };
 
 // The whole file into `g`; throws Malformed.
@@ -209,6 +225,7 @@ void parse(std::istream& in, gControl& g)
     g.set_gauss_job_file(rest_after(lines.need_key("the Gaussian job file", "Gauss_Job:"), "Gauss_Job:"));
     lines.need_key("the number of atoms", "Number_Atoms:");
     const int n = lines.count("the number of atoms");
+    lines.check_room(n, 1, "the last atom line");
     g.set_natom(n);
     lines.need("the atom data header");
     for (int i = 0; i < n; ++i) {
@@ -228,6 +245,7 @@ void parse(std::istream& in, gControl& g)
     }
     lines.need_key("the number of bonds", "Number_Bonds:");
     const int nb = lines.count("the number of bonds");
+    lines.check_room(nb, 1, "the last bond line");
     g.set_nbond(nb);
     lines.need("the bond data header");
     for (int b = 0; b < nb; ++b) {
@@ -245,6 +263,8 @@ void parse(std::istream& in, gControl& g)
     const int nc = lines.count("the number of conformers");
     if (nc == 0)
         return;
+    // Each conformer's block holds at least its coordinate and shift lines.
+    lines.check_room(nc, 2LL * n + 2, "the last conformer's block");
     g.set_nconformer(nc);
     g.set_qm_method(rest_after(lines.need("the Gaussian method"), "Gaussian_Method:"));
     g.set_qm_basis(rest_after(lines.need("the Gaussian basis set"), "Gaussian_BasisSet:"));

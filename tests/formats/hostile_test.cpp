@@ -108,6 +108,7 @@ const Case kCases[] = {
     {"turbomole_coord_cut_inside_the_last_atom_reads_2_of_3_atoms.coord", ftype::TURBOMOLE, Outcome::Refused, 0},
     {"mopac_output_cut_inside_the_last_coordinate_row_reads_2_of_3_atoms.out", ftype::MOPAC_OUTPUT, Outcome::Refused, 0},
     {"nwchem_input_tagged_hydrogens_read_as_lone_oxygen.nw", ftype::NWCHEM_INPUT, Outcome::ReadClean, 3},
+    {"gaussian_control_atom_count_1e9_out_of_memory.gctrl", ftype::GAUSS_CONTROL, Outcome::Refused, 0},
 };
 
 class HostileFile : public ::testing::TestWithParam<Case> {};

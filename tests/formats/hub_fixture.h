@@ -10,6 +10,7 @@
 #include "model/elements.h"
 #include "model/fix.h"
 #include "params/atom_k.h"
+#include "qm/gControl.h"
 #include "qm/qmfiles.h"
 #include "support/recording_prompt.h"
 #include "support/store_fixture.h"
@@ -59,6 +60,7 @@ struct Hub : StoreFixture {
     Fixed fixed;
     Compute compute{atom.get(), ff.get(), params.get(), &fixed, nullptr, nullptr};
     Ctkf ctkf;
+    gControl gaussJob{atom.get()};
     std::unique_ptr<Finfo> hub;
     QTemporaryDir tmp;
 
@@ -67,7 +69,7 @@ struct Hub : StoreFixture {
         load_type_rows(*params);
         fixed.init_fixed();
         hub = std::make_unique<Finfo>(atom.get(), ff.get(), params.get(), &fixed, nullptr, nullptr,
-                                      nullptr, nullptr);
+                                      nullptr, &gaussJob);
         wire();
     }
 
