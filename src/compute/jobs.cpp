@@ -5,6 +5,7 @@
 #include "formats/files.h"
 #include "model/atom.h"
 #include "model/progress.h"
+#include "model/xlogp.h"
 #include "model/prompt.h"
 #include "params/field.h"
 #include "terms/derivs.h"
@@ -30,6 +31,7 @@ bool Compute::energy_report(EnergyReport& r)
     r.hof = heat_of_formation;
     r.dipole = compute_dipolemoment();
     r.xlogp = atom->xlogp();
+    r.xlogp_problem = QString::fromStdString(xlogp_problem(*atom));
     r.weight = molecular_weight();
     r.formula = QString::fromStdString(molecular_formula());
     r.estr = deriv->estr;

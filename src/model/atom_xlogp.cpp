@@ -1,35 +1,42 @@
-// Atom-additive octanol/water logP: every atom falls into at most one class by
-// its element, hybridisation and neighbours; logP is the sum of the class
+// Atom-additive octanol/water logP: every atom falls into one class by its
+// element, hybridisation and neighbours; logP is the sum of the class
 // coefficients plus a hydrophobic-carbon term (carbons of only carbon and
 // hydrogen neighbours, no nitrogen or oxygen within three bonds and outside
-// fused ring systems) and two 1,3-halogen terms.
+// fused ring systems), two 1,3-halogen terms, an intramolecular
+// hydrogen-bond term and an ortho-oxygen-pair term. A structure with an atom
+// that no class takes has no logP (NaN, xlogp_problem names the atom).
 
 #include "model/atom.h"
+#include "model/elements.h"
+#include "model/xlogp.h"
 #include "model/pimarks.h"
 #include "params/atom_k.h"
 #include "params/param.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
 
-constexpr int kClasses = 100;
+constexpr int kClasses = kXlogpClasses;
 
 // Coefficients by class; slots that no rule assigns stay 0. Class 57 is the
 // aromatic (pyridine-type) nitrogen; class 60 is the pyrrole-type nitrogen
 // of an azole ring (one with a second nitrogen), with a hydrogen or a
-// substituent, its coefficient fitted to imidazole and 1-methylimidazole
-// (with pyrazole and 1,2,4-triazole, before these had class 62, and class 28
-// at 0.715). Class 62 is that nitrogen
-// beside a pyridine-type ring nitrogen (pyrazole, indazole, benzotriazole,
-// 1,2,4-triazole); its coefficient and that of class 28 (an aromatic C-H
-// between two heteroatoms) are the least-squares fit to pyrimidine,
-// imidazole, 1-methylimidazole, pyrazole, 1,2,4-triazole, indazole and
-// benzotriazole, class 60 held. Class 78, the amide nitrogen without
-// hydrogen of a hydrazide, is the mean residual of antipyrine and
-// aminopyrine.
+// substituent; class 62 is that nitrogen beside a pyridine-type ring
+// nitrogen (pyrazole, indazole, benzotriazole, 1,2,4-triazole). Class 78,
+// the amide nitrogen without hydrogen of a hydrazide, is the mean residual
+// of antipyrine and aminopyrine. Class 79 is the nitro nitrogen (its
+// oxygens take class 45); class 80, the nitrile nitrogen, comes only with
+// its carbon (class 77), whose coefficient holds the group's. The
+// coefficients of classes 13, 28, 47, 51, 60, 62 and 79 and the corrections
+// for hydrophobic carbons, intramolecular hydrogen bonds and ortho oxygen
+// pairs are one least-squares fit to the molecules of
+// tests/data/analysis/xlogp_set.tsv, every other coefficient held
+// (tools/xlogpfit/fit_xlogp.py c13 c28 c47 c51 c60 c62 c79 h hb oo).
 const std::array<double, kClasses>& coefficients()
 {
     static const std::array<double, kClasses> d = [] {
@@ -37,20 +44,20 @@ const std::array<double, kClasses>& coefficients()
         const std::pair<int, double> rows[] = {
             {1, 0.484},   {2, 0.168},   {3, -0.181},  {4, 0.358},   {5, 0.009},
             {6, -0.344},  {7, -0.439},  {8, 0.051},   {9, -0.138},  {10, -0.417},
-            {11, -0.454}, {12, -0.378}, {13, 0.223},  {14, -0.598}, {15, -0.396},
+            {11, -0.454}, {12, -0.378}, {13, -0.282},  {14, -0.598}, {15, -0.396},
             {16, -0.699}, {17, -0.362}, {18, 0.395},  {19, 0.236},  {20, -0.166},
             {21, 1.726},  {22, 0.098},  {23, -0.108}, {24, 1.637},  {25, 1.774},
-            {26, 0.281},  {27, 0.142},  {28, 0.152},  {29, 0.302},  {30, -0.064},
+            {26, 0.281},  {27, 0.142},  {28, 0.052},  {29, 0.302},  {30, -0.064},
             {31, 0.079},  {32, 0.2},    {33, 0.869},  {34, 0.316},  {35, 0.054},
             {36, 0.347},  {37, 0.046},  {38, -0.399}, {39, -0.029}, {40, -0.33},
             {41, 0.397},  {42, 0.068},  {43, 0.327},  {44, -2.057}, {45, 0.218},
-            {46, -0.582}, {47, -0.449}, {48, -0.774}, {49, 0.04},   {50, -0.381},
-            {51, 0.443},  {52, -0.117}, {53, -2.052}, {54, -1.716}, {55, 0.321},
-            {56, -0.921}, {57, -0.493}, {58, 0.119},  {59, 1.192},  {60, -0.647},
-            {61, 0.587},  {62, 0.300},  {63, -0.791}, {64, -0.212}, {65, 0.016},  {66, 0.752},
+            {46, -0.582}, {47, -0.906}, {48, -0.774}, {49, 0.04},   {50, -0.381},
+            {51, 0.350},  {52, -0.117}, {53, -2.052}, {54, -1.716}, {55, 0.321},
+            {56, -0.921}, {57, -0.493}, {58, 0.119},  {59, 1.192},  {60, -0.349},
+            {61, 0.587},  {62, 0.352},  {63, -0.791}, {64, -0.212}, {65, 0.016},  {66, 0.752},
             {67, 1.071},  {68, 0.964},  {69, -1.817}, {70, -1.214}, {71, -0.778},
             {72, 0.493},  {73, 1.01},   {74, 1.187},  {75, 1.489},  {76, -0.802},
-            {77, -0.256}, {78, -0.754},
+            {77, -0.256}, {78, -0.754}, {79, -0.270},    {80, 0.0},
         };
         for (const auto& [k, v] : rows)
             c[k] = v;
@@ -360,6 +367,11 @@ int oxygenClass(const Atom& a, const PiAtoms& pi, int i)
     } else if (t == 7) {
         if (nc == 1) return 44;
         if (nx == 1) return 45;
+    } else if (t == 43 && nx == 1) {
+        // An oxygen of a nitro group, single- or double-bonded to its
+        // nitrogen as the structure happens to be written: an oxygen on a
+        // heteroatom, as that of a sulfonyl group.
+        return 45;
     }
     return -1;
 }
@@ -399,6 +411,9 @@ int nitrogenClass(const Atom& a, const PiAtoms& pi, int i)
         if (nh == 0 && nx >= 1) return 52;
         return -1;
     }
+    // The nitrogen of a nitro group (79) and that of a nitrile (80).
+    if (t == 45) return 79;
+    if (t == 10 && nc == 1) return 80;
     // The pyridine-type nitrogen: two-connected in an aromatic ring.
     if (t == 37 && inAromaticRing(a, pi, i))
         return 57;
@@ -447,11 +462,13 @@ int sulfurClass(const Atom& a, const PiAtoms& pi, int i)
     if (n.o == 1) return 70;
     if (n.doubles == 1) return 69;
     if (n.h == 1) return 66;
+    // The sulfur of an aromatic ring (thiophene, thiazole, phenothiazine's
+    // ring between two benzene rings) is class 68; any other sulfide, in a
+    // chain or in a saturated ring (a penam, thiolane), is class 67.
     if (inSmallRing(a, i)) {
         const int n0 = a.get_iat(i, 0), n1 = a.get_iat(i, 1);
         if (n0 >= 0 && n1 >= 0 && isPi(pi, n0) && isPi(pi, n1))
             return 68;
-        return -1;
     }
     return 67;
 }
@@ -496,7 +513,12 @@ bool nearNitrogenOrOxygen(const Atom& a, int i)
 // in a steroid, a decalin, a tetralin or a bridged bicycle. Their carbons sit
 // in a compact frame with less hydrophobic surface to each than a chain or a
 // single ring gives, and are no hydrophobic carbons.
-std::vector<char> fusedRingAtoms(const Atom& a)
+struct RingAtoms {
+    std::vector<char> inRing;  // atoms of a ring of any size
+    std::vector<char> fused;   // atoms of a ring system of two rings or more
+};
+
+RingAtoms ringAtoms(const Atom& a)
 {
     const int n = a.get_natom();
     std::vector<int> disc(n, -1), low(n, 0), parent(n, -1);
@@ -575,7 +597,93 @@ std::vector<char> fusedRingAtoms(const Atom& a)
             const int r = find(v);
             fused[v] = bonds[r] - atoms[r] + 1 >= 2;
         }
-    return fused;
+    return {inRing, fused};
+}
+
+// Whether atom i carries a hydrogen.
+bool hasHydrogen(const Atom& a, int i)
+{
+    for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+        const int j = a.get_iat(i, s);
+        if (j >= 0 && a.get_atomnum(j) == 1)
+            return true;
+    }
+    return false;
+}
+
+// The acceptors of an intramolecular hydrogen bond: an oxygen bound with
+// order 2 (a carbonyl oxygen), an oxygen of a nitro group, a pyridine-type
+// ring nitrogen.
+bool hydrogenBondAcceptor(const Atom& a, int i)
+{
+    const int z = a.get_atomnum(i), t = a.get_tkf_type(i);
+    return (z == 8 && (t == 7 || t == 43)) || (z == 7 && t == 37);
+}
+
+// The intramolecular hydrogen bonds that close a planar ring of six atoms:
+// a donor D (an N-H or O-H outside any ring) on ring atom X, an sp2 atom Z
+// (or a nitro nitrogen) outside the rings on the neighbouring ring atom Y,
+// and an acceptor A on Z: D-X=Y-Z=A with H-D...A (salicylic acid and its
+// esters and amide, 2-nitrophenol, the fenamates, the enol of piroxicam).
+// Each donor counts once.
+int intramolecularHydrogenBonds(const Atom& a, const std::vector<char>& inRing)
+{
+    int count = 0;
+    for (int d = 0; d < a.get_natom(); ++d) {
+        const int zd = a.get_atomnum(d);
+        if ((zd != 7 && zd != 8) || inRing[d] || !hasHydrogen(a, d))
+            continue;
+        bool found = false;
+        for (int s = 0; s < MAXNEIGHBOURS && !found; ++s) {
+            const int x = a.get_iat(d, s);
+            if (x < 0 || !inRing[x] || a.get_hybrid(x) != 2)
+                continue;
+            for (int t = 0; t < MAXNEIGHBOURS && !found; ++t) {
+                const int y = a.get_iat(x, t);
+                if (y < 0 || y == d || !inRing[y] || a.get_hybrid(y) != 2)
+                    continue;
+                for (int u = 0; u < MAXNEIGHBOURS && !found; ++u) {
+                    const int z = a.get_iat(y, u);
+                    if (z < 0 || z == x || inRing[z] || a.get_atomnum(z) == 1 ||
+                        (a.get_hybrid(z) != 2 && a.get_tkf_type(z) != 45))
+                        continue;
+                    for (int v = 0; v < MAXNEIGHBOURS && !found; ++v) {
+                        const int acc = a.get_iat(z, v);
+                        found = acc >= 0 && acc != y && hydrogenBondAcceptor(a, acc);
+                    }
+                }
+            }
+        }
+        count += found;
+    }
+    return count;
+}
+
+// The pairs of sp3 oxygens (hydroxyl, ether) outside the rings on
+// neighbouring carbons of an aromatic ring (catechol, guaiacol, veratrole and the trimethoxybenzenes):
+// each shields the other's lone pairs from the water less than a lone
+// substituent does.
+int orthoOxygenPairs(const Atom& a, const PiAtoms& pi, const std::vector<char>& inRing)
+{
+    auto oxygenOn = [&](int c) {
+        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+            const int o = a.get_iat(c, s);
+            if (o >= 0 && a.get_atomnum(o) == 8 && a.get_tkf_type(o) == 6 && !inRing[o])
+                return true;
+        }
+        return false;
+    };
+    int pairs = 0;
+    for (int c = 0; c < a.get_natom(); ++c) {
+        if (a.get_atomnum(c) != 6 || !inRing[c] || !oxygenOn(c) || !inAromaticRing(a, pi, c))
+            continue;
+        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+            const int c2 = a.get_iat(c, s);
+            pairs += c2 > c && a.get_atomnum(c2) == 6 && inRing[c2] && oxygenOn(c2) &&
+                     inAromaticRing(a, pi, c2);
+        }
+    }
+    return pairs;
 }
 
 int atomClass(const Atom& a, const PiAtoms& pi, int i)
@@ -610,47 +718,75 @@ int Atom::get_hybrid(int ia) const
     }
 }
 
-double Atom::xlogp() const
+XlogpCounts xlogp_counts(const Atom& a)
 {
-    std::array<int, kClasses> atype{};
-    const PiAtoms pi = pi_atoms(*this);
-    const std::vector<char> fused = fusedRingAtoms(*this);
-    int nhydrophobic = 0;
-    for (int i = 0; i < natom; ++i) {
-        const int k = atomClass(*this, pi, i);
-        if (k < 0)
+    XlogpCounts c;
+    const PiAtoms pi = pi_atoms(a);
+    const RingAtoms rings = ringAtoms(a);
+    const std::vector<char>& fused = rings.fused;
+    for (int i = 0; i < a.get_natom(); ++i) {
+        const int k = atomClass(a, pi, i);
+        if (k < 0) {
+            if (c.unclassified < 0)
+                c.unclassified = i;
             continue;
-        ++atype[k];
-        const bool hydrophobicCarbon =
-            hydrophobicClass(k) && !fused[i] && !nearNitrogenOrOxygen(*this, i);
-        nhydrophobic += hydrophobicCarbon;
+        }
+        ++c.classes[k];
+        c.hydrophobic += hydrophobicClass(k) && !fused[i] && !nearNitrogenOrOxygen(a, i);
     }
-    const auto& datype = coefficients();
-    double total = 0.0;
-    for (int k = 0; k < kClasses; ++k)
-        total += datype[k] * atype[k];
-
-    int n13FX = 0, n13XX = 0;
-    for (int i = 0; i < natom; ++i) {
-        if (atomnum[i] != 6)
+    c.hydrogenBonds = intramolecularHydrogenBonds(a, rings.inRing);
+    c.orthoOxygens = orthoOxygenPairs(a, pi, rings.inRing);
+    for (int i = 0; i < a.get_natom(); ++i) {
+        if (a.get_atomnum(i) != 6)
             continue;
         int nF = 0, nX = 0;
         for (int s = 0; s < MAXNEIGHBOURS; ++s) {
-            const int n = iat[i][s];
+            const int n = a.get_iat(i, s);
             if (n < 0)
                 continue;
-            const int z = atomnum[n];
-            if (z == 9)
-                ++nF;
-            if (z == 17 || z == 35 || z == 53)
-                ++nX;
+            const int z = a.get_atomnum(n);
+            nF += z == 9;
+            nX += z == 17 || z == 35 || z == 53;
         }
-        if ((nF > 0 && nX > 0) || nF > 1)
-            ++n13FX;
-        if (nX > 1 && nF == 0)
-            ++n13XX;
+        c.halogen13FX += (nF > 0 && nX > 0) || nF > 1;
+        c.halogen13XX += nX > 1 && nF == 0;
     }
-    const double hydrophobic = static_cast<double>(0.19f * static_cast<float>(nhydrophobic));
-    const double halogen13 = static_cast<double>(-0.26f * static_cast<float>(n13XX));
-    return ((hydrophobic + total) + 0.08 * n13FX) + halogen13;
+    return c;
 }
+
+// The corrections: per hydrophobic carbon, per carbon with a fluorine and a
+// second halogen, per carbon with two heavier halogens, per intramolecular
+// hydrogen bond, per pair of sp3 oxygens on neighbouring aromatic carbons.
+constexpr float kHydrophobicCarbon = 0.147f;
+constexpr double kHalogenPairFX = 0.08;
+constexpr float kHalogenPairXX = -0.26f;
+constexpr double kHydrogenBond = 0.330;
+constexpr double kOrthoOxygens = -0.570;
+
+double xlogp_value(const XlogpCounts& c)
+{
+    if (c.unclassified >= 0)
+        return std::numeric_limits<double>::quiet_NaN();
+    const auto& datype = coefficients();
+    double total = 0.0;
+    for (int k = 0; k < kClasses; ++k)
+        total += datype[k] * c.classes[k];
+    const double hydrophobic =
+        static_cast<double>(kHydrophobicCarbon * static_cast<float>(c.hydrophobic));
+    const double halogen13 =
+        static_cast<double>(kHalogenPairXX * static_cast<float>(c.halogen13XX));
+    return ((hydrophobic + total) + kHalogenPairFX * c.halogen13FX) + halogen13 +
+           kHydrogenBond * c.hydrogenBonds + kOrthoOxygens * c.orthoOxygens;
+}
+
+std::string xlogp_problem(const Atom& a)
+{
+    const int i = xlogp_counts(a).unclassified;
+    if (i < 0)
+        return {};
+    return "no logP: atom " + std::to_string(i + 1) + " (" +
+           get_element_name(a.get_atomnum(i)) + ", type " + std::to_string(a.get_tkf_type(i)) +
+           ") belongs to no atom class";
+}
+
+double Atom::xlogp() const { return xlogp_value(xlogp_counts(*this)); }

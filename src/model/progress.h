@@ -16,6 +16,7 @@ struct EnergyReport {
     double hof = 0.0;        // heat of formation
     double dipole = 0.0;     // debye
     double xlogp = 0.0;
+    QString xlogp_problem;   // why there is no logP (empty when there is one)
     double weight = 0.0;     // g/mol
     QString formula;
     double estr = 0.0, ebend = 0.0, eopb = 0.0, estrbnd = 0.0, etor = 0.0;

@@ -1,4 +1,5 @@
 #include "model/atom.h"
+#include "model/xlogp.h"
 #include "params/startup.h"
 #include "perception/atomType.h"
 #include "support/store_fixture.h"
@@ -56,7 +57,7 @@ void hydrogens(Atom& atom, int to, int n)
     }
 }
 
-double hydrophobic(int n) { return static_cast<double>(0.19f * static_cast<float>(n)); }
+double hydrophobic(int n) { return static_cast<double>(0.147f * static_cast<float>(n)); }
 
 struct Case {
     const char* name;
@@ -98,7 +99,7 @@ TEST(Xlogp, Ethane)
     build(*s.atom, {{"C", 1}, {"C", 1}}, {{0, 1, 1}});
     hydrogens(*s.atom, 0, 3);
     hydrogens(*s.atom, 1, 3);
-    EXPECT_DOUBLE_EQ(s.atom->xlogp(), 1.6239999952316284);
+    EXPECT_DOUBLE_EQ(s.atom->xlogp(), 1.5379999997615814);
 }
 
 TEST(Xlogp, BenzeneWithAndWithoutPiMarks)
@@ -195,27 +196,51 @@ TEST(Xlogp, AcetoneCarbonylAndAcetonitrile)
     }
 }
 
-TEST(Xlogp, SulfurInAPlainRingAddsNothing)
+// A sulfide sulfur is class 67 in a chain and in a saturated ring alike.
+TEST(Xlogp, SulfideSulfurInAChainOrASaturatedRing)
 {
     StoreFixture open;  // dimethyl sulfide: class 67
     build(*open.atom, {{"C", 1}, {"S", 15}, {"C", 1}}, {{0, 1, 1}, {1, 2, 1}});
     hydrogens(*open.atom, 0, 3);
     hydrogens(*open.atom, 2, 3);
+    EXPECT_NEAR(open.atom->xlogp(), 2 * -0.181 + 1.071 + 6 * 0.046, 1e-12);
 
     StoreFixture ring;  // the same sulfur marked as a five-ring member
     build(*ring.atom, {{"C", 1}, {"S", 15, false, atomflag::RING5}, {"C", 1}},
           {{0, 1, 1}, {1, 2, 1}});
     hydrogens(*ring.atom, 0, 3);
     hydrogens(*ring.atom, 2, 3);
-    EXPECT_NEAR(open.atom->xlogp() - ring.atom->xlogp(), 1.071, 1e-12);
+    EXPECT_NEAR(ring.atom->xlogp(), open.atom->xlogp(), 1e-12);
 }
 
-TEST(Xlogp, Sp2CarbonWithoutDoubleBondAddsNothing)
+// An atom that no class takes leaves the store without a figure, and the
+// message names it: an sp2 carbon without a double bond, an element the
+// classes do not cover.
+TEST(Xlogp, AtomWithoutAClassGivesAMessageNotAFigure)
 {
-    StoreFixture s;
-    build(*s.atom, {{"C", 2}}, {});
-    hydrogens(*s.atom, 0, 3);
-    EXPECT_NEAR(s.atom->xlogp(), 3 * 0.046, 1e-12);
+    struct Case {
+        const char* name;
+        std::vector<A> atoms;
+        std::vector<B> bonds;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"sp2 carbon alone", {{"C", 1}, {"C", 2}}, {{0, 1, 1}},
+         "no logP: atom 2 (C, type 2) belongs to no atom class"},
+        {"silyl", {{"Si", 19}}, {}, "no logP: atom 1 (Si, type 19) belongs to no atom class"},
+    };
+    for (const Case& c : cases) {
+        StoreFixture s;
+        build(*s.atom, c.atoms, c.bonds);
+        hydrogens(*s.atom, 0, 3);
+        EXPECT_TRUE(std::isnan(s.atom->xlogp())) << c.name;
+        EXPECT_EQ(xlogp_problem(*s.atom), c.message) << c.name;
+    }
+    StoreFixture ethane;
+    build(*ethane.atom, {{"C", 1}, {"C", 1}}, {{0, 1, 1}});
+    hydrogens(*ethane.atom, 0, 3);
+    hydrogens(*ethane.atom, 1, 3);
+    EXPECT_EQ(xlogp_problem(*ethane.atom), "");
 }
 
 // The aromatic classes go to the atoms of aromatic rings alone: a conjugated
@@ -324,19 +349,19 @@ TEST(Xlogp, SulfonamideAzoleAmidineAndRingCarbonClasses)
          -0.181 - 0.778 + 2 * 0.218 - 0.381 - 0.064 + 5 * 0.281 + 9 * h},
         // C2 class 28, C4 and C5 class 27, N3 57, N1 60
         {"imidazole", azole5, imidazoleBonds, {1, 1, 0, 1, 1},
-         0.152 + 2 * 0.142 - 0.493 - 0.647 + 4 * h},
+         0.052 + 2 * 0.142 - 0.493 - 0.349 + 4 * h},
         {"1-methylimidazole", methylImidazole, methylImidazoleBonds, {0, 1, 0, 1, 1, 3},
-         0.152 + 2 * 0.142 - 0.493 - 0.647 - 0.181 + 6 * h},
+         0.052 + 2 * 0.142 - 0.493 - 0.349 - 0.181 + 6 * h},
         // C3 and C5 class 27, C4 26, N2 57; N1, beside the pyridine-type N2,
         // class 62 with a hydrogen or a methyl
         {"pyrazole", pyrazole, imidazoleBonds, {1, 0, 1, 1, 1},
-         2 * 0.142 + 0.281 - 0.493 + 0.300 + 4 * h},
+         2 * 0.142 + 0.281 - 0.493 + 0.352 + 4 * h},
         {"1-methylpyrazole", methylPyrazole, methylImidazoleBonds, {0, 0, 1, 1, 1, 3},
-         2 * 0.142 + 0.281 - 0.493 + 0.300 - 0.181 + 6 * h},
+         2 * 0.142 + 0.281 - 0.493 + 0.352 - 0.181 + 6 * h},
         // 1,2,4-triazole: C3 and C5 class 28, N2 and N4 57, N1 62
         {"1,2,4-triazole", {{"N", 9}, {"N", 37}, {"C", 2}, {"N", 37}, {"C", 2}},
          {{0, 1, 1}, {1, 2, 2}, {2, 3, 1}, {3, 4, 2}, {4, 0, 1}}, {1, 0, 1, 0, 1},
-         2 * 0.152 - 2 * 0.493 + 0.300 + 3 * h},
+         2 * 0.052 - 2 * 0.493 + 0.352 + 3 * h},
         // two class 27, two class 26, N 58
         {"pyrrole", pyrrole, {{0, 1, 1}, {1, 2, 2}, {2, 3, 1}, {3, 4, 2}, {4, 0, 1}},
          {1, 1, 1, 1, 1}, 2 * 0.142 + 2 * 0.281 + 0.119 + 5 * h},
@@ -355,7 +380,7 @@ TEST(Xlogp, SulfonamideAzoleAmidineAndRingCarbonClasses)
          0.168 + 1.637 - 2.057 - 0.754 - 0.381 - 2 * 0.181 + 10 * h},
         // methyl class 2, C class 24, =NH 53, NH2 47
         {"acetamidine", {{"C", 1}, {"C", 2}, {"N", 37}, {"N", 9}}, {{0, 1, 1}, {1, 2, 2}, {1, 3, 1}},
-         {3, 0, 1, 2}, 0.168 + 1.637 - 2.052 - 0.449 + 6 * h},
+         {3, 0, 1, 2}, 0.168 + 1.637 - 2.052 - 0.906 + 6 * h},
         // eight class 4, two class 8
         {"decalin", ten, decalin, {2, 2, 2, 2, 1, 1, 2, 2, 2, 2},
          8 * 0.358 + 2 * 0.051 + 18 * h},
@@ -371,7 +396,7 @@ TEST(Xlogp, SulfonamideAzoleAmidineAndRingCarbonClasses)
         // quaternary class 13, methyls 1, ring 29 and five 26; four
         // hydrophobic carbons
         {"tert-butylbenzene", tertButyl, tertButylBonds, {0, 3, 3, 3, 0, 1, 1, 1, 1, 1},
-         0.223 + 3 * 0.484 + 0.302 + 5 * 0.281 + 14 * h + hydrophobic(4)},
+         -0.282 + 3 * 0.484 + 0.302 + 5 * 0.281 + 14 * h + hydrophobic(4)},
         // the alkyne carbons without hydrogen class 36, the methyls beside
         // them 2 (hydrophobic)
         {"2-butyne", {{"C", 1}, {"C", 4}, {"C", 4}, {"C", 1}}, {{0, 1, 1}, {1, 2, 3}, {2, 3, 1}},
@@ -517,8 +542,8 @@ Agreement follows_experiment(const std::string& stem, std::size_t atLeast)
 TEST(Xlogp, ReferenceSetFollowsExperimentWhateverTheMarks)
 {
     const Agreement a = follows_experiment("xlogp_set", 40);
-    // The figures of the present classes: rms 0.30, largest paracetamol +0.74.
-    EXPECT_LE(a.rms, 0.4) << a.table;
+    // The figures of the present classes: rms 0.27, largest paracetamol +0.74.
+    EXPECT_LE(a.rms, 0.3) << a.table;
     EXPECT_LE(a.worst, 1.0) << a.table;
 }
 
@@ -527,14 +552,14 @@ TEST(Xlogp, ReferenceSetFollowsExperimentWhateverTheMarks)
 TEST(Xlogp, DrugSetFollowsExperiment)
 {
     const Agreement a = follows_experiment("xlogp_drugs", 60);
-    // The present figures: rms 0.58, largest trimethoprim +1.42. No molecule
+    // The present figures: rms 0.47, largest sulfathiazole +1.14. No molecule
     // may be off by two log units (a factor of 100 in P): measured values
     // carry a few tenths, and an atom-additive sum without interaction terms
     // misses intramolecular effects of up to about 1.5, but an atom left
     // without its class or given a wrong one (a sulfonamide or an azole
     // nitrogen) has put single drugs out by two to three.
-    EXPECT_LE(a.rms, 0.6) << a.table;
-    EXPECT_LE(a.worst, 2.0) << a.table;
+    EXPECT_LE(a.rms, 0.5) << a.table;
+    EXPECT_LE(a.worst, 1.5) << a.table;
 }
 
 // Azoles, diaminopyrimidines, sulfonylureas, steroids and drugs that no choice
@@ -542,7 +567,18 @@ TEST(Xlogp, DrugSetFollowsExperiment)
 TEST(Xlogp, HeldOutSetFollowsExperiment)
 {
     const Agreement a = follows_experiment("xlogp_heldout", 40);
-    // The present figures: rms 0.89, largest verapamil +3.09.
-    EXPECT_LE(a.rms, 0.9) << a.table;
-    EXPECT_LE(a.worst, 3.2) << a.table;
+    // The present figures: rms 0.75, largest alprazolam +2.20.
+    EXPECT_LE(a.rms, 0.76) << a.table;
+    EXPECT_LE(a.worst, 2.3) << a.table;
+}
+
+// Steroids, sulfonamides and thiazides, azoles, local anaesthetics,
+// tricyclics, benzodiazepines, barbiturates and other drugs kept apart from
+// every choice of class, correction and coefficient.
+TEST(Xlogp, ThirdSetFollowsExperiment)
+{
+    const Agreement a = follows_experiment("xlogp_third", 40);
+    // The present figures: rms 0.66, largest triazolam +2.51.
+    EXPECT_LE(a.rms, 0.67) << a.table;
+    EXPECT_LE(a.worst, 2.6) << a.table;
 }

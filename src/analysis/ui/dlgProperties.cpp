@@ -2,6 +2,7 @@
 
 #include "compute/compute.h"
 #include "model/atom.h"
+#include "model/xlogp.h"
 #include "params/field.h"
 
 #include <QCheckBox>
@@ -74,7 +75,9 @@ void dlgProperties::update()
     dipMom->setText(g(dipole_moment, 6));
     dipVect->setText(QStringLiteral("X: ") + g(dip_x, 3) + QStringLiteral(" Y: ") + g(dip_y, 3) +
                      QStringLiteral(" Z: ") + g(dip_z, 3));
-    xLogp->setText(g(atom->xlogp(), 4));
+    // A structure with an atom that no logP class takes shows why.
+    const std::string logpProblem = xlogp_problem(*atom);
+    xLogp->setText(logpProblem.empty() ? g(atom->xlogp(), 4) : QString::fromStdString(logpProblem));
     hasIR->setChecked(ir_avail);
     hasMO->setChecked(mo_avail);
     hasVCD->setChecked(vcd_avail);

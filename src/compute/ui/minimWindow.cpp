@@ -127,7 +127,8 @@ void minimWindow::writeEnergy(const EnergyReport& r)
                         : (r.field == 1 || r.field == 3) ? tr("Parameters Unavailable")
                                                          : tr("Not Supported"));
     l_DipoleResult->setText(general(r.dipole, 4));
-    l_XlogpResult->setText(general(r.xlogp, 4));
+    // A structure with an atom that no logP class takes shows why.
+    l_XlogpResult->setText(r.xlogp_problem.isEmpty() ? general(r.xlogp, 4) : r.xlogp_problem);
     l_MwResult->setText(general(r.weight, 6));  // as on the properties page
     l_FormResult->setText(r.formula);
     const QString ff = fieldName(r.field);

@@ -75,5 +75,7 @@ TEST_F(PropertiesTest, FieldNamesAndLogP)
         panel.update();
         EXPECT_EQ(panel.value_text(6), row.name) << row.id;
     }
-    EXPECT_EQ(panel.value_text(10), QString::number(s.atom->xlogp(), 'g', 4));
+    // Water's oxygen belongs to no logP class: the page says so instead of a
+    // figure.
+    EXPECT_EQ(panel.value_text(10), "no logP: atom 1 (O, type 6) belongs to no atom class");
 }

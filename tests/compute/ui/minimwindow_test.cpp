@@ -3,6 +3,8 @@
 
 #include <QPushButton>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 class MinimWindowTest : public ::testing::Test {
@@ -118,6 +120,15 @@ TEST_F(MinimWindowTest, EnergyPanelFormats)
         big.weight = 36040.42;
         w.writeEnergy(big);
         EXPECT_EQ(w.value_text(4), "36040.4");
+    }
+    // A structure without a logP shows why in its place.
+    {
+        EnergyReport none;
+        none.field = 8;
+        none.xlogp = std::nan("");
+        none.xlogp_problem = "no logP: atom 2 (Si, type 19) belongs to no atom class";
+        w.writeEnergy(none);
+        EXPECT_EQ(w.value_text(3), none.xlogp_problem);
     }
     // An unknown field keeps the name shown before.
     EnergyReport r;

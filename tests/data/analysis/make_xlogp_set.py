@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Writes the structures of the XLogP checks (tests/analysis/xlogp_test.cpp):
 xlogp_set.sdf from the molecules of xlogp_set.tsv, xlogp_drugs.sdf from
-those of xlogp_drugs.tsv and xlogp_heldout.sdf from those of
-xlogp_heldout.tsv. RDKit (Debian python3-rdkit) embeds each with
+those of xlogp_drugs.tsv, xlogp_heldout.sdf from those of
+xlogp_heldout.tsv and xlogp_third.sdf from those of xlogp_third.tsv. RDKit (Debian python3-rdkit) embeds each with
 hydrogens (ETKDG v3, fixed seed) and minimises it under MMFF94; the record's
 title is the molecule's name. The bonds are written in Kekule form."""
 
@@ -36,6 +36,7 @@ def main():
     write("xlogp_set")
     write("xlogp_drugs")
     write("xlogp_heldout")
+    write("xlogp_third")
 
 
 if __name__ == "__main__":
