@@ -32,11 +32,11 @@ constexpr int kClasses = kXlogpClasses;
 // of antipyrine and aminopyrine. Class 79 is the nitro nitrogen (its
 // oxygens take class 45); class 80, the nitrile nitrogen, comes only with
 // its carbon (class 77), whose coefficient holds the group's. The
-// coefficients of classes 13, 28, 47, 51, 60, 62 and 79 and the corrections
+// coefficients of classes 13, 28, 39, 47, 51, 60, 62 and 79 and the corrections
 // for hydrophobic carbons, intramolecular hydrogen bonds and ortho oxygen
 // pairs are one least-squares fit to the molecules of
 // tests/data/analysis/xlogp_set.tsv, every other coefficient held
-// (tools/xlogpfit/fit_xlogp.py c13 c28 c47 c51 c60 c62 c79 h hb oo).
+// (tools/xlogpfit/fit_xlogp.py c13 c28 c39 c47 c51 c60 c62 c79 h hb oo).
 const std::array<double, kClasses>& coefficients()
 {
     static const std::array<double, kClasses> d = [] {
@@ -49,7 +49,7 @@ const std::array<double, kClasses>& coefficients()
             {21, 1.726},  {22, 0.098},  {23, -0.108}, {24, 1.637},  {25, 1.774},
             {26, 0.281},  {27, 0.142},  {28, 0.052},  {29, 0.302},  {30, -0.064},
             {31, 0.079},  {32, 0.2},    {33, 0.869},  {34, 0.316},  {35, 0.054},
-            {36, 0.347},  {37, 0.046},  {38, -0.399}, {39, -0.029}, {40, -0.33},
+            {36, 0.347},  {37, 0.046},  {38, -0.399}, {39, -0.120}, {40, -0.33},
             {41, 0.397},  {42, 0.068},  {43, 0.327},  {44, -2.057}, {45, 0.218},
             {46, -0.582}, {47, -0.906}, {48, -0.774}, {49, 0.04},   {50, -0.381},
             {51, 0.350},  {52, -0.117}, {53, -2.052}, {54, -1.716}, {55, 0.321},
@@ -57,7 +57,7 @@ const std::array<double, kClasses>& coefficients()
             {61, 0.587},  {62, 0.352},  {63, -0.791}, {64, -0.212}, {65, 0.016},  {66, 0.752},
             {67, 1.071},  {68, 0.964},  {69, -1.817}, {70, -1.214}, {71, -0.778},
             {72, 0.493},  {73, 1.01},   {74, 1.187},  {75, 1.489},  {76, -0.802},
-            {77, -0.256}, {78, -0.754}, {79, -0.270},    {80, 0.0},
+            {77, -0.256}, {78, -0.754}, {79, -0.244},    {80, 0.0},
         };
         for (const auto& [k, v] : rows)
             c[k] = v;
@@ -355,7 +355,10 @@ int carbonClass(const Atom& a, const PiAtoms& pi, int i)
 int oxygenClass(const Atom& a, const PiAtoms& pi, int i)
 {
     const Neighbours n = neighbours(a, pi, i, 4);
-    const int nh = n.h, nc = n.c, nx = n.heavy, npi = n.piC + n.piX;
+    // An sp2 or sp carbon neighbour counts as a pi neighbour, marked or not,
+    // as in the carbon rules: the OH of a carboxylic acid is class 39
+    // whether its carbonyl is conjugated (benzoic acid) or not (acetic acid).
+    const int nh = n.h, nc = n.c, nx = n.heavy, npi = n.piC + n.piX + n.unsaturated;
     const int t = a.get_tkf_type(i);
     if (t == 6) {
         if (nh == 1 && nc == 1 && npi == 0) return 38;
@@ -760,8 +763,17 @@ XlogpCounts xlogp_counts(const Atom& a)
 constexpr float kHydrophobicCarbon = 0.147f;
 constexpr double kHalogenPairFX = 0.08;
 constexpr float kHalogenPairXX = -0.26f;
-constexpr double kHydrogenBond = 0.330;
-constexpr double kOrthoOxygens = -0.570;
+constexpr double kHydrogenBond = 0.408;
+constexpr double kOrthoOxygens = -0.479;
+
+std::vector<int> xlogp_atom_classes(const Atom& a)
+{
+    const PiAtoms pi = pi_atoms(a);
+    std::vector<int> k(static_cast<std::size_t>(a.get_natom()));
+    for (int i = 0; i < a.get_natom(); ++i)
+        k[i] = atomClass(a, pi, i);
+    return k;
+}
 
 double xlogp_value(const XlogpCounts& c)
 {

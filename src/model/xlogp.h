@@ -6,6 +6,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 class Atom;
 
@@ -22,6 +23,9 @@ struct XlogpCounts {
 };
 
 XlogpCounts xlogp_counts(const Atom& a);
+
+// The class of every atom of the store, -1 for an atom that no class takes.
+std::vector<int> xlogp_atom_classes(const Atom& a);
 
 // logP from the counts: NaN when an atom has no class.
 double xlogp_value(const XlogpCounts& c);

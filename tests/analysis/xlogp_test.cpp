@@ -536,13 +536,63 @@ Agreement follows_experiment(const std::string& stem, std::size_t atLeast)
 
 }  // namespace
 
+// The corrections and the classes of the nitro and nitrile groups, counted on
+// structures of the reference sets: an intramolecular hydrogen bond closes a
+// six-ring from an O-H or N-H on a ring atom to an acceptor on the sp2 atom
+// beside it (not from the para position); a pair of sp3 oxygens sits on
+// neighbouring aromatic carbons (not the ring oxygen of morphine's furan).
+TEST(Xlogp, CorrectionsAndGroupClassesOnReferenceStructures)
+{
+    struct Row {
+        const char* stem;
+        const char* name;
+        int hydrogenBonds, orthoOxygens, nitroN, nitrileN, oxygensOnX;
+    };
+    const Row table[] = {
+        {"xlogp_set", "salicylaldehyde", 1, 0, 0, 0, 0},
+        {"xlogp_set", "o_nitrophenol", 1, 0, 1, 0, 2},
+        {"xlogp_set", "p_nitrophenol", 0, 0, 1, 0, 2},
+        {"xlogp_set", "aspirin", 0, 0, 0, 0, 0},
+        {"xlogp_set", "guaiacol", 0, 1, 0, 0, 0},
+        {"xlogp_set", "veratrole", 0, 1, 0, 0, 0},
+        {"xlogp_set", "anisole", 0, 0, 0, 0, 0},
+        {"xlogp_set", "benzonitrile", 0, 0, 0, 1, 0},
+        {"xlogp_drugs", "mefenamic_acid", 1, 0, 0, 0, 0},
+        {"xlogp_drugs", "diclofenac", 0, 0, 0, 0, 0},
+        {"xlogp_drugs", "morphine", 0, 0, 0, 0, 0},
+        {"xlogp_drugs", "trimethoprim", 0, 2, 0, 0, 0},
+        {"xlogp_heldout", "verapamil", 0, 2, 0, 1, 0},
+        {"xlogp_third", "piroxicam", 1, 0, 0, 0, 2},
+    };
+    std::map<std::string, std::vector<std::pair<testmol::Mol, double>>> sets;
+    for (const Row& r : table) {
+        if (!sets.count(r.stem))
+            sets[r.stem] = reference_set(r.stem);
+        const auto& set = sets[r.stem];
+        const auto it = std::find_if(set.begin(), set.end(),
+                                     [&](const auto& m) { return m.first.title == r.name; });
+        ASSERT_NE(it, set.end()) << r.name;
+        StoreFixture s;
+        load_startup_parameters(s.ff.get(), s.params.get(), ".");
+        testmol::add_to_store(*s.atom, it->first);
+        s.atom->typer->type();
+        const XlogpCounts c = xlogp_counts(*s.atom);
+        EXPECT_EQ(c.unclassified, -1) << r.name;
+        EXPECT_EQ(c.hydrogenBonds, r.hydrogenBonds) << r.name;
+        EXPECT_EQ(c.orthoOxygens, r.orthoOxygens) << r.name;
+        EXPECT_EQ(c.classes[79], r.nitroN) << r.name;
+        EXPECT_EQ(c.classes[80], r.nitrileN) << r.name;
+        EXPECT_EQ(c.classes[45], r.oxygensOnX) << r.name;
+    }
+}
+
 // Every molecule of the set gives one figure however its pi atoms happen to
 // be marked (none, every sp2 atom, the automatic marks) and whichever field is
 // current; the figures follow the measured values.
 TEST(Xlogp, ReferenceSetFollowsExperimentWhateverTheMarks)
 {
     const Agreement a = follows_experiment("xlogp_set", 40);
-    // The figures of the present classes: rms 0.27, largest paracetamol +0.74.
+    // The figures of the present classes: rms 0.26, largest paracetamol +0.65.
     EXPECT_LE(a.rms, 0.3) << a.table;
     EXPECT_LE(a.worst, 1.0) << a.table;
 }
@@ -552,14 +602,14 @@ TEST(Xlogp, ReferenceSetFollowsExperimentWhateverTheMarks)
 TEST(Xlogp, DrugSetFollowsExperiment)
 {
     const Agreement a = follows_experiment("xlogp_drugs", 60);
-    // The present figures: rms 0.47, largest sulfathiazole +1.14. No molecule
+    // The present figures: rms 0.47, largest warfarin +1.05. No molecule
     // may be off by two log units (a factor of 100 in P): measured values
     // carry a few tenths, and an atom-additive sum without interaction terms
     // misses intramolecular effects of up to about 1.5, but an atom left
     // without its class or given a wrong one (a sulfonamide or an azole
     // nitrogen) has put single drugs out by two to three.
-    EXPECT_LE(a.rms, 0.5) << a.table;
-    EXPECT_LE(a.worst, 1.5) << a.table;
+    EXPECT_LE(a.rms, 0.48) << a.table;
+    EXPECT_LE(a.worst, 1.1) << a.table;
 }
 
 // Azoles, diaminopyrimidines, sulfonylureas, steroids and drugs that no choice
@@ -567,7 +617,7 @@ TEST(Xlogp, DrugSetFollowsExperiment)
 TEST(Xlogp, HeldOutSetFollowsExperiment)
 {
     const Agreement a = follows_experiment("xlogp_heldout", 40);
-    // The present figures: rms 0.75, largest alprazolam +2.20.
+    // The present figures: rms 0.755, largest alprazolam +2.20.
     EXPECT_LE(a.rms, 0.76) << a.table;
     EXPECT_LE(a.worst, 2.3) << a.table;
 }
@@ -578,7 +628,7 @@ TEST(Xlogp, HeldOutSetFollowsExperiment)
 TEST(Xlogp, ThirdSetFollowsExperiment)
 {
     const Agreement a = follows_experiment("xlogp_third", 40);
-    // The present figures: rms 0.66, largest triazolam +2.51.
-    EXPECT_LE(a.rms, 0.67) << a.table;
+    // The present figures: rms 0.65, largest triazolam +2.51.
+    EXPECT_LE(a.rms, 0.66) << a.table;
     EXPECT_LE(a.worst, 2.6) << a.table;
 }

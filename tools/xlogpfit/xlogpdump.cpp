@@ -3,15 +3,18 @@
 // the atoms of each class and the corrections. The coefficient fit
 // (fit_xlogp.py) reads this output.
 //
-//   xlogpdump IN.sdf PARAMETER_DIR
+//   xlogpdump IN.sdf PARAMETER_DIR [atoms]
 //
 // One line per record:
 //   REC <title> <logP or nan> [c<class>=<count> ...] h=<n> fx=<n> xx=<n> hb=<n> oo=<n>
 // and, for a record with an atom that no class takes, a line
 //   NOCLASS <title> <message>
+// With "atoms", every heavy atom's line ATOM <number> <element> <class>
+// follows its record.
 
 #include "formats/files.h"
 #include "model/atom.h"
+#include "model/elements.h"
 #include "model/fix.h"
 #include "model/xlogp.h"
 #include "params/field.h"
@@ -24,6 +27,8 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstring>
+#include <vector>
 #include <string>
 
 int main(int argc, char** argv)
@@ -34,6 +39,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString in = QString::fromLocal8Bit(argv[1]);
+    const bool atoms = argc > 3 && std::strcmp(argv[3], "atoms") == 0;
 
     QTemporaryDir tmp;
     ForceField ff;
@@ -67,6 +73,13 @@ int main(int argc, char** argv)
                 std::printf(" c%d=%d", i, c.classes[i]);
         std::printf(" h=%d fx=%d xx=%d hb=%d oo=%d\n", c.hydrophobic, c.halogen13FX,
                     c.halogen13XX, c.hydrogenBonds, c.orthoOxygens);
+        if (atoms) {
+            const std::vector<int> k = xlogp_atom_classes(atom);
+            for (int i = 0; i < atom.get_natom(); ++i)
+                if (atom.get_atomnum(i) != 1)
+                    std::printf("ATOM %d %s %d\n", i + 1,
+                                get_element_name(atom.get_atomnum(i)).c_str(), k[i]);
+        }
         if (c.unclassified >= 0)
             std::printf("NOCLASS %s %s\n", title.c_str(), xlogp_problem(atom).c_str());
     }
