@@ -8,8 +8,8 @@
 
 #include "model/atom.h"
 #include "model/elements.h"
-#include "model/xlogp.h"
 #include "model/pimarks.h"
+#include "model/xlogp.h"
 #include "params/atom_k.h"
 #include "params/param.h"
 
@@ -32,9 +32,9 @@ constexpr int kClasses = kXlogpClasses;
 // of antipyrine and aminopyrine. Class 79 is the nitro nitrogen (its
 // oxygens take class 45); class 80, the nitrile nitrogen, comes only with
 // its carbon (class 77), whose coefficient holds the group's. The
-// coefficients of classes 13, 28, 39, 47, 51, 60, 62 and 79 and the corrections
-// for hydrophobic carbons, intramolecular hydrogen bonds and ortho oxygen
-// pairs are one least-squares fit to the molecules of
+// coefficients of classes 13, 28, 39, 47, 51, 60, 62 and 79 and the
+// corrections for hydrophobic carbons, intramolecular hydrogen bonds and
+// ortho oxygen pairs are one least-squares fit to the molecules of
 // tests/data/analysis/xlogp_set.tsv, every other coefficient held
 // (tools/xlogpfit/fit_xlogp.py c13 c28 c39 c47 c51 c60 c62 c79 h hb oo).
 const std::array<double, kClasses>& coefficients()
@@ -44,7 +44,7 @@ const std::array<double, kClasses>& coefficients()
         const std::pair<int, double> rows[] = {
             {1, 0.484},   {2, 0.168},   {3, -0.181},  {4, 0.358},   {5, 0.009},
             {6, -0.344},  {7, -0.439},  {8, 0.051},   {9, -0.138},  {10, -0.417},
-            {11, -0.454}, {12, -0.378}, {13, -0.282},  {14, -0.598}, {15, -0.396},
+            {11, -0.454}, {12, -0.378}, {13, -0.282}, {14, -0.598}, {15, -0.396},
             {16, -0.699}, {17, -0.362}, {18, 0.395},  {19, 0.236},  {20, -0.166},
             {21, 1.726},  {22, 0.098},  {23, -0.108}, {24, 1.637},  {25, 1.774},
             {26, 0.281},  {27, 0.142},  {28, 0.052},  {29, 0.302},  {30, -0.064},
@@ -57,7 +57,7 @@ const std::array<double, kClasses>& coefficients()
             {61, 0.587},  {62, 0.352},  {63, -0.791}, {64, -0.212}, {65, 0.016},  {66, 0.752},
             {67, 1.071},  {68, 0.964},  {69, -1.817}, {70, -1.214}, {71, -0.778},
             {72, 0.493},  {73, 1.01},   {74, 1.187},  {75, 1.489},  {76, -0.802},
-            {77, -0.256}, {78, -0.754}, {79, -0.244},    {80, 0.0},
+            {77, -0.256}, {78, -0.754}, {79, -0.244}, {80, 0.0},
         };
         for (const auto& [k, v] : rows)
             c[k] = v;
@@ -663,9 +663,10 @@ int intramolecularHydrogenBonds(const Atom& a, const std::vector<char>& inRing)
 }
 
 // The pairs of sp3 oxygens (hydroxyl, ether) outside the rings on
-// neighbouring carbons of an aromatic ring (catechol, guaiacol, veratrole and the trimethoxybenzenes):
-// each shields the other's lone pairs from the water less than a lone
-// substituent does.
+// neighbouring carbons of an aromatic ring (catechol, guaiacol, veratrole,
+// the trimethoxybenzenes). Side by side, the two cannot both lie in the
+// ring's plane and conjugate with it: the pair is more polar than two lone
+// substituents (veratrole 1.60 against anisole 2.11).
 int orthoOxygenPairs(const Atom& a, const PiAtoms& pi, const std::vector<char>& inRing)
 {
     auto oxygenOn = [&](int c) {

@@ -187,7 +187,7 @@ TEST(Xlogp, AcetoneCarbonylAndAcetonitrile)
         EXPECT_NEAR(s.atom->xlogp(), 2 * 0.168 + 1.637 - 2.057 + 6 * 0.046, 1e-12);
     }
     {
-        StoreFixture s;  // acetonitrile: nitrile carbon class 77
+        StoreFixture s;  // acetonitrile: nitrile carbon class 77, nitrogen 80 (0)
         build(*s.atom, {{"C", 1}, {"C", 4}, {"N", 10}}, {{0, 1, 1}, {1, 2, 3}});
         hydrogens(*s.atom, 0, 3);
         // the methyl sits on the sp carbon (class 2), two bonds from the
