@@ -24,19 +24,26 @@ namespace {
 constexpr int kClasses = kXlogpClasses;
 
 // Coefficients by class; slots that no rule assigns stay 0. Class 57 is the
-// aromatic (pyridine-type) nitrogen; class 60 is the pyrrole-type nitrogen
-// of an azole ring (one with a second nitrogen), with a hydrogen or a
-// substituent; class 62 is that nitrogen beside a pyridine-type ring
-// nitrogen (pyrazole, indazole, benzotriazole, 1,2,4-triazole). Class 78,
-// the amide nitrogen without hydrogen of a hydrazide, is the mean residual
-// of antipyrine and aminopyrine. Class 79 is the nitro nitrogen (its
-// oxygens take class 45); class 80, the nitrile nitrogen, comes only with
-// its carbon (class 77), whose coefficient holds the group's. The
-// coefficients of classes 13, 28, 39, 47, 51, 60, 62 and 79 and the
-// corrections for hydrophobic carbons, intramolecular hydrogen bonds and
-// ortho oxygen pairs are one least-squares fit to the molecules of
+// aromatic (pyridine-type) nitrogen, class 81 that nitrogen beside a second
+// one; class 60 is the pyrrole-type nitrogen of an azole ring (one with a
+// second nitrogen), with a hydrogen or a substituent; class 62 is that
+// nitrogen beside a pyridine-type ring nitrogen (pyrazole, indazole,
+// benzotriazole, 1,2,4-triazole). Class 33 is the aromatic carbon between
+// two pi heteroatoms that carries a substituent, class 82 the one whose
+// carbon neighbour is a pi atom as well (it keeps the coefficient that
+// class 33 had before the two were told apart). Class 78, the amide
+// nitrogen without hydrogen of a hydrazide, is the mean residual of
+// antipyrine and aminopyrine. Class 79 is the nitro nitrogen (its oxygens
+// take class 45); class 80, the nitrile nitrogen, comes only with its carbon
+// (class 77), whose coefficient holds the group's. The coefficients of
+// classes 28, 33, 39, 47, 51, 60, 62, 79 and 81 and the corrections for
+// hydrophobic carbons, intramolecular hydrogen bonds and ortho oxygen pairs
+// are one least-squares fit to the molecules of
 // tests/data/analysis/xlogp_set.tsv, every other coefficient held
-// (tools/xlogpfit/fit_xlogp.py c13 c28 c39 c47 c51 c60 c62 c79 h hb oo).
+// (tools/xlogpfit/fit_xlogp.py c28 c39 c47 c51 c60 c62 c79 h hb oo c81 c33).
+// Class 13 is held at its fit to tert-butylbenzene: with p-tert-butylphenol
+// it would go to -0.49, and the quaternary ring-fusion carbons of the
+// steroids, which take it too, would come out 0.2 lower still.
 const std::array<double, kClasses>& coefficients()
 {
     static const std::array<double, kClasses> d = [] {
@@ -47,17 +54,18 @@ const std::array<double, kClasses>& coefficients()
             {11, -0.454}, {12, -0.378}, {13, -0.282}, {14, -0.598}, {15, -0.396},
             {16, -0.699}, {17, -0.362}, {18, 0.395},  {19, 0.236},  {20, -0.166},
             {21, 1.726},  {22, 0.098},  {23, -0.108}, {24, 1.637},  {25, 1.774},
-            {26, 0.281},  {27, 0.142},  {28, 0.052},  {29, 0.302},  {30, -0.064},
-            {31, 0.079},  {32, 0.2},    {33, 0.869},  {34, 0.316},  {35, 0.054},
-            {36, 0.347},  {37, 0.046},  {38, -0.399}, {39, -0.120}, {40, -0.33},
+            {26, 0.281},  {27, 0.142},  {28, 0.041},  {29, 0.302},  {30, -0.064},
+            {31, 0.079},  {32, 0.2},    {33, 0.538},  {34, 0.316},  {35, 0.054},
+            {36, 0.347},  {37, 0.046},  {38, -0.399}, {39, -0.180}, {40, -0.33},
             {41, 0.397},  {42, 0.068},  {43, 0.327},  {44, -2.057}, {45, 0.218},
-            {46, -0.582}, {47, -0.906}, {48, -0.774}, {49, 0.04},   {50, -0.381},
+            {46, -0.582}, {47, -0.724}, {48, -0.774}, {49, 0.04},   {50, -0.381},
             {51, 0.350},  {52, -0.117}, {53, -2.052}, {54, -1.716}, {55, 0.321},
-            {56, -0.921}, {57, -0.493}, {58, 0.119},  {59, 1.192},  {60, -0.349},
-            {61, 0.587},  {62, 0.352},  {63, -0.791}, {64, -0.212}, {65, 0.016},  {66, 0.752},
-            {67, 1.071},  {68, 0.964},  {69, -1.817}, {70, -1.214}, {71, -0.778},
-            {72, 0.493},  {73, 1.01},   {74, 1.187},  {75, 1.489},  {76, -0.802},
-            {77, -0.256}, {78, -0.754}, {79, -0.244}, {80, 0.0},
+            {56, -0.921}, {57, -0.493}, {58, 0.119},  {59, 1.192},  {60, -0.343},
+            {61, 0.587},  {62, 0.387},  {63, -0.791}, {64, -0.212}, {65, 0.016},
+            {66, 0.752},  {67, 1.071},  {68, 0.964},  {69, -1.817}, {70, -1.214},
+            {71, -0.778}, {72, 0.493},  {73, 1.01},   {74, 1.187},  {75, 1.489},
+            {76, -0.802}, {77, -0.256}, {78, -0.754}, {79, -0.118}, {80, 0.0},
+            {81, -0.552}, {82, 0.869},
         };
         for (const auto& [k, v] : rows)
             c[k] = v;
@@ -312,7 +320,12 @@ int carbonClass(const Atom& a, const PiAtoms& pi, int i)
             if (c == 2 && x == 1 && pix == 0) return 30;
             if (c == 2 && x == 1 && pix == 1) return 31;
             if (c == 1 && x == 2 && pix == 1 && pic == 1) return 32;
-            if (c == 1 && x == 2 && pix == 2) return 33;
+            // Between two pi heteroatoms: class 33 with a carbon substituent
+            // (the C-2 of a 2-methylimidazole, the C-3 of a
+            // 3-methyl-1,2,4-triazole), class 82 when that carbon is a pi
+            // atom too (the C-4 of a xanthine or a purine at the ring fusion,
+            // a ring carbon that carries a nitro group or an aryl sulfide).
+            if (c == 1 && x == 2 && pix == 2) return pic == 1 ? 82 : 33;
             if (p == 3) return 34;
             // A ring carbon of three heteroatom neighbours, not all of them
             // pi atoms: the C-2 of a pyrimidine, a benzimidazole or a
@@ -395,6 +408,19 @@ bool isCarbonyl(const Atom& a, int c)
     return false;
 }
 
+// Whether pyridine-type nitrogen i has a second one as a neighbour in its
+// aromatic ring.
+bool pyridineNitrogenPair(const Atom& a, const PiAtoms& pi, int i)
+{
+    for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+        const int j = a.get_iat(i, s);
+        if (j >= 0 && a.get_atomnum(j) == 7 && a.get_tkf_type(j) == 37 &&
+            boundNeighbours(a, j) == 2 && inAromaticRing(a, pi, j))
+            return true;
+    }
+    return false;
+}
+
 int nitrogenClass(const Atom& a, const PiAtoms& pi, int i)
 {
     const Neighbours n = neighbours(a, pi, i);
@@ -417,9 +443,12 @@ int nitrogenClass(const Atom& a, const PiAtoms& pi, int i)
     // The nitrogen of a nitro group (79) and that of a nitrile (80).
     if (t == 45) return 79;
     if (t == 10 && nc == 1) return 80;
-    // The pyridine-type nitrogen: two-connected in an aromatic ring.
+    // The pyridine-type nitrogen: two-connected in an aromatic ring; class 81
+    // when a ring neighbour is a second one (pyridazine, the N=N of a
+    // benzotriazole or a 4-substituted 1,2,4-triazole): the two lone pairs
+    // side by side make the pair more polar than two apart.
     if (t == 37 && inAromaticRing(a, pi, i))
-        return 57;
+        return pyridineNitrogenPair(a, pi, i) ? 81 : 57;
     if (t != 9 && t != 37)
         return -1;
     const int partner = doublePartner(a, i, [](int z) { return z >= 6; });
@@ -761,11 +790,11 @@ XlogpCounts xlogp_counts(const Atom& a)
 // The corrections: per hydrophobic carbon, per carbon with a fluorine and a
 // second halogen, per carbon with two heavier halogens, per intramolecular
 // hydrogen bond, per pair of sp3 oxygens on neighbouring aromatic carbons.
-constexpr float kHydrophobicCarbon = 0.147f;
+constexpr float kHydrophobicCarbon = 0.132f;
 constexpr double kHalogenPairFX = 0.08;
 constexpr float kHalogenPairXX = -0.26f;
-constexpr double kHydrogenBond = 0.408;
-constexpr double kOrthoOxygens = -0.479;
+constexpr double kHydrogenBond = 0.404;
+constexpr double kOrthoOxygens = -0.420;
 
 std::vector<int> xlogp_atom_classes(const Atom& a)
 {

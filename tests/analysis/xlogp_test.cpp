@@ -57,7 +57,7 @@ void hydrogens(Atom& atom, int to, int n)
     }
 }
 
-double hydrophobic(int n) { return static_cast<double>(0.147f * static_cast<float>(n)); }
+double hydrophobic(int n) { return static_cast<double>(0.132f * static_cast<float>(n)); }
 
 struct Case {
     const char* name;
@@ -99,7 +99,7 @@ TEST(Xlogp, Ethane)
     build(*s.atom, {{"C", 1}, {"C", 1}}, {{0, 1, 1}});
     hydrogens(*s.atom, 0, 3);
     hydrogens(*s.atom, 1, 3);
-    EXPECT_DOUBLE_EQ(s.atom->xlogp(), 1.5379999997615814);
+    EXPECT_DOUBLE_EQ(s.atom->xlogp(), 1.5079999985694885);
 }
 
 TEST(Xlogp, BenzeneWithAndWithoutPiMarks)
@@ -349,19 +349,32 @@ TEST(Xlogp, SulfonamideAzoleAmidineAndRingCarbonClasses)
          -0.181 - 0.778 + 2 * 0.218 - 0.381 - 0.064 + 5 * 0.281 + 9 * h},
         // C2 class 28, C4 and C5 class 27, N3 57, N1 60
         {"imidazole", azole5, imidazoleBonds, {1, 1, 0, 1, 1},
-         0.052 + 2 * 0.142 - 0.493 - 0.349 + 4 * h},
+         0.041 + 2 * 0.142 - 0.493 - 0.343 + 4 * h},
         {"1-methylimidazole", methylImidazole, methylImidazoleBonds, {0, 1, 0, 1, 1, 3},
-         0.052 + 2 * 0.142 - 0.493 - 0.349 - 0.181 + 6 * h},
+         0.041 + 2 * 0.142 - 0.493 - 0.343 - 0.181 + 6 * h},
         // C3 and C5 class 27, C4 26, N2 57; N1, beside the pyridine-type N2,
         // class 62 with a hydrogen or a methyl
         {"pyrazole", pyrazole, imidazoleBonds, {1, 0, 1, 1, 1},
-         2 * 0.142 + 0.281 - 0.493 + 0.352 + 4 * h},
+         2 * 0.142 + 0.281 - 0.493 + 0.387 + 4 * h},
         {"1-methylpyrazole", methylPyrazole, methylImidazoleBonds, {0, 0, 1, 1, 1, 3},
-         2 * 0.142 + 0.281 - 0.493 + 0.352 - 0.181 + 6 * h},
+         2 * 0.142 + 0.281 - 0.493 + 0.387 - 0.181 + 6 * h},
         // 1,2,4-triazole: C3 and C5 class 28, N2 and N4 57, N1 62
         {"1,2,4-triazole", {{"N", 9}, {"N", 37}, {"C", 2}, {"N", 37}, {"C", 2}},
          {{0, 1, 1}, {1, 2, 2}, {2, 3, 1}, {3, 4, 2}, {4, 0, 1}}, {1, 0, 1, 0, 1},
-         2 * 0.052 - 2 * 0.493 + 0.352 + 3 * h},
+         2 * 0.041 - 2 * 0.493 + 0.387 + 3 * h},
+        // 2-methylimidazole: C2, between the ring nitrogens and carrying the
+        // methyl (class 2), class 33
+        {"2-methylimidazole", methylImidazole,
+         {{0, 1, 1}, {1, 2, 2}, {2, 3, 1}, {3, 4, 2}, {4, 0, 1}, {1, 5, 1}}, {1, 0, 0, 1, 1, 3},
+         0.538 + 2 * 0.142 - 0.493 - 0.343 + 0.168 + 6 * h},
+        // pyridazine: the two ring nitrogens side by side class 81, C3 and
+        // C6 27, C4 and C5 26; pyrimidine's apart, 57
+        {"pyridazine", {{"N", 37}, {"N", 37}, {"C", 2}, {"C", 2}, {"C", 2}, {"C", 2}},
+         {{0, 1, 1}, {1, 2, 2}, {2, 3, 1}, {3, 4, 2}, {4, 5, 1}, {5, 0, 2}}, {0, 0, 1, 1, 1, 1},
+         -2 * 0.552 + 2 * 0.142 + 2 * 0.281 + 4 * h},
+        {"pyrimidine", {{"N", 37}, {"C", 2}, {"N", 37}, {"C", 2}, {"C", 2}, {"C", 2}},
+         {{0, 1, 2}, {1, 2, 1}, {2, 3, 2}, {3, 4, 1}, {4, 5, 2}, {5, 0, 1}}, {0, 1, 0, 1, 1, 1},
+         -2 * 0.493 + 0.041 + 2 * 0.142 + 0.281 + 4 * h},
         // two class 27, two class 26, N 58
         {"pyrrole", pyrrole, {{0, 1, 1}, {1, 2, 2}, {2, 3, 1}, {3, 4, 2}, {4, 0, 1}},
          {1, 1, 1, 1, 1}, 2 * 0.142 + 2 * 0.281 + 0.119 + 5 * h},
@@ -380,7 +393,7 @@ TEST(Xlogp, SulfonamideAzoleAmidineAndRingCarbonClasses)
          0.168 + 1.637 - 2.057 - 0.754 - 0.381 - 2 * 0.181 + 10 * h},
         // methyl class 2, C class 24, =NH 53, NH2 47
         {"acetamidine", {{"C", 1}, {"C", 2}, {"N", 37}, {"N", 9}}, {{0, 1, 1}, {1, 2, 2}, {1, 3, 1}},
-         {3, 0, 1, 2}, 0.168 + 1.637 - 2.052 - 0.906 + 6 * h},
+         {3, 0, 1, 2}, 0.168 + 1.637 - 2.052 - 0.724 + 6 * h},
         // eight class 4, two class 8
         {"decalin", ten, decalin, {2, 2, 2, 2, 1, 1, 2, 2, 2, 2},
          8 * 0.358 + 2 * 0.051 + 18 * h},
@@ -592,7 +605,8 @@ TEST(Xlogp, CorrectionsAndGroupClassesOnReferenceStructures)
 TEST(Xlogp, ReferenceSetFollowsExperimentWhateverTheMarks)
 {
     const Agreement a = follows_experiment("xlogp_set", 40);
-    // The figures of the present classes: rms 0.26, largest paracetamol +0.65.
+    // The figures of the present classes: rms 0.29, largest 2,3-butanediol
+    // +0.72.
     EXPECT_LE(a.rms, 0.3) << a.table;
     EXPECT_LE(a.worst, 1.0) << a.table;
 }
@@ -602,14 +616,14 @@ TEST(Xlogp, ReferenceSetFollowsExperimentWhateverTheMarks)
 TEST(Xlogp, DrugSetFollowsExperiment)
 {
     const Agreement a = follows_experiment("xlogp_drugs", 60);
-    // The present figures: rms 0.47, largest warfarin +1.05. No molecule
+    // The present figures: rms 0.466, largest dexamethasone -1.03. No molecule
     // may be off by two log units (a factor of 100 in P): measured values
     // carry a few tenths, and an atom-additive sum without interaction terms
     // misses intramolecular effects of up to about 1.5, but an atom left
     // without its class or given a wrong one (a sulfonamide or an azole
     // nitrogen) has put single drugs out by two to three.
-    EXPECT_LE(a.rms, 0.48) << a.table;
-    EXPECT_LE(a.worst, 1.1) << a.table;
+    EXPECT_LE(a.rms, 0.47) << a.table;
+    EXPECT_LE(a.worst, 1.05) << a.table;
 }
 
 // Azoles, diaminopyrimidines, sulfonylureas, steroids and drugs that no choice
@@ -617,9 +631,9 @@ TEST(Xlogp, DrugSetFollowsExperiment)
 TEST(Xlogp, HeldOutSetFollowsExperiment)
 {
     const Agreement a = follows_experiment("xlogp_heldout", 40);
-    // The present figures: rms 0.755, largest alprazolam +2.20.
-    EXPECT_LE(a.rms, 0.76) << a.table;
-    EXPECT_LE(a.worst, 2.3) << a.table;
+    // The present figures: rms 0.711, largest triamcinolone -1.80.
+    EXPECT_LE(a.rms, 0.72) << a.table;
+    EXPECT_LE(a.worst, 1.85) << a.table;
 }
 
 // Steroids, sulfonamides and thiazides, azoles, local anaesthetics,
@@ -628,7 +642,7 @@ TEST(Xlogp, HeldOutSetFollowsExperiment)
 TEST(Xlogp, ThirdSetFollowsExperiment)
 {
     const Agreement a = follows_experiment("xlogp_third", 40);
-    // The present figures: rms 0.65, largest triazolam +2.51.
-    EXPECT_LE(a.rms, 0.66) << a.table;
-    EXPECT_LE(a.worst, 2.6) << a.table;
+    // The present figures: rms 0.615, largest triazolam +1.74.
+    EXPECT_LE(a.rms, 0.62) << a.table;
+    EXPECT_LE(a.worst, 1.8) << a.table;
 }
