@@ -15,6 +15,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define LPE_X86 1
+#endif
+
 namespace {
 
 constexpr double RAND_SCALE = 2147483647.0;
@@ -59,6 +64,109 @@ double dihedral(const std::vector<double>& x, const std::vector<double>& y,
     }
     const double e = 57.29578 * std::acos(k);
     return dot(r1, q) < 0.0 ? -e : e;
+}
+
+// The bounds of the pairs a < b of a sweep, in sweep order: a row for each
+// a, its pairs (a, a + 1) to (a, n - 1). The squares are kept apart, so that
+// the search for the pairs out of their bounds reads them alone.
+struct SweepBounds {
+    std::vector<double> lo, up, lo2, up2;
+};
+
+// One pair out of its bounds, at the squared distance r2 of its offsets:
+// the two atoms moved toward the bound it breaks.
+__attribute__((always_inline)) inline void push_pair(const SweepBounds& bd, size_t p, double r2,
+                                                     double eta, double dx, double dy,
+                                                     double dz, double& xa, double& ya,
+                                                     double& za, double& xb, double& yb,
+                                                     double& zb)
+{
+    const double eps = static_cast<double>(1.0e-8f);
+    const double r = std::sqrt(r2);
+    const double f = bd.lo2[p] > r2 ? eta * (bd.lo[p] - r) / (r + eps)
+                                    : eta * (bd.up[p] - r) / (r + eps);
+    xa += f * dx;
+    ya += f * dy;
+    za += f * dz;
+    xb -= f * dx;
+    yb -= f * dy;
+    zb -= f * dz;
+}
+
+// A sweep over every pair in turn, each pair out of its bounds moved at
+// once. The squared distances are summed as (dx dx + dy dy) + dz dz in
+// both versions, and without fused multiply-adds, so that they round alike.
+void sweep_plain(const SweepBounds& bd, int n, double eta, double* x, double* y, double* z)
+{
+    size_t p = 0;
+    for (int a = 0; a < n; ++a) {
+        double xa = x[a], ya = y[a], za = z[a];
+        for (int b = a + 1; b < n; ++b, ++p) {
+            const double dx = xa - x[b], dy = ya - y[b], dz = za - z[b];
+            const double r2 = dx * dx + dy * dy + dz * dz;
+            if (bd.lo2[p] > r2 || r2 > bd.up2[p])
+                push_pair(bd, p, r2, eta, dx, dy, dz, xa, ya, za, x[b], y[b], z[b]);
+        }
+        x[a] = xa;
+        y[a] = ya;
+        z[a] = za;
+    }
+}
+
+#ifdef LPE_X86
+// The same sweep, looking at four pairs at a time for the next one out of
+// its bounds.
+__attribute__((target("avx2"))) void sweep_avx2(const SweepBounds& bd, int n, double eta,
+                                                double* x, double* y, double* z)
+{
+    size_t row = 0;  // the pair (a, a + 1)
+    for (int a = 0; a < n; row += n - 1 - a, ++a) {
+        double xa = x[a], ya = y[a], za = z[a];
+        // The bounds of the pair (a, b) at lo2[b - first], up2[b - first].
+        const int first = a + 1;
+        const double* lo2 = bd.lo2.data() + row;
+        const double* up2 = bd.up2.data() + row;
+        int b = first;
+        while (b < n) {
+            if (b + 4 <= n) {
+                const __m256d dx = _mm256_sub_pd(_mm256_set1_pd(xa), _mm256_loadu_pd(x + b));
+                const __m256d dy = _mm256_sub_pd(_mm256_set1_pd(ya), _mm256_loadu_pd(y + b));
+                const __m256d dz = _mm256_sub_pd(_mm256_set1_pd(za), _mm256_loadu_pd(z + b));
+                const __m256d r2 = _mm256_add_pd(
+                    _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy)),
+                    _mm256_mul_pd(dz, dz));
+                const __m256d out =
+                    _mm256_or_pd(_mm256_cmp_pd(_mm256_loadu_pd(lo2 + (b - first)), r2, _CMP_GT_OQ),
+                                 _mm256_cmp_pd(r2, _mm256_loadu_pd(up2 + (b - first)), _CMP_GT_OQ));
+                const int mask = _mm256_movemask_pd(out);
+                if (mask == 0) {
+                    b += 4;
+                    continue;
+                }
+                b += __builtin_ctz(static_cast<unsigned>(mask));
+            }
+            const double dx = xa - x[b], dy = ya - y[b], dz = za - z[b];
+            const double r2 = dx * dx + dy * dy + dz * dz;
+            if (lo2[b - first] > r2 || r2 > up2[b - first])
+                push_pair(bd, row + (b - first), r2, eta, dx, dy, dz, xa, ya, za, x[b], y[b], z[b]);
+            ++b;
+        }
+        x[a] = xa;
+        y[a] = ya;
+        z[a] = za;
+    }
+}
+#endif
+
+using Sweep = void (*)(const SweepBounds&, int, double, double*, double*, double*);
+
+Sweep sweep_kernel()
+{
+#ifdef LPE_X86
+    if (__builtin_cpu_supports("avx2"))
+        return sweep_avx2;
+#endif
+    return sweep_plain;
 }
 
 }  // namespace
@@ -314,57 +422,28 @@ bool lpe::wrong_sign(int k, const std::vector<double>& x, const std::vector<doub
 
 void lpe::run_pass(std::vector<double>& x, std::vector<double>& y, std::vector<double>& z)
 {
-    const double eps = static_cast<double>(1.0e-8f);
     const double delta = static_cast<double>(0.9f / 5.0f);
     const double pairs = n * (n - 1) / 2.0;
     const double nu = std::max(0.9, 1.0 - 8.0 * nchiral / (nchiral + pairs));
-    // The bounds of the pairs a < b in the order of the sweeps, with their
-    // squares: a pair within its bounds (most of them, soon) costs no root.
-    struct Bound {
-        double lo, up, lo2, up2;
-    };
-    std::vector<Bound> bounds;
-    bounds.reserve(static_cast<size_t>(pairs));
+    SweepBounds bd;
+    const size_t npairs = static_cast<size_t>(n) * (n - 1) / 2;
+    for (auto* v : {&bd.lo, &bd.up, &bd.lo2, &bd.up2})
+        v->reserve(npairs);
     for (int a = 0; a < n; ++a)
         for (int b = a + 1; b < n; ++b) {
             const double L = dstmat[idx(b, a)], U = dstmat[idx(a, b)];
-            bounds.push_back({L, U, L * L, U * U});
+            bd.lo.push_back(L);
+            bd.up.push_back(U);
+            bd.lo2.push_back(L * L);
+            bd.up2.push_back(U * U);
         }
+    const Sweep sweep = sweep_kernel();
     double lambda = 1.0;
     for (int cycle = 0; cycle < 5; ++cycle) {
         for (int step = 0; step < n; ++step) {
             const double rho = draw();
             if (rho < nu) {
-                const double eta = 0.5 * lambda;
-                const Bound* bound = bounds.data();
-                for (int a = 0; a < n; ++a) {
-                    double xa = x[a], ya = y[a], za = z[a];
-                    for (int b = a + 1; b < n; ++b, ++bound) {
-                        const double dx = xa - x[b];
-                        const double dy = ya - y[b];
-                        const double dz = za - z[b];
-                        const double r2 = dx * dx + dy * dy + dz * dz;
-                        double f;
-                        if (bound->lo2 > r2) {
-                            const double r = std::sqrt(r2);
-                            f = eta * (bound->lo - r) / (r + eps);
-                        } else if (r2 > bound->up2) {
-                            const double r = std::sqrt(r2);
-                            f = eta * (bound->up - r) / (r + eps);
-                        } else {
-                            continue;
-                        }
-                        xa += f * dx;
-                        ya += f * dy;
-                        za += f * dz;
-                        x[b] -= f * dx;
-                        y[b] -= f * dy;
-                        z[b] -= f * dz;
-                    }
-                    x[a] = xa;
-                    y[a] = ya;
-                    z[a] = za;
-                }
+                sweep(bd, n, 0.5 * lambda, x.data(), y.data(), z.data());
             } else if (nchiral > 0) {
                 const int k = static_cast<int>(nchiral * draw());
                 if (k >= 0 && k < nchiral && k < static_cast<int>(swap.size())
