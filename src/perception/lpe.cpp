@@ -127,29 +127,38 @@ __attribute__((target("avx2"))) void sweep_avx2(const SweepBounds& bd, int n, do
         const double* lo2 = bd.lo2.data() + row;
         const double* up2 = bd.up2.data() + row;
         int b = first;
-        while (b < n) {
-            if (b + 4 <= n) {
-                const __m256d dx = _mm256_sub_pd(_mm256_set1_pd(xa), _mm256_loadu_pd(x + b));
-                const __m256d dy = _mm256_sub_pd(_mm256_set1_pd(ya), _mm256_loadu_pd(y + b));
-                const __m256d dz = _mm256_sub_pd(_mm256_set1_pd(za), _mm256_loadu_pd(z + b));
-                const __m256d r2 = _mm256_add_pd(
-                    _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy)),
-                    _mm256_mul_pd(dz, dz));
-                const __m256d out =
-                    _mm256_or_pd(_mm256_cmp_pd(_mm256_loadu_pd(lo2 + (b - first)), r2, _CMP_GT_OQ),
-                                 _mm256_cmp_pd(r2, _mm256_loadu_pd(up2 + (b - first)), _CMP_GT_OQ));
-                const int mask = _mm256_movemask_pd(out);
-                if (mask == 0) {
-                    b += 4;
-                    continue;
-                }
-                b += __builtin_ctz(static_cast<unsigned>(mask));
+        while (b + 4 <= n) {
+            const __m256d dx = _mm256_sub_pd(_mm256_set1_pd(xa), _mm256_loadu_pd(x + b));
+            const __m256d dy = _mm256_sub_pd(_mm256_set1_pd(ya), _mm256_loadu_pd(y + b));
+            const __m256d dz = _mm256_sub_pd(_mm256_set1_pd(za), _mm256_loadu_pd(z + b));
+            const __m256d r2 = _mm256_add_pd(
+                _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy)), _mm256_mul_pd(dz, dz));
+            const __m256d out =
+                _mm256_or_pd(_mm256_cmp_pd(_mm256_loadu_pd(lo2 + (b - first)), r2, _CMP_GT_OQ),
+                             _mm256_cmp_pd(r2, _mm256_loadu_pd(up2 + (b - first)), _CMP_GT_OQ));
+            const int mask = _mm256_movemask_pd(out);
+            if (mask == 0) {
+                b += 4;
+                continue;
             }
+            // The first pair out of its bounds, from its lane; the pairs
+            // after it are looked at again from the moved point.
+            const int k = __builtin_ctz(static_cast<unsigned>(mask));
+            alignas(32) double lane[4][4];
+            _mm256_store_pd(lane[0], dx);
+            _mm256_store_pd(lane[1], dy);
+            _mm256_store_pd(lane[2], dz);
+            _mm256_store_pd(lane[3], r2);
+            b += k;
+            push_pair(bd, row + (b - first), lane[3][k], eta, lane[0][k], lane[1][k], lane[2][k],
+                      xa, ya, za, x[b], y[b], z[b]);
+            ++b;
+        }
+        for (; b < n; ++b) {
             const double dx = xa - x[b], dy = ya - y[b], dz = za - z[b];
             const double r2 = dx * dx + dy * dy + dz * dz;
             if (lo2[b - first] > r2 || r2 > up2[b - first])
                 push_pair(bd, row + (b - first), r2, eta, dx, dy, dz, xa, ya, za, x[b], y[b], z[b]);
-            ++b;
         }
         x[a] = xa;
         y[a] = ya;
