@@ -15,11 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#define LPE_X86 1
-#endif
-
 namespace {
 
 constexpr double RAND_SCALE = 2147483647.0;
@@ -66,9 +61,9 @@ double dihedral(const std::vector<double>& x, const std::vector<double>& y,
     return dot(r1, q) < 0.0 ? -e : e;
 }
 
-// The bounds of the pairs a < b of a sweep, in sweep order: a row for each
-// a, its pairs (a, a + 1) to (a, n - 1). The squares are kept apart, so that
-// the search for the pairs out of their bounds reads them alone.
+// The bounds of the pairs a < b of a sweep, a row for each a, its pairs
+// (a, a + 1) to (a, n - 1), with their squares: a pair within its bounds
+// (most of them, soon) costs no root.
 struct SweepBounds {
     std::vector<double> lo, up, lo2, up2;
 };
@@ -94,88 +89,43 @@ __attribute__((always_inline)) inline void push_pair(const SweepBounds& bd, size
 }
 
 // A sweep over every pair in turn, each pair out of its bounds moved at
-// once. The squared distances are summed as (dx dx + dy dy) + dz dz in
-// both versions, and without fused multiply-adds, so that they round alike.
-void sweep_plain(const SweepBounds& bd, int n, double eta, double* x, double* y, double* z)
+// once, two rows a and a + 1 at a time: the pair (a, a + 1) first, then
+// for each b the pairs (a, b) and (a + 1, b) in turn. Each pair still meets
+// its atoms as the order of one row after another leaves them (a pair taken
+// ahead of others shares no atom with those), and the two rows' moves, each
+// waiting on the one before it in its row, overlap.
+void sweep(const SweepBounds& bd, int n, double eta, double* x, double* y, double* z)
 {
-    size_t p = 0;
-    for (int a = 0; a < n; ++a) {
-        double xa = x[a], ya = y[a], za = z[a];
-        for (int b = a + 1; b < n; ++b, ++p) {
-            const double dx = xa - x[b], dy = ya - y[b], dz = za - z[b];
-            const double r2 = dx * dx + dy * dy + dz * dz;
-            if (bd.lo2[p] > r2 || r2 > bd.up2[p])
-                push_pair(bd, p, r2, eta, dx, dy, dz, xa, ya, za, x[b], y[b], z[b]);
-        }
-        x[a] = xa;
-        y[a] = ya;
-        z[a] = za;
-    }
-}
-
-#ifdef LPE_X86
-// The same sweep, looking at four pairs at a time for the next one out of
-// its bounds.
-__attribute__((target("avx2"))) void sweep_avx2(const SweepBounds& bd, int n, double eta,
-                                                double* x, double* y, double* z)
-{
+    auto visit = [&](size_t p, double& xa, double& ya, double& za, double& xb, double& yb,
+                     double& zb) {
+        const double dx = xa - xb, dy = ya - yb, dz = za - zb;
+        const double r2 = dx * dx + dy * dy + dz * dz;
+        if (bd.lo2[p] > r2 || r2 > bd.up2[p])
+            push_pair(bd, p, r2, eta, dx, dy, dz, xa, ya, za, xb, yb, zb);
+    };
     size_t row = 0;  // the pair (a, a + 1)
-    for (int a = 0; a < n; row += n - 1 - a, ++a) {
+    // A last row of its own holds no pairs.
+    for (int a = 0; a + 1 < n; a += 2) {
+        const size_t next = row + (n - 1 - a);  // the pair (a + 1, a + 2)
         double xa = x[a], ya = y[a], za = z[a];
-        // The bounds of the pair (a, b) at lo2[b - first], up2[b - first].
-        const int first = a + 1;
-        const double* lo2 = bd.lo2.data() + row;
-        const double* up2 = bd.up2.data() + row;
-        int b = first;
-        while (b + 4 <= n) {
-            const __m256d dx = _mm256_sub_pd(_mm256_set1_pd(xa), _mm256_loadu_pd(x + b));
-            const __m256d dy = _mm256_sub_pd(_mm256_set1_pd(ya), _mm256_loadu_pd(y + b));
-            const __m256d dz = _mm256_sub_pd(_mm256_set1_pd(za), _mm256_loadu_pd(z + b));
-            const __m256d r2 = _mm256_add_pd(
-                _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy)), _mm256_mul_pd(dz, dz));
-            const __m256d out =
-                _mm256_or_pd(_mm256_cmp_pd(_mm256_loadu_pd(lo2 + (b - first)), r2, _CMP_GT_OQ),
-                             _mm256_cmp_pd(r2, _mm256_loadu_pd(up2 + (b - first)), _CMP_GT_OQ));
-            const int mask = _mm256_movemask_pd(out);
-            if (mask == 0) {
-                b += 4;
-                continue;
-            }
-            // The first pair out of its bounds, from its lane; the pairs
-            // after it are looked at again from the moved point.
-            const int k = __builtin_ctz(static_cast<unsigned>(mask));
-            alignas(32) double lane[4][4];
-            _mm256_store_pd(lane[0], dx);
-            _mm256_store_pd(lane[1], dy);
-            _mm256_store_pd(lane[2], dz);
-            _mm256_store_pd(lane[3], r2);
-            b += k;
-            push_pair(bd, row + (b - first), lane[3][k], eta, lane[0][k], lane[1][k], lane[2][k],
-                      xa, ya, za, x[b], y[b], z[b]);
-            ++b;
-        }
-        for (; b < n; ++b) {
-            const double dx = xa - x[b], dy = ya - y[b], dz = za - z[b];
-            const double r2 = dx * dx + dy * dy + dz * dz;
-            if (lo2[b - first] > r2 || r2 > up2[b - first])
-                push_pair(bd, row + (b - first), r2, eta, dx, dy, dz, xa, ya, za, x[b], y[b], z[b]);
+        double xc = x[a + 1], yc = y[a + 1], zc = z[a + 1];
+        visit(row, xa, ya, za, xc, yc, zc);
+        for (int b = a + 2; b < n; ++b) {
+            double xb = x[b], yb = y[b], zb = z[b];
+            visit(row + (b - a - 1), xa, ya, za, xb, yb, zb);
+            visit(next + (b - a - 2), xc, yc, zc, xb, yb, zb);
+            x[b] = xb;
+            y[b] = yb;
+            z[b] = zb;
         }
         x[a] = xa;
         y[a] = ya;
         z[a] = za;
+        x[a + 1] = xc;
+        y[a + 1] = yc;
+        z[a + 1] = zc;
+        row = next + (n - 2 - a);
     }
-}
-#endif
-
-using Sweep = void (*)(const SweepBounds&, int, double, double*, double*, double*);
-
-Sweep sweep_kernel()
-{
-#ifdef LPE_X86
-    if (__builtin_cpu_supports("avx2"))
-        return sweep_avx2;
-#endif
-    return sweep_plain;
 }
 
 }  // namespace
@@ -446,7 +396,6 @@ void lpe::run_pass(std::vector<double>& x, std::vector<double>& y, std::vector<d
             bd.lo2.push_back(L * L);
             bd.up2.push_back(U * U);
         }
-    const Sweep sweep = sweep_kernel();
     double lambda = 1.0;
     for (int cycle = 0; cycle < 5; ++cycle) {
         for (int step = 0; step < n; ++step) {
