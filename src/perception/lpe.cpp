@@ -61,12 +61,13 @@ double dihedral(const std::vector<double>& x, const std::vector<double>& y,
     return dot(r1, q) < 0.0 ? -e : e;
 }
 
-// The bounds of the pairs a < b of a sweep, a row for each a, its pairs
-// (a, a + 1) to (a, n - 1), with their squares: a pair within its bounds
-// (most of them, soon) costs no root.
-struct SweepBounds {
-    std::vector<double> lo, up, lo2, up2;
+// The bounds of a pair with their squares: a pair within its bounds (most
+// of them, soon) costs no root. A sweep's are those of the pairs a < b, a
+// row for each a, its pairs (a, a + 1) to (a, n - 1).
+struct Bound {
+    double lo, up, lo2, up2;
 };
+using SweepBounds = std::vector<Bound>;
 
 // One pair out of its bounds, at the squared distance r2 of its offsets:
 // the two atoms moved toward the bound it breaks.
@@ -78,8 +79,8 @@ __attribute__((always_inline)) inline void push_pair(const SweepBounds& bd, size
 {
     const double eps = static_cast<double>(1.0e-8f);
     const double r = std::sqrt(r2);
-    const double f = bd.lo2[p] > r2 ? eta * (bd.lo[p] - r) / (r + eps)
-                                    : eta * (bd.up[p] - r) / (r + eps);
+    const double f = bd[p].lo2 > r2 ? eta * (bd[p].lo - r) / (r + eps)
+                                    : eta * (bd[p].up - r) / (r + eps);
     xa += f * dx;
     ya += f * dy;
     za += f * dz;
@@ -100,7 +101,7 @@ void sweep(const SweepBounds& bd, int n, double eta, double* x, double* y, doubl
                      double& zb) {
         const double dx = xa - xb, dy = ya - yb, dz = za - zb;
         const double r2 = dx * dx + dy * dy + dz * dz;
-        if (bd.lo2[p] > r2 || r2 > bd.up2[p])
+        if (bd[p].lo2 > r2 || r2 > bd[p].up2)
             push_pair(bd, p, r2, eta, dx, dy, dz, xa, ya, za, xb, yb, zb);
     };
     size_t row = 0;  // the pair (a, a + 1)
@@ -386,15 +387,11 @@ void lpe::run_pass(std::vector<double>& x, std::vector<double>& y, std::vector<d
     const double nu = std::max(0.9, 1.0 - 8.0 * nchiral / (nchiral + pairs));
     SweepBounds bd;
     const size_t npairs = static_cast<size_t>(n) * (n - 1) / 2;
-    for (auto* v : {&bd.lo, &bd.up, &bd.lo2, &bd.up2})
-        v->reserve(npairs);
+    bd.reserve(npairs);
     for (int a = 0; a < n; ++a)
         for (int b = a + 1; b < n; ++b) {
             const double L = dstmat[idx(b, a)], U = dstmat[idx(a, b)];
-            bd.lo.push_back(L);
-            bd.up.push_back(U);
-            bd.lo2.push_back(L * L);
-            bd.up2.push_back(U * U);
+            bd.push_back({L, U, L * L, U * U});
         }
     double lambda = 1.0;
     for (int cycle = 0; cycle < 5; ++cycle) {
