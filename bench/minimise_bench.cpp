@@ -13,7 +13,7 @@
 //   minimise_bench smiles FILE.smi [ENERGIES]
 //       times SMILES to a minimised structure: the read (hydrogens,
 //       embedding, clean-up), the MMFF94 set-up and the minimisation of
-//       every line.
+//       every line; the totals give the reads' share apart.
 //
 // Times are processor seconds of the process (single-threaded), so that
 // the other work of a shared machine counts less; bench/rdkit_minimise.py
@@ -130,7 +130,7 @@ int main(int argc, char** argv)
     if (argc > 3)
         energies.open(argv[3]);
     const int nstr = e.hub.get_numstr();
-    double total = 0.0;
+    double total = 0.0, reading = 0.0;
     long grads = 0, hess = 0;
     int done = 0, atoms = 0;
     for (int k = 1; k <= nstr; ++k) {
@@ -139,6 +139,7 @@ int main(int argc, char** argv)
             std::printf("structure %d: not read\n", k);
             continue;
         }
+        const double tRead = cpu_seconds() - t0;
         if (!e.setup()) {
             e.compute.end_calculation();
             std::printf("%s: not set up\n", e.atom.get_struct_title().c_str());
@@ -157,13 +158,17 @@ int main(int argc, char** argv)
             energies << e.atom.get_struct_title() << ' ' << std::fixed << emin << '\n';
         e.compute.end_calculation();
         total += t;
+        reading += tRead;
         grads += ng;
         hess += nh;
         atoms += e.atom.get_natom();
         ++done;
     }
-    std::printf("# %s %d of %d structures (%d atoms): %.3f s, %ld gradients, %ld hessians\n",
+    std::printf("# %s %d of %d structures (%d atoms): %.3f s, %ld gradients, %ld hessians",
                 from_smiles ? "SMILES to minimised" : "minimisation", done, nstr, atoms, total,
                 grads, hess);
+    if (from_smiles)
+        std::printf("; the reads %.3f s", reading);
+    std::printf("\n");
     return 0;
 }

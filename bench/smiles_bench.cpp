@@ -27,7 +27,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -157,6 +159,17 @@ int main(int argc, char** argv)
         int missed = 0, failed = 0, natoms = 0;
         double sum = 0;
         std::vector<double> each;
+        // FNV-1a over the bits of every coordinate made: a build that moves
+        // any atom in any digit prints another digest.
+        std::uint64_t digest = 1469598103934665603ull;
+        auto mix = [&digest](double v) {
+            std::uint64_t bits = 0;
+            std::memcpy(&bits, &v, sizeof bits);
+            for (int b = 0; b < 8; ++b) {
+                digest ^= (bits >> (8 * b)) & 0xffu;
+                digest *= 1099511628211ull;
+            }
+        };
         std::srand(1);
         for (const std::string& l : lines) {
             hub.clear_atom_data();
@@ -164,6 +177,11 @@ int main(int argc, char** argv)
             ReadSmiles r(&atom, &params, l);
             each.push_back(seconds_since(t0));
             sum += each.back();
+            for (int i = 0; i < atom.get_natom(); ++i) {
+                mix(atom.get_x(i));
+                mix(atom.get_y(i));
+                mix(atom.get_z(i));
+            }
             failed += r.ok() ? 0 : 1;
             // The records number the last fragment's atoms from its first.
             const bool one = l.substr(0, l.find_first_of(" \t")).find('.') == std::string::npos;
@@ -186,6 +204,8 @@ int main(int argc, char** argv)
                     "missed\n",
                     lines.size(), argv[4], natoms, sum, sum / std::max<size_t>(1, lines.size()),
                     median, failed, missed);
+        std::printf("smiles_bench: coordinates digest %016llx\n",
+                    static_cast<unsigned long long>(digest));
     }
     return 0;
 }

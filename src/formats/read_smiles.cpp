@@ -322,7 +322,11 @@ bool ReadSmiles::fail(const QString& text)
 bool ReadSmiles::read_fragment(const std::string& text, int firstIndex)
 {
     first = firstIndex;
-    work = std::make_unique<Atom>(atom->param, atom->ffield);
+    // Room for the atoms the text can name with their hydrogens (an atom of
+    // one character and four hydrogens at most), so that a fragment does not
+    // clear a whole store's worth of slots.
+    const int room = static_cast<int>(std::min<size_t>(text.size(), kMaxAtoms)) * 5 + 20;
+    work = std::make_unique<Atom>(atom->param, atom->ffield, room);
     work->init();
     if (!parse_smiles(text))
         return false;

@@ -43,9 +43,11 @@ StoreName AtomStoreData::make_name(const std::string& s)
     return StoreName::long_name(place);
 }
 
-Atom::Atom(Parameters* inParam, ForceField* inF) : param(inParam), ffield(inF)
+Atom::Atom(Parameters* inParam, ForceField* inF) : Atom(inParam, inF, BLOCK) {}
+
+Atom::Atom(Parameters* inParam, ForceField* inF, int capacity) : param(inParam), ffield(inF)
 {
-    MAXATOM = BLOCK;
+    MAXATOM = std::max(capacity, 16);
     natom = 0;
     nmolecule = 0;
     current_molecule = 0;

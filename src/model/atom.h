@@ -292,6 +292,9 @@ public:
     void restore_store(const Saved& s);
 
     Atom(Parameters* inParam, ForceField* inF);
+    // A store made with room for `capacity` atoms (a scratch store of a
+    // known size); it grows as any store does when more are added.
+    Atom(Parameters* inParam, ForceField* inF, int capacity);
     ~Atom();
     Atom(const Atom&) = delete;
     Atom& operator=(const Atom&) = delete;

@@ -11,6 +11,11 @@
 #include <utility>
 #include <vector>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define CLEAN_X86 1
+#endif
+
 namespace perception {
 
 namespace {
@@ -830,20 +835,142 @@ double energy(const Terms& t, const std::vector<Pair>& repulsive, const std::vec
     return e;
 }
 
+// The vector arithmetic of the minimiser on arrays of n doubles, with
+// Eigen's two-lane vectors or, where the processor has AVX2, four lanes.
+// Each element is rounded alike in both (no fused multiply-adds), and the
+// four-lane dot product adds in Eigen's order: the products of indices 4k
+// and 4k + 1 in one sum and of 4k + 2 and 4k + 3 in another, the two sums
+// added, then the pair and the single product left over. A step comes out
+// the same on every processor.
+using Vec = Eigen::VectorXd;
+using VecMap = Eigen::Map<Vec>;
+using ConstVecMap = Eigen::Map<const Vec>;
+
+double dot_eigen(const double* a, const double* b, Eigen::Index n)
+{
+    return ConstVecMap(a, n).dot(ConstVecMap(b, n));
+}
+
+// y += s x
+void add_scaled_eigen(double* y, double s, const double* x, Eigen::Index n)
+{
+    VecMap(y, n) += s * ConstVecMap(x, n);
+}
+
+// out = a - s b
+void sub_scaled_eigen(double* out, const double* a, double s, const double* b, Eigen::Index n)
+{
+    VecMap(out, n) = ConstVecMap(a, n) - s * ConstVecMap(b, n);
+}
+
+// out = a - b
+void difference_eigen(double* out, const double* a, const double* b, Eigen::Index n)
+{
+    VecMap(out, n) = ConstVecMap(a, n) - ConstVecMap(b, n);
+}
+
+#ifdef CLEAN_X86
+__attribute__((target("avx2"))) double dot_avx2(const double* a, const double* b,
+                                                Eigen::Index n)
+{
+    if (n < 4)
+        return dot_eigen(a, b, n);
+    const Eigen::Index end4 = n / 4 * 4;
+    __m256d acc = _mm256_mul_pd(_mm256_loadu_pd(a), _mm256_loadu_pd(b));
+    for (Eigen::Index i = 4; i < end4; i += 4)
+        acc = _mm256_add_pd(acc, _mm256_mul_pd(_mm256_loadu_pd(a + i), _mm256_loadu_pd(b + i)));
+    __m128d two = _mm_add_pd(_mm256_castpd256_pd128(acc), _mm256_extractf128_pd(acc, 1));
+    Eigen::Index i = end4;
+    if (n - i >= 2) {
+        two = _mm_add_pd(two, _mm_mul_pd(_mm_loadu_pd(a + i), _mm_loadu_pd(b + i)));
+        i += 2;
+    }
+    double r = _mm_cvtsd_f64(_mm_add_sd(two, _mm_unpackhi_pd(two, two)));
+    if (i < n)
+        r = r + a[i] * b[i];
+    return r;
+}
+
+__attribute__((target("avx2"))) void add_scaled_avx2(double* y, double s, const double* x,
+                                                     Eigen::Index n)
+{
+    const __m256d sv = _mm256_set1_pd(s);
+    Eigen::Index i = 0;
+    for (; i + 4 <= n; i += 4)
+        _mm256_storeu_pd(y + i, _mm256_add_pd(_mm256_loadu_pd(y + i),
+                                              _mm256_mul_pd(sv, _mm256_loadu_pd(x + i))));
+    for (; i < n; ++i)
+        y[i] = y[i] + s * x[i];
+}
+
+__attribute__((target("avx2"))) void sub_scaled_avx2(double* out, const double* a, double s,
+                                                     const double* b, Eigen::Index n)
+{
+    const __m256d sv = _mm256_set1_pd(s);
+    Eigen::Index i = 0;
+    for (; i + 4 <= n; i += 4)
+        _mm256_storeu_pd(out + i, _mm256_sub_pd(_mm256_loadu_pd(a + i),
+                                                _mm256_mul_pd(sv, _mm256_loadu_pd(b + i))));
+    for (; i < n; ++i)
+        out[i] = a[i] - s * b[i];
+}
+
+__attribute__((target("avx2"))) void difference_avx2(double* out, const double* a,
+                                                     const double* b, Eigen::Index n)
+{
+    Eigen::Index i = 0;
+    for (; i + 4 <= n; i += 4)
+        _mm256_storeu_pd(out + i, _mm256_sub_pd(_mm256_loadu_pd(a + i), _mm256_loadu_pd(b + i)));
+    for (; i < n; ++i)
+        out[i] = a[i] - b[i];
+}
+#endif
+
+struct VectorOps {
+    double (*dot)(const double*, const double*, Eigen::Index) = dot_eigen;
+    void (*add_scaled)(double*, double, const double*, Eigen::Index) = add_scaled_eigen;
+    void (*sub_scaled)(double*, const double*, double, const double*,
+                       Eigen::Index) = sub_scaled_eigen;
+    void (*difference)(double*, const double*, const double*, Eigen::Index) = difference_eigen;
+};
+
+VectorOps vector_ops()
+{
+    VectorOps ops;
+#ifdef CLEAN_X86
+    if (__builtin_cpu_supports("avx2")) {
+        ops.dot = dot_avx2;
+        ops.add_scaled = add_scaled_avx2;
+        ops.sub_scaled = sub_scaled_avx2;
+        ops.difference = difference_avx2;
+    }
+#endif
+    return ops;
+}
+
+double max_abs(const double* v, Eigen::Index n)
+{
+    return ConstVecMap(v, n).cwiseAbs().maxCoeff();
+}
+
 // Limited-memory BFGS with a backtracking line search. The step and
 // gradient pairs of the memory sit in a ring of kMemory columns.
 double minimise(const Terms& t, std::vector<double>& xv)
 {
-    using Vec = Eigen::VectorXd;
-    using VecMap = Eigen::Map<Vec>;
     const Eigen::Index dim = static_cast<Eigen::Index>(xv.size());
     constexpr int kMemory = 8;
     constexpr int kMaxSteps = 2000;
+    const VectorOps ops = vector_ops();
     // The accepted point and its gradient, and the trial point of the line
     // search with its gradient: an accepted trial swaps places with them.
     std::vector<double> gv(dim), gNewv(dim), xNewv(dim);
-    Vec dir(dim), sStep(dim), yStep(dim);
-    Eigen::MatrixXd S(dim, kMemory), Y(dim, kMemory);
+    std::vector<double> dirv(dim), sStepv(dim), yStepv(dim);
+    std::vector<double> Sv(dim * kMemory), Yv(dim * kMemory);
+    double* dir = dirv.data();
+    double* sStep = sStepv.data();
+    double* yStep = yStepv.data();
+    auto S = [&](int m) { return Sv.data() + m * dim; };
+    auto Y = [&](int m) { return Yv.data() + m * dim; };
     double rho[kMemory], alpha[kMemory];
     int stored = 0, newest = -1;  // columns in use; the last one written
     auto column = [&](int age) { return (newest - age + kMemory) % kMemory; };  // 0 = newest
@@ -852,49 +979,55 @@ double minimise(const Terms& t, std::vector<double>& xv)
     double lastMove = 1.0;
     double e = energy(t, close.at(xv), xv, gv);
     for (int step = 0; step < kMaxSteps; ++step) {
-        VecMap x(xv.data(), dim), g(gv.data(), dim), gNew(gNewv.data(), dim),
-            xNew(xNewv.data(), dim);
+        const double* x = xv.data();
+        const double* g = gv.data();
         // A force of 0.01 leaves bonds some 1e-4 A and the softest terms
         // some 1e-3 A from their least strain. The one-sided staggering
         // pulls take hundreds of steps to settle that close, so a force of
         // 0.1 (bonds some 1e-3 A off) is enough once the steps have become
         // small: a soft term still far from its least strain, such as a
         // linear angle a few degrees bent, keeps taking long ones.
-        const double gmax = g.cwiseAbs().maxCoeff();
+        const double gmax = max_abs(g, dim);
         if (gmax < 1e-2 || (gmax < 1e-1 && lastMove < kSettled))
             break;
         // Two-loop recursion.
-        dir = g;
+        std::copy(g, g + dim, dir);
         for (int age = 0; age < stored; ++age) {
             const int m = column(age);
-            alpha[m] = rho[m] * S.col(m).dot(dir);
-            dir -= alpha[m] * Y.col(m);
+            alpha[m] = rho[m] * ops.dot(S(m), dir, dim);
+            ops.add_scaled(dir, -alpha[m], Y(m), dim);
         }
         if (stored > 0) {
             const int m = column(0);
-            const double yy = Y.col(m).squaredNorm();
-            dir *= yy > 0.0 ? S.col(m).dot(Y.col(m)) / yy : 1.0;
+            const double yy = ops.dot(Y(m), Y(m), dim);
+            const double c = yy > 0.0 ? ops.dot(S(m), Y(m), dim) / yy : 1.0;
+            for (Eigen::Index i = 0; i < dim; ++i)
+                dir[i] *= c;
         } else {
-            dir *= 0.01 / std::max(gmax, 1e-12);
+            const double c = 0.01 / std::max(gmax, 1e-12);
+            for (Eigen::Index i = 0; i < dim; ++i)
+                dir[i] *= c;
         }
         for (int age = stored - 1; age >= 0; --age) {
             const int m = column(age);
-            const double b = rho[m] * Y.col(m).dot(dir);
-            dir += (alpha[m] - b) * S.col(m);
+            const double b = rho[m] * ops.dot(Y(m), dir, dim);
+            ops.add_scaled(dir, alpha[m] - b, S(m), dim);
         }
-        double slope = -g.dot(dir);
+        double slope = -ops.dot(g, dir, dim);
         if (slope >= 0.0) {  // not a descent direction: start the memory again
             stored = 0;
-            dir = g * (0.01 / std::max(gmax, 1e-12));
-            slope = -g.dot(dir);
+            const double c = 0.01 / std::max(gmax, 1e-12);
+            for (Eigen::Index i = 0; i < dim; ++i)
+                dir[i] = g[i] * c;
+            slope = -ops.dot(g, dir, dim);
         }
         // No atom moves more than 0.3 A in one step.
-        const double dmax = dir.cwiseAbs().maxCoeff();
+        const double dmax = max_abs(dir, dim);
         double lambda = dmax > 0.3 ? 0.3 / dmax : 1.0;
         double eNew = e;
         bool moved = false;
         for (int tries = 0; tries < 30; ++tries) {
-            xNew = x - lambda * dir;
+            ops.sub_scaled(xNewv.data(), x, lambda, dir, dim);
             eNew = energy(t, close.at(xNewv), xNewv, gNewv);
             if (eNew <= e + 1e-4 * lambda * slope) {
                 moved = true;
@@ -904,18 +1037,18 @@ double minimise(const Terms& t, std::vector<double>& xv)
         }
         if (!moved)
             break;
-        sStep = xNew - x;
-        yStep = gNew - g;
-        const double sy = sStep.dot(yStep);
+        ops.difference(sStep, xNewv.data(), x, dim);
+        ops.difference(yStep, gNewv.data(), g, dim);
+        const double sy = ops.dot(sStep, yStep, dim);
         if (sy > 1e-10) {
             const int m = (newest + 1) % kMemory;
-            S.col(m) = sStep;
-            Y.col(m) = yStep;
+            std::copy(sStep, sStep + dim, S(m));
+            std::copy(yStep, yStep + dim, Y(m));
             rho[m] = 1.0 / sy;
             newest = m;
             stored = std::min(stored + 1, kMemory);
         }
-        lastMove = sStep.cwiseAbs().maxCoeff();
+        lastMove = max_abs(sStep, dim);
         const double drop = e - eNew;
         xv.swap(xNewv);
         gv.swap(gNewv);

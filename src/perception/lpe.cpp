@@ -61,6 +61,74 @@ double dihedral(const std::vector<double>& x, const std::vector<double>& y,
     return dot(r1, q) < 0.0 ? -e : e;
 }
 
+// The bounds of a pair with their squares: a pair within its bounds (most
+// of them, soon) costs no root. A sweep's are those of the pairs a < b, a
+// row for each a, its pairs (a, a + 1) to (a, n - 1).
+struct Bound {
+    double lo, up, lo2, up2;
+};
+using SweepBounds = std::vector<Bound>;
+
+// One pair out of its bounds, at the squared distance r2 of its offsets:
+// the two atoms moved toward the bound it breaks.
+__attribute__((always_inline)) inline void push_pair(const SweepBounds& bd, size_t p, double r2,
+                                                     double eta, double dx, double dy,
+                                                     double dz, double& xa, double& ya,
+                                                     double& za, double& xb, double& yb,
+                                                     double& zb)
+{
+    const double eps = static_cast<double>(1.0e-8f);
+    const double r = std::sqrt(r2);
+    const double f = bd[p].lo2 > r2 ? eta * (bd[p].lo - r) / (r + eps)
+                                    : eta * (bd[p].up - r) / (r + eps);
+    xa += f * dx;
+    ya += f * dy;
+    za += f * dz;
+    xb -= f * dx;
+    yb -= f * dy;
+    zb -= f * dz;
+}
+
+// A sweep over every pair in turn, each pair out of its bounds moved at
+// once, two rows a and a + 1 at a time: the pair (a, a + 1) first, then
+// for each b the pairs (a, b) and (a + 1, b) in turn. Each pair still meets
+// its atoms as the order of one row after another leaves them (a pair taken
+// ahead of others shares no atom with those), and the two rows' moves, each
+// waiting on the one before it in its row, overlap.
+void sweep(const SweepBounds& bd, int n, double eta, double* x, double* y, double* z)
+{
+    auto visit = [&](size_t p, double& xa, double& ya, double& za, double& xb, double& yb,
+                     double& zb) {
+        const double dx = xa - xb, dy = ya - yb, dz = za - zb;
+        const double r2 = dx * dx + dy * dy + dz * dz;
+        if (bd[p].lo2 > r2 || r2 > bd[p].up2)
+            push_pair(bd, p, r2, eta, dx, dy, dz, xa, ya, za, xb, yb, zb);
+    };
+    size_t row = 0;  // the pair (a, a + 1)
+    // A last row of its own holds no pairs.
+    for (int a = 0; a + 1 < n; a += 2) {
+        const size_t next = row + (n - 1 - a);  // the pair (a + 1, a + 2)
+        double xa = x[a], ya = y[a], za = z[a];
+        double xc = x[a + 1], yc = y[a + 1], zc = z[a + 1];
+        visit(row, xa, ya, za, xc, yc, zc);
+        for (int b = a + 2; b < n; ++b) {
+            double xb = x[b], yb = y[b], zb = z[b];
+            visit(row + (b - a - 1), xa, ya, za, xb, yb, zb);
+            visit(next + (b - a - 2), xc, yc, zc, xb, yb, zb);
+            x[b] = xb;
+            y[b] = yb;
+            z[b] = zb;
+        }
+        x[a] = xa;
+        y[a] = ya;
+        z[a] = za;
+        x[a + 1] = xc;
+        y[a + 1] = yc;
+        z[a + 1] = zc;
+        row = next + (n - 2 - a);
+    }
+}
+
 }  // namespace
 
 lpe::lpe(Atom* a, Parameters* p) : atom(a), param(p), n(a->get_natom())
@@ -314,57 +382,23 @@ bool lpe::wrong_sign(int k, const std::vector<double>& x, const std::vector<doub
 
 void lpe::run_pass(std::vector<double>& x, std::vector<double>& y, std::vector<double>& z)
 {
-    const double eps = static_cast<double>(1.0e-8f);
     const double delta = static_cast<double>(0.9f / 5.0f);
     const double pairs = n * (n - 1) / 2.0;
     const double nu = std::max(0.9, 1.0 - 8.0 * nchiral / (nchiral + pairs));
-    // The bounds of the pairs a < b in the order of the sweeps, with their
-    // squares: a pair within its bounds (most of them, soon) costs no root.
-    struct Bound {
-        double lo, up, lo2, up2;
-    };
-    std::vector<Bound> bounds;
-    bounds.reserve(static_cast<size_t>(pairs));
+    SweepBounds bd;
+    const size_t npairs = static_cast<size_t>(n) * (n - 1) / 2;
+    bd.reserve(npairs);
     for (int a = 0; a < n; ++a)
         for (int b = a + 1; b < n; ++b) {
             const double L = dstmat[idx(b, a)], U = dstmat[idx(a, b)];
-            bounds.push_back({L, U, L * L, U * U});
+            bd.push_back({L, U, L * L, U * U});
         }
     double lambda = 1.0;
     for (int cycle = 0; cycle < 5; ++cycle) {
         for (int step = 0; step < n; ++step) {
             const double rho = draw();
             if (rho < nu) {
-                const double eta = 0.5 * lambda;
-                const Bound* bound = bounds.data();
-                for (int a = 0; a < n; ++a) {
-                    double xa = x[a], ya = y[a], za = z[a];
-                    for (int b = a + 1; b < n; ++b, ++bound) {
-                        const double dx = xa - x[b];
-                        const double dy = ya - y[b];
-                        const double dz = za - z[b];
-                        const double r2 = dx * dx + dy * dy + dz * dz;
-                        double f;
-                        if (bound->lo2 > r2) {
-                            const double r = std::sqrt(r2);
-                            f = eta * (bound->lo - r) / (r + eps);
-                        } else if (r2 > bound->up2) {
-                            const double r = std::sqrt(r2);
-                            f = eta * (bound->up - r) / (r + eps);
-                        } else {
-                            continue;
-                        }
-                        xa += f * dx;
-                        ya += f * dy;
-                        za += f * dz;
-                        x[b] -= f * dx;
-                        y[b] -= f * dy;
-                        z[b] -= f * dz;
-                    }
-                    x[a] = xa;
-                    y[a] = ya;
-                    z[a] = za;
-                }
+                sweep(bd, n, 0.5 * lambda, x.data(), y.data(), z.data());
             } else if (nchiral > 0) {
                 const int k = static_cast<int>(nchiral * draw());
                 if (k >= 0 && k < nchiral && k < static_cast<int>(swap.size())

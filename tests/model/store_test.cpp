@@ -76,6 +76,22 @@ TEST(Store, GrowsWithFewerThanTenFreeSlots)
     EXPECT_EQ(b.get_iat(9999, 0), -1);
 }
 
+TEST(Store, AStoreMadeSmallGrowsAndKeepsItsAtoms)
+{
+    StoreFixture f;
+    Atom a(f.params.get(), f.ff.get(), 40);
+    a.init();
+    EXPECT_EQ(a.get_maxatom(), 40);
+    EXPECT_TRUE(a.get_use(39));
+    fill(a, 100);
+    a.make_bond(0, 99, 2);
+    EXPECT_GE(a.get_maxatom(), 110);
+    EXPECT_EQ(a.get_natom(), 100);
+    EXPECT_EQ(a.get_atomnum(30), a.get_atomnum(0));
+    EXPECT_EQ(a.bond_order(99, 0), 2);
+    EXPECT_EQ(a.get_iat(a.get_maxatom() - 1, 0), -1);
+}
+
 TEST(Store, InitShrinksOnlyAboveFourThousandNineHundredNinetyNine)
 {
     StoreFixture f;
