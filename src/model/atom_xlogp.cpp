@@ -3,7 +3,8 @@
 // coefficients plus a hydrophobic-carbon term (carbons of only carbon and
 // hydrogen neighbours, no nitrogen or oxygen within three bonds and outside
 // fused ring systems), two 1,3-halogen terms, an intramolecular
-// hydrogen-bond term and an ortho-oxygen-pair term. A structure with an atom
+// hydrogen-bond term, an ortho-oxygen-pair term and a term for the ketone
+// between two oxygen-bearing carbons. A structure with an atom
 // that no class takes has no logP (NaN, xlogp_problem names the atom).
 
 #include "model/atom.h"
@@ -35,12 +36,17 @@ constexpr int kClasses = kXlogpClasses;
 // nitrogen without hydrogen of a hydrazide, is the mean residual of
 // antipyrine and aminopyrine. Class 79 is the nitro nitrogen (its oxygens
 // take class 45); class 80, the nitrile nitrogen, comes only with its carbon
-// (class 77), whose coefficient holds the group's. The coefficients of
-// classes 28, 33, 39, 47, 51, 60, 62, 79 and 81 and the corrections for
-// hydrophobic carbons, intramolecular hydrogen bonds and ortho oxygen pairs
-// are one least-squares fit to the molecules of
+// (class 77), whose coefficient holds the group's. Class 83 is the N-4 of a
+// 4H-1,2,4-triazole, class 84 the OH of a carboxylic acid conjugated with a
+// ring or a double bond. The coefficients of classes 28, 33, 39, 47, 51, 60,
+// 62, 77, 79, 81, 83 and 84 and the corrections for hydrophobic carbons,
+// intramolecular hydrogen bonds, ortho oxygen pairs and ketones between two
+// oxygen-bearing carbons are one least-squares fit to the molecules of
 // tests/data/analysis/xlogp_set.tsv, every other coefficient held
-// (tools/xlogpfit/fit_xlogp.py c28 c39 c47 c51 c60 c62 c79 h hb oo c81 c33).
+// (tools/xlogpfit/fit_xlogp.py c28 c39 c47 c51 c60 c62 c79 h hb oo c81 c33
+// c83 c84 dk c77). Class 83 and the ketone term each rest on one molecule of
+// that set (alprazolam, hydrocortisone); triazolam and the other
+// corticosteroids of the check sets test them.
 // Class 13 is held at its fit to tert-butylbenzene: with p-tert-butylphenol
 // it would go to -0.49, and the quaternary ring-fusion carbons of the
 // steroids, which take it too, would come out 0.2 lower still.
@@ -56,16 +62,16 @@ const std::array<double, kClasses>& coefficients()
             {21, 1.726},  {22, 0.098},  {23, -0.108}, {24, 1.637},  {25, 1.774},
             {26, 0.281},  {27, 0.142},  {28, 0.041},  {29, 0.302},  {30, -0.064},
             {31, 0.079},  {32, 0.2},    {33, 0.538},  {34, 0.316},  {35, 0.054},
-            {36, 0.347},  {37, 0.046},  {38, -0.399}, {39, -0.180}, {40, -0.33},
+            {36, 0.347},  {37, 0.046},  {38, -0.399}, {39, -0.197}, {40, -0.33},
             {41, 0.397},  {42, 0.068},  {43, 0.327},  {44, -2.057}, {45, 0.218},
-            {46, -0.582}, {47, -0.724}, {48, -0.774}, {49, 0.04},   {50, -0.381},
+            {46, -0.582}, {47, -0.666}, {48, -0.774}, {49, 0.04},   {50, -0.381},
             {51, 0.350},  {52, -0.117}, {53, -2.052}, {54, -1.716}, {55, 0.321},
             {56, -0.921}, {57, -0.493}, {58, 0.119},  {59, 1.192},  {60, -0.343},
             {61, 0.587},  {62, 0.387},  {63, -0.791}, {64, -0.212}, {65, 0.016},
             {66, 0.752},  {67, 1.071},  {68, 0.964},  {69, -1.817}, {70, -1.214},
             {71, -0.778}, {72, 0.493},  {73, 1.01},   {74, 1.187},  {75, 1.489},
-            {76, -0.802}, {77, -0.256}, {78, -0.754}, {79, -0.118}, {80, 0.0},
-            {81, -0.552}, {82, 0.869},
+            {76, -0.802}, {77, -0.572}, {78, -0.754}, {79, -0.059}, {80, 0.0},
+            {81, -0.552}, {82, 0.869},  {83, -1.764}, {84, 0.142},
         };
         for (const auto& [k, v] : rows)
             c[k] = v;
@@ -242,14 +248,25 @@ int boundNeighbours(const Atom& a, int i)
 }
 
 // The kinds of pyrrole-type nitrogen in an azole ring.
-enum class AzoleNitrogen { None, Imidazole, Pyrazole };
+enum class AzoleNitrogen { None, Imidazole, Pyrazole, Triazole4 };
+
+// Whether ring atom j is a pyridine-type (two-connected) nitrogen.
+bool pyridineTypeNitrogen(const Atom& a, int j)
+{
+    return a.get_atomnum(j) == 7 && boundNeighbours(a, j) == 2;
+}
 
 // Nitrogen i with three neighbours in an aromatic ring of five atoms that
 // holds a second nitrogen is the pyrrole-type nitrogen of an azole. It is of
 // the pyrazole kind when a ring neighbour is a two-connected (pyridine-type)
 // nitrogen, as in pyrazole, indazole, benzotriazole and 1,2,4-triazole: the
 // neighbouring lone pair and the N-H (or N-R) shield each other from the
-// water, and the ring is less polar than an imidazole.
+// water, and the ring is less polar than an imidazole. It is the N-4 of a
+// 4H-1,2,4-triazole when its two ring neighbours are carbons and the two
+// ring atoms across from it a pair of pyridine-type nitrogens (the fused
+// triazole of alprazolam and triazolam): both lone pairs of the N=N pair
+// point the same way, and the ring carries about twice the dipole of a
+// 1H-1,2,4-triazole or an imidazole.
 AzoleNitrogen azolePyrroleNitrogen(const Atom& a, const PiAtoms& pi, int i)
 {
     if (boundNeighbours(a, i) != 3)
@@ -259,8 +276,11 @@ AzoleNitrogen azolePyrroleNitrogen(const Atom& a, const PiAtoms& pi, int i)
         std::none_of(ring.begin() + 1, ring.end(), [&](int j) { return a.get_atomnum(j) == 7; }))
         return AzoleNitrogen::None;
     for (int j : {ring[1], ring.back()})
-        if (a.get_atomnum(j) == 7 && boundNeighbours(a, j) == 2)
+        if (pyridineTypeNitrogen(a, j))
             return AzoleNitrogen::Pyrazole;
+    if (a.get_atomnum(ring[1]) == 6 && a.get_atomnum(ring[4]) == 6 &&
+        pyridineTypeNitrogen(a, ring[2]) && pyridineTypeNitrogen(a, ring[3]))
+        return AzoleNitrogen::Triazole4;
     return AzoleNitrogen::Imidazole;
 }
 
@@ -365,16 +385,54 @@ int carbonClass(const Atom& a, const PiAtoms& pi, int i)
     }
 }
 
+// Whether carbon c has, among its first four filled slots, an oxygen bound
+// with order 2.
+bool isCarbonyl(const Atom& a, int c)
+{
+    int filled = 0;
+    for (int s = 0; s < MAXNEIGHBOURS && filled < 4; ++s) {
+        const int n = a.get_iat(c, s);
+        if (n < 0)
+            continue;
+        ++filled;
+        if (a.get_atomnum(n) == 8 && a.get_bo(c, s) == 2)
+            return true;
+    }
+    return false;
+}
+
+// Whether oxygen i (an O-H on carbon) is the OH of a carboxylic acid whose
+// carbonyl carbon is bound to an sp2 carbon that is no carbonyl carbon: an
+// aromatic ring atom or a C=C (benzoic and cinnamic acids). The carboxyl
+// conjugated with the ring or the double bond is less polar than that of an
+// aliphatic acid, whose OH keeps class 39 with the phenols.
+bool conjugatedAcidHydroxyl(const Atom& a, int i)
+{
+    for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+        const int c = a.get_iat(i, s);
+        if (c < 0 || a.get_atomnum(c) != 6 || !isCarbonyl(a, c))
+            continue;
+        for (int t = 0; t < MAXNEIGHBOURS; ++t) {
+            const int j = a.get_iat(c, t);
+            if (j >= 0 && a.get_atomnum(j) == 6 && a.get_hybrid(j) == 2 && !isCarbonyl(a, j))
+                return true;
+        }
+    }
+    return false;
+}
+
 int oxygenClass(const Atom& a, const PiAtoms& pi, int i)
 {
     const Neighbours n = neighbours(a, pi, i, 4);
     // An sp2 or sp carbon neighbour counts as a pi neighbour, marked or not,
-    // as in the carbon rules: the OH of a carboxylic acid is class 39
-    // whether its carbonyl is conjugated (benzoic acid) or not (acetic acid).
+    // as in the carbon rules: the OH of a carboxylic acid is class 39 when
+    // its carbonyl is not conjugated (acetic acid), as a phenol's, and
+    // class 84 when it is (benzoic acid).
     const int nh = n.h, nc = n.c, nx = n.heavy, npi = n.piC + n.piX + n.unsaturated;
     const int t = a.get_tkf_type(i);
     if (t == 6) {
         if (nh == 1 && nc == 1 && npi == 0) return 38;
+        if (nh == 1 && nc == 1 && conjugatedAcidHydroxyl(a, i)) return 84;
         if (nh == 1 && nc == 1 && npi == 1) return 39;
         if (nh == 1 && nx == 1) return 40;
         if (nc == 2 && npi <= 1) return 41;
@@ -390,22 +448,6 @@ int oxygenClass(const Atom& a, const PiAtoms& pi, int i)
         return 45;
     }
     return -1;
-}
-
-// Whether carbon c has, among its first four filled slots, an oxygen bound
-// with order 2.
-bool isCarbonyl(const Atom& a, int c)
-{
-    int filled = 0;
-    for (int s = 0; s < MAXNEIGHBOURS && filled < 4; ++s) {
-        const int n = a.get_iat(c, s);
-        if (n < 0)
-            continue;
-        ++filled;
-        if (a.get_atomnum(n) == 8 && a.get_bo(c, s) == 2)
-            return true;
-    }
-    return false;
 }
 
 // Whether pyridine-type nitrogen i has a second one as a neighbour in its
@@ -472,10 +514,12 @@ int nitrogenClass(const Atom& a, const PiAtoms& pi, int i)
     }
     // The pyrrole-type nitrogen of an azole ring, with a hydrogen or a
     // substituent: class 60 in an imidazole, 62 beside a pyridine-type
-    // nitrogen (the nitrogen of pyrrole and indole keeps the classes below).
+    // nitrogen, 83 across from a pair of them (a 4H-1,2,4-triazole); the
+    // nitrogen of pyrrole and indole keeps the classes below.
     switch (azolePyrroleNitrogen(a, pi, i)) {
     case AzoleNitrogen::Imidazole: return 60;
     case AzoleNitrogen::Pyrazole: return 62;
+    case AzoleNitrogen::Triazole4: return 83;
     case AzoleNitrogen::None: break;
     }
     // The amino group of an aniline, an amidine or a guanidine (NH2 on a pi
@@ -691,6 +735,50 @@ int intramolecularHydrogenBonds(const Atom& a, const std::vector<char>& inRing)
     return count;
 }
 
+// Whether carbon c is an sp3 carbon that carries an sp3 oxygen (a hydroxyl,
+// an ether or ester oxygen).
+bool oxygenatedSp3Carbon(const Atom& a, int c)
+{
+    if (a.get_atomnum(c) != 6 || a.get_hybrid(c) != 1)
+        return false;
+    for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+        const int o = a.get_iat(c, s);
+        if (o >= 0 && a.get_atomnum(o) == 8 && a.get_tkf_type(o) == 6)
+            return true;
+    }
+    return false;
+}
+
+// The ketones whose carbonyl carbon lies between two sp3 carbons that each
+// carry an oxygen (O-C-C(=O)-C-O: the 17-hydroxy or 17-alkoxy,
+// 21-hydroxy or 21-acyloxy 20-ketone of the corticosteroids, a
+// 1,3-dihydroxyacetone). The three polar groups so close together are less
+// polar than their classes add up to; a single alpha-oxygen (an
+// alpha-hydroxy ketone or acid) is already in the classes.
+int dioxyKetones(const Atom& a)
+{
+    int count = 0;
+    for (int c = 0; c < a.get_natom(); ++c) {
+        if (a.get_atomnum(c) != 6 || a.get_hybrid(c) != 2 || !isCarbonyl(a, c))
+            continue;
+        int carbons = 0, oxygenated = 0, others = 0;
+        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+            const int j = a.get_iat(c, s);
+            if (j < 0 || a.get_tkf_type(j) == 20)
+                continue;
+            const int z = a.get_atomnum(j);
+            if (z == 6) {
+                ++carbons;
+                oxygenated += oxygenatedSp3Carbon(a, j);
+            } else if (z != 8) {
+                ++others;
+            }
+        }
+        count += carbons == 2 && oxygenated == 2 && others == 0;
+    }
+    return count;
+}
+
 // The pairs of sp3 oxygens (hydroxyl, ether) outside the rings on
 // neighbouring carbons of an aromatic ring (catechol, guaiacol, veratrole,
 // the trimethoxybenzenes). Side by side, the two cannot both lie in the
@@ -769,6 +857,7 @@ XlogpCounts xlogp_counts(const Atom& a)
     }
     c.hydrogenBonds = intramolecularHydrogenBonds(a, rings.inRing);
     c.orthoOxygens = orthoOxygenPairs(a, pi, rings.inRing);
+    c.dioxyKetones = dioxyKetones(a);
     for (int i = 0; i < a.get_natom(); ++i) {
         if (a.get_atomnum(i) != 6)
             continue;
@@ -789,12 +878,14 @@ XlogpCounts xlogp_counts(const Atom& a)
 
 // The corrections: per hydrophobic carbon, per carbon with a fluorine and a
 // second halogen, per carbon with two heavier halogens, per intramolecular
-// hydrogen bond, per pair of sp3 oxygens on neighbouring aromatic carbons.
+// hydrogen bond, per pair of sp3 oxygens on neighbouring aromatic carbons,
+// per ketone between two oxygen-bearing carbons.
 constexpr float kHydrophobicCarbon = 0.132f;
 constexpr double kHalogenPairFX = 0.08;
 constexpr float kHalogenPairXX = -0.26f;
-constexpr double kHydrogenBond = 0.404;
-constexpr double kOrthoOxygens = -0.420;
+constexpr double kHydrogenBond = 0.528;
+constexpr double kOrthoOxygens = -0.402;
+constexpr double kDioxyKetone = 0.891;
 
 std::vector<int> xlogp_atom_classes(const Atom& a)
 {
@@ -818,7 +909,8 @@ double xlogp_value(const XlogpCounts& c)
     const double halogen13 =
         static_cast<double>(kHalogenPairXX * static_cast<float>(c.halogen13XX));
     return ((hydrophobic + total) + kHalogenPairFX * c.halogen13FX) + halogen13 +
-           kHydrogenBond * c.hydrogenBonds + kOrthoOxygens * c.orthoOxygens;
+           kHydrogenBond * c.hydrogenBonds + kOrthoOxygens * c.orthoOxygens +
+           kDioxyKetone * c.dioxyKetones;
 }
 
 std::string xlogp_problem(const Atom& a)

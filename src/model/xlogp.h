@@ -19,6 +19,7 @@ struct XlogpCounts {
     int halogen13XX = 0;   // carbons with two or more of Cl, Br, I and no F
     int hydrogenBonds = 0; // intramolecular hydrogen bonds
     int orthoOxygens = 0;  // pairs of sp3 oxygens on neighbouring aromatic carbons
+    int dioxyKetones = 0;  // ketones between two oxygen-bearing sp3 carbons
     int unclassified = -1; // the first atom that no class takes, or -1
 };
 

@@ -192,7 +192,7 @@ TEST(Xlogp, AcetoneCarbonylAndAcetonitrile)
         hydrogens(*s.atom, 0, 3);
         // the methyl sits on the sp carbon (class 2), two bonds from the
         // nitrogen (not hydrophobic)
-        EXPECT_NEAR(s.atom->xlogp(), 0.168 - 0.256 + 3 * 0.046, 1e-12);
+        EXPECT_NEAR(s.atom->xlogp(), 0.168 - 0.572 + 3 * 0.046, 1e-12);
     }
 }
 
@@ -393,7 +393,7 @@ TEST(Xlogp, SulfonamideAzoleAmidineAndRingCarbonClasses)
          0.168 + 1.637 - 2.057 - 0.754 - 0.381 - 2 * 0.181 + 10 * h},
         // methyl class 2, C class 24, =NH 53, NH2 47
         {"acetamidine", {{"C", 1}, {"C", 2}, {"N", 37}, {"N", 9}}, {{0, 1, 1}, {1, 2, 2}, {1, 3, 1}},
-         {3, 0, 1, 2}, 0.168 + 1.637 - 2.052 - 0.724 + 6 * h},
+         {3, 0, 1, 2}, 0.168 + 1.637 - 2.052 - 0.666 + 6 * h},
         // eight class 4, two class 8
         {"decalin", ten, decalin, {2, 2, 2, 2, 1, 1, 2, 2, 2, 2},
          8 * 0.358 + 2 * 0.051 + 18 * h},
@@ -424,6 +424,46 @@ TEST(Xlogp, SulfonamideAzoleAmidineAndRingCarbonClasses)
           {0, 6, 1}, {6, 7, 2}, {6, 8, 2}, {6, 9, 1}},
          {0, 0, 1, 1, 1, 0, 0, 0, 0, 3},
          0.2 + 2 * 0.142 + 0.281 - 2 * 0.493 - 0.778 + 2 * 0.218 - 0.181 + 6 * h},
+    };
+    expect_cases(cases);
+}
+
+// The N-4 of a 4H-1,2,4-triazole, across from the ring's N=N pair, is class
+// 83 (a 1H-1,2,4-triazole's pyrrole-type nitrogen stays 62); the OH of an
+// acid conjugated with a ring is class 84, that of an aliphatic acid 39; a
+// ketone between two oxygen-bearing sp3 carbons adds its correction, one
+// beside a single such carbon does not.
+TEST(Xlogp, TriazoleNitrogenConjugatedAcidAndDioxyKetone)
+{
+    const double h = 0.046;
+    std::vector<B> benzoicBonds = {{0, 1, 2}, {1, 2, 1}, {2, 3, 2}, {3, 4, 1}, {4, 5, 2},
+                                   {5, 0, 1}, {0, 6, 1}, {6, 7, 2}, {6, 8, 1}};
+    const std::vector<Case> cases = {
+        // N-4 class 83, C-3 and C-5 class 28, N-1 and N-2 81, methyl 3
+        {"4-methyl-4H-1,2,4-triazole",
+         {{"N", 9}, {"C", 2}, {"N", 37}, {"N", 37}, {"C", 2}, {"C", 1}},
+         {{0, 1, 1}, {1, 2, 2}, {2, 3, 1}, {3, 4, 2}, {4, 0, 1}, {0, 5, 1}},
+         {0, 1, 0, 0, 1, 3},
+         -1.764 + 2 * 0.041 - 2 * 0.552 - 0.181 + 5 * h},
+        // methyl class 2, C 24, =O 44, OH 39
+        {"acetic acid", {{"C", 1}, {"C", 3}, {"O", 7}, {"O", 6}},
+         {{0, 1, 1}, {1, 2, 2}, {1, 3, 1}}, {3, 0, 0, 1},
+         0.168 + 1.637 - 2.057 - 0.197 + 4 * h},
+        // ring: class 34 at the carboxyl, five 26; C 24, =O 44, OH 84
+        {"benzoic acid",
+         {{"C", 2}, {"C", 2}, {"C", 2}, {"C", 2}, {"C", 2}, {"C", 2}, {"C", 3}, {"O", 7},
+          {"O", 6}},
+         benzoicBonds, {0, 1, 1, 1, 1, 1, 0, 0, 1},
+         0.316 + 5 * 0.281 + 1.637 - 2.057 + 0.142 + 6 * h},
+        // CH2 class 6, C 24, =O 44, OH 38; one ketone term
+        {"1,3-dihydroxyacetone",
+         {{"O", 6}, {"C", 1}, {"C", 3}, {"O", 7}, {"C", 1}, {"O", 6}},
+         {{0, 1, 1}, {1, 2, 1}, {2, 3, 2}, {2, 4, 1}, {4, 5, 1}}, {1, 2, 0, 0, 2, 1},
+         -0.399 - 0.344 + 1.637 - 2.057 - 0.344 - 0.399 + 6 * h + 0.891},
+        // methyl class 2 in place of one CH2OH: no ketone term
+        {"hydroxyacetone", {{"O", 6}, {"C", 1}, {"C", 3}, {"O", 7}, {"C", 1}},
+         {{0, 1, 1}, {1, 2, 1}, {2, 3, 2}, {2, 4, 1}}, {1, 2, 0, 0, 3},
+         -0.399 - 0.344 + 1.637 - 2.057 + 0.168 + 6 * h},
     };
     expect_cases(cases);
 }
@@ -553,29 +593,48 @@ Agreement follows_experiment(const std::string& stem, std::size_t atLeast)
 // structures of the reference sets: an intramolecular hydrogen bond closes a
 // six-ring from an O-H or N-H on a ring atom to an acceptor on the sp2 atom
 // beside it (not from the para position); a pair of sp3 oxygens sits on
-// neighbouring aromatic carbons (not the ring oxygen of morphine's furan).
+// neighbouring aromatic carbons (not the ring oxygen of morphine's furan);
+// the ketone term, the triazole N-4 and the conjugated acid OH go where
+// their comments in atom_xlogp.cpp say.
 TEST(Xlogp, CorrectionsAndGroupClassesOnReferenceStructures)
 {
     struct Row {
         const char* stem;
         const char* name;
         int hydrogenBonds, orthoOxygens, nitroN, nitrileN, oxygensOnX;
+        int dioxyKetones = 0, triazoleN4 = 0, conjugatedAcidOH = 0;
     };
     const Row table[] = {
         {"xlogp_set", "salicylaldehyde", 1, 0, 0, 0, 0},
         {"xlogp_set", "o_nitrophenol", 1, 0, 1, 0, 2},
         {"xlogp_set", "p_nitrophenol", 0, 0, 1, 0, 2},
-        {"xlogp_set", "aspirin", 0, 0, 0, 0, 0},
+        {"xlogp_set", "aspirin", 0, 0, 0, 0, 0, 0, 0, 1},
         {"xlogp_set", "guaiacol", 0, 1, 0, 0, 0},
         {"xlogp_set", "veratrole", 0, 1, 0, 0, 0},
         {"xlogp_set", "anisole", 0, 0, 0, 0, 0},
         {"xlogp_set", "benzonitrile", 0, 0, 0, 1, 0},
-        {"xlogp_drugs", "mefenamic_acid", 1, 0, 0, 0, 0},
+        {"xlogp_drugs", "mefenamic_acid", 1, 0, 0, 0, 0, 0, 0, 1},
         {"xlogp_drugs", "diclofenac", 0, 0, 0, 0, 0},
         {"xlogp_drugs", "morphine", 0, 0, 0, 0, 0},
         {"xlogp_drugs", "trimethoprim", 0, 2, 0, 0, 0},
         {"xlogp_heldout", "verapamil", 0, 2, 0, 1, 0},
         {"xlogp_third", "piroxicam", 1, 0, 0, 0, 2},
+        // the corticosteroids' 17-oxygenated 21-oxygenated 20-ketone; not a
+        // 21-hydroxy-20-ketone alone, nor a 17-hydroxy one
+        {"xlogp_set", "hydrocortisone", 0, 0, 0, 0, 0, 1},
+        {"xlogp_third", "cortisone_acetate", 0, 0, 0, 0, 0, 1},
+        {"xlogp_third", "triamcinolone_acetonide", 0, 0, 0, 0, 0, 1},
+        {"xlogp_drugs", "corticosterone", 0, 0, 0, 0, 0, 0},
+        {"xlogp_third", "hydroxyprogesterone", 0, 0, 0, 0, 0, 0},
+        // the fused 4H-1,2,4-triazole; fluconazole's 1H-triazoles are not
+        {"xlogp_set", "alprazolam", 0, 0, 0, 0, 0, 0, 1},
+        {"xlogp_third", "triazolam", 0, 0, 0, 0, 0, 0, 1},
+        {"xlogp_drugs", "fluconazole", 0, 0, 0, 0, 0, 0, 0},
+        // the acid OH: conjugated in salicylic acid (its phenol OH is 39),
+        // not in ibuprofen or phenylacetic acid
+        {"xlogp_drugs", "salicylic_acid", 1, 0, 0, 0, 0, 0, 0, 1},
+        {"xlogp_drugs", "ibuprofen", 0, 0, 0, 0, 0, 0, 0, 0},
+        {"xlogp_set", "phenylacetic_acid", 0, 0, 0, 0, 0, 0, 0, 0},
     };
     std::map<std::string, std::vector<std::pair<testmol::Mol, double>>> sets;
     for (const Row& r : table) {
@@ -596,6 +655,9 @@ TEST(Xlogp, CorrectionsAndGroupClassesOnReferenceStructures)
         EXPECT_EQ(c.classes[79], r.nitroN) << r.name;
         EXPECT_EQ(c.classes[80], r.nitrileN) << r.name;
         EXPECT_EQ(c.classes[45], r.oxygensOnX) << r.name;
+        EXPECT_EQ(c.dioxyKetones, r.dioxyKetones) << r.name;
+        EXPECT_EQ(c.classes[83], r.triazoleN4) << r.name;
+        EXPECT_EQ(c.classes[84], r.conjugatedAcidOH) << r.name;
     }
 }
 
@@ -605,10 +667,10 @@ TEST(Xlogp, CorrectionsAndGroupClassesOnReferenceStructures)
 TEST(Xlogp, ReferenceSetFollowsExperimentWhateverTheMarks)
 {
     const Agreement a = follows_experiment("xlogp_set", 40);
-    // The figures of the present classes: rms 0.29, largest 2,3-butanediol
+    // The figures of the present classes: rms 0.270, largest 2,3-butanediol
     // +0.72.
-    EXPECT_LE(a.rms, 0.3) << a.table;
-    EXPECT_LE(a.worst, 1.0) << a.table;
+    EXPECT_LE(a.rms, 0.28) << a.table;
+    EXPECT_LE(a.worst, 0.75) << a.table;
 }
 
 // Steroids, sulfonamides, azoles and common drugs whose measured values set
@@ -616,14 +678,14 @@ TEST(Xlogp, ReferenceSetFollowsExperimentWhateverTheMarks)
 TEST(Xlogp, DrugSetFollowsExperiment)
 {
     const Agreement a = follows_experiment("xlogp_drugs", 60);
-    // The present figures: rms 0.466, largest dexamethasone -1.03. No molecule
+    // The present figures: rms 0.390, largest sulfathiazole +1.07. No molecule
     // may be off by two log units (a factor of 100 in P): measured values
     // carry a few tenths, and an atom-additive sum without interaction terms
     // misses intramolecular effects of up to about 1.5, but an atom left
     // without its class or given a wrong one (a sulfonamide or an azole
     // nitrogen) has put single drugs out by two to three.
-    EXPECT_LE(a.rms, 0.47) << a.table;
-    EXPECT_LE(a.worst, 1.05) << a.table;
+    EXPECT_LE(a.rms, 0.40) << a.table;
+    EXPECT_LE(a.worst, 1.1) << a.table;
 }
 
 // Azoles, diaminopyrimidines, sulfonylureas, steroids and drugs that no choice
@@ -631,8 +693,8 @@ TEST(Xlogp, DrugSetFollowsExperiment)
 TEST(Xlogp, HeldOutSetFollowsExperiment)
 {
     const Agreement a = follows_experiment("xlogp_heldout", 40);
-    // The present figures: rms 0.711, largest triamcinolone -1.80.
-    EXPECT_LE(a.rms, 0.72) << a.table;
+    // The present figures: rms 0.612, largest azathioprine +1.84.
+    EXPECT_LE(a.rms, 0.62) << a.table;
     EXPECT_LE(a.worst, 1.85) << a.table;
 }
 
@@ -642,7 +704,7 @@ TEST(Xlogp, HeldOutSetFollowsExperiment)
 TEST(Xlogp, ThirdSetFollowsExperiment)
 {
     const Agreement a = follows_experiment("xlogp_third", 40);
-    // The present figures: rms 0.615, largest triazolam +1.74.
-    EXPECT_LE(a.rms, 0.62) << a.table;
-    EXPECT_LE(a.worst, 1.8) << a.table;
+    // The present figures: rms 0.540, largest tolazoline -1.37.
+    EXPECT_LE(a.rms, 0.55) << a.table;
+    EXPECT_LE(a.worst, 1.4) << a.table;
 }

@@ -7,7 +7,8 @@ tests/data/analysis/xlogp_set.tsv and checks them on the other sets.
 XLOGPDUMP is the program built from xlogpdump.cpp (it runs in its own
 directory, where the build copies the parameter files). A TERM is an atom
 class (c60) or a correction (h hydrophobic carbon, fx and xx the 1,3-halogen
-pairs, hb the intramolecular hydrogen bond, oo the ortho oxygen pair); the
+pairs, hb the intramolecular hydrogen bond, oo the ortho oxygen pair, dk the
+ketone between two oxygen-bearing carbons); the
 named terms are fitted, every other one keeps the value in
 src/model/atom_xlogp.cpp. Prints the fitted values, the RMS of every set
 and each molecule's error. The check sets (xlogp_drugs, xlogp_heldout,
@@ -26,7 +27,7 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 DATA = os.path.join(ROOT, "tests", "data", "analysis")
 SETS = ["xlogp_set", "xlogp_drugs", "xlogp_heldout", "xlogp_third"]
 CORRECTIONS = {"h": "kHydrophobicCarbon", "fx": "kHalogenPairFX", "xx": "kHalogenPairXX",
-               "hb": "kHydrogenBond", "oo": "kOrthoOxygens"}
+               "hb": "kHydrogenBond", "oo": "kOrthoOxygens", "dk": "kDioxyKetone"}
 
 
 def coefficients():

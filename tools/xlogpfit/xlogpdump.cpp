@@ -6,7 +6,7 @@
 //   xlogpdump IN.sdf PARAMETER_DIR [atoms]
 //
 // One line per record:
-//   REC <title> <logP or nan> [c<class>=<count> ...] h=<n> fx=<n> xx=<n> hb=<n> oo=<n>
+//   REC <title> <logP or nan> [c<class>=<count> ...] h=<n> fx=<n> xx=<n> hb=<n> oo=<n> dk=<n>
 // and, for a record with an atom that no class takes, a line
 //   NOCLASS <title> <message>
 // With "atoms", every heavy atom's line ATOM <number> <element> <class>
@@ -71,8 +71,8 @@ int main(int argc, char** argv)
         for (int i = 0; i < kXlogpClasses; ++i)
             if (c.classes[i])
                 std::printf(" c%d=%d", i, c.classes[i]);
-        std::printf(" h=%d fx=%d xx=%d hb=%d oo=%d\n", c.hydrophobic, c.halogen13FX,
-                    c.halogen13XX, c.hydrogenBonds, c.orthoOxygens);
+        std::printf(" h=%d fx=%d xx=%d hb=%d oo=%d dk=%d\n", c.hydrophobic, c.halogen13FX,
+                    c.halogen13XX, c.hydrogenBonds, c.orthoOxygens, c.dioxyKetones);
         if (atoms) {
             const std::vector<int> k = xlogp_atom_classes(atom);
             for (int i = 0; i < atom.get_natom(); ++i)
