@@ -38,18 +38,24 @@ constexpr int kClasses = kXlogpClasses;
 // take class 45); class 80, the nitrile nitrogen, comes only with its carbon
 // (class 77), whose coefficient holds the group's. Class 83 is the N-4 of a
 // 4H-1,2,4-triazole, class 84 the OH of a carboxylic acid conjugated with a
-// ring or a double bond. The coefficients of classes 28, 33, 39, 47, 51, 60,
-// 62, 77, 79, 81, 83 and 84 and the corrections for hydrophobic carbons,
-// intramolecular hydrogen bonds, ortho oxygen pairs and ketones between two
-// oxygen-bearing carbons are one least-squares fit to the molecules of
-// tests/data/analysis/xlogp_set.tsv, every other coefficient held
-// (tools/xlogpfit/fit_xlogp.py c28 c39 c47 c51 c60 c62 c79 h hb oo c81 c33
-// c83 c84 dk c77). Class 83 and the ketone term each rest on one molecule of
-// that set (alprazolam, hydrocortisone); triazolam and the other
-// corticosteroids of the check sets test them.
-// Class 13 is held at its fit to tert-butylbenzene: with p-tert-butylphenol
-// it would go to -0.49, and the quaternary ring-fusion carbons of the
-// steroids, which take it too, would come out 0.2 lower still.
+// ring or a double bond, class 85 the N-1 of a pyrazolone (the nitrogen
+// beside the hydrazide one). The coefficients of classes 13, 28, 39, 47, 51,
+// 62, 77, 79, 81, 83, 84 and 85 and the corrections for hydrophobic
+// carbons, intramolecular hydrogen bonds, ortho oxygen pairs and ketones
+// between two oxygen-bearing carbons are one least-squares fit to the
+// molecules of tests/data/analysis/xlogp_set.tsv, every other coefficient
+// held (tools/xlogpfit/fit_xlogp.py c28 c39 c47 c51 c62 c79 h hb oo c81
+// c83 c84 dk c77 c13 c85). Class 83 and the ketone term each rest on one
+// molecule of that set (alprazolam, hydrocortisone), class 85 on two
+// (antipyrine, aminopyrine); triazolam, the other corticosteroids and
+// propyphenazone in the check sets test them. Class 13, the quaternary
+// carbon beside a pi atom, rests on tert-butylbenzene and
+// p-tert-butylphenol; the steroids' quaternary ring-fusion carbons take it
+// too. Classes 33 and 60 are held at their fit from before the pyrazolone
+// N-1 had a class of its own (0.538, -0.343): refitted on the three
+// imidazoles left in the set, class 60 would go to -0.08, or to +0.12 with
+// class 33 at 0.08, and azathioprine, with two class 60 nitrogens, would
+// come out more than two log units high.
 const std::array<double, kClasses>& coefficients()
 {
     static const std::array<double, kClasses> d = [] {
@@ -57,12 +63,12 @@ const std::array<double, kClasses>& coefficients()
         const std::pair<int, double> rows[] = {
             {1, 0.484},   {2, 0.168},   {3, -0.181},  {4, 0.358},   {5, 0.009},
             {6, -0.344},  {7, -0.439},  {8, 0.051},   {9, -0.138},  {10, -0.417},
-            {11, -0.454}, {12, -0.378}, {13, -0.282}, {14, -0.598}, {15, -0.396},
+            {11, -0.454}, {12, -0.378}, {13, -0.471}, {14, -0.598}, {15, -0.396},
             {16, -0.699}, {17, -0.362}, {18, 0.395},  {19, 0.236},  {20, -0.166},
             {21, 1.726},  {22, 0.098},  {23, -0.108}, {24, 1.637},  {25, 1.774},
-            {26, 0.281},  {27, 0.142},  {28, 0.041},  {29, 0.302},  {30, -0.064},
+            {26, 0.281},  {27, 0.142},  {28, 0.040},  {29, 0.302},  {30, -0.064},
             {31, 0.079},  {32, 0.2},    {33, 0.538},  {34, 0.316},  {35, 0.054},
-            {36, 0.347},  {37, 0.046},  {38, -0.399}, {39, -0.197}, {40, -0.33},
+            {36, 0.347},  {37, 0.046},  {38, -0.399}, {39, -0.189}, {40, -0.33},
             {41, 0.397},  {42, 0.068},  {43, 0.327},  {44, -2.057}, {45, 0.218},
             {46, -0.582}, {47, -0.666}, {48, -0.774}, {49, 0.04},   {50, -0.381},
             {51, 0.350},  {52, -0.117}, {53, -2.052}, {54, -1.716}, {55, 0.321},
@@ -70,8 +76,9 @@ const std::array<double, kClasses>& coefficients()
             {61, 0.587},  {62, 0.387},  {63, -0.791}, {64, -0.212}, {65, 0.016},
             {66, 0.752},  {67, 1.071},  {68, 0.964},  {69, -1.817}, {70, -1.214},
             {71, -0.778}, {72, 0.493},  {73, 1.01},   {74, 1.187},  {75, 1.489},
-            {76, -0.802}, {77, -0.572}, {78, -0.754}, {79, -0.059}, {80, 0.0},
-            {81, -0.552}, {82, 0.869},  {83, -1.764}, {84, 0.142},
+            {76, -0.802}, {77, -0.574}, {78, -0.754}, {79, -0.061}, {80, 0.0},
+            {81, -0.552}, {82, 0.869},  {83, -1.763}, {84, 0.139},
+            {85, -0.646},
         };
         for (const auto& [k, v] : rows)
             c[k] = v;
@@ -248,7 +255,7 @@ int boundNeighbours(const Atom& a, int i)
 }
 
 // The kinds of pyrrole-type nitrogen in an azole ring.
-enum class AzoleNitrogen { None, Imidazole, Pyrazole, Triazole4 };
+enum class AzoleNitrogen { None, Imidazole, Pyrazole, Triazole4, Hydrazine };
 
 // Whether ring atom j is a pyridine-type (two-connected) nitrogen.
 bool pyridineTypeNitrogen(const Atom& a, int j)
@@ -266,7 +273,10 @@ bool pyridineTypeNitrogen(const Atom& a, int j)
 // ring atoms across from it a pair of pyridine-type nitrogens (the fused
 // triazole of alprazolam and triazolam): both lone pairs of the N=N pair
 // point the same way, and the ring carries about twice the dipole of a
-// 1H-1,2,4-triazole or an imidazole.
+// 1H-1,2,4-triazole or an imidazole. A ring neighbour that is a second
+// three-connected nitrogen makes it no azole nitrogen but the N-1 of a
+// pyrazolone beside the hydrazide nitrogen (antipyrine's N-methyl): that
+// ring holds no pyridine-type nitrogen.
 AzoleNitrogen azolePyrroleNitrogen(const Atom& a, const PiAtoms& pi, int i)
 {
     if (boundNeighbours(a, i) != 3)
@@ -278,6 +288,9 @@ AzoleNitrogen azolePyrroleNitrogen(const Atom& a, const PiAtoms& pi, int i)
     for (int j : {ring[1], ring.back()})
         if (pyridineTypeNitrogen(a, j))
             return AzoleNitrogen::Pyrazole;
+    for (int j : {ring[1], ring.back()})
+        if (a.get_atomnum(j) == 7 && boundNeighbours(a, j) == 3)
+            return AzoleNitrogen::Hydrazine;
     if (a.get_atomnum(ring[1]) == 6 && a.get_atomnum(ring[4]) == 6 &&
         pyridineTypeNitrogen(a, ring[2]) && pyridineTypeNitrogen(a, ring[3]))
         return AzoleNitrogen::Triazole4;
@@ -514,12 +527,14 @@ int nitrogenClass(const Atom& a, const PiAtoms& pi, int i)
     }
     // The pyrrole-type nitrogen of an azole ring, with a hydrogen or a
     // substituent: class 60 in an imidazole, 62 beside a pyridine-type
-    // nitrogen, 83 across from a pair of them (a 4H-1,2,4-triazole); the
-    // nitrogen of pyrrole and indole keeps the classes below.
+    // nitrogen, 83 across from a pair of them (a 4H-1,2,4-triazole), 85
+    // beside a second three-connected nitrogen (a pyrazolone); the nitrogen
+    // of pyrrole and indole keeps the classes below.
     switch (azolePyrroleNitrogen(a, pi, i)) {
     case AzoleNitrogen::Imidazole: return 60;
     case AzoleNitrogen::Pyrazole: return 62;
     case AzoleNitrogen::Triazole4: return 83;
+    case AzoleNitrogen::Hydrazine: return 85;
     case AzoleNitrogen::None: break;
     }
     // The amino group of an aniline, an amidine or a guanidine (NH2 on a pi
@@ -880,12 +895,12 @@ XlogpCounts xlogp_counts(const Atom& a)
 // second halogen, per carbon with two heavier halogens, per intramolecular
 // hydrogen bond, per pair of sp3 oxygens on neighbouring aromatic carbons,
 // per ketone between two oxygen-bearing carbons.
-constexpr float kHydrophobicCarbon = 0.132f;
+constexpr float kHydrophobicCarbon = 0.143f;
 constexpr double kHalogenPairFX = 0.08;
 constexpr float kHalogenPairXX = -0.26f;
-constexpr double kHydrogenBond = 0.528;
-constexpr double kOrthoOxygens = -0.402;
-constexpr double kDioxyKetone = 0.891;
+constexpr double kHydrogenBond = 0.526;
+constexpr double kOrthoOxygens = -0.411;
+constexpr double kDioxyKetone = 1.069;
 
 std::vector<int> xlogp_atom_classes(const Atom& a)
 {

@@ -57,7 +57,7 @@ void hydrogens(Atom& atom, int to, int n)
     }
 }
 
-double hydrophobic(int n) { return static_cast<double>(0.132f * static_cast<float>(n)); }
+double hydrophobic(int n) { return static_cast<double>(0.143f * static_cast<float>(n)); }
 
 struct Case {
     const char* name;
@@ -99,7 +99,7 @@ TEST(Xlogp, Ethane)
     build(*s.atom, {{"C", 1}, {"C", 1}}, {{0, 1, 1}});
     hydrogens(*s.atom, 0, 3);
     hydrogens(*s.atom, 1, 3);
-    EXPECT_DOUBLE_EQ(s.atom->xlogp(), 1.5079999985694885);
+    EXPECT_NEAR(s.atom->xlogp(), hydrophobic(2) + 2 * 0.484 + 6 * 0.046, 1e-12);
 }
 
 TEST(Xlogp, BenzeneWithAndWithoutPiMarks)
@@ -192,7 +192,7 @@ TEST(Xlogp, AcetoneCarbonylAndAcetonitrile)
         hydrogens(*s.atom, 0, 3);
         // the methyl sits on the sp carbon (class 2), two bonds from the
         // nitrogen (not hydrophobic)
-        EXPECT_NEAR(s.atom->xlogp(), 0.168 - 0.572 + 3 * 0.046, 1e-12);
+        EXPECT_NEAR(s.atom->xlogp(), 0.168 - 0.574 + 3 * 0.046, 1e-12);
     }
 }
 
@@ -349,9 +349,9 @@ TEST(Xlogp, SulfonamideAzoleAmidineAndRingCarbonClasses)
          -0.181 - 0.778 + 2 * 0.218 - 0.381 - 0.064 + 5 * 0.281 + 9 * h},
         // C2 class 28, C4 and C5 class 27, N3 57, N1 60
         {"imidazole", azole5, imidazoleBonds, {1, 1, 0, 1, 1},
-         0.041 + 2 * 0.142 - 0.493 - 0.343 + 4 * h},
+         0.040 + 2 * 0.142 - 0.493 - 0.343 + 4 * h},
         {"1-methylimidazole", methylImidazole, methylImidazoleBonds, {0, 1, 0, 1, 1, 3},
-         0.041 + 2 * 0.142 - 0.493 - 0.343 - 0.181 + 6 * h},
+         0.040 + 2 * 0.142 - 0.493 - 0.343 - 0.181 + 6 * h},
         // C3 and C5 class 27, C4 26, N2 57; N1, beside the pyridine-type N2,
         // class 62 with a hydrogen or a methyl
         {"pyrazole", pyrazole, imidazoleBonds, {1, 0, 1, 1, 1},
@@ -361,7 +361,7 @@ TEST(Xlogp, SulfonamideAzoleAmidineAndRingCarbonClasses)
         // 1,2,4-triazole: C3 and C5 class 28, N2 and N4 57, N1 62
         {"1,2,4-triazole", {{"N", 9}, {"N", 37}, {"C", 2}, {"N", 37}, {"C", 2}},
          {{0, 1, 1}, {1, 2, 2}, {2, 3, 1}, {3, 4, 2}, {4, 0, 1}}, {1, 0, 1, 0, 1},
-         2 * 0.041 - 2 * 0.493 + 0.387 + 3 * h},
+         2 * 0.040 - 2 * 0.493 + 0.387 + 3 * h},
         // 2-methylimidazole: C2, between the ring nitrogens and carrying the
         // methyl (class 2), class 33
         {"2-methylimidazole", methylImidazole,
@@ -374,7 +374,7 @@ TEST(Xlogp, SulfonamideAzoleAmidineAndRingCarbonClasses)
          -2 * 0.552 + 2 * 0.142 + 2 * 0.281 + 4 * h},
         {"pyrimidine", {{"N", 37}, {"C", 2}, {"N", 37}, {"C", 2}, {"C", 2}, {"C", 2}},
          {{0, 1, 2}, {1, 2, 1}, {2, 3, 2}, {3, 4, 1}, {4, 5, 2}, {5, 0, 1}}, {0, 1, 0, 1, 1, 1},
-         -2 * 0.493 + 0.041 + 2 * 0.142 + 0.281 + 4 * h},
+         -2 * 0.493 + 0.040 + 2 * 0.142 + 0.281 + 4 * h},
         // two class 27, two class 26, N 58
         {"pyrrole", pyrrole, {{0, 1, 1}, {1, 2, 2}, {2, 3, 1}, {3, 4, 2}, {4, 0, 1}},
          {1, 1, 1, 1, 1}, 2 * 0.142 + 2 * 0.281 + 0.119 + 5 * h},
@@ -409,7 +409,7 @@ TEST(Xlogp, SulfonamideAzoleAmidineAndRingCarbonClasses)
         // quaternary class 13, methyls 1, ring 29 and five 26; four
         // hydrophobic carbons
         {"tert-butylbenzene", tertButyl, tertButylBonds, {0, 3, 3, 3, 0, 1, 1, 1, 1, 1},
-         -0.282 + 3 * 0.484 + 0.302 + 5 * 0.281 + 14 * h + hydrophobic(4)},
+         -0.471 + 3 * 0.484 + 0.302 + 5 * 0.281 + 14 * h + hydrophobic(4)},
         // the alkyne carbons without hydrogen class 36, the methyls beside
         // them 2 (hydrophobic)
         {"2-butyne", {{"C", 1}, {"C", 4}, {"C", 4}, {"C", 1}}, {{0, 1, 1}, {1, 2, 3}, {2, 3, 1}},
@@ -444,22 +444,22 @@ TEST(Xlogp, TriazoleNitrogenConjugatedAcidAndDioxyKetone)
          {{"N", 9}, {"C", 2}, {"N", 37}, {"N", 37}, {"C", 2}, {"C", 1}},
          {{0, 1, 1}, {1, 2, 2}, {2, 3, 1}, {3, 4, 2}, {4, 0, 1}, {0, 5, 1}},
          {0, 1, 0, 0, 1, 3},
-         -1.764 + 2 * 0.041 - 2 * 0.552 - 0.181 + 5 * h},
+         -1.763 + 2 * 0.040 - 2 * 0.552 - 0.181 + 5 * h},
         // methyl class 2, C 24, =O 44, OH 39
         {"acetic acid", {{"C", 1}, {"C", 3}, {"O", 7}, {"O", 6}},
          {{0, 1, 1}, {1, 2, 2}, {1, 3, 1}}, {3, 0, 0, 1},
-         0.168 + 1.637 - 2.057 - 0.197 + 4 * h},
+         0.168 + 1.637 - 2.057 - 0.189 + 4 * h},
         // ring: class 34 at the carboxyl, five 26; C 24, =O 44, OH 84
         {"benzoic acid",
          {{"C", 2}, {"C", 2}, {"C", 2}, {"C", 2}, {"C", 2}, {"C", 2}, {"C", 3}, {"O", 7},
           {"O", 6}},
          benzoicBonds, {0, 1, 1, 1, 1, 1, 0, 0, 1},
-         0.316 + 5 * 0.281 + 1.637 - 2.057 + 0.142 + 6 * h},
+         0.316 + 5 * 0.281 + 1.637 - 2.057 + 0.139 + 6 * h},
         // CH2 class 6, C 24, =O 44, OH 38; one ketone term
         {"1,3-dihydroxyacetone",
          {{"O", 6}, {"C", 1}, {"C", 3}, {"O", 7}, {"C", 1}, {"O", 6}},
          {{0, 1, 1}, {1, 2, 1}, {2, 3, 2}, {2, 4, 1}, {4, 5, 1}}, {1, 2, 0, 0, 2, 1},
-         -0.399 - 0.344 + 1.637 - 2.057 - 0.344 - 0.399 + 6 * h + 0.891},
+         -0.399 - 0.344 + 1.637 - 2.057 - 0.344 - 0.399 + 6 * h + 1.069},
         // methyl class 2 in place of one CH2OH: no ketone term
         {"hydroxyacetone", {{"O", 6}, {"C", 1}, {"C", 3}, {"O", 7}, {"C", 1}},
          {{0, 1, 1}, {1, 2, 1}, {2, 3, 2}, {2, 4, 1}}, {1, 2, 0, 0, 3},
@@ -594,15 +594,15 @@ Agreement follows_experiment(const std::string& stem, std::size_t atLeast)
 // six-ring from an O-H or N-H on a ring atom to an acceptor on the sp2 atom
 // beside it (not from the para position); a pair of sp3 oxygens sits on
 // neighbouring aromatic carbons (not the ring oxygen of morphine's furan);
-// the ketone term, the triazole N-4 and the conjugated acid OH go where
-// their comments in atom_xlogp.cpp say.
+// the ketone term, the triazole N-4, the conjugated acid OH and the
+// pyrazolone N-1 go where their comments in atom_xlogp.cpp say.
 TEST(Xlogp, CorrectionsAndGroupClassesOnReferenceStructures)
 {
     struct Row {
         const char* stem;
         const char* name;
         int hydrogenBonds, orthoOxygens, nitroN, nitrileN, oxygensOnX;
-        int dioxyKetones = 0, triazoleN4 = 0, conjugatedAcidOH = 0;
+        int dioxyKetones = 0, triazoleN4 = 0, conjugatedAcidOH = 0, pyrazoloneN1 = 0;
     };
     const Row table[] = {
         {"xlogp_set", "salicylaldehyde", 1, 0, 0, 0, 0},
@@ -635,6 +635,11 @@ TEST(Xlogp, CorrectionsAndGroupClassesOnReferenceStructures)
         {"xlogp_drugs", "salicylic_acid", 1, 0, 0, 0, 0, 0, 0, 1},
         {"xlogp_drugs", "ibuprofen", 0, 0, 0, 0, 0, 0, 0, 0},
         {"xlogp_set", "phenylacetic_acid", 0, 0, 0, 0, 0, 0, 0, 0},
+        // the pyrazolone's N-methyl beside the hydrazide nitrogen; not the
+        // pyrazole N-1 of sulfaphenazole
+        {"xlogp_set", "antipyrine", 0, 0, 0, 0, 0, 0, 0, 0, 1},
+        {"xlogp_heldout", "propyphenazone", 0, 0, 0, 0, 0, 0, 0, 0, 1},
+        {"xlogp_third", "sulfaphenazole", 0, 0, 0, 0, 2, 0, 0, 0, 0},
     };
     std::map<std::string, std::vector<std::pair<testmol::Mol, double>>> sets;
     for (const Row& r : table) {
@@ -658,6 +663,7 @@ TEST(Xlogp, CorrectionsAndGroupClassesOnReferenceStructures)
         EXPECT_EQ(c.dioxyKetones, r.dioxyKetones) << r.name;
         EXPECT_EQ(c.classes[83], r.triazoleN4) << r.name;
         EXPECT_EQ(c.classes[84], r.conjugatedAcidOH) << r.name;
+        EXPECT_EQ(c.classes[85], r.pyrazoloneN1) << r.name;
     }
 }
 
@@ -667,7 +673,7 @@ TEST(Xlogp, CorrectionsAndGroupClassesOnReferenceStructures)
 TEST(Xlogp, ReferenceSetFollowsExperimentWhateverTheMarks)
 {
     const Agreement a = follows_experiment("xlogp_set", 40);
-    // The figures of the present classes: rms 0.270, largest 2,3-butanediol
+    // The figures of the present classes: rms 0.266, largest 2,3-butanediol
     // +0.72.
     EXPECT_LE(a.rms, 0.28) << a.table;
     EXPECT_LE(a.worst, 0.75) << a.table;
@@ -693,8 +699,8 @@ TEST(Xlogp, DrugSetFollowsExperiment)
 TEST(Xlogp, HeldOutSetFollowsExperiment)
 {
     const Agreement a = follows_experiment("xlogp_heldout", 40);
-    // The present figures: rms 0.612, largest azathioprine +1.84.
-    EXPECT_LE(a.rms, 0.62) << a.table;
+    // The present figures: rms 0.593, largest azathioprine +1.84.
+    EXPECT_LE(a.rms, 0.60) << a.table;
     EXPECT_LE(a.worst, 1.85) << a.table;
 }
 
@@ -704,7 +710,7 @@ TEST(Xlogp, HeldOutSetFollowsExperiment)
 TEST(Xlogp, ThirdSetFollowsExperiment)
 {
     const Agreement a = follows_experiment("xlogp_third", 40);
-    // The present figures: rms 0.540, largest tolazoline -1.37.
+    // The present figures: rms 0.543, largest tolazoline -1.37.
     EXPECT_LE(a.rms, 0.55) << a.table;
     EXPECT_LE(a.worst, 1.4) << a.table;
 }
