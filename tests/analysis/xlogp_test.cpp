@@ -667,50 +667,44 @@ TEST(Xlogp, CorrectionsAndGroupClassesOnReferenceStructures)
     }
 }
 
-// Every molecule of the set gives one figure however its pi atoms happen to
+// Every molecule of each set gives one figure however its pi atoms happen to
 // be marked (none, every sp2 atom, the automatic marks) and whichever field is
-// current; the figures follow the measured values.
-TEST(Xlogp, ReferenceSetFollowsExperimentWhateverTheMarks)
+// current; the figures follow the measured values within each set's bounds.
+// xlogp_set is the fit set; the other three are steroids, sulfonamides,
+// azoles and drugs whose values set no coefficient, and their union is held
+// to a bound of its own. No molecule of the drug set may be off by two log
+// units (a factor of 100 in P): measured values carry a few tenths, and an
+// atom-additive sum without interaction terms misses intramolecular effects
+// of up to about 1.5, but an atom left without its class or given a wrong one
+// (a sulfonamide or an azole nitrogen) has put single drugs out by two to
+// three.
+TEST(Xlogp, EachSetFollowsExperimentWithinItsBounds)
 {
-    const Agreement a = follows_experiment("xlogp_set", 40);
-    // The figures of the present classes: rms 0.266, largest 2,3-butanediol
-    // +0.72.
-    EXPECT_LE(a.rms, 0.28) << a.table;
-    EXPECT_LE(a.worst, 0.75) << a.table;
-}
-
-// Steroids, sulfonamides, azoles and common drugs whose measured values set
-// no coefficient: the figures follow them as well.
-TEST(Xlogp, DrugSetFollowsExperiment)
-{
-    const Agreement a = follows_experiment("xlogp_drugs", 60);
-    // The present figures: rms 0.390, largest sulfathiazole +1.07. No molecule
-    // may be off by two log units (a factor of 100 in P): measured values
-    // carry a few tenths, and an atom-additive sum without interaction terms
-    // misses intramolecular effects of up to about 1.5, but an atom left
-    // without its class or given a wrong one (a sulfonamide or an azole
-    // nitrogen) has put single drugs out by two to three.
-    EXPECT_LE(a.rms, 0.40) << a.table;
-    EXPECT_LE(a.worst, 1.1) << a.table;
-}
-
-// Azoles, diaminopyrimidines, sulfonylureas, steroids and drugs that no choice
-// of class or coefficient looked at.
-TEST(Xlogp, HeldOutSetFollowsExperiment)
-{
-    const Agreement a = follows_experiment("xlogp_heldout", 40);
-    // The present figures: rms 0.593, largest azathioprine +1.84.
-    EXPECT_LE(a.rms, 0.60) << a.table;
-    EXPECT_LE(a.worst, 1.85) << a.table;
-}
-
-// Steroids, sulfonamides and thiazides, azoles, local anaesthetics,
-// tricyclics, benzodiazepines, barbiturates and other drugs kept apart from
-// every choice of class, correction and coefficient.
-TEST(Xlogp, ThirdSetFollowsExperiment)
-{
-    const Agreement a = follows_experiment("xlogp_third", 40);
-    // The present figures: rms 0.543, largest tolazoline -1.37.
-    EXPECT_LE(a.rms, 0.55) << a.table;
-    EXPECT_LE(a.worst, 1.4) << a.table;
+    struct SetBounds {
+        const char* stem;
+        std::size_t atLeast;
+        double rms, worst;  // the present figures in the comment
+    };
+    const SetBounds table[] = {
+        {"xlogp_set", 40, 0.28, 0.75},      // rms 0.266, 2,3-butanediol +0.72
+        {"xlogp_drugs", 60, 0.40, 1.1},     // rms 0.390, sulfathiazole +1.07
+        {"xlogp_heldout", 40, 0.60, 1.85},  // rms 0.593, azathioprine +1.84
+        {"xlogp_third", 40, 0.55, 1.4},     // rms 0.543, tolazoline -1.37
+    };
+    double checkSum2 = 0.0;
+    std::size_t checkCount = 0;
+    for (const SetBounds& b : table) {
+        SCOPED_TRACE(b.stem);
+        const Agreement a = follows_experiment(b.stem, b.atLeast);
+        EXPECT_LE(a.rms, b.rms) << a.table;
+        EXPECT_LE(a.worst, b.worst) << a.table;
+        if (std::string(b.stem) != "xlogp_set") {
+            const std::size_t n = reference_set(b.stem).size();
+            checkSum2 += a.rms * a.rms * static_cast<double>(n);
+            checkCount += n;
+        }
+    }
+    // The three check sets together: rms 0.501 over 201 molecules.
+    ASSERT_GE(checkCount, 180u);
+    EXPECT_LE(std::sqrt(checkSum2 / static_cast<double>(checkCount)), 0.51);
 }
