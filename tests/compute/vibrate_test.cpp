@@ -1267,8 +1267,7 @@ TEST(NormalModes, NonLinearEntropiesAreTheRigidRotorsAndTheOscillators)
                           Case{"chloroform", "C3v", 3}, Case{"hexafluorobenzene", "D6h", 12},
                           Case{"adamantane", "Td", 12}, Case{"coronene", "D6h", 12}}) {
         SCOPED_TRACE(c.mol);
-        // Coronene keeps D6h under MM3 (MMFF94's minimum here is D3h).
-        VibFixture s(std::string(c.mol) == "coronene" ? ffid::MM3 : ffid::MMFF94);
+        VibFixture s;
         s.load(set.at(c.mol));
         s.minimize();
         const auto& v = s.run(s.vib_path());
@@ -1366,6 +1365,10 @@ TEST(NormalModes, PointGroupsSurviveTheMinimisation)
         {"tetramethylsilane", "Td"}, {"ethylene_oxide", "C2v"},
         {"cyclobutane", "D2d"},    {"dimethylacetylene", "D3h"},
         {"thiophene", "C2v"},
+        // The outer rings of the Kekule structure with two double bonds of
+        // their own were found aromatic only in a third pass: MMFF94 typed
+        // six carbons vinylic (type 2), and the minimum came out D3h (TKF Cs).
+        {"coronene", "D6h"},
     };
     for (int field : {ffid::MMFF94, ffid::MM3, ffid::TKF})
     for (double noise : {0.0, 0.01})

@@ -58,6 +58,7 @@ MOLECULES = [
     ("cyclobutane", "C1CCC1"),
     ("dimethylacetylene", "CC#CC"),
     ("thiophene", "c1ccsc1"),
+    ("coronene", "c1cc2ccc3ccc4ccc5ccc6ccc1c1c2c3c4c5c61"),
 ]
 
 LOWEST = {"trans_decalin", "dioxane"}
