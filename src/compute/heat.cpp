@@ -298,7 +298,9 @@ std::string outside_fit(Atom& atom)
         // A hydroxyl group with another oxygen up to four bonds away, which
         // it can hydrogen-bond to (hydroxyacetone: TKF and MM3 twelve
         // kcal/mol apart, 1,2-diols): the fit's alcohols have one oxygen.
-        if (std::any_of(nb.begin(), nb.end(), [&atom](int k) { return atom.get_atomnum(k) == 1; })) {
+        const bool hydroxyl = std::any_of(nb.begin(), nb.end(),
+                                          [&atom](int k) { return atom.get_atomnum(k) == 1; });
+        if (hydroxyl) {
             std::vector<int> depth(static_cast<std::size_t>(n), -1);
             std::vector<int> front{i};
             depth[i] = 0;
@@ -343,7 +345,8 @@ std::string outside_fit(Atom& atom)
         if (rings.get_num_ring_size(i, 3) + rings.get_num_ring_size(i, 4) == 0)
             continue;
         for (int j : neighbours(i))
-            if (heavy(j) && rings.get_num_ring_size2(i, j, 3) + rings.get_num_ring_size2(i, j, 4) == 0)
+            if (heavy(j) &&
+                rings.get_num_ring_size2(i, j, 3) + rings.get_num_ring_size2(i, j, 4) == 0)
                 return "a substituent on a ring of three or four atoms (atom " + number(i) + ")";
     }
 

@@ -56,9 +56,8 @@ VibThermo vib_thermo(const VibThermoInput& in)
     const double mass = in.mass;
     const double m = mass / kAvogadro;
     const double thermal = 2.0 * kPi * m * kBoltzmann * temp / (kPlanck * kPlanck);
-    t.trans.s = mass > 0.0
-                    ? kGas * (std::log(std::pow(thermal, 1.5) * kBoltzmann * temp / kPressure) + 2.5)
-                    : 0.0;
+    const double volume = kBoltzmann * temp / kPressure;  // cm^3 per molecule
+    t.trans.s = mass > 0.0 ? kGas * (std::log(std::pow(thermal, 1.5) * volume) + 2.5) : 0.0;
     if (!(t.trans.s >= 0.0))
         t.trans.s = 0.0;
     t.trans.e = 1.5 * RT;

@@ -1291,13 +1291,15 @@ TEST(NormalModes, NonLinearEntropiesAreTheRigidRotorsAndTheOscillators)
         }
         const Eigen::Vector3d I =
             Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d>(T).eigenvalues() * 1e-16 / 6.02214076e23;
-        const double k = 1.380649e-16, hp = 6.62607015e-27, R = 8.314462618 / 4.184, cl = 2.99792458e10;
+        const double k = 1.380649e-16, hp = 6.62607015e-27, cl = 2.99792458e10;
+        const double R = 8.314462618 / 4.184;
         const double q = std::sqrt(M_PI * I[0] * I[1] * I[2]) / c.sigma *
                          std::pow(8 * M_PI * M_PI * k * 298.15 / (hp * hp), 1.5);
         EXPECT_NEAR(v.thermo.rot.s, R * (std::log(q) + 1.5), 0.002);
         // The 3N - 6 modes of largest magnitude.
         std::vector<double> f = v.freq;
-        std::sort(f.begin(), f.end(), [](double a, double b) { return std::fabs(a) > std::fabs(b); });
+        std::sort(f.begin(), f.end(),
+                  [](double a, double b) { return std::fabs(a) > std::fabs(b); });
         f.resize(3 * n - 6);
         double sv = 0.0;
         for (double nu : f) {
