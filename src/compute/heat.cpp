@@ -273,16 +273,6 @@ std::string outside_fit(Atom& atom)
                    "(atom " +
                    number(i) + ")";
     }
-    if (!atom.rings)
-        return {};
-    Rings& rings = *atom.rings;
-    // An atom shared by two rings of three or four atoms (spiropentane): the
-    // fit has single cyclopropane and cyclobutane rings.
-    for (int i = 0; i < n; ++i)
-        if (rings.get_num_ring_size(i, 3) + rings.get_num_ring_size(i, 4) >= 2)
-            return "an atom shared by two small rings (atom " + number(i) + ")";
-
-    rings.find_large_rings();
     const auto carbonyl = [&](int i) {
         if (!carbon(i))
             return false;
@@ -292,6 +282,75 @@ std::string outside_fit(Atom& atom)
                 return true;
         return false;
     };
+    const auto heavy = [&atom](int k) {
+        return atom.get_atomnum(k) > 1 && atom.get_atomnum(k) < NELEMENTS;  // no lone pair
+    };
+    // Two carbonyl groups (1,4-cyclohexanedione: TKF and MM3 five kcal/mol
+    // apart): the fit's aldehydes and ketones have one.
+    int carbonyls = 0;
+    for (int i = 0; i < n; ++i)
+        if (carbonyl(i) && ++carbonyls == 2)
+            return "two carbonyl groups (atom " + number(i) + ")";
+    for (int i = 0; i < n; ++i) {
+        if (atom.get_atomnum(i) != 8)
+            continue;
+        const std::vector<int> nb = neighbours(i);
+        // A hydroxyl group with another oxygen up to four bonds away, which
+        // it can hydrogen-bond to (hydroxyacetone: TKF and MM3 twelve
+        // kcal/mol apart, 1,2-diols): the fit's alcohols have one oxygen.
+        const bool hydroxyl = std::any_of(nb.begin(), nb.end(),
+                                          [&atom](int k) { return atom.get_atomnum(k) == 1; });
+        if (hydroxyl) {
+            std::vector<int> depth(static_cast<std::size_t>(n), -1);
+            std::vector<int> front{i};
+            depth[i] = 0;
+            for (std::size_t k = 0; k < front.size(); ++k) {
+                const int a = front[k];
+                if (a != i && atom.get_atomnum(a) == 8)
+                    return "a hydroxyl group within four bonds of another oxygen (atom " +
+                           number(i) + ")";
+                if (depth[a] == 4)
+                    continue;
+                for (int b : neighbours(a))
+                    if (depth[b] < 0 && heavy(b)) {
+                        depth[b] = depth[a] + 1;
+                        front.push_back(b);
+                    }
+            }
+        }
+        // An oxygen on a saturated carbon next to a carbon-carbon double
+        // bond or a conjugated system (allyl alcohol came out 3.8 kcal/mol
+        // low under MM3): the fit has no allylic or benzylic oxygen.
+        for (int c : nb) {
+            if (!carbon(c) || unsaturated(c))
+                continue;
+            for (int d : neighbours(c))
+                if (carbon(d) && unsaturated(d) && !carbonyl(d))
+                    return "an oxygen on a carbon next to a double bond (atom " + number(i) + ")";
+        }
+    }
+    if (!atom.rings)
+        return {};
+    Rings& rings = *atom.rings;
+    // An atom shared by two rings of three or four atoms (spiropentane): the
+    // fit has single cyclopropane and cyclobutane rings.
+    for (int i = 0; i < n; ++i)
+        if (rings.get_num_ring_size(i, 3) + rings.get_num_ring_size(i, 4) >= 2)
+            return "an atom shared by two small rings (atom " + number(i) + ")";
+    // A ring of three or four atoms with a substituent (cyclopropanol,
+    // cyclobutanol): the fit has the bare rings (cyclopropane, cyclobutane,
+    // oxirane, oxetane), and a bond out of the ring takes the row of a
+    // strained ring bond.
+    for (int i = 0; i < n; ++i) {
+        if (rings.get_num_ring_size(i, 3) + rings.get_num_ring_size(i, 4) == 0)
+            continue;
+        for (int j : neighbours(i))
+            if (heavy(j) &&
+                rings.get_num_ring_size2(i, j, 3) + rings.get_num_ring_size2(i, j, 4) == 0)
+                return "a substituent on a ring of three or four atoms (atom " + number(i) + ")";
+    }
+
+    rings.find_large_rings();
     // Rings of seven atoms or more: conjugated ones are not flat
     // (cycloheptatriene, cyclooctatetraene), and the fit's carbonyl rings
     // have five and six atoms (cycloheptanone came out 4 kcal/mol high).
@@ -564,7 +623,9 @@ void Compute::heat_of_formation_for(int field)
     // ions of a salt each move on their own) add the constant once.
     const double pfc = kPFC * std::max(1, connected::molecules(*atom).count);
     const double hof = se + be + ee + pfc;
-    const std::string outside = outside_fit(*atom);
+    // A class outside the fit is named where every bond has its increment
+    // (otherwise the missing rows are the reason).
+    const std::string outside = complete ? outside_fit(*atom) : std::string();
     if (!outside.empty())
         complete = false;
     // A kind of bond without increments leaves the sum short, and an

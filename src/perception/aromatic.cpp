@@ -14,14 +14,17 @@ void Aromatic::find_aromaticity()
 
     const bool was = mmff_;
     int ring[6];
+    bool changed = false;
     // Sets `bit` on the atoms of each aromatic ring that carry neither flag.
     auto pass5 = [&](int bit) {
         for (int r = 0; r < rings->get_nring5(); ++r) {
             rings->get_ring5(r, ring);
             if (aromatic_5(ring))
                 for (int k = 0; k < 5; ++k)
-                    if (!flagged(ring[k]))
+                    if (!flagged(ring[k])) {
                         atom->set_flags(ring[k], bit);
+                        changed = true;
+                    }
         }
     };
     auto pass6 = [&](int bit) {
@@ -29,17 +32,30 @@ void Aromatic::find_aromaticity()
             rings->get_ring6(r, ring);
             if (aromatic_6(ring))
                 for (int k = 0; k < 6; ++k)
-                    if (!flagged(ring[k]))
+                    if (!flagged(ring[k])) {
                         atom->set_flags(ring[k], bit);
+                        changed = true;
+                    }
         }
     };
     // Fused rings: a second pass over the rings of six sees the flags of the
-    // first, and the rings of five see those of the rings of six.
+    // first, and the rings of five see those of the rings of six. A ring
+    // whose pi electrons come in part from double bonds into rings found
+    // aromatic in an earlier pass can need more passes (coronene's outer
+    // rings with two double bonds of their own wait for the rings beside
+    // the centre): they go on until one sets no flag.
     auto passes = [&](int bit) {
         pass5(bit);
         pass6(bit);
         pass6(bit);
         pass5(bit);
+        for (int pass = 0; pass < rings->get_nring6() + rings->get_nring5(); ++pass) {
+            changed = false;
+            pass6(bit);
+            pass5(bit);
+            if (!changed)
+                break;
+        }
     };
     mmff_ = false;
     passes(atomflag::AROMATIC);

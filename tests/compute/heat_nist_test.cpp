@@ -182,8 +182,8 @@ TEST(HeatOfFormationNist, CheckMoleculesAreWithinTheLimitsUnderTkfAndMm3)
     }
 }
 
-// Conjugated molecules of classes no fitted or checked molecule has: the
-// figure is withheld under TKF and MM3, and the log says why (under MM3,
+// Molecules of classes no fitted or checked molecule has: the figure is
+// withheld under TKF and MM3, and the log says why (under MM3,
 // cyclooctatetraene came out 27 kcal/mol over NIST's 71.1).
 TEST(HeatOfFormationNist, ClassesOutsideTheFitAreWithheldWithTheirReason)
 {
@@ -194,6 +194,14 @@ TEST(HeatOfFormationNist, ClassesOutsideTheFitAreWithheldWithTheirReason)
         {"acenaphthene", "a five-membered ring fused to two conjugated rings"},
         {"biphenyl", "a bond between two conjugated rings"},
         {"tert_butylbenzene", "a quaternary carbon on a conjugated system"},
+        // Under TKF and MM3 twelve kcal/mol apart.
+        {"hydroxyacetone", "a hydroxyl group within four bonds of another oxygen"},
+        // Five kcal/mol apart.
+        {"cyclohexanedione_14", "two carbonyl groups"},
+        // MM3 3.8 kcal/mol under NIST's -29.8 (Pedley, recalled).
+        {"allyl_alcohol", "an oxygen on a carbon next to a double bond"},
+        // The bond out of the ring took the row of oxetane's ring bond.
+        {"cyclobutanol", "a substituent on a ring of three or four atoms"},
     };
     for (int field : {1, 3}) {
         HofSet s("outside_fit.sdf");

@@ -614,11 +614,12 @@ TEST(NormalModes, LogReport)
         "Total:              ( +-?\\d+\\.\\d{4}){5}\n$");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(log, m, report)) << log;
-    // The zero-point energy of the listed modes.
+    // The zero-point energy of the listed modes, h c N_A / 2 per wavenumber.
     double sum = 0;
     for (int r : v.thermo.listed)
         sum += v.freq[r];
-    EXPECT_NEAR(v.thermo.ezpe, 0.5 * 0.0028591 * sum, 1e-12);
+    const double hcna = 6.62607015e-34 * 2.99792458e10 * 6.02214076e23 / 4184.0;
+    EXPECT_NEAR(v.thermo.ezpe, 0.5 * hcna * sum, 1e-12);
     EXPECT_NEAR(std::stod(m[6]), v.thermo.ezpe, 5e-4);
     // The driver's dipole magnitude is that of the components.
     EXPECT_NEAR(s.compute->get_dipoleMoment(),
@@ -1041,7 +1042,7 @@ Eigen::VectorXd relaxed_gradient(VibFixture& s, std::vector<std::array<double, 3
         Eigen::VectorXd gl(k);
         for (int a = 0; a < k; ++a)
             gl[a] = g[sites[a]];
-        if (gl.cwiseAbs().maxCoeff() < 1e-9)
+        if (k == 0 || gl.cwiseAbs().maxCoeff() < 1e-9)
             break;
         Eigen::MatrixXd H(k, k);
         const double h = 1e-5;
@@ -1103,9 +1104,14 @@ std::vector<double> relaxed_fd_frequencies(VibFixture& s)
     return above(f, 50.0);
 }
 
+// Pyrrole's nitrogen and hydrogen peroxide's oxygens (TKF's zero-point
+// energy 0.77 of MMFF94's) are among them: the ring nitrogen takes no lone
+// pair at all.
 const char* const kLonePairMolecules[] = {
     "ethanol",  "hydrogen_cyanide", "dimethyl_ether",     "acetone",  "pyridine",
-    "thiophene", "dimethyl_sulfoxide", "acetamide", "water", "methylamine"};
+    "thiophene", "dimethyl_sulfoxide", "acetamide", "water", "methylamine",
+    "pyrrole", "methanol", "furan", "thiazole", "nitromethane", "urea",
+    "hydrogen_peroxide", "morpholine"};
 
 // Under TKF the lone pairs take no mode: the store's atoms have 3N modes
 // between them, the same whether the lone pairs were in the store before
@@ -1130,7 +1136,7 @@ TEST(NormalModes, TkfLonePairsTakeNoModes)
         const int real = s.atom->get_natom();
         ASSERT_TRUE(lone_pairs(*s.atom).empty());
         s.minimize();
-        ASSERT_FALSE(lone_pairs(*s.atom).empty());
+        ASSERT_EQ(lone_pairs(*s.atom).empty(), std::string(mol) == "pyrrole");
         const Compute::VibAnalysis with = s.run(s.vib_path());
         ASSERT_TRUE(with.done);
         ASSERT_EQ(static_cast<int>(with.freq.size()), 3 * real);
@@ -1203,7 +1209,11 @@ TEST(NormalModes, LinearRotationalEntropyIsTheRigidRotors)
         int sigma;
     };
     for (const Case& c : {Case{"carbon_dioxide", 2}, Case{"hydrogen_cyanide", 1},
-                          Case{"acetylene", 2}, Case{"diacetylene", 2}}) {
+                          Case{"acetylene", 2}, Case{"diacetylene", 2},
+                          Case{"carbonyl_sulfide", 1}, Case{"carbon_disulfide", 2},
+                          Case{"nitrous_oxide", 1}, Case{"cyanoacetylene", 1},
+                          Case{"cyanogen", 2}, Case{"dicyanoacetylene", 2},
+                          Case{"hydrogen_chloride", 1}, Case{"nitrogen", 2}}) {
         SCOPED_TRACE(c.mol);
         VibFixture s;
         s.load(set.at(c.mol));
@@ -1234,6 +1244,70 @@ TEST(NormalModes, LinearRotationalEntropyIsTheRigidRotors)
         const double want =
             R * (std::log(8 * M_PI * M_PI * I * k * 298.15 / (c.sigma * hp * hp)) + 1.0);
         EXPECT_NEAR(v.thermo.rot.s, want, 0.01);
+    }
+}
+
+// The rotational entropy of a non-linear molecule is the rigid rotor's,
+// R (ln(sqrt(pi Ia Ib Ic) (8 pi^2 k T / h^2)^1.5 / sigma) + 3/2), with the
+// symmetry number of its point group, and the vibrational entropy the sum
+// of the harmonic oscillators' R (u / (e^u - 1) - ln(1 - e^-u)), u = hc nu / kT,
+// over the 3N - 6 modes (CODATA 2018 constants). The rounded constants
+// before left hexafluorobenzene's rotational entropy 0.010 and coronene's
+// vibrational entropy 0.011 cal/mol/K low.
+TEST(NormalModes, NonLinearEntropiesAreTheRigidRotorsAndTheOscillators)
+{
+    const auto set = sdf_set("compute/vibrate/rotor_set.sdf");
+    struct Case {
+        const char* mol;
+        const char* group;
+        int sigma;
+    };
+    for (const Case& c : {Case{"water", "C2v", 2}, Case{"ammonia", "C3v", 3},
+                          Case{"methane", "Td", 12}, Case{"allene", "D2d", 4},
+                          Case{"chloroform", "C3v", 3}, Case{"hexafluorobenzene", "D6h", 12},
+                          Case{"adamantane", "Td", 12}, Case{"coronene", "D6h", 12}}) {
+        SCOPED_TRACE(c.mol);
+        VibFixture s;
+        s.load(set.at(c.mol));
+        s.minimize();
+        const auto& v = s.run(s.vib_path());
+        ASSERT_TRUE(v.done);
+        EXPECT_EQ(v.group, c.group);
+        EXPECT_EQ(v.numsym, c.sigma);
+        const int n = s.atom->get_natom();
+        double mass = 0.0;
+        Eigen::Vector3d com = Eigen::Vector3d::Zero();
+        for (int i = 0; i < n; ++i) {
+            const double w = s.atom->get_atomwt(i);
+            mass += w;
+            com += w * Eigen::Vector3d(s.atom->get_x(i), s.atom->get_y(i), s.atom->get_z(i));
+        }
+        com /= mass;
+        Eigen::Matrix3d T = Eigen::Matrix3d::Zero();
+        for (int i = 0; i < n; ++i) {
+            const Eigen::Vector3d r =
+                Eigen::Vector3d(s.atom->get_x(i), s.atom->get_y(i), s.atom->get_z(i)) - com;
+            T += s.atom->get_atomwt(i) * (r.squaredNorm() * Eigen::Matrix3d::Identity() - r * r.transpose());
+        }
+        const Eigen::Vector3d I =
+            Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d>(T).eigenvalues() * 1e-16 / 6.02214076e23;
+        const double k = 1.380649e-16, hp = 6.62607015e-27, cl = 2.99792458e10;
+        const double R = 8.314462618 / 4.184;
+        const double q = std::sqrt(M_PI * I[0] * I[1] * I[2]) / c.sigma *
+                         std::pow(8 * M_PI * M_PI * k * 298.15 / (hp * hp), 1.5);
+        EXPECT_NEAR(v.thermo.rot.s, R * (std::log(q) + 1.5), 0.002);
+        // The 3N - 6 modes of largest magnitude.
+        std::vector<double> f = v.freq;
+        std::sort(f.begin(), f.end(),
+                  [](double a, double b) { return std::fabs(a) > std::fabs(b); });
+        f.resize(3 * n - 6);
+        double sv = 0.0;
+        for (double nu : f) {
+            ASSERT_GT(nu, 0.0);
+            const double u = hp * cl * nu / (k * 298.15);
+            sv += R * (u / std::expm1(u) - std::log(-std::expm1(-u)));
+        }
+        EXPECT_NEAR(v.thermo.vib.s, sv, 1e-6);
     }
 }
 
@@ -1285,6 +1359,18 @@ TEST(NormalModes, PointGroupsSurviveTheMinimisation)
         {"adamantane", "Td"},      {"urotropine", "Td"},
         {"cubane", "Oh"},          {"carbon_dioxide", "D*h"},
         {"hydrogen_cyanide", "C*v"}, {"acetylene", "D*h"},
+        {"trans_decalin", "C2h"},  {"dioxane", "C2h"},
+        {"bicyclooctane", "D3h"},  {"norbornane", "C2v"},
+        {"pyrazine", "D2h"},       {"triazine", "D3h"},
+        {"hexafluorobenzene", "D6h"}, {"benzoquinone", "D2h"},
+        {"trimethylamine", "C3v"}, {"isobutane", "C3v"},
+        {"tetramethylsilane", "Td"}, {"ethylene_oxide", "C2v"},
+        {"cyclobutane", "D2d"},    {"dimethylacetylene", "D3h"},
+        {"thiophene", "C2v"},
+        // The outer rings of the Kekule structure with two double bonds of
+        // their own were found aromatic only in a third pass: MMFF94 typed
+        // six carbons vinylic (type 2), and the minimum came out D3h (TKF Cs).
+        {"coronene", "D6h"},
     };
     for (int field : {ffid::MMFF94, ffid::MM3, ffid::TKF})
     for (double noise : {0.0, 0.01})

@@ -104,6 +104,8 @@ MOLECULES = [
     ("warfarin", "CC(=O)CC(c1ccccc1)c1c(O)c2ccccc2oc1=O"),
     ("imipramine", "CN(C)CCCN1c2ccccc2CCc2ccccc12"), ("haloperidol", "OC1(CCN(CCCC(=O)c2ccc(F)cc2)CC1)c1ccc(Cl)cc1"),
     ("acyclovir", "Nc1nc2n(COCCO)cnc2c(=O)[nH]1"), ("capsaicin", "COc1cc(CNC(=O)CCCCC=CC(C)C)ccc1O"),
+    # a ring aromatic only through the rings beside it, found in a third pass
+    ("coronene", "c1cc2ccc3ccc4ccc5ccc6ccc1c1c2c3c4c5c61"),
 ]
 
 # Rigid or small molecules for the minimisation checks: from a distorted

@@ -3,7 +3,8 @@
 (tests/geometry/ptgrp_test.cpp, tests/compute/vibrate_test.cpp): RDKit
 (Debian python3-rdkit) embeds each with hydrogens (ETKDG v3, fixed seed) and
 minimises it under MMFF94 to a gradient of 1e-8; the record's title is the
-molecule's name."""
+molecule's name. Rings that ETKDG may embed as a twist boat (LOWEST) take
+the lowest of 30 conformers, minimised alike."""
 
 import os
 
@@ -42,7 +43,25 @@ MOLECULES = [
     ("carbon_dioxide", "O=C=O"),
     ("hydrogen_cyanide", "C#N"),
     ("acetylene", "C#C"),
+    ("trans_decalin", "C1CC[C@@H]2CCCC[C@H]2C1"),
+    ("dioxane", "C1COCCO1"),
+    ("bicyclooctane", "C1CC2CCC1CC2"),
+    ("norbornane", "C1CC2CCC1C2"),
+    ("pyrazine", "c1cnccn1"),
+    ("triazine", "c1ncncn1"),
+    ("hexafluorobenzene", "Fc1c(F)c(F)c(F)c(F)c1F"),
+    ("benzoquinone", "O=C1C=CC(=O)C=C1"),
+    ("trimethylamine", "CN(C)C"),
+    ("isobutane", "CC(C)C"),
+    ("tetramethylsilane", "C[Si](C)(C)C"),
+    ("ethylene_oxide", "C1CO1"),
+    ("cyclobutane", "C1CCC1"),
+    ("dimethylacetylene", "CC#CC"),
+    ("thiophene", "c1ccsc1"),
+    ("coronene", "c1cc2ccc3ccc4ccc5ccc6ccc1c1c2c3c4c5c61"),
 ]
+
+LOWEST = {"trans_decalin", "dioxane"}
 
 
 def main():
@@ -51,7 +70,15 @@ def main():
         mol = Chem.AddHs(Chem.MolFromSmiles(smiles))
         params = AllChem.ETKDGv3()
         params.randomSeed = 0xf00d
-        assert AllChem.EmbedMolecule(mol, params) == 0, name
+        props = None
+        if name in LOWEST:
+            ids = list(AllChem.EmbedMultipleConfs(mol, numConfs=30, params=params))
+            props = AllChem.MMFFGetMoleculeProperties(mol)
+            best = min(ids, key=lambda c: AllChem.MMFFGetMoleculeForceField(
+                mol, props, confId=c).CalcEnergy())
+            mol = Chem.Mol(mol, confId=best)
+        else:
+            assert AllChem.EmbedMolecule(mol, params) == 0, name
         props = AllChem.MMFFGetMoleculeProperties(mol)
         ff = AllChem.MMFFGetMoleculeForceField(mol, props)
         ff.Minimize(maxIts=20000, forceTol=1e-8, energyTol=1e-14)

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""Writes outside_fit.sdf, conjugated molecules of classes the
-heat-of-formation increments were not fitted to
+"""Writes outside_fit.sdf, molecules of classes the heat-of-formation
+increments were not fitted to
 (tests/compute/heat_nist_test.cpp): RDKit (Debian python3-rdkit) embeds each
 with hydrogens (ETKDG v3, fixed seed) and minimises it under MMFF94; the
 record's title is the molecule's name."""
@@ -19,6 +19,10 @@ MOLECULES = [
     ("acenaphthene", "C1Cc2cccc3cccc1c23"),
     ("biphenyl", "c1ccc(cc1)-c1ccccc1"),
     ("tert_butylbenzene", "CC(C)(C)c1ccccc1"),
+    ("hydroxyacetone", "CC(=O)CO"),
+    ("cyclohexanedione_14", "O=C1CCC(=O)CC1"),
+    ("allyl_alcohol", "C=CCO"),
+    ("cyclobutanol", "OC1CCC1"),
 ]
 
 
