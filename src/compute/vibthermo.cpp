@@ -6,20 +6,7 @@
 #include <numeric>
 
 namespace {
-// CODATA 2018 (exact SI values): Boltzmann's and Planck's constants in cgs
-// units, Avogadro's number, the speed of light (cm/s), the gas constant
-// (cal/mol/K) and the second radiation constant hc/k (cm K).
-constexpr double kBoltzmann = 1.380649e-16;
-constexpr double kPlanck = 6.62607015e-27;
-constexpr double kAvogadro = 6.02214076e23;
-constexpr double kLight = 2.99792458e10;
-constexpr double kGas = 8.314462618 / 4.184;
-constexpr double kRadiation = kPlanck * kLight / kBoltzmann;
-// One wavenumber as a molar energy, kcal/mol per cm^-1 (h c N_A).
-constexpr double kWavenumberEnergy = kPlanck * kLight * kAvogadro * 1e-7 / 4184.0;
-// The standard pressure, 1 atm in dyn/cm^2.
-constexpr double kPressure = 1.01325e6;
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kGas = 1.987;
 // Wavenumbers below this print as 0.000 and carry no vibrational term.
 constexpr double kZeroWavenumber = 0.0005;
 }  // namespace
@@ -49,36 +36,28 @@ VibThermo vib_thermo(const VibThermoInput& in)
                 t.listed.push_back(r);
     }
 
-    // The ideal gas at 1 atm (Sackur-Tetrode), the rigid rotor with the
-    // principal moments (10^-39 g cm^2) and the harmonic oscillators of the
-    // listed modes, in cal/mol/K and kcal/mol.
-    const double RT = kGas * temp * 1e-3;
     const double mass = in.mass;
-    const double m = mass / kAvogadro;
-    const double thermal = 2.0 * kPi * m * kBoltzmann * temp / (kPlanck * kPlanck);
-    const double volume = kBoltzmann * temp / kPressure;  // cm^3 per molecule
-    t.trans.s = mass > 0.0 ? kGas * (std::log(std::pow(thermal, 1.5) * volume) + 2.5) : 0.0;
+    t.trans.s = 2.2868 * (5.0 * std::log10(temp) + 3.0 * std::log10(mass)) - 2.3135;
     if (!(t.trans.s >= 0.0))
         t.trans.s = 0.0;
-    t.trans.e = 1.5 * RT;
-    t.trans.h = RT + t.trans.e;
+    t.trans.e = 0.0029805 * temp;
+    t.trans.h = 0.001987 * temp + t.trans.e;
     t.trans.g = t.trans.h - temp * t.trans.s * 0.001;
-    t.trans.cp = 2.5 * kGas;
+    t.trans.cp = 4.9675;
 
-    const double rotor = 8.0 * kPi * kPi * kBoltzmann * temp / (kPlanck * kPlanck);
     if (in.ishape == 1) {
         // A linear molecule has one moment about every axis through it at
         // right angles to the line (the two equal principal moments) and
         // none about the line itself.
-        const double I = std::max({in.momX, in.momY, in.momZ}) * 1e-39;
-        t.rot.s = kGas * (std::log(rotor * I) + 1.0);
-        t.rot.e = RT;
-        t.rot.cp = kGas;
+        const double I = std::max({in.momX, in.momY, in.momZ});
+        t.rot.s = 4.5736 * (std::log10(I) + std::log10(temp) - 0.6049) + kGas;
+        t.rot.e = 0.001987 * temp;
+        t.rot.cp = 1.987;
     } else {
-        const double I = in.momX * in.momY * in.momZ * 1e-117;
-        t.rot.s = kGas * (std::log(std::sqrt(kPi * I) * std::pow(rotor, 1.5)) + 1.5);
-        t.rot.e = 1.5 * RT;
-        t.rot.cp = 1.5 * kGas;
+        const double I = in.momX * in.momY * in.momZ;
+        t.rot.s = 2.9805 + 2.2868 * (std::log10(I) + 3.0 * std::log10(temp) - 1.3176);
+        t.rot.e = 0.001987 * temp * 1.5;
+        t.rot.cp = 2.9805;
     }
     if (!(t.rot.s >= 0.0))
         t.rot.s = 0.0;
@@ -87,10 +66,11 @@ VibThermo vib_thermo(const VibThermoInput& in)
         sigma = 1;
         t.sigma_replaced = true;
     }
-    t.rot.s -= kGas * std::log(static_cast<double>(sigma));
+    t.rot.s -= 4.5736 * std::log10(static_cast<double>(sigma));
     t.rot.h = t.rot.e;
     t.rot.g = t.rot.h - temp * t.rot.s * 0.001;
 
+    double sum_e = 0.0, sum_ln = 0.0, sum_cp = 0.0;
     for (int r : t.listed) {
         const double nu = in.freq[r];
         if (std::fabs(nu) < kZeroWavenumber) {
@@ -101,20 +81,21 @@ VibThermo vib_thermo(const VibThermoInput& in)
             t.imaginary.push_back(r);
             continue;
         }
-        const double u = kRadiation * nu / temp;
-        const double ek = std::exp(-u);
-        const double excited = ek / (1.0 - ek);  // 1 / (e^u - 1)
-        t.ezpe += 0.5 * kWavenumberEnergy * nu;
-        t.vib.e += kWavenumberEnergy * nu * excited;
-        t.vib.s += kGas * (u * excited - std::log(1.0 - ek));
-        t.vib.cp += kGas * u * u * excited * (excited + 1.0);
+        const double x = std::fabs(nu) / temp;
+        const double ek = std::exp(-1.43893 * x);
+        t.ezpe += 0.5 * 0.0028591 * nu;
+        sum_e += nu * ek / (1.0 - ek);
+        sum_ln += std::log(1.0 - ek);
+        sum_cp += nu * nu * (4.111 / (temp * temp)) * ek / ((1.0 - ek) * (1.0 - ek));
     }
-    t.vib.e += t.ezpe;
+    t.vib.e = 0.0028591 * sum_e + t.ezpe;
+    t.vib.s = (1.438903 * sum_e / temp - sum_ln) * kGas;
     t.vib.h = t.vib.e;
     t.vib.g = t.vib.h - temp * t.vib.s * 0.001;
+    t.vib.cp = sum_cp;
 
     const double imix = in.chiral ? 2.0 : 1.0;
-    t.mix.s = kGas * std::log(imix);
+    t.mix.s = 4.5736 * std::log10(imix);
     t.mix.g = -temp * t.mix.s * 0.001;
 
     t.tot.e = in.ester + t.trans.e + t.rot.e + t.vib.e + t.mix.e;
