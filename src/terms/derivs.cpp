@@ -3,7 +3,6 @@
 #include <algorithm>
 
 namespace {
-static_assert(sizeof(Derivs::Row) == 3 * sizeof(double), "a row is its three numbers");
 const Derivs::Row kZero{0.0, 0.0, 0.0};
 
 void fill_zero(Derivs::Rows& r) { std::fill(r.begin(), r.end(), kZero); }
@@ -73,16 +72,11 @@ void Derivs::compute_total_gradient()
 {
     // Element by element the same sum in the same order as term by term,
     // but array after array, which the compiler can vectorise.
-    // The rows of an array lie one after another (three doubles each), so
-    // each array is one run of 3 natom numbers.
     fill_zero(detotal);
-    const std::size_t m = 3 * static_cast<std::size_t>(natom);
-    double* out = detotal.empty() ? nullptr : detotal[0].data();
     for (const Rows* r : term_gradients()) {
-        if (r->empty())
-            continue;
-        const double* in = (*r)[0].data();
-        for (std::size_t k = 0; k < m; ++k)
-            out[k] += in[k];
+        const Rows& in = *r;
+        for (int i = 0; i < natom; ++i)
+            for (int j = 0; j < 3; ++j)
+                detotal[i][j] += in[i][j];
     }
 }
