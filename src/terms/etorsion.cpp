@@ -5,15 +5,13 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "model/atom.h"
 #include "model/fix.h"
 #include "params/field.h"
 #include "terms/derivs.h"
 #include "terms/dihedral.h"
+#include "terms/lanes.h"
 #include "terms/torsions.h"
 
 namespace {
@@ -97,21 +95,11 @@ void add_dihedral_gradient(const terms::Dihedral<double>& g, const V3<double>* p
 }
 
 #if defined(__SSE2__)
-// Two torsions side by side, one in each lane of the processor's two-double
-// registers: each lane takes the operations of the plain code in its order
-// (additions, products, quotients and roots of two doubles are those of one),
-// so each torsion's numbers are the same to the bit.
-struct Lanes {
-    __m128d v;
-};
-inline Lanes operator+(Lanes a, Lanes b) { return {_mm_add_pd(a.v, b.v)}; }
-inline Lanes operator-(Lanes a, Lanes b) { return {_mm_sub_pd(a.v, b.v)}; }
-inline Lanes operator*(Lanes a, Lanes b) { return {_mm_mul_pd(a.v, b.v)}; }
-inline Lanes operator/(Lanes a, Lanes b) { return {_mm_div_pd(a.v, b.v)}; }
-inline Lanes root(Lanes a) { return {_mm_sqrt_pd(a.v)}; }
-inline Lanes both(double a, double b) { return {_mm_set_pd(b, a)}; }
-inline double lane0(Lanes a) { return _mm_cvtsd_f64(a.v); }
-inline double lane1(Lanes a) { return _mm_cvtsd_f64(_mm_unpackhi_pd(a.v, a.v)); }
+using terms::both;
+using terms::Lanes;
+using terms::lane0;
+using terms::lane1;
+using terms::root;
 
 // The energy, gradient and virial of torsions n and m (both with an active
 // atom) as Torsions::etorsion1 takes them one by one, n first.
@@ -128,7 +116,8 @@ struct TorsionPair {
         terms::positions(atom, am, pm);
         V3<Lanes> p[4];
         for (int k = 0; k < 4; ++k)
-            p[k] = {both(pn[k].x, pm[k].x), both(pn[k].y, pm[k].y), both(pn[k].z, pm[k].z)};
+            p[k] = {both(pn[k].x, pm[k].x), both(pn[k].y, pm[k].y),
+                    both(pn[k].z, pm[k].z)};
         // terms::dihedral, then the cosine and sine of etorsion1.
         const V3<Lanes> ba = p[1] - p[0], cb = p[2] - p[1], dc = p[3] - p[2];
         const V3<Lanes> t = cross(ba, cb), u = cross(cb, dc);
@@ -169,7 +158,7 @@ struct TorsionPair {
         for (int l = 0; l < 2; ++l) {
             if (!take[l])
                 continue;
-            auto pick = [l](Lanes a) { return l == 0 ? lane0(a) : lane1(a); };
+            auto pick = [l](Lanes a) { return terms::lane(a, l); };
             V3<double> g[4];
             for (int k = 0; k < 4; ++k) {
                 g[k] = {pick(gr[k].x), pick(gr[k].y), pick(gr[k].z)};
@@ -289,7 +278,8 @@ void Torsions::etorsion1()
 #if defined(__SSE2__)
     // The torsions with an active atom two at a time, the last one (if any)
     // below on its own.
-    const TorsionPair pair{unit, v1.data(), v2.data(), v3.data(), ph1.data(), ph2.data(), ph3.data()};
+    const TorsionPair pair{unit,       v1.data(),  v2.data(), v3.data(),
+                           ph1.data(), ph2.data(), ph3.data()};
     int held[4] = {0, 0, 0, 0};
     std::size_t first = i14.size();
     for (; n < i14.size(); ++n) {
