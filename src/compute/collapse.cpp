@@ -50,6 +50,8 @@ Pair closest_unbonded(const Atom& a, double within,
     const int n = a.get_natom();
     std::vector<int> members;
     std::vector<CellGrid::Point> points;
+    members.reserve(static_cast<std::size_t>(n));
+    points.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
         if (a.get_atomnum(i) != 0) {
             members.push_back(i);

@@ -197,7 +197,9 @@ void Nonbond::bufcharge_scan(bool gradient, std::ostream* out)
             // threads share the parts.
             const auto n = static_cast<std::size_t>(nq);
             rowparts::PartArrays store(parts, gradient ? 3 : 1, n);
-            std::vector<Part> part(static_cast<std::size_t>(parts));
+            if (hq_rowsums.size() < static_cast<std::size_t>(parts))
+        hq_rowsums.resize(static_cast<std::size_t>(parts));
+    std::vector<Part> part(static_cast<std::size_t>(parts));
             for (int c = 0; c < parts; ++c) {
                 Part& o = part[static_cast<std::size_t>(c)];
                 if (gradient) {
@@ -422,11 +424,14 @@ void Nonbond::hal_bufcharge_scan(bool gradient)
     // the block's coordinates, weights and gradients stay in the cache while
     // every row takes its share of it, where a whole row's would not.
     constexpr int kColumns = 2048;
-    auto rows = [&](int i0, int i1, Part& o) {
+    auto rows = [&](int i0, int i1, Part& o, int c) {
         double* w = o.w;
         double* qw = o.qw;
-        std::vector<hqkernel::RowSums> rowh(static_cast<std::size_t>(std::max(0, i1 - i0)));
-        std::vector<hqkernel::RowSums> rowq(rowh.size());
+        const auto nrows = static_cast<std::size_t>(std::max(0, i1 - i0));
+        std::vector<hqkernel::RowSums>& sums = hq_rowsums[static_cast<std::size_t>(c)];
+        sums.assign(2 * nrows, hqkernel::RowSums{});
+        hqkernel::RowSums* rowh = sums.data();
+        hqkernel::RowSums* rowq = rowh + nrows;
         for (int c0 = i0 + 1; c0 < natom; c0 += kColumns) {
             const int c1 = std::min(natom, c0 + kColumns);
             for (int i = i0; i < i1 && i + 1 < c1; ++i) {
@@ -442,8 +447,8 @@ void Nonbond::hal_bufcharge_scan(bool gradient)
                 // 14-7 term alone.
                 const int j0 = std::max(i + 1, c0);
                 const int jq = std::max(j0, std::min(c1, nq));
-                hqkernel::RowSums& rh = rowh[static_cast<std::size_t>(i - i0)];
-                hqkernel::RowSums& rc = rowq[static_cast<std::size_t>(i - i0)];
+                hqkernel::RowSums& rh = rowh[i - i0];
+                hqkernel::RowSums& rc = rowq[i - i0];
                 if (j0 < jq)
                     hqkernel::row(gradient, x, y, z, lt, w, qw, j0, jq, x[i], y[i], z[i],
                                   fcc * q[i], lt[i] * nt, hal_pc.data(), cut2, o.a, rh, rc);
@@ -459,8 +464,8 @@ void Nonbond::hal_bufcharge_scan(bool gradient)
         for (int i = i0; i < i1; ++i) {
             const int h0 = hal_part_first[i], h1 = hal_part_first[i + 1];
             const int row = lt[i] * nt;
-            const hqkernel::RowSums& rs = rowh[static_cast<std::size_t>(i - i0)];
-            const hqkernel::RowSums& rq = rowq[static_cast<std::size_t>(i - i0)];
+            const hqkernel::RowSums& rs = rowh[i - i0];
+            const hqkernel::RowSums& rq = rowq[i - i0];
             hqkernel::RowSums rs14;
             // The 1-4 pairs of the 14-7 term, with their own constants.
             double* eacc = o.a.eacc;
@@ -514,6 +519,8 @@ void Nonbond::hal_bufcharge_scan(bool gradient)
                 static_cast<std::size_t>(k)) *
                    n;
     };
+    if (hq_rowsums.size() < static_cast<std::size_t>(parts))
+        hq_rowsums.resize(static_cast<std::size_t>(parts));
     std::vector<Part> part(static_cast<std::size_t>(parts));
     for (int c = 0; c < parts; ++c) {
         Part& o = part[static_cast<std::size_t>(c)];
@@ -535,15 +542,19 @@ void Nonbond::hal_bufcharge_scan(bool gradient)
         o.qw = array(c, k++);
     }
     const std::vector<int> first = rowparts::bounds(natom, parts);
-    rowparts::run(parts, threads, [&](int c) {
+    auto part_job = [&](int c) {
         Part& o = part[static_cast<std::size_t>(c)];
         const auto i0 = static_cast<std::size_t>(first[static_cast<std::size_t>(c)]);
         for (int k = 0; k < out_arrays; ++k)
             std::fill(array(c, k) + i0, array(c, k) + n, 0.0);
         std::fill(o.w + i0, o.w + n, 1.0);
         std::copy(q.begin() + static_cast<std::ptrdiff_t>(i0), q.end(), o.qw + i0);
-        rows(first[static_cast<std::size_t>(c)], first[static_cast<std::size_t>(c) + 1], o);
-    });
+        rows(first[static_cast<std::size_t>(c)], first[static_cast<std::size_t>(c) + 1], o, c);
+    };
+    if (parts == 1)
+        part_job(0);
+    else
+        rowparts::run(parts, threads, part_job);
     double sum = 0.0, sum14 = 0.0, sumq = 0.0, vx = 0.0, vy = 0.0, vz = 0.0;
     for (const Part& o : part) {
         sum += o.e;
@@ -554,31 +565,39 @@ void Nonbond::hal_bufcharge_scan(bool gradient)
         vz += o.vz;
     }
     // Every atom's entries added up over the parts in their order, the atoms
-    // shared out in fixed runs.
-    std::vector<double>& total = gxs;
-    total.assign(static_cast<std::size_t>(out_arrays) * n, 0.0);
-    constexpr std::size_t kRun = 2048;
-    const int runs = static_cast<int>((n + kRun - 1) / kRun);
-    rowparts::run(runs, threads, [&](int r) {
-        const std::size_t a0 = static_cast<std::size_t>(r) * kRun;
-        const std::size_t a1 = std::min(n, a0 + kRun);
-        for (int k = 0; k < out_arrays; ++k) {
-            double* t = total.data() + static_cast<std::size_t>(k) * n;
-            for (int c = 0; c < parts; ++c) {
-                const double* from = array(c, k);
-                const std::size_t lo =
-                    std::max(a0, static_cast<std::size_t>(first[static_cast<std::size_t>(c)]));
-                for (std::size_t i = lo; i < a1; ++i)
-                    t[i] += from[i];
+    // shared out in fixed runs. One part's arrays (whole, as its rows start
+    // at the first atom) are the sums themselves: the output arrays of part
+    // 0 lie one after another as the sums' would, and an entry added to 0
+    // is the entry (a -0 becomes +0, which the term arrays, +0 before the
+    // scan, take alike).
+    const double* sums = hq_store.data();
+    if (parts > 1) {
+        std::vector<double>& total = gxs;
+        total.assign(static_cast<std::size_t>(out_arrays) * n, 0.0);
+        sums = total.data();
+        constexpr std::size_t kRun = 2048;
+        const int runs = static_cast<int>((n + kRun - 1) / kRun);
+        rowparts::run(runs, threads, [&](int r) {
+            const std::size_t a0 = static_cast<std::size_t>(r) * kRun;
+            const std::size_t a1 = std::min(n, a0 + kRun);
+            for (int k = 0; k < out_arrays; ++k) {
+                double* t = total.data() + static_cast<std::size_t>(k) * n;
+                for (int c = 0; c < parts; ++c) {
+                    const double* from = array(c, k);
+                    const std::size_t lo =
+                        std::max(a0, static_cast<std::size_t>(first[static_cast<std::size_t>(c)]));
+                    for (std::size_t i = lo; i < a1; ++i)
+                        t[i] += from[i];
+                }
             }
-        }
-    });
+        });
+    }
 
     deriv->evdw += sum;
     deriv->e14 += sum14;
     deriv->eu += sumq;
     if (gradient) {
-        const double* t = total.data();
+        const double* t = sums;
         for (std::size_t i = 0; i < n; ++i) {
             const auto a = static_cast<std::size_t>(ord[i]);
             auto& d = deriv->devdw[a];
@@ -599,8 +618,8 @@ void Nonbond::hal_bufcharge_scan(bool gradient)
         deriv->virz += vz;
     } else {
         for (std::size_t i = 0; i < n; ++i)
-            if (total[i] != 0.0)
-                atom->set_energy(ord[i], atom->get_energy(ord[i]) + total[i]);
+            if (sums[i] != 0.0)
+                atom->set_energy(ord[i], atom->get_energy(ord[i]) + sums[i]);
     }
 }
 

@@ -1,6 +1,7 @@
 // Torsional energy: three-term Fourier series of every torsion and harmonic
 // torsion restraints, with energy, table, gradient and Hessian rows.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include "params/field.h"
 #include "terms/derivs.h"
 #include "terms/dihedral.h"
+#include "terms/lanes.h"
 #include "terms/torsions.h"
 
 namespace {
@@ -91,6 +93,89 @@ void add_dihedral_gradient(const terms::Dihedral<double>& g, const V3<double>* p
         de[at[k]][2] += grad[k].z;
     }
 }
+
+#if defined(__SSE2__)
+using terms::both;
+using terms::Lanes;
+using terms::lane0;
+using terms::lane1;
+using terms::root;
+
+// The energy, gradient and virial of torsions n and m (both with an active
+// atom) as Torsions::etorsion1 takes them one by one, n first.
+struct TorsionPair {
+    double unit;
+    const double *v1, *v2, *v3;
+    const int *ph1, *ph2, *ph3;
+
+    void operator()(const Atom* atom, const int* an, std::size_t n, const int* am, std::size_t m,
+                    Derivs* deriv) const
+    {
+        V3<double> pn[4], pm[4];
+        terms::positions(atom, an, pn);
+        terms::positions(atom, am, pm);
+        V3<Lanes> p[4];
+        for (int k = 0; k < 4; ++k)
+            p[k] = {both(pn[k].x, pm[k].x), both(pn[k].y, pm[k].y),
+                    both(pn[k].z, pm[k].z)};
+        // terms::dihedral, then the cosine and sine of etorsion1.
+        const V3<Lanes> ba = p[1] - p[0], cb = p[2] - p[1], dc = p[3] - p[2];
+        const V3<Lanes> t = cross(ba, cb), u = cross(cb, dc);
+        const Lanes rt2 = dot(t, t), ru2 = dot(u, u);
+        const Lanes rtru = root(rt2 * ru2);
+        const Lanes c = dot(t, u) / rtru;
+        const Lanes rcb = root(dot(cb, cb));
+        const Lanes sine = dot(cb, cross(t, u)) / (rcb * rtru);
+        const bool take[2] = {lane0(rtru) > 0.001, lane1(rtru) > 0.001};
+        if (!take[0] && !take[1])
+            return;
+        const std::size_t idx[2] = {n, m};
+        double dedphi[2] = {0.0, 0.0};
+        const double cs[2] = {lane0(c), lane1(c)}, ss[2] = {lane0(sine), lane1(sine)};
+        for (int l = 0; l < 2; ++l) {
+            if (!take[l])
+                continue;
+            const std::size_t k = idx[l];
+            const double cl = cs[l];
+            deriv->etor += terms::fourier(unit, v1[k], ph1[k], v2[k], ph2[k], v3[k], ph3[k], cl);
+            dedphi[l] = unit * (-ss[l]) *
+                        (v1[k] * ph1[k] + v2[k] * 4.0 * cl * ph2[k] +
+                         v3[k] * (12.0 * cl * cl - 3.0) * ph3[k]);
+        }
+        // add_dihedral_gradient.
+        const Lanes one = both(1.0, 1.0), minus = both(-1.0, -1.0);
+        const V3<Lanes> ca = p[2] - p[0], db = p[3] - p[1];
+        const V3<Lanes> dt = terms::scale(one / (rt2 * rcb), cross(t, cb));
+        const V3<Lanes> du = terms::scale(minus / (ru2 * rcb), cross(u, cb));
+        const Lanes f = both(dedphi[0], dedphi[1]);
+        V3<Lanes> gr[4];
+        gr[0] = terms::scale(f, cross(dt, cb));
+        gr[1] = terms::scale(f, cross(ca, dt) + cross(du, dc));
+        gr[2] = terms::scale(f, cross(dt, ba) + cross(db, du));
+        gr[3] = terms::scale(f, cross(du, cb));
+        const int* at[2] = {an, am};
+        Derivs::Rows& de = deriv->detor;
+        for (int l = 0; l < 2; ++l) {
+            if (!take[l])
+                continue;
+            auto pick = [l](Lanes a) { return terms::lane(a, l); };
+            V3<double> g[4];
+            for (int k = 0; k < 4; ++k) {
+                g[k] = {pick(gr[k].x), pick(gr[k].y), pick(gr[k].z)};
+                de[at[l][k]][0] += g[k].x;
+                de[at[l][k]][1] += g[k].y;
+                de[at[l][k]][2] += g[k].z;
+            }
+            const V3<double> b = {pick(ba.x), pick(ba.y), pick(ba.z)},
+                             e = {pick(cb.x), pick(cb.y), pick(cb.z)},
+                             d = {pick(dc.x), pick(dc.y), pick(dc.z)};
+            deriv->virx += e.x * (g[2].x + g[3].x) - b.x * g[0].x + d.x * g[3].x;
+            deriv->viry += e.y * (g[2].y + g[3].y) - b.y * g[0].y + d.y * g[3].y;
+            deriv->virz += e.z * (g[2].z + g[3].z) - b.z * g[0].z + d.z * g[3].z;
+        }
+    }
+};
+#endif
 
 std::string types_field(const Atom* atom, const int* at)
 {
@@ -189,7 +274,29 @@ void Torsions::etorsion3()
 void Torsions::etorsion1()
 {
     const double unit = field->torsunit;
-    for (std::size_t n = 0; n < i14.size(); ++n) {
+    std::size_t n = 0;
+#if defined(__SSE2__)
+    // The torsions with an active atom two at a time, the last one (if any)
+    // below on its own.
+    const TorsionPair pair{unit,       v1.data(),  v2.data(), v3.data(),
+                           ph1.data(), ph2.data(), ph3.data()};
+    int held[4] = {0, 0, 0, 0};
+    std::size_t first = i14.size();
+    for (; n < i14.size(); ++n) {
+        const int at[4] = {i14[n].ia, i14[n].ib, i14[n].ic, i14[n].id};
+        if (!any_active(atom, at))
+            continue;
+        if (first == i14.size()) {
+            first = n;
+            std::copy(at, at + 4, held);
+            continue;
+        }
+        pair(atom, held, first, at, n, deriv);
+        first = i14.size();
+    }
+    n = first;
+#endif
+    for (; n < i14.size(); ++n) {
         const int at[4] = {i14[n].ia, i14[n].ib, i14[n].ic, i14[n].id};
         if (!any_active(atom, at))
             continue;

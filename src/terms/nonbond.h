@@ -377,6 +377,8 @@ private:
     // them, made for the charged set hq_charged) and the two terms' marked
     // partners by that order.
     std::vector<double> hq_store;
+    // Each part's row sums of the two terms, kept between scans.
+    std::vector<std::vector<rowkernel::RowSums>> hq_rowsums;
     std::vector<char> hq_charged;
     std::vector<int> hq_order;
     int hq_ncharged = 0;

@@ -65,12 +65,21 @@ template <int N, bool H, int R = N>
 struct AD {
     static_assert(R == N || R == 3, "all rows or the three of one atom");
     double v = 0.0;
-    std::array<double, N> g{};
-    std::array<double, H ? R * N : 1> h{};
+    std::array<double, N> g;
+    std::array<double, H ? R * N : 1> h;
     int r0 = 0;
 
-    AD() = default;
-    AD(double c) : v(c) {}  // a constant
+    AD() : g{}, h{} {}
+    AD(double c) : v(c), g{}, h{} {}  // a constant
+    // The value c with every derivative still to be written: the result of
+    // an operation below, which writes them all (the unused Hessian element
+    // of a number without one is set).
+    struct Unset {};
+    AD(double c, Unset) : v(c)
+    {
+        if constexpr (!H)
+            h[0] = 0.0;
+    }
     static AD variable(double value, int k)
     {
         AD r(value);
@@ -93,7 +102,7 @@ inline int rows_of(int a, int b) { return a > b ? a : b; }
 template <int N, bool H, int R>
 AD<N, H, R> chain(const AD<N, H, R>& x, double f, double d1, double d2)
 {
-    AD<N, H, R> r(f);
+    AD<N, H, R> r(f, typename AD<N, H, R>::Unset{});
     r.r0 = x.r0;
     for (int i = 0; i < N; ++i)
         r.g[i] = d1 * x.g[i];
@@ -107,7 +116,7 @@ AD<N, H, R> chain(const AD<N, H, R>& x, double f, double d1, double d2)
 template <int N, bool H, int R>
 AD<N, H, R> operator+(const AD<N, H, R>& a, const AD<N, H, R>& b)
 {
-    AD<N, H, R> r(a.v + b.v);
+    AD<N, H, R> r(a.v + b.v, typename AD<N, H, R>::Unset{});
     r.r0 = rows_of(a.r0, b.r0);
     for (int i = 0; i < N; ++i)
         r.g[i] = a.g[i] + b.g[i];
@@ -120,7 +129,7 @@ AD<N, H, R> operator+(const AD<N, H, R>& a, const AD<N, H, R>& b)
 template <int N, bool H, int R>
 AD<N, H, R> operator-(const AD<N, H, R>& a)
 {
-    AD<N, H, R> r(-a.v);
+    AD<N, H, R> r(-a.v, typename AD<N, H, R>::Unset{});
     r.r0 = a.r0;
     for (int i = 0; i < N; ++i)
         r.g[i] = -a.g[i];
@@ -139,7 +148,7 @@ AD<N, H, R> operator-(const AD<N, H, R>& a, const AD<N, H, R>& b)
 template <int N, bool H, int R>
 AD<N, H, R> operator*(const AD<N, H, R>& a, const AD<N, H, R>& b)
 {
-    AD<N, H, R> r(a.v * b.v);
+    AD<N, H, R> r(a.v * b.v, typename AD<N, H, R>::Unset{});
     const int r0 = rows_of(a.r0, b.r0);
     r.r0 = r0;
     for (int i = 0; i < N; ++i)
@@ -155,7 +164,7 @@ AD<N, H, R> operator*(const AD<N, H, R>& a, const AD<N, H, R>& b)
 template <int N, bool H, int R>
 AD<N, H, R> operator*(double c, const AD<N, H, R>& a)
 {
-    AD<N, H, R> r(c * a.v);
+    AD<N, H, R> r(c * a.v, typename AD<N, H, R>::Unset{});
     r.r0 = a.r0;
     for (int i = 0; i < N; ++i)
         r.g[i] = c * a.g[i];
