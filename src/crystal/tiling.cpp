@@ -717,13 +717,8 @@ bool tile_by_block(Atom& atom, const TiledNeighbours& around, int nt,
                 const int delta = static_cast<int>((u - src) * L);
                 const int* in = list.data() + lineFrom[static_cast<size_t>(src)];
                 const long count = lineFrom[static_cast<size_t>(u) + 1] - lineFrom[static_cast<size_t>(u)];
-                const int limit = static_cast<int>(total) - delta;
-                bool inside = true;
-                for (long k = 0; k < count; ++k) {
-                    inside = inside && in[k] < limit;
-                    out[k] = in[k] + delta;
-                }
-                if (!inside)
+                if (!largearrays::moved_ints(out, in, static_cast<size_t>(count), delta, false,
+                                             static_cast<int>(total) - delta))
                     return false;
                 continue;
             }

@@ -475,14 +475,13 @@ bool Atom::tile_with_rows(int nt, const std::vector<Vec3>& shifts, const Atom& f
             continue;
         }
         const int delta = static_cast<int>((u - src) * L);
-        const NeighbourSlots* fromRow = iat.data() + src * L;
-        NeighbourSlots* toRow = iat.data() + u * L;
-        for (long r = 0; r < L; ++r)
-            for (int j = 0; j < MAXNEIGHBOURS; ++j) {
-                const NeighbourSlot slot = fromRow[r][static_cast<size_t>(j)];
-                toRow[r][static_cast<size_t>(j)] =
-                    slot.filled() ? NeighbourSlot(int(slot) + delta) : NeighbourSlot(-1);
-            }
+        // A slot holds its atom plus one, zero when empty: the rows taken as
+        // one run of ints, filled ones moved.
+        static_assert(sizeof(NeighbourSlots) == MAXNEIGHBOURS * sizeof(int), "slots are ints");
+        largearrays::moved_ints(reinterpret_cast<int*>(iat.data() + u * L),
+                                reinterpret_cast<const int*>(iat.data() + src * L),
+                                static_cast<size_t>(L) * MAXNEIGHBOURS, delta, true,
+                                std::numeric_limits<int>::max());
         std::memcpy(static_cast<void*>(bo.data() + u * L), static_cast<const void*>(bo.data() + src * L),
                     static_cast<size_t>(L) * sizeof(Orders));
         // The source line's entries moved; a bond that would leave the store
@@ -492,19 +491,25 @@ bool Atom::tile_with_rows(int nt, const std::vector<Vec3>& shifts, const Atom& f
         const Listed& t = listedFrom[static_cast<size_t>(src) + 1];
         bool inside = true;
         for (std::size_t e = f.bonds; e < t.bonds; ++e)
-            inside = inside && bondList[e].ia2 < n - delta;
+            inside &= bondList[e].ia2 < n - delta;
         if (!inside) {
             list_atoms(u * L, (u + 1) * L, false);
             continue;
         }
-        for (std::size_t e = f.bonds; e < t.bonds; ++e) {
-            const BondList b = bondList[e];
-            bondList.push_back({b.ia1 + delta, b.ia2 + delta, b.ibo});
-        }
-        for (std::size_t e = f.hetero; e < t.hetero; ++e)
-            heteroList.push_back(heteroList[e] + delta);
-        for (std::size_t e = f.hydrogen; e < t.hydrogen; ++e)
-            hydrogenList.push_back(hydrogenList[e] + delta);
+        // Within the room made for them above (resize writes nothing).
+        auto moved = [delta](auto& list, std::size_t from, std::size_t to, auto&& move) {
+            const std::size_t at = list.size();
+            list.resize(at + (to - from));
+            auto* out = list.data() + at;
+            const auto* in = list.data() + from;
+            for (std::size_t e = 0; e < to - from; ++e)
+                out[e] = move(in[e], delta);
+        };
+        moved(bondList, f.bonds, t.bonds, [](const BondList& b, int d) {
+            return BondList{b.ia1 + d, b.ia2 + d, b.ibo};
+        });
+        moved(heteroList, f.hetero, t.hetero, [](int a, int d) { return a + d; });
+        moved(hydrogenList, f.hydrogen, t.hydrogen, [](int a, int d) { return a + d; });
     }
 
     // The view box of the whole: along each axis the cell's atoms moved by
