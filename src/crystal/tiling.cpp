@@ -420,7 +420,7 @@ bool tile_by_parts(Atom& atom, const TiledNeighbours& around, int nt,
     // (which has their bonds); then every atom made with its part's bonds,
     // orders, types and flags, partners moved with it.
     stand.typer->type(stand.typer->typing_path_of_large());
-    if (!atom.tile_with_rows(nt, shifts, stand, of, placeOf))
+    if (!atom.tile_with_rows(nt, shifts, stand, of, placeOf, around.cells(2), around.cells(1)))
         return false;
     if (!rings) {
         atom.rings->found_no_rings();
@@ -653,12 +653,26 @@ bool tile_by_block(Atom& atom, const TiledNeighbours& around, int nt,
                 std::iota(of.begin() + cell * nt, of.begin() + (cell + 1) * nt, int(row));
             }
 
+    // Lines of the supercell (its cells along the last axis) whose atoms
+    // take the rows of the line before, or of the same line in the plane
+    // before: their rings are that line's, moved by whole lines.
+    const long L = long(R[2]) * nt, lines = long(R[0]) * R[1];
+    std::vector<long> copyOf(static_cast<size_t>(lines), -1);
+    for (int c0 = 0; c0 < R[0]; ++c0)
+        for (int c1 = 0; c1 < R[1]; ++c1) {
+            const long u = long(c0) * R[1] + c1;
+            if (c1 > 0 && map[1][static_cast<size_t>(c1)] == map[1][static_cast<size_t>(c1) - 1])
+                copyOf[static_cast<size_t>(u)] = u - 1;
+            else if (c0 > 0 && map[0][static_cast<size_t>(c0)] == map[0][static_cast<size_t>(c0) - 1])
+                copyOf[static_cast<size_t>(u)] = u - R[1];
+        }
+
     // The ring lists: the block's rings by their start (first atom), and
     // for every atom of the supercell in turn the rings of its row's start,
     // moved with it.
-    std::vector<int> lists[4];
+    Rings::RingAtoms lists[4];
     for (int size = 3; size <= 6; ++size) {
-        const std::vector<int>& rings = block.rings->small_rings(size);
+        const Rings::RingAtoms& rings = block.rings->small_rings(size);
         const size_t nr = rings.size() / static_cast<size_t>(size);
         if (nr == 0)
             continue;
@@ -680,28 +694,49 @@ bool tile_by_block(Atom& atom, const TiledNeighbours& around, int nt,
             for (int j = 0; j < size; ++j)
                 rel[k * size + j] = at[static_cast<size_t>(r[j])] - at[static_cast<size_t>(r[0])];
         }
-        long count = 0;
-        for (long i = 0; i < total; ++i) {
-            const int s = of[static_cast<size_t>(i)];
-            count += first[static_cast<size_t>(s) + 1] - first[static_cast<size_t>(s)];
+        // Where each line's entries begin.
+        std::vector<long> lineFrom(static_cast<size_t>(lines) + 1, 0);
+        for (long u = 0; u < lines; ++u) {
+            const long src = copyOf[static_cast<size_t>(u)];
+            long count = 0;
+            if (src >= 0)
+                count = lineFrom[static_cast<size_t>(src) + 1] - lineFrom[static_cast<size_t>(src)];
+            else
+                for (long i = u * L; i < (u + 1) * L; ++i) {
+                    const int s = of[static_cast<size_t>(i)];
+                    count += long(first[static_cast<size_t>(s) + 1] - first[static_cast<size_t>(s)]) * size;
+                }
+            lineFrom[static_cast<size_t>(u) + 1] = lineFrom[static_cast<size_t>(u)] + count;
         }
-        std::vector<int>& list = lists[size - 3];
-        list.resize(static_cast<size_t>(count) * size);
-        int* out = list.data();
-        for (long i = 0; i < total; ++i) {
-            const int s = of[static_cast<size_t>(i)];
-            const long* from = rel.data() + static_cast<size_t>(first[static_cast<size_t>(s)]) * size;
-            const long* to = rel.data() + static_cast<size_t>(first[static_cast<size_t>(s) + 1]) * size;
-            for (; from != to; ++from) {
-                const long a = i + *from;
-                if (a < 0 || a >= total)
+        Rings::RingAtoms& list = lists[size - 3];
+        list.resize(static_cast<size_t>(lineFrom[static_cast<size_t>(lines)]));
+        for (long u = 0; u < lines; ++u) {
+            int* out = list.data() + lineFrom[static_cast<size_t>(u)];
+            const long src = copyOf[static_cast<size_t>(u)];
+            if (src >= 0) {
+                const int delta = static_cast<int>((u - src) * L);
+                const int* in = list.data() + lineFrom[static_cast<size_t>(src)];
+                const long count = lineFrom[static_cast<size_t>(u) + 1] - lineFrom[static_cast<size_t>(u)];
+                if (!largearrays::moved_ints(out, in, static_cast<size_t>(count), delta, false,
+                                             static_cast<int>(total) - delta))
                     return false;
-                *out++ = int(a);
+                continue;
+            }
+            for (long i = u * L; i < (u + 1) * L; ++i) {
+                const int s = of[static_cast<size_t>(i)];
+                const long* from = rel.data() + static_cast<size_t>(first[static_cast<size_t>(s)]) * size;
+                const long* to = rel.data() + static_cast<size_t>(first[static_cast<size_t>(s) + 1]) * size;
+                for (; from != to; ++from) {
+                    const long a = i + *from;
+                    if (a < 0 || a >= total)
+                        return false;
+                    *out++ = int(a);
+                }
             }
         }
     }
 
-    if (!atom.tile_with_rows(nt, shifts, block, of, at))
+    if (!atom.tile_with_rows(nt, shifts, block, of, at, R[2], R[1]))
         return false;
     atom.rings->found_rings(std::move(lists[0]), std::move(lists[1]), std::move(lists[2]),
                             std::move(lists[3]), walked);

@@ -13,6 +13,7 @@
 #include <Eigen/LU>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -414,50 +415,71 @@ bool UnitCell::buildSuperCell(Atom* atom, int aRepeat, int bRepeat, int cRepeat)
                 }
             });
     } else {
+        // Every image of every cell atom in the order of the cells, drawn
+        // as it comes: the name it is made with and its occupancy (a site's
+        // image is made as the member its draw picks, or left out).
         superAtom.clear();
-        superAtom.reserve(static_cast<size_t>(count));
-        for (size_t n = 0; n < cellAtom.size(); ++n)
-            superAtom.push_back({cellAtom[n].atomChar, base[n].x(), base[n].y(), base[n].z(),
-                                 cellAtom[n].occupancy});
-        if (shifted)
-            each_other_cell(aRepeat, bRepeat, cRepeat, [&](const float* s) {
-                for (size_t n = 0; n < cellAtom.size(); ++n)
-                    superAtom.push_back({cellAtom[n].atomChar, base[n].x() + s[0],
-                                         base[n].y() + s[1], base[n].z() + s[2],
-                                         cellAtom[n].occupancy});
-            });
-        std::srand(5132467);
-        for (CIFAtom& at : superAtom) {
-            if (at.atomChar.compare(0, 4, "site") != 0 || at.atomChar.size() <= 4)
+        const size_t perCell = cellAtom.size();
+        // The site each cell atom stands for, -1 for an atom of its own.
+        std::vector<int> siteOf(perCell, -1);
+        for (size_t n = 0; n < perCell; ++n) {
+            const std::string& symbol = cellAtom[n].atomChar;
+            if (symbol.compare(0, 4, "site") != 0 || symbol.size() <= 4)
                 continue;
-            const int k = std::atoi(at.atomChar.c_str() + 4);
-            if (k < 0 || k >= static_cast<int>(sites.size()))
+            const int k = std::atoi(symbol.c_str() + 4);
+            if (k >= 0 && k < static_cast<int>(sites.size()))
+                siteOf[n] = k;
+        }
+        // The translation of each cell (none for the first).
+        std::vector<std::array<float, 3>> cellShift{{0.0f, 0.0f, 0.0f}};
+        if (shifted)
+            each_other_cell(aRepeat, bRepeat, cRepeat, [&cellShift](const float* s) {
+                cellShift.push_back({s[0], s[1], s[2]});
+            });
+        struct Drawn {
+            const std::string* name;
+            double occupancy;
+        };
+        const size_t records = perCell * cellShift.size();
+        std::vector<Drawn> drawn(records);
+        std::srand(5132467);
+        for (size_t k = 0; k < records; ++k) {
+            const size_t n = k % perCell;
+            Drawn& d = drawn[k];
+            d = {&cellAtom[n].atomChar, cellAtom[n].occupancy};
+            const int site = siteOf[n];
+            if (site < 0)
                 continue;
             const double r = draw();
-            if (siteOcc[k] > r) {
-                at.occupancy = 1.0;
-                size_t member = sites[k].size() - 1;
-                for (size_t m = 0; m < siteWt[k].size(); ++m)
-                    if (siteWt[k][m] > r) {
+            if (siteOcc[site] > r) {
+                d.occupancy = 1.0;
+                size_t member = sites[site].size() - 1;
+                for (size_t m = 0; m < siteWt[site].size(); ++m)
+                    if (siteWt[site][m] > r) {
                         member = m;
                         break;
                     }
-                at.atomChar = cifAtom[sites[k][member]].atomChar;
+                d.name = &cifAtom[sites[site][member]].atomChar;
             } else {
-                at.occupancy = 0.0;
+                d.occupancy = 0.0;
             }
         }
-        // Each atom made, and the place in superAtom it was made from.
+        // Each atom made, and the record it was made from.
         std::vector<long> madeFrom;
-        madeFrom.reserve(superAtom.size());
-        for (size_t k = 0; k < superAtom.size(); ++k) {
-            const CIFAtom& at = superAtom[k];
+        madeFrom.reserve(records);
+        for (size_t k = 0; k < records; ++k) {
+            const Drawn& d = drawn[k];
+            const size_t n = k % perCell, cell = k / perCell;
+            const std::array<float, 3>& sh = cellShift[cell];
+            const double x = cell == 0 ? base[n].x() : base[n].x() + sh[0],
+                         y = cell == 0 ? base[n].y() : base[n].y() + sh[1],
+                         z = cell == 0 ? base[n].z() : base[n].z() + sh[2];
             const int before = atom->get_natom();
-            if (at.occupancy > 0.001 && at.occupancy < 0.99) {
-                if (at.occupancy > draw())
-                    place(atom, at.atomChar, at.x, at.y, at.z);
-            } else if (std::fabs(at.occupancy) >= 0.001) {
-                place(atom, at.atomChar, at.x, at.y, at.z);
+            if (d.occupancy > 0.001 && d.occupancy < 0.99) {
+                if (d.occupancy > draw())
+                    place(atom, *d.name, x, y, z);
+            } else if (std::fabs(d.occupancy) >= 0.001) {
+                place(atom, *d.name, x, y, z);
             }
             if (atom->get_natom() > before)
                 madeFrom.push_back(static_cast<long>(k));
@@ -493,12 +515,12 @@ bool UnitCell::buildSuperCell(Atom* atom, int aRepeat, int bRepeat, int cRepeat)
         const int A = shifted ? aRepeat : 1, B = shifted ? bRepeat : 1, C = shifted ? cRepeat : 1;
         if (nc > 0 && sitesOfCell.get_natom() == nc &&
             atom->get_natom() == static_cast<int>(madeFrom.size()) &&
-            static_cast<long>(superAtom.size()) == long(nc) * A * B * C) {
+            static_cast<long>(records) == long(nc) * A * B * C) {
             const Eigen::Matrix3d c2f = cifF2C.cast<double>().inverse();
             const TiledNeighbours around(sitesOfCell, nc, A, B, C, c2f,
-                                         4.0e6 + 20.0 * double(superAtom.size()), shift_of);
+                                         4.0e6 + 20.0 * double(records), shift_of);
             if (around.usable()) {
-                std::vector<int> madeAs(superAtom.size(), -1);
+                std::vector<int> madeAs(records, -1);
                 for (size_t i = 0; i < madeFrom.size(); ++i)
                     madeAs[static_cast<size_t>(madeFrom[i])] = static_cast<int>(i);
                 std::vector<int> sitesNear;

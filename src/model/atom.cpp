@@ -308,7 +308,8 @@ void Atom::generate_bonds()
 }
 
 bool Atom::tile_with_rows(int nt, const std::vector<Vec3>& shifts, const Atom& from,
-                          const std::vector<int>& of, const std::vector<long>& at)
+                          const std::vector<int>& of, const std::vector<long>& at, int lineCells,
+                          int planeLines)
 {
     const long cells = static_cast<long>(shifts.size());
     const long total = long(nt) * cells;
@@ -320,6 +321,24 @@ bool Atom::tile_with_rows(int nt, const std::vector<Vec3>& shifts, const Atom& f
     const int n = static_cast<int>(total);
     written(n - 1);
     natom = n;
+    // The store in lines of lineCells cells. A line whose atoms take the
+    // same rows as the line before it, or as the line planeLines before it,
+    // is that line moved by whole lines: its fields are copied from there,
+    // its partners moved by as many atoms (whatever the rows, an atom's
+    // partner lies as far from it as its row's does from its row).
+    const long L = lineCells > 0 && cells % lineCells == 0 ? long(lineCells) * nt : total;
+    const long lines = total / L;
+    std::vector<long> copyOf(static_cast<size_t>(lines), -1);
+    for (long u = 1; u < lines; ++u) {
+        auto same = [&](long v) {
+            return std::memcmp(of.data() + u * L, of.data() + v * L,
+                               static_cast<size_t>(L) * sizeof(int)) == 0;
+        };
+        if (same(u - 1))
+            copyOf[static_cast<size_t>(u)] = u - 1;
+        else if (planeLines > 1 && u >= planeLines && same(u - planeLines))
+            copyOf[static_cast<size_t>(u)] = u - planeLines;
+    }
     // Every field of the rows past the cell's atoms is zero as init and
     // allocate_molecule leave it: a field that stays zero is not written.
     auto zero = [](const auto& v, int from, int to) {
@@ -333,13 +352,19 @@ bool Atom::tile_with_rows(int nt, const std::vector<Vec3>& shifts, const Atom& f
         using T = typename std::decay_t<decltype(v)>::value_type;
         largearrays::make_pages(v.data() + nt, static_cast<std::size_t>(n - nt) * sizeof(T));
     };
-    // Made as the cell's atoms were, field by field in straight runs.
+    // Made as the cell's atoms were, field by field: the cells made so far
+    // copied on after them, twice as many each time.
     auto tile = [&](auto& v) {
         if (zero(v, 0, nt))
             return;
         make_pages(v);
-        for (long c = 1; c < cells; ++c)
-            std::copy(v.begin(), v.begin() + nt, v.begin() + c * nt);
+        using T = typename std::decay_t<decltype(v)>::value_type;
+        for (long done = nt; done < total;) {
+            const long more = std::min(done, total - done);
+            std::memcpy(static_cast<void*>(v.data() + done), static_cast<const void*>(v.data()),
+                        static_cast<size_t>(more) * sizeof(T));
+            done += more;
+        }
     };
     tile(atom_symbol);
     tile(atomnum);
@@ -350,11 +375,24 @@ bool Atom::tile_with_rows(int nt, const std::vector<Vec3>& shifts, const Atom& f
     tile(resseq);
     // What perception and typing gave the rows.
     auto take = [&](auto& v, const auto& row) {
-        const int upto = zero(row, 0, from.natom) ? nt : n;
-        if (upto == n)
-            make_pages(v);
-        for (int i = 0; i < upto; ++i)
-            v[i] = row[of[i]];
+        using T = typename std::decay_t<decltype(v)>::value_type;
+        if (zero(row, 0, from.natom)) {
+            for (int i = 0; i < nt; ++i)
+                v[i] = row[of[i]];
+            return;
+        }
+        make_pages(v);
+        for (long u = 0; u < lines; ++u) {
+            const long src = copyOf[static_cast<size_t>(u)];
+            if (src >= 0) {
+                std::memcpy(static_cast<void*>(v.data() + u * L),
+                            static_cast<const void*>(v.data() + src * L),
+                            static_cast<size_t>(L) * sizeof(T));
+                continue;
+            }
+            for (long i = u * L; i < (u + 1) * L; ++i)
+                v[i] = row[of[static_cast<size_t>(i)]];
+        }
     };
     take(type, from.type);
     take(tkf_type, from.tkf_type);
@@ -390,22 +428,88 @@ bool Atom::tile_with_rows(int nt, const std::vector<Vec3>& shifts, const Atom& f
     if (!links.empty()) {
         make_pages(iat);
         make_pages(bo);
-        for (int i = 0; i < n; ++i)
-            bonds += listed[static_cast<size_t>(of[i])];
+        std::vector<long> inLine(static_cast<size_t>(lines), 0);
+        for (long u = 0; u < lines; ++u) {
+            const long src = copyOf[static_cast<size_t>(u)];
+            long& here = inLine[static_cast<size_t>(u)];
+            if (src >= 0)
+                here = inLine[static_cast<size_t>(src)];
+            else
+                for (long i = u * L; i < (u + 1) * L; ++i)
+                    here += listed[static_cast<size_t>(of[static_cast<size_t>(i)])];
+            bonds += here;
+        }
     }
     clear_bond_lists(bonds);
     largearrays::make_pages(bondList.data(), static_cast<std::size_t>(bonds) * sizeof(BondList));
-    for (int i = 0; i < n; ++i) {
-        const int s = of[i];
-        for (int l = begin[s]; l < begin[s + 1]; ++l) {
-            const Link& k = links[static_cast<size_t>(l)];
-            const int nb = i + k.step;
-            iat[i][k.slot] = nb;
-            bo[i][k.slot] = k.order;
-            if (k.step > 0 && nb < n)
-                bondList.push_back({i, nb, k.order});
+    // Where each line's entries of the three lists begin (a line's end is
+    // the next one's beginning).
+    struct Listed {
+        std::size_t bonds, hetero, hydrogen;
+    };
+    std::vector<Listed> listedFrom(static_cast<size_t>(lines) + 1);
+    // The bonds and list entries of atoms [i0, i1) from their rows' links.
+    auto list_atoms = [&](long i0, long i1, bool slots) {
+        for (long ii = i0; ii < i1; ++ii) {
+            const int i = static_cast<int>(ii);
+            const int s = of[static_cast<size_t>(ii)];
+            for (int l = begin[s]; l < begin[s + 1]; ++l) {
+                const Link& k = links[static_cast<size_t>(l)];
+                const int nb = i + k.step;
+                if (slots) {
+                    iat[i][k.slot] = nb;
+                    bo[i][k.slot] = k.order;
+                }
+                if (k.step > 0 && nb < n)
+                    bondList.push_back({i, nb, k.order});
+            }
+            list_atom(i);
         }
-        list_atom(i);
+    };
+    for (long u = 0; u < lines; ++u) {
+        listedFrom[static_cast<size_t>(u)] = {bondList.size(), heteroList.size(),
+                                              hydrogenList.size()};
+        const long src = copyOf[static_cast<size_t>(u)];
+        if (src < 0 || links.empty()) {
+            list_atoms(u * L, (u + 1) * L, true);
+            continue;
+        }
+        const int delta = static_cast<int>((u - src) * L);
+        // A slot holds its atom plus one, zero when empty: the rows taken as
+        // one run of ints, filled ones moved.
+        static_assert(sizeof(NeighbourSlots) == MAXNEIGHBOURS * sizeof(int), "slots are ints");
+        largearrays::moved_ints(reinterpret_cast<int*>(iat.data() + u * L),
+                                reinterpret_cast<const int*>(iat.data() + src * L),
+                                static_cast<size_t>(L) * MAXNEIGHBOURS, delta, true,
+                                std::numeric_limits<int>::max());
+        std::memcpy(static_cast<void*>(bo.data() + u * L), static_cast<const void*>(bo.data() + src * L),
+                    static_cast<size_t>(L) * sizeof(Orders));
+        // The source line's entries moved; a bond that would leave the store
+        // is dropped where the rows would drop it, so then the line is
+        // listed from its rows.
+        const Listed& f = listedFrom[static_cast<size_t>(src)];
+        const Listed& t = listedFrom[static_cast<size_t>(src) + 1];
+        bool inside = true;
+        for (std::size_t e = f.bonds; e < t.bonds; ++e)
+            inside &= bondList[e].ia2 < n - delta;
+        if (!inside) {
+            list_atoms(u * L, (u + 1) * L, false);
+            continue;
+        }
+        // Within the room made for them above (resize writes nothing).
+        auto moved = [delta](auto& list, std::size_t from, std::size_t to, auto&& move) {
+            const std::size_t at = list.size();
+            list.resize(at + (to - from));
+            auto* out = list.data() + at;
+            const auto* in = list.data() + from;
+            for (std::size_t e = 0; e < to - from; ++e)
+                out[e] = move(in[e], delta);
+        };
+        moved(bondList, f.bonds, t.bonds, [](const BondList& b, int d) {
+            return BondList{b.ia1 + d, b.ia2 + d, b.ibo};
+        });
+        moved(heteroList, f.hetero, t.hetero, [](int a, int d) { return a + d; });
+        moved(hydrogenList, f.hydrogen, t.hydrogen, [](int a, int d) { return a + d; });
     }
 
     // The view box of the whole: along each axis the cell's atoms moved by

@@ -523,8 +523,13 @@ public:
     // past the cell's atoms must be empty (every field zero), as init and
     // allocate_molecule leave them. False, with the store as it was, where
     // the cell, the translations and the rows do not fit together so.
+    // lineCells, planeLines: the cells of a line of the supercell and the
+    // lines of its plane, where its cells repeat so (0: no lines); a line
+    // whose atoms take the rows of the line before it or of the same line
+    // in the plane before is made as a moved copy of that line.
     bool tile_with_rows(int nt, const std::vector<Vec3>& shifts, const Atom& from,
-                        const std::vector<int>& of, const std::vector<long>& at);
+                        const std::vector<int>& of, const std::vector<long>& at,
+                        int lineCells = 0, int planeLines = 0);
 
     // ---- element colours (index = atomic number - 1, 0 to 103)
     void set_atom_color(int index, double r, double g, double b);

@@ -13,6 +13,9 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace largearrays {
 
@@ -296,6 +299,41 @@ template <typename T>
 void resize(ZeroedArray<T>& v, std::size_t n, const T& value = T())
 {
     v.resize(n, value);
+}
+
+// A run of atom numbers moved by `delta` (a copy of a stretch of a store
+// made further on): out[k] = in[k] + delta for k < count, where zeroStays
+// a zero entry (an empty neighbour slot) staying zero. True when every
+// in[k] was below `limit`. Four entries at a time where the processor has
+// SSE2.
+inline bool moved_ints(int* out, const int* in, std::size_t count, int delta, bool zeroStays,
+                       int limit)
+{
+    std::size_t k = 0;
+    bool below = true;
+#if defined(__SSE2__)
+    const __m128i d = _mm_set1_epi32(delta), lim = _mm_set1_epi32(limit),
+                  zero = _mm_setzero_si128();
+    __m128i ok = _mm_cmpeq_epi32(zero, zero);
+    auto run = [&](auto keepZero) {
+        for (; k + 4 <= count; k += 4) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k));
+            const __m128i add = keepZero ? _mm_andnot_si128(_mm_cmpeq_epi32(v, zero), d) : d;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_add_epi32(v, add));
+            ok = _mm_and_si128(ok, _mm_cmplt_epi32(v, lim));
+        }
+    };
+    if (zeroStays)
+        run(std::true_type());
+    else
+        run(std::false_type());
+    below = _mm_movemask_epi8(ok) == 0xffff;
+#endif
+    for (; k < count; ++k) {
+        below &= in[k] < limit;
+        out[k] = in[k] + (zeroStays && in[k] == 0 ? 0 : delta);
+    }
+    return below;
 }
 
 }  // namespace largearrays

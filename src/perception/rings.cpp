@@ -203,13 +203,13 @@ void Rings::found_no_rings()
     index_rings();
 }
 
-const std::vector<int>& Rings::small_rings(int isize) const
+const Rings::RingAtoms& Rings::small_rings(int isize) const
 {
     return (isize == 3 ? r13 : isize == 4 ? r14 : isize == 5 ? r15 : r16).atoms;
 }
 
-void Rings::found_rings(std::vector<int> three, std::vector<int> four, std::vector<int> five,
-                        std::vector<int> six, long long steps)
+void Rings::found_rings(RingAtoms three, RingAtoms four, RingAtoms five, RingAtoms six,
+                        long long steps)
 {
     r13.atoms = std::move(three);
     r14.atoms = std::move(four);
@@ -224,9 +224,18 @@ void Rings::found_rings(std::vector<int> three, std::vector<int> four, std::vect
 
 void Rings::index_rings()
 {
+    indexAtoms = static_cast<std::size_t>(atom->get_natom());
+    indexed.store(false, std::memory_order_release);
+}
+
+void Rings::make_index() const
+{
+    const std::lock_guard<std::mutex> hold(indexing);
+    if (indexed.load(std::memory_order_relaxed))
+        return;
     // Counted into start[a + 2], so that filling moves start[a + 1] from the
     // first entry of a to the first of a + 1.
-    const std::size_t na = static_cast<std::size_t>(atom->get_natom());
+    const std::size_t na = indexAtoms;
     auto index = [na](const RingList& list, ByAtom& by) {
         if (list.empty()) {
             by.start.clear();
@@ -257,6 +266,7 @@ void Rings::index_rings()
     index(r14, by4);
     index(r15, by5);
     index(r16, by6);
+    indexed.store(true, std::memory_order_release);
 }
 
 // Enumerates the walks a1 .. an (a1 ascending, each next atom over the slots of
@@ -437,6 +447,8 @@ const Rings::RingList* Rings::list_of_size(int isize) const
 
 const Rings::ByAtom* Rings::by_atom_of_size(int isize) const
 {
+    if (!indexed.load(std::memory_order_acquire))
+        make_index();
     switch (isize) {
     case 3:
         return &by3;

@@ -12,7 +12,10 @@
 
 #include "model/largearrays.h"
 
+#include <atomic>
+#include <cstddef>
 #include <initializer_list>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -43,17 +46,21 @@ public:
     // (steps_by_start(), one entry an atom; off by default).
     void count_steps_by_start(bool on) { count_starts = on; }
     const std::vector<long long>& steps_by_start() const { return start_steps; }
+    // The atoms of a list's rings, one ring after another. Room made for a
+    // large list reads as zero until written, and the list grows without
+    // filling it (resize leaves the new entries to be written).
+    using RingAtoms = largearrays::LargeVector<int>;
     // The list of size isize, 3 to 6: the atoms of its rings one ring after
     // another, isize atoms each (rings in the search's order, each in the
     // order of the walk that closed it).
-    const std::vector<int>& small_rings(int isize) const;
+    const RingAtoms& small_rings(int isize) const;
     // Takes the lists (as small_rings gives them) that a search of this
     // structure would make, walking `steps` steps within its budget and
     // stopping at no limit, made without searching (a structure of
     // translated copies of one searched block); the atoms' ring flags are
     // left as they are.
-    void found_rings(std::vector<int> three, std::vector<int> four, std::vector<int> five,
-                     std::vector<int> six, long long steps);
+    void found_rings(RingAtoms three, RingAtoms four, RingAtoms five, RingAtoms six,
+                     long long steps);
     int get_nring3() const { return static_cast<int>(r13.size()); }
     int get_nring4() const { return static_cast<int>(r14.size()); }
     int get_nring5() const { return static_cast<int>(r15.size()); }
@@ -122,7 +129,7 @@ private:
     // The rings of one size, their atoms one ring after another.
     struct RingList {
         int n;  // atoms a ring
-        std::vector<int> atoms;
+        RingAtoms atoms;
         std::size_t size() const { return atoms.size() / static_cast<std::size_t>(n); }
         bool empty() const { return atoms.empty(); }
         void clear() { atoms.clear(); }
@@ -161,19 +168,26 @@ private:
     const RingList* list_of_size(int isize) const;
 
     // The rings of one list that hold an atom, by atom: rings[start[a] ..
-    // start[a + 1]) in the order of the list (filled by index_rings).
+    // start[a + 1]) in the order of the list. Made at the first query after
+    // the lists changed (index_rings marks them so), for the atoms the store
+    // held then: a structure whose rings nobody asks about (a supercell just
+    // built) never pays for it. Queries from several threads make it once.
     struct ByAtom {
         std::vector<int> start;
         std::vector<int> rings;
     };
     void index_rings();
+    void make_index() const;
     const ByAtom* by_atom_of_size(int isize) const;
     // Whether the list of size isize holds a ring with every one of ids, the
     // first such ring or nullptr.
     const int* first_holding(int isize, std::initializer_list<int> ids) const;
 
     RingList r13{3, {}}, r14{4, {}}, r15{5, {}}, r16{6, {}};
-    ByAtom by3, by4, by5, by6;
+    mutable ByAtom by3, by4, by5, by6;
+    std::size_t indexAtoms = 0;  // the atoms the index is made for
+    mutable std::atomic<bool> indexed{true};
+    mutable std::mutex indexing;
     std::vector<int> queue;
     long long steps_left = 0, steps_budget = 0;
     bool count_starts = false;

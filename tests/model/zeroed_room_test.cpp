@@ -5,6 +5,7 @@
 #include "model/atom.h"
 #include "model/largearrays.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -161,4 +162,35 @@ TEST(Store, NamesOfAnyLengthKeepEveryCharacter)
         EXPECT_EQ(a.get_atom_symbol(int(k) - 1), names[k]) << k;
         EXPECT_EQ(a.get_residue_name(int(k) - 1), names[names.size() - 1 - k]) << k;
     }
+}
+
+// A stretch of atom numbers moved: every length about the four-lane runs,
+// empty slots kept or moved, the bound met at each place, against the
+// plain sum of each entry.
+TEST(MovedInts, EveryEntryMovedAndTheBoundSeenAtEveryPlace)
+{
+    struct Case {
+        bool zeroStays;
+        int delta;
+    };
+    const Case cases[] = {{true, 7}, {false, 7}, {true, -3}, {false, 1 << 20}};
+    for (const Case& c : cases)
+        for (std::size_t count = 0; count <= 13; ++count) {
+            std::vector<int> in(count);
+            for (std::size_t k = 0; k < count; ++k)
+                in[k] = k % 3 == 0 ? 0 : int(100 + 5 * k);
+            const int top = count ? *std::max_element(in.begin(), in.end()) : 0;
+            for (const int limit : {top + 1, top}) {
+                std::vector<int> out(count, -99);
+                const bool below =
+                    largearrays::moved_ints(out.data(), in.data(), count, c.delta, c.zeroStays, limit);
+                bool want = true;
+                for (std::size_t k = 0; k < count; ++k) {
+                    want = want && in[k] < limit;
+                    const int moved = c.zeroStays && in[k] == 0 ? 0 : in[k] + c.delta;
+                    EXPECT_EQ(out[k], moved) << count << " entries, entry " << k;
+                }
+                EXPECT_EQ(below, want) << count << " entries, limit " << limit;
+            }
+        }
 }
