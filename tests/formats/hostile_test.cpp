@@ -109,6 +109,7 @@ const Case kCases[] = {
     {"mopac_output_cut_inside_the_last_coordinate_row_reads_2_of_3_atoms.out", ftype::MOPAC_OUTPUT, Outcome::Refused, 0},
     {"nwchem_input_tagged_hydrogens_read_as_lone_oxygen.nw", ftype::NWCHEM_INPUT, Outcome::ReadClean, 3},
     {"gaussian_control_atom_count_1e9_out_of_memory.gctrl", ftype::GAUSS_CONTROL, Outcome::Refused, 0},
+    {"aux_set_of_mos_start_2e9_ubsan_int_overflow.aux", ftype::MOPAC_AUX, Outcome::ReadWarned, 3},
 };
 
 class HostileFile : public ::testing::TestWithParam<Case> {};
