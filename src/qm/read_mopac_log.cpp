@@ -237,7 +237,8 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
                 continue;
             const int first = qmread::integer(f[2]);
             const int r = static_cast<int>(f.size()) - 2;
-            if (first < 1 || first - 1 + r > t) {
+            // (first - 1 + r, written so that no root number overflows it)
+            if (first < 1 || r > t || first - 1 > t - r) {
                 ok = false;
                 break;
             }
@@ -505,7 +506,7 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
             rooted = true;
             const int first = f.size() > 2 ? qmread::integer(f[2]) : 0;
             const int r = static_cast<int>(f.size()) - 2;
-            if (first < 1 || first - 1 + r > norbs) {
+            if (first < 1 || r > norbs || first - 1 > norbs - r) {
                 ok = false;
                 break;
             }

@@ -110,6 +110,8 @@ const Case kCases[] = {
     {"nwchem_input_tagged_hydrogens_read_as_lone_oxygen.nw", ftype::NWCHEM_INPUT, Outcome::ReadClean, 3},
     {"gaussian_control_atom_count_1e9_out_of_memory.gctrl", ftype::GAUSS_CONTROL, Outcome::Refused, 0},
     {"aux_set_of_mos_start_2e9_ubsan_int_overflow.aux", ftype::MOPAC_AUX, Outcome::ReadWarned, 3},
+    {"mopac_output_root_number_2147483647_ubsan_int_overflow.out", ftype::MOPAC_OUTPUT, Outcome::ReadWarned, 4},
+    {"mopac_output_mode_root_number_2147483647_ubsan_int_overflow.out", ftype::MOPAC_OUTPUT, Outcome::ReadWarned, 5},
 };
 
 class HostileFile : public ::testing::TestWithParam<Case> {};
