@@ -121,7 +121,8 @@ bool orbital_numbers(const std::vector<std::string>& f, int& first)
     int prev = 0;
     for (size_t k = 0; k < f.size(); ++k) {
         int v = 0;
-        if (!qmread::is_integer(f[k], &v) || v < 1 || (k > 0 && v != prev + 1))
+        // (v - 1, not prev + 1: the file may give the largest int)
+        if (!qmread::is_integer(f[k], &v) || v < 1 || (k > 0 && v - 1 != prev))
             return false;
         prev = v;
     }

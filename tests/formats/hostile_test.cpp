@@ -112,6 +112,7 @@ const Case kCases[] = {
     {"aux_set_of_mos_start_2e9_ubsan_int_overflow.aux", ftype::MOPAC_AUX, Outcome::ReadWarned, 3},
     {"mopac_output_root_number_2147483647_ubsan_int_overflow.out", ftype::MOPAC_OUTPUT, Outcome::ReadWarned, 4},
     {"mopac_output_mode_root_number_2147483647_ubsan_int_overflow.out", ftype::MOPAC_OUTPUT, Outcome::ReadWarned, 5},
+    {"gamess_orbital_number_2147483647_ubsan_int_overflow.log", ftype::GAMESS_OUTPUT, Outcome::ReadClean, 3},
 };
 
 class HostileFile : public ::testing::TestWithParam<Case> {};
@@ -121,6 +122,13 @@ TEST_P(HostileFile, MessageUnchangedStoreQuickAndAGoodFileAfter)
     const Case& c = GetParam();
     RecordingPrompt prompts;
     Hub h;
+    // Orbital and mode stores, as the program has them, for the readers
+    // that fill them.
+    OrbData orb(h.atom.get());
+    FreqData vib(h.atom.get());
+    h.hub = std::make_unique<Finfo>(h.atom.get(), h.ff.get(), h.params.get(), &h.fixed, &orb, &vib,
+                                    nullptr, &h.gaussJob);
+    h.wire();
     // A structure already in the store: a refused file leaves it alone.
     ASSERT_TRUE(h.read(Hub::data("obabel_paracetamol.sdf"), ftype::SDF));
     const int had = h.atom->get_natom();
