@@ -451,23 +451,22 @@ bool read_auxfile_body(const ReadContext& ctx, const std::string& path, int n)
             // and rotations after them are no vibrations and stay empty.
             const int nreal =
                 nf == nv ? nv - qmread::rigid_modes(*ctx.atom, ibotptr, ibotptr + nread) : nf;
-            ctx.curVib->set_first_atom(ibotptr);
-            ctx.curVib->set_nvib(nv);
-            ctx.curVib->allocate_frequency(nf);
+            // The modes the block gives, each row as long as its values (the
+            // store makes no row for a mode without them).
             const auto f = numbers(freq);
+            std::vector<double> fv(nf, 0.0), none(nf, 0.0);
             for (int i = 0; i < nreal; ++i)
-                ctx.curVib->set_frequency(i, f[i]);
-            ctx.curVib->allocate_normal_modes(nv);
+                fv[i] = f[i];
+            std::vector<std::vector<double>> rows(nf);
             if (modes.seen) {
                 const auto m = numbers(modes);
                 for (size_t k = 0; k < m.size(); ++k)
                     if (static_cast<int>(k) / nv < nreal)
-                        ctx.curVib->set_normal_mode(static_cast<int>(k) / nv,
-                                                    static_cast<int>(k) % nv, m[k]);
+                        qmread::set_growing(rows, static_cast<int>(k) / nv, static_cast<int>(k) % nv, m[k]);
             }
+            ctx.curVib->store_modes(ibotptr, nv, fv, none, rows);
             // The intensity (km/mol) from the transition dipole and the
             // mass-weighted mode; without the modes there is none.
-            ctx.curVib->allocate_intensity(nf);
             if (tdip.seen && modes.seen) {
                 const auto t = numbers(tdip);
                 const auto m = numbers(modes);
