@@ -68,14 +68,38 @@ void FreqData::store_modes(int first, int n, const std::vector<double>& freq,
     set_first_atom(first);
     set_nvib(n);
     allocate_frequency(count);
-    allocate_normal_modes(n);
     allocate_intensity(count);
+    // A row is made only for a mode the reader gave components for: a file
+    // of many atoms and few modes takes no n x n block of zeros.
+    normal_modes.assign(static_cast<std::size_t>(std::max(n, 0)), std::vector<double>());
     for (int m = 0; m < count; ++m) {
         set_frequency(m, freq[m]);
         set_intensity(m, inten[m]);
-        for (int j = 0; j < n; ++j)
-            set_normal_mode(m, j, modes[m][j]);
+        const std::vector<double>& given = modes[m];
+        if (given.empty())
+            continue;
+        std::vector<double>& row = normal_modes[static_cast<std::size_t>(m)];
+        row.assign(static_cast<std::size_t>(n), 0.0);
+        std::copy(given.begin(), given.begin() + std::min<std::ptrdiff_t>(n, static_cast<std::ptrdiff_t>(given.size())),
+                  row.begin());
     }
+}
+
+void FreqData::set_normal_mode(int i, int j, double v)
+{
+    std::vector<double>& row = normal_modes[static_cast<std::size_t>(i)];
+    if (row.size() <= static_cast<std::size_t>(j))
+        row.resize(std::max<std::size_t>(static_cast<std::size_t>(std::max(nvib, 0)),
+                                         static_cast<std::size_t>(j) + 1),
+                   0.0);
+    row[static_cast<std::size_t>(j)] = v;
+}
+
+double FreqData::get_normal_mode(int i, int j) const
+{
+    if (i < 0 || i >= static_cast<int>(normal_modes.size()))
+        return 0.0;
+    return at(normal_modes[static_cast<std::size_t>(i)], j);
 }
 
 double FreqData::get_nmr_shift(int i) const { return at(nmrShift, i); }

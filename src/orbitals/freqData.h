@@ -40,15 +40,18 @@ public:
     // A whole set of modes of length n belonging to the atoms from `first`
     // on, one per row of `modes` (n at most): mode length, frequencies,
     // intensities (rotational strengths zeroed) and the mode rows, in one
-    // step.
+    // step. A row of `modes` may be shorter than n (the rest is zero) or
+    // empty (a mode without components).
     void store_modes(int first, int n, const std::vector<double>& freq,
                      const std::vector<double>& inten,
                      const std::vector<std::vector<double>>& modes);
 
     void set_frequency(int i, double f) { frequencies[i] = f; }
     double get_frequency(int i) const { return frequencies[i]; }
-    void set_normal_mode(int i, int j, double v) { normal_modes[i][j] = v; }
-    double get_normal_mode(int i, int j) const { return normal_modes[i][j]; }
+    // Row i must be allocated; a row stored without components is made whole.
+    void set_normal_mode(int i, int j, double v);
+    // 0 for a component the store holds no row or value for.
+    double get_normal_mode(int i, int j) const;
     void set_intensity(int i, double v) { intensity[i] = v; }
     double get_intensity(int i) const { return intensity[i]; }
     void set_rot_strength(int i, double v) { rot_strength[i] = v; }

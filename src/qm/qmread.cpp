@@ -221,6 +221,14 @@ bool inverse_sqrt(int n, std::vector<double>& s)
     return true;
 }
 
+void set_growing(std::vector<std::vector<double>>& rows, int i, int j, double v)
+{
+    std::vector<double>& row = rows[static_cast<std::size_t>(i)];
+    if (row.size() <= static_cast<std::size_t>(j))
+        row.resize(static_cast<std::size_t>(j) + 1, 0.0);
+    row[static_cast<std::size_t>(j)] = v;
+}
+
 double mopac_intensity(double tdip, const std::vector<double>& mode, const Atom& atom, int first,
                        bool massWeighted)
 {

@@ -29,6 +29,13 @@ constexpr double KM_PER_MOL_PER_D2A2AMU = 42.2561;
 double mopac_intensity(double tdip, const std::vector<double>& mode, const Atom& atom, int first,
                        bool massWeighted);
 
+// Sets value j of row i of `rows` (a normal mode, an orbital's
+// coefficients), the row growing to it: a row is empty until its first value
+// comes and only as long as the values the file gives, so that a file's
+// modes or orbitals take memory for what it holds, not the square of its
+// atom or basis-function count made ahead. The rest of a row reads as zero.
+void set_growing(std::vector<std::vector<double>>& rows, int i, int j, double v);
+
 // The whole file as a stream, or nullptr.
 std::unique_ptr<std::istream> open(const std::string& path);
 // The next line (any line end); false at the end of the input.

@@ -146,7 +146,7 @@ bool read_adf_body(const ReadContext& ctx, const std::string& path, int isel)
         if (section) {
             const int nv = 3 * N;
             std::vector<double> freq(nv, 0.0), inten(nv, 0.0);
-            std::vector<std::vector<double>> modes(nv, std::vector<double>(nv, 0.0));
+            std::vector<std::vector<double>> modes(nv);  // rows as their components come
             int m = 0;
             bool ok = true, cut = false;
             std::vector<double> head;
@@ -181,7 +181,7 @@ bool read_adf_body(const ReadContext& ctx, const std::string& path, int isel)
                     ok = static_cast<int>(row.size()) == 1 + 3 * r;
                     for (int k = 0; ok && k < r; ++k)
                         for (int c = 0; c < 3; ++c)
-                            modes[m + k][3 * a + c] = qmread::number(row[1 + 3 * k + c]);
+                            qmread::set_growing(modes, m + k, 3 * a + c, qmread::number(row[1 + 3 * k + c]));
                 }
                 for (int k = 0; ok && k < r; ++k)
                     freq[m + k] = head[k];

@@ -351,20 +351,26 @@ bool read_auxfile_body(const ReadContext& ctx, const std::string& path, int n)
     // ---- orbitals
     if (allAtoms && norbs > 0 && vectors.seen) {
         QString bad;
-        const auto want = [&](const Block& b, const char* name, int k) {
-            if (bad.isEmpty() && (!b.seen || !b.whole || static_cast<int>(b.values.size()) != k))
+        const auto want = [&](const Block& b, const char* name, long long k) {
+            if (bad.isEmpty() && (!b.seen || !b.whole || static_cast<long long>(b.values.size()) != k))
                 bad = QStringLiteral("the %1 block is missing or incomplete").arg(QLatin1String(name));
         };
         want(aoAtom, "AO_ATOMINDEX", norbs);
         want(aoType, "ATOM_SYMTYPE", norbs);
         want(aoZeta, "AO_ZETA", norbs);
         want(aoPqn, "ATOM_PQN", norbs);
-        want(overlap, "OVERLAP_MATRIX", norbs * (norbs + 1) / 2);
+        want(overlap, "OVERLAP_MATRIX", 1LL * norbs * (norbs + 1) / 2);
+        // The first orbital of the set (SET_OF_MOS) lies inside the basis;
+        // the products are taken in 64 bits, as the file may give any number.
+        if (bad.isEmpty() && istartMO > norbs)
+            bad = QStringLiteral("the SET_OF_MOS line starts at orbital %1 of a basis of %2")
+                      .arg(istartMO)
+                      .arg(norbs);
         const int first = istartMO > 1 ? istartMO - 1 : 0;
-        if (bad.isEmpty() && (!vectors.whole || first * norbs + static_cast<int>(vectors.values.size()) > norbs * norbs))
+        if (bad.isEmpty() && (!vectors.whole || 1LL * first * norbs + static_cast<long long>(vectors.values.size()) > 1LL * norbs * norbs))
             bad = QStringLiteral("the EIGENVECTORS block is incomplete or larger than the basis");
         if (bad.isEmpty() && eigenvalues.seen &&
-            (!eigenvalues.whole || first + static_cast<int>(eigenvalues.values.size()) > norbs))
+            (!eigenvalues.whole || 1LL * first + static_cast<long long>(eigenvalues.values.size()) > norbs))
             bad = QStringLiteral("the EIGENVALUES block is incomplete or larger than the basis");
         // Every AO on an atom of the file, of a known type.
         std::vector<int> aoOn(norbs), code(norbs), power(norbs);
@@ -436,7 +442,7 @@ bool read_auxfile_body(const ReadContext& ctx, const std::string& path, int n)
             problems.add(QStringLiteral("the vibrations belong to no atoms read; not stored"));
         else if (!freq.seen || !freq.whole || nf > nv)
             problems.add(QStringLiteral("the VIB._FREQ block is incomplete or holds more than 3N modes; no vibrations stored"));
-        else if (modes.seen && (!modes.whole || static_cast<int>(modes.values.size()) > nf * nv))
+        else if (modes.seen && (!modes.whole || static_cast<long long>(modes.values.size()) > 1LL * nf * nv))
             problems.add(QStringLiteral("the NORMAL_MODES block is incomplete or larger than the modes; no vibrations stored"));
         else if (tdip.seen && (!tdip.whole || static_cast<int>(tdip.values.size()) > nf))
             problems.add(QStringLiteral("the VIB._T_DIP block is incomplete or larger than the modes; no vibrations stored"));
@@ -445,23 +451,22 @@ bool read_auxfile_body(const ReadContext& ctx, const std::string& path, int n)
             // and rotations after them are no vibrations and stay empty.
             const int nreal =
                 nf == nv ? nv - qmread::rigid_modes(*ctx.atom, ibotptr, ibotptr + nread) : nf;
-            ctx.curVib->set_first_atom(ibotptr);
-            ctx.curVib->set_nvib(nv);
-            ctx.curVib->allocate_frequency(nf);
+            // The modes the block gives, each row as long as its values (the
+            // store makes no row for a mode without them).
             const auto f = numbers(freq);
+            std::vector<double> fv(nf, 0.0), none(nf, 0.0);
             for (int i = 0; i < nreal; ++i)
-                ctx.curVib->set_frequency(i, f[i]);
-            ctx.curVib->allocate_normal_modes(nv);
+                fv[i] = f[i];
+            std::vector<std::vector<double>> rows(nf);
             if (modes.seen) {
                 const auto m = numbers(modes);
                 for (size_t k = 0; k < m.size(); ++k)
                     if (static_cast<int>(k) / nv < nreal)
-                        ctx.curVib->set_normal_mode(static_cast<int>(k) / nv,
-                                                    static_cast<int>(k) % nv, m[k]);
+                        qmread::set_growing(rows, static_cast<int>(k) / nv, static_cast<int>(k) % nv, m[k]);
             }
+            ctx.curVib->store_modes(ibotptr, nv, fv, none, rows);
             // The intensity (km/mol) from the transition dipole and the
             // mass-weighted mode; without the modes there is none.
-            ctx.curVib->allocate_intensity(nf);
             if (tdip.seen && modes.seen) {
                 const auto t = numbers(tdip);
                 const auto m = numbers(modes);

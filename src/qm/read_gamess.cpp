@@ -108,7 +108,15 @@ bool primitive_line(const std::vector<std::string>& f, std::string& type, double
 // line of orbital numbers.
 struct MoSet {
     std::vector<double> energy;              // by orbital
-    std::vector<std::vector<double>> coef;   // [basis function][orbital]
+    // [orbital][basis function], each orbital's row as long as the rows
+    // printed for it (none for an orbital not printed): the set takes memory
+    // for the coefficients the file holds, not the square of its basis.
+    std::vector<std::vector<double>> coef;
+    double c(int basis, int orbital) const
+    {
+        const std::vector<double>& row = coef[static_cast<size_t>(orbital)];
+        return static_cast<size_t>(basis) < row.size() ? row[static_cast<size_t>(basis)] : 0.0;
+    }
     int norb = 0;                            // orbitals printed: 1 .. norb
     bool whole = false;
     bool atLine = false;  // stopped at a line that is no block's (left in the caller's line)
@@ -121,7 +129,8 @@ bool orbital_numbers(const std::vector<std::string>& f, int& first)
     int prev = 0;
     for (size_t k = 0; k < f.size(); ++k) {
         int v = 0;
-        if (!qmread::is_integer(f[k], &v) || v < 1 || (k > 0 && v != prev + 1))
+        // (v - 1, not prev + 1: the file may give the largest int)
+        if (!qmread::is_integer(f[k], &v) || v < 1 || (k > 0 && v - 1 != prev))
             return false;
         prev = v;
     }
@@ -160,7 +169,7 @@ MoSet read_set(std::istream& in, int nbasis, std::string& line)
 {
     MoSet s;
     s.energy.assign(nbasis, 0.0);
-    s.coef.assign(nbasis, std::vector<double>(nbasis, 0.0));
+    s.coef.assign(nbasis, std::vector<double>());
     bool any = false;
     while (qmread::line(in, line)) {
         auto f = qmread::fields(line);
@@ -201,7 +210,7 @@ MoSet read_set(std::istream& in, int nbasis, std::string& line)
                 !row_values(line, f, k, v))
                 return s;
             for (int j = 0; j < k; ++j)
-                s.coef[r][first - 1 + j] = v[j];
+                qmread::set_growing(s.coef, first - 1 + j, r, v[j]);
         }
         s.norb = std::max(s.norb, first - 1 + k);
         any = true;
@@ -597,10 +606,10 @@ bool read_gamess_body(const ReadContext& ctx, const std::string& path, int)
             for (int j = 0; j < nmo; ++j) {
                 ctx.curOrb->set_energy(j, alpha.energy[j]);
                 for (int i = 0; i < norb; ++i) {
-                    ctx.curOrb->set_coef(i, j, alpha.coef[i][j]);
+                    ctx.curOrb->set_coef(i, j, alpha.c(i, j));
                     if (uhf) {
-                        ctx.curOrb->set_acoef(i, j, alpha.coef[i][j]);
-                        ctx.curOrb->set_bcoef(i, j, beta.coef[i][j]);
+                        ctx.curOrb->set_acoef(i, j, alpha.c(i, j));
+                        ctx.curOrb->set_bcoef(i, j, beta.c(i, j));
                     }
                 }
             }
@@ -620,7 +629,7 @@ bool read_gamess_body(const ReadContext& ctx, const std::string& path, int)
         std::vector<std::vector<double>> modes;
         std::vector<int> slot;  // the store's mode of each mode of the file, -1 when left out
         int ivib = 0;
-        bool seen = false, beyond = false, cut = false;
+        bool seen = false, beyond = false, cut = false, wide = false;
         auto slot_of = [&](int m) { return m < static_cast<int>(slot.size()) ? slot[m] : -1; };
         while (!cut && qmread::line(*in, line)) {
             if (contains(line, "FREQUENCY:")) {
@@ -628,7 +637,7 @@ bool read_gamess_body(const ReadContext& ctx, const std::string& path, int)
                     // Every group before the first intensities starts the store anew.
                     freq.assign(nv, 0.0);
                     inten.assign(nv, 0.0);
-                    modes.assign(nv, std::vector<double>(nv, 0.0));
+                    modes.assign(nv, std::vector<double>());  // rows as their components come
                     slot.assign(nv, -1);
                     for (int m = 0, next = 0; m < nv; ++m)
                         if (m + 1 < trFirst || m + 1 > trLast)
@@ -673,12 +682,16 @@ bool read_gamess_body(const ReadContext& ctx, const std::string& path, int)
                     }
                     const auto f2 = qmread::fields(line);
                     const size_t from = r % 3 == 0 ? 3 : 1;
-                    for (size_t k = from; k < f2.size(); ++k) {
+                    // A group holds five modes: a row of more would give
+                    // components of the next group's.
+                    if (f2.size() > from + 5)
+                        wide = true;
+                    for (size_t k = from; k < f2.size() && k < from + 5; ++k) {
                         const int m = ivib + static_cast<int>(k - from);
                         if (m >= nv)
                             beyond = true;
                         else if (slot_of(m) >= 0)
-                            modes[slot_of(m)][r] = qmread::number(f2[k]);
+                            qmread::set_growing(modes, slot_of(m), r, qmread::number(f2[k]));
                     }
                 }
                 ivib += 5;
@@ -693,6 +706,9 @@ bool read_gamess_body(const ReadContext& ctx, const std::string& path, int)
                 problems.add(QStringLiteral("the vibrations hold more modes than 3 x %1 atoms; "
                                             "no vibrations stored")
                                  .arg(N));
+            else if (wide)
+                problems.add(QStringLiteral("a row of the normal modes gives more than the five "
+                                            "modes of its group; no vibrations stored"));
             else if (ghosts)
                 problems.add(QStringLiteral("the vibrations move ghost atoms; not stored"));
             else {

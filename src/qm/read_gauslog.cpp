@@ -142,7 +142,7 @@ bool read_gauslog_body(const ReadContext& ctx, const std::string& path, int isel
     if (section) {
         const int nv = 3 * N;
         std::vector<double> freq(nv, 0.0), inten(nv, 0.0), rot(nv, 0.0);
-        std::vector<std::vector<double>> modes(nv, std::vector<double>(nv, 0.0));
+        std::vector<std::vector<double>> modes(nv);  // rows as their components come
         bool ir = false, vcd = false, beyond = false, cut = false;
         // A group holds as many modes as its "Frequencies" line has values:
         // up to three in the usual table, up to five in the high-precision
@@ -192,7 +192,7 @@ bool read_gauslog_body(const ReadContext& ctx, const std::string& path, int isel
                     }
                     for (int k = 0; k < width; ++k)
                         if (base + k < nv)
-                            modes[base + k][3 * a + c] = qmread::number(row[3 + k]);
+                            qmread::set_growing(modes, base + k, 3 * a + c, qmread::number(row[3 + k]));
                 }
                 if (cut)
                     break;
@@ -211,7 +211,7 @@ bool read_gauslog_body(const ReadContext& ctx, const std::string& path, int isel
                             continue;
                         }
                         for (int c = 0; c < 3; ++c)
-                            modes[m][3 * a + c] = qmread::number(r[2 + 3 * k + c]);
+                            qmread::set_growing(modes, m, 3 * a + c, qmread::number(r[2 + 3 * k + c]));
                     }
                 }
                 if (cut)

@@ -237,7 +237,8 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
                 continue;
             const int first = qmread::integer(f[2]);
             const int r = static_cast<int>(f.size()) - 2;
-            if (first < 1 || first - 1 + r > t) {
+            // (first - 1 + r, written so that no root number overflows it)
+            if (first < 1 || r > t || first - 1 > t - r) {
                 ok = false;
                 break;
             }
@@ -250,7 +251,7 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
             }
             if (freq.empty()) {
                 freq.assign(t, 0.0);
-                modes.assign(t, std::vector<double>(t, 0.0));
+                modes.assign(t, std::vector<double>());  // rows as their components come
             }
             for (int k = 0; k < r; ++k)
                 freq[first - 1 + k] = v[k];
@@ -265,7 +266,7 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
                 ok = all_numbers(f, 0, v) && static_cast<int>(v.size()) == r + 1 &&
                      static_cast<int>(v[0]) == j + 1;
                 for (int k = 0; ok && k < r; ++k)
-                    modes[first - 1 + k][j] = v[k + 1];
+                    qmread::set_growing(modes, first - 1 + k, j, v[k + 1]);
                 ++j;
             }
             if (cut)
@@ -361,7 +362,7 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
                 std::sort(keep.begin(), keep.end());
             }
             std::vector<double> f2(t, 0.0), i2(t, 0.0);
-            std::vector<std::vector<double>> m2(t, std::vector<double>(t, 0.0));
+            std::vector<std::vector<double>> m2(t);
             for (size_t k = 0; k < keep.size(); ++k) {
                 f2[k] = freq[keep[k]];
                 i2[k] = inten[keep[k]];
@@ -484,14 +485,16 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
     // later versions, a line of energies (eV), then one row per atomic
     // orbital whose last fields are the coefficients.
     std::vector<double> energy;
-    std::vector<std::vector<double>> coef;
+    std::vector<std::vector<double>> coef;  // [orbital][atomic orbital], as the rows give them
     bool got = false, bad = false, cut = false, complete = true;
     while (qmread::line(*in, line)) {
         const auto only = qmread::fields(line);
         if (only.size() != 1 || only[0] != "EIGENVECTORS")
             continue;
         std::vector<double> e(norbs, 0.0);
-        std::vector<std::vector<double>> c(norbs, std::vector<double>(norbs, 0.0));
+        // Each orbital's coefficients as its rows come (none for an orbital
+        // not printed), not a square of the atoms' orbitals made ahead.
+        std::vector<std::vector<double>> c(norbs);
         std::vector<bool> filled(norbs, false);
         bool ok = true, rooted = false;
         std::vector<double> v;
@@ -505,7 +508,7 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
             rooted = true;
             const int first = f.size() > 2 ? qmread::integer(f[2]) : 0;
             const int r = static_cast<int>(f.size()) - 2;
-            if (first < 1 || first - 1 + r > norbs) {
+            if (first < 1 || r > norbs || first - 1 > norbs - r) {
                 ok = false;
                 break;
             }
@@ -528,7 +531,7 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
                     continue;
                 ok = f.size() >= static_cast<size_t>(r) + 3 && all_numbers(f, f.size() - r, v);
                 for (int k = 0; ok && k < r; ++k)
-                    c[j][first - 1 + k] = v[k];
+                    qmread::set_growing(c, first - 1 + k, j, v[k]);
                 ++j;
             }
             for (int k = 0; ok && k < r; ++k)
@@ -615,13 +618,15 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
             }
             for (int j = 0; j < norbs; ++j)
                 ctx.curOrb->set_energy(j, energy[j]);
-            for (int m = 0; m < norbs; ++m)
+            for (int m = 0; m < norbs; ++m) {
+                const std::vector<double>& w = coef[m];
                 for (int k = 0; k < norbs; ++k) {
                     double c = 0.0;
-                    for (int j = 0; j < norbs; ++j)
-                        c += coef[j][m] * x[static_cast<size_t>(j) * norbs + k];
+                    for (size_t j = 0; j < w.size(); ++j)
+                        c += w[j] * x[j * norbs + k];
                     ctx.curOrb->set_coef(m, k, c);
                 }
+            }
             ctx.qmProps.mo = true;
         }
     }

@@ -129,7 +129,7 @@ bool read_tm_vib_body(const ReadContext& ctx, const std::string& path)
     int N = 0;
     std::vector<double> freq, inten;
     std::vector<std::vector<double>> modes;
-    bool section = false, beyond = false, cut = false;
+    bool section = false, beyond = false, cut = false, wide = false;
     int b = 0;
     int nv = 0;
     auto store = [&](std::vector<double>& v, int m, double value) {
@@ -163,7 +163,7 @@ bool read_tm_vib_body(const ReadContext& ctx, const std::string& path)
             nv = 3 * N;
             freq.assign(nv, 0.0);
             inten.assign(nv, 0.0);
-            modes.assign(nv, std::vector<double>(nv, 0.0));
+            modes.assign(nv, std::vector<double>());  // rows as their components come
             continue;
         }
         if (!section)
@@ -192,12 +192,17 @@ bool read_tm_vib_body(const ReadContext& ctx, const std::string& path)
                         break;
                     }
                     const auto r = qmread::fields(line);
-                    for (size_t j = c == 0 ? 3 : 1; j < r.size(); ++j) {
-                        const int m = 6 * b + static_cast<int>(j) - (c == 0 ? 3 : 1);
+                    const size_t from = c == 0 ? 3 : 1;
+                    // A block holds six modes: a row of more would give
+                    // components of the next block's.
+                    if (r.size() > from + 6)
+                        wide = true;
+                    for (size_t j = from; j < r.size() && j < from + 6; ++j) {
+                        const int m = 6 * b + static_cast<int>(j - from);
                         if (m >= nv)
                             beyond = true;
                         else
-                            modes[m][3 * a + c] = qmread::number(r[j]);
+                            qmread::set_growing(modes, m, 3 * a + c, qmread::number(r[j]));
                     }
                 }
             ++b;
@@ -215,6 +220,9 @@ bool read_tm_vib_body(const ReadContext& ctx, const std::string& path)
             problems.add(QStringLiteral("the mode section holds more modes than 3 x %1 atoms; no "
                                         "vibrations stored")
                              .arg(N));
+        else if (wide)
+            problems.add(QStringLiteral("a row of the mode section gives more than the six modes "
+                                        "of its block; no vibrations stored"));
         else {
             ctx.curVib->store_modes(ibotptr, nv, freq, inten, modes);
             ctx.qmProps.ir = true;

@@ -25,7 +25,9 @@ bool read_vib_body(const ReadContext& ctx, const std::string& path)
     int skipped = 0;
     std::string line;
     bool section = false, cut = false, sawStructure = false, modesHeader = false;
+    bool wide = false;  // a line of a block gives more than its five modes
     int N = 0, nv = 0, b = 0;
+    constexpr size_t kBlock = 5;
     std::vector<double> freq, inten;
     std::vector<std::vector<double>> modes;
     auto values = [](const std::vector<std::string>& f) {
@@ -65,7 +67,7 @@ bool read_vib_body(const ReadContext& ctx, const std::string& path)
             nv = 3 * N;
             freq.assign(nv, 0.0);
             inten.assign(nv, 0.0);
-            modes.assign(nv, std::vector<double>(nv, 0.0));
+            modes.assign(nv, std::vector<double>());  // rows as their components come
             continue;
         }
         if (!section)
@@ -73,12 +75,14 @@ bool read_vib_body(const ReadContext& ctx, const std::string& path)
         const auto f = qmread::fields(line);
         if (qmread::contains(line, "Freq:")) {
             const auto v = values(f);
-            for (size_t j = 0; j < v.size(); ++j)
+            wide = wide || v.size() > kBlock;
+            for (size_t j = 0; j < v.size() && j < kBlock; ++j)
                 if (5 * b + static_cast<int>(j) < nv)
                     freq[5 * b + j] = v[j];
         } else if (qmread::contains(line, "Int:")) {
             const auto v = values(f);
-            for (size_t j = 0; j < v.size(); ++j)
+            wide = wide || v.size() > kBlock;
+            for (size_t j = 0; j < v.size() && j < kBlock; ++j)
                 if (5 * b + static_cast<int>(j) < nv)
                     inten[5 * b + j] = v[j];
             if (!qmread::line(*in, line)) {
@@ -91,9 +95,10 @@ bool read_vib_body(const ReadContext& ctx, const std::string& path)
                     break;
                 }
                 const auto r = values(qmread::fields(line));
-                for (size_t j = 0; j < r.size(); ++j)
+                wide = wide || r.size() > kBlock;
+                for (size_t j = 0; j < r.size() && j < kBlock; ++j)
                     if (5 * b + static_cast<int>(j) < nv)
-                        modes[5 * b + j][k] = r[j];
+                        qmread::set_growing(modes, 5 * b + static_cast<int>(j), k, r[j]);
             }
             if (cut)
                 break;
@@ -115,6 +120,9 @@ bool read_vib_body(const ReadContext& ctx, const std::string& path)
     if (section) {
         if (N == 0)
             problems.add(QStringLiteral("the modes belong to no atoms read; no vibrations stored"));
+        else if (wide)
+            problems.add(QStringLiteral("a line of the normal modes gives more than the five modes "
+                                        "of its block; no vibrations stored"));
         else {
             ctx.curVib->store_modes(ibotptr, nv, freq, inten, modes);
             ctx.qmProps.ir = true;

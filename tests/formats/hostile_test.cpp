@@ -109,6 +109,13 @@ const Case kCases[] = {
     {"mopac_output_cut_inside_the_last_coordinate_row_reads_2_of_3_atoms.out", ftype::MOPAC_OUTPUT, Outcome::Refused, 0},
     {"nwchem_input_tagged_hydrogens_read_as_lone_oxygen.nw", ftype::NWCHEM_INPUT, Outcome::ReadClean, 3},
     {"gaussian_control_atom_count_1e9_out_of_memory.gctrl", ftype::GAUSS_CONTROL, Outcome::Refused, 0},
+    {"aux_set_of_mos_start_2e9_ubsan_int_overflow.aux", ftype::MOPAC_AUX, Outcome::ReadWarned, 3},
+    {"mopac_output_root_number_2147483647_ubsan_int_overflow.out", ftype::MOPAC_OUTPUT, Outcome::ReadWarned, 4},
+    {"mopac_output_mode_root_number_2147483647_ubsan_int_overflow.out", ftype::MOPAC_OUTPUT, Outcome::ReadWarned, 5},
+    {"gamess_orbital_number_2147483647_ubsan_int_overflow.log", ftype::GAMESS_OUTPUT, Outcome::ReadClean, 3},
+    {"vibration_5084_atoms_no_modes_out_of_memory.vib", ftype::VIBRATION, Outcome::ReadClean, 5084},
+    {"turbomole_vib_3450_atoms_no_modes_out_of_memory.out", ftype::TURBOMOLE_VIB, Outcome::ReadClean, 3450},
+    {"vibration_mode_row_of_six_values_next_block_overwritten.vib", ftype::VIBRATION, Outcome::ReadWarned, 3},
 };
 
 class HostileFile : public ::testing::TestWithParam<Case> {};
@@ -118,6 +125,13 @@ TEST_P(HostileFile, MessageUnchangedStoreQuickAndAGoodFileAfter)
     const Case& c = GetParam();
     RecordingPrompt prompts;
     Hub h;
+    // Orbital and mode stores, as the program has them, for the readers
+    // that fill them.
+    OrbData orb(h.atom.get());
+    FreqData vib(h.atom.get());
+    h.hub = std::make_unique<Finfo>(h.atom.get(), h.ff.get(), h.params.get(), &h.fixed, &orb, &vib,
+                                    nullptr, &h.gaussJob);
+    h.wire();
     // A structure already in the store: a refused file leaves it alone.
     ASSERT_TRUE(h.read(Hub::data("obabel_paracetamol.sdf"), ftype::SDF));
     const int had = h.atom->get_natom();

@@ -92,3 +92,28 @@ TEST_F(FreqDataTest, ModesOfAStructureReadBesideAnother)
     vib.set_nvib(9);
     EXPECT_TRUE(prompts.asked.empty());
 }
+
+// Modes given in part: a short row is padded with zeros, a mode without
+// components reads zero everywhere, and the store still has a row slot for
+// every mode of the length.
+TEST_F(FreqDataTest, ModesGivenInPartReadZeroBeyondTheirComponents)
+{
+    atoms(2);
+    const std::vector<double> freq{100.0, 200.0, 300.0};
+    const std::vector<double> inten{1.0, 2.0, 3.0};
+    const std::vector<std::vector<double>> modes{{0.5, 0.25}, {}, {1, 2, 3, 4, 5, 6}};
+    vib.store_modes(0, 6, freq, inten, modes);
+    EXPECT_TRUE(prompts.asked.empty());
+    EXPECT_EQ(vib.get_nvib(), 3);
+    EXPECT_EQ(vib.get_nmode_rows(), 6);
+    EXPECT_EQ(vib.get_normal_mode(0, 1), 0.25);
+    EXPECT_EQ(vib.get_normal_mode(0, 5), 0.0);
+    EXPECT_EQ(vib.get_normal_mode(1, 0), 0.0);
+    EXPECT_EQ(vib.get_normal_mode(2, 5), 6.0);
+    EXPECT_EQ(vib.get_normal_mode(4, 2), 0.0);
+    EXPECT_EQ(vib.get_frequency(2), 300.0);
+    // A component set on a mode stored without any makes its row whole.
+    vib.set_normal_mode(1, 3, 0.75);
+    EXPECT_EQ(vib.get_normal_mode(1, 3), 0.75);
+    EXPECT_EQ(vib.get_normal_mode(1, 5), 0.0);
+}
