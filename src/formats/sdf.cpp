@@ -46,17 +46,17 @@ ChargeCode charge_code(const Atom& atom, int i)
 // coordinate bond counted at its metal alone and only when written as a
 // dative bond (15 for none), so that a reader adds no hydrogens to an atom
 // whose valence its rules would not give: one with coordinate bonds, a
-// metal, a charged atom (a cyclopentadienide carbon), an atom bonded to
-// nothing (an ion of a salt). 0 (no field) for the others.
+// metal, a charged atom (a cyclopentadienide carbon, an ion of a salt).
+// 0 (no field) for the others, whose hydrogens a reader may add where a
+// structure was saved without them.
 int valence_field(const Atom& atom, int i, bool dative)
 {
-    bool coordinate = false, bonded = false;
+    bool coordinate = false;
     int v = 0;
     for (int s = 0; s < MAXNEIGHBOURS; ++s) {
         const int j = atom.get_iat(i, s);
         if (j < 0 || records::is_lone_pair(atom, j))
             continue;
-        bonded = true;
         const int o = atom.get_bo(i, s);
         if (o == 9) {
             coordinate = true;
@@ -67,7 +67,7 @@ int valence_field(const Atom& atom, int i, bool dative)
             v += o;
         }
     }
-    const bool asked = coordinate || !bonded || atom.get_formal_charge(i) != 0 || atom.get_tkf_type(i) >= 300;
+    const bool asked = coordinate || atom.get_formal_charge(i) != 0 || atom.get_tkf_type(i) >= 300;
     if (!asked || v > 14 || atom.get_atomnum(i) == 1)
         return 0;
     return v == 0 ? 15 : v;

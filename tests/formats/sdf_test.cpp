@@ -136,11 +136,11 @@ TEST(Sdf, ChargeCodesAndStandardChargeLines)
     const std::string f = h.out("charged.sdf");
     ASSERT_TRUE(h.hub->write_sdf(f));
     const std::string text = Hub::slurp(f);
-    // Atoms bonded to nothing: valence 0 (15), so that readers add no
-    // hydrogens to them.
+    // Charged atoms bonded to nothing: valence 0 (15), so that readers add
+    // no hydrogens to them.
     EXPECT_NE(text.find("    0.0000    0.0000    0.0000 N   0  3  0  0  0 15 \n"), std::string::npos);
     EXPECT_NE(text.find("    2.0000    0.0000    0.0000 N   0  6  0  0  0 15 \n"), std::string::npos);
-    EXPECT_NE(text.find("    0.0000    3.0000    0.0000 C   0  4  0  0  0 15 \n"), std::string::npos);
+    EXPECT_NE(text.find("    0.0000    3.0000    0.0000 C   0  4  0  0  0  0 \n"), std::string::npos);
     EXPECT_NE(text.find("M  CHG  8   1   1   2  -2   3   1   4   1   5   1   6   1   7   1   8   1\n"
                         "M  CHG  1   9   1\nM  END\n"),
               std::string::npos)
@@ -251,7 +251,7 @@ TEST(Sdf, MoreThan999AtomsAreWrittenAsV3000AndReadBack)
     const std::string text = Hub::slurp(f);
     EXPECT_NE(text.find(" V3000\nM  V30 BEGIN CTAB\nM  V30 COUNTS 1003 500 0 0 0\n"), std::string::npos);
     EXPECT_NE(text.find("M  V30 1001 Na -4.0000 0.0000 0.0000 0 CHG=1 VAL=-1\n"), std::string::npos);
-    EXPECT_NE(text.find("M  V30 1003 C -12.0000 0.0000 0.0000 0 RAD=2 VAL=-1\n"), std::string::npos);
+    EXPECT_NE(text.find("M  V30 1003 C -12.0000 0.0000 0.0000 0 RAD=2\n"), std::string::npos);
     EXPECT_NE(text.find("M  V30 2 2 3 4\n"), std::string::npos);
     EXPECT_NE(text.find("M  V30 END CTAB\nM  END\n"), std::string::npos);
     h.clear();
