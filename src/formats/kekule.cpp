@@ -6,10 +6,7 @@
 #include <map>
 
 namespace kekule {
-namespace {
 
-// The usual valence of an element with a formal charge; 0 when the element
-// takes no part in a Kekulé structure.
 int usual_valence(int atnum, int charge)
 {
     switch (atnum) {
@@ -20,6 +17,8 @@ int usual_valence(int atnum, int charge)
     default: return 0;
     }
 }
+
+namespace {
 
 // Valence used by the atom's bonds, aromatic bonds counted as single.
 int used_valence(const Atom& atom, int i)

@@ -13,6 +13,10 @@ struct AromaticBond {
     int a, b;  // store indices; the bond exists in the store with order 1
 };
 
+// The usual valence of an element with a formal charge; 0 when the element
+// takes no part in a Kekulé structure.
+int usual_valence(int atnum, int charge);
+
 // Raises to double the bonds of a perfect alternation where one exists.
 // `formalCharge` holds the formal charge of each store atom, or is empty.
 // Returns false when some ring system has no Kekulé structure; its bonds

@@ -16,6 +16,7 @@
 #include <iostream>
 #include <map>
 #include <sstream>
+#include <tuple>
 
 namespace tf = textfile;
 
@@ -225,11 +226,13 @@ bool Finfo::write_mol2(const std::string& path)
             if (j >= 0 && j < i && num.of(j))
                 bonds.push_back({i, j, o});
         }
-    // Residues as the store has them: a residue is a run of bonded atoms
-    // with one residue name and number, so that the same number in two
-    // chains, or two waters of one number, make two residues. A residue's id is its number when no two residues share
-    // one, else its place in the order met; atoms of no residue are all in
-    // one more, "LIG" (id 1 when there are no others).
+    // Residues as the store has them: a residue is the atoms of one residue
+    // name and number in one covalently bonded piece, wherever they stand in
+    // the atom order (hydrogens listed after every heavy atom among them),
+    // so that the same number in two chains, or two waters of one number,
+    // make two residues. A residue's id is its number when no two residues
+    // share one, else its place in the order met; atoms of no residue are
+    // all in one more, "LIG" (id 1 when there are no others).
     std::vector<int> substId(static_cast<size_t>(atom->get_natom()), 1);
     std::vector<std::string> substName(static_cast<size_t>(atom->get_natom()), "LIG");
     {
@@ -247,19 +250,16 @@ bool Finfo::write_mol2(const std::string& path)
         for (const Line& b : bonds)
             if (b.order != 9 && atom->get_tkf_type(b.i) < 300 && atom->get_tkf_type(b.j) < 300)
                 piece[root(b.i)] = root(b.j);
-        std::string lastName;
-        int lastSeq = 0, lastPiece = -1;
+        std::map<std::tuple<std::string, int, int>, int> runs;  // name, number, piece: run
         for (int i : num.atoms) {
             const std::string res = atom->get_residue_name(i);
             if (res.empty())
                 continue;
             const int seq = atom->get_residue_number(i);
-            if (runNumber.empty() || res != lastName || seq != lastSeq || root(i) != lastPiece)
+            const auto run = runs.emplace(std::make_tuple(res, seq, root(i)), static_cast<int>(runNumber.size()));
+            if (run.second)
                 runNumber.push_back(seq);
-            lastName = res;
-            lastSeq = seq;
-            lastPiece = root(i);
-            runOf[i] = static_cast<int>(runNumber.size()) - 1;
+            runOf[i] = run.first->second;
         }
         std::vector<int> sorted = runNumber;
         std::sort(sorted.begin(), sorted.end());
@@ -277,6 +277,30 @@ bool Finfo::write_mol2(const std::string& path)
             substName[i] = atom->get_residue_name(i) + std::to_string(atom->get_residue_number(i));
         }
     }
+    // A bond to a metal goes out with its order when it takes a valence
+    // the ligand atom has (the carbon of C[Mg]Br, a chloride, a thiolate
+    // sulfur): readers then see the molecule of the store. One the ligand has
+    // no valence for (a histidine nitrogen's fourth bond, a phosphine's) is a
+    // dummy bond, read back as a coordinate bond.
+    auto counts_at_ligand = [&](int i, int j) {
+        const bool mi = atom->get_tkf_type(i) >= 300, mj = atom->get_tkf_type(j) >= 300;
+        if (!mi && !mj)
+            return true;
+        if (mi && mj)
+            return false;
+        const int l = mi ? j : i;
+        const int zl = atom->get_atomnum(l), q = atom->get_formal_charge(l);
+        int usual = kekule::usual_valence(zl, q);
+        if (zl == 1 || zl == 9 || zl == 17 || zl == 35 || zl == 53)
+            usual = q == 0 ? 1 : 0;
+        else if (zl == 14 || zl == 32)
+            usual = 4;
+        int used = 0;
+        for (int s = 0; s < MAXNEIGHBOURS; ++s)
+            if (atom->get_iat(l, s) >= 0 && atom->get_bo(l, s) != 9 && !records::is_lone_pair(*atom, atom->get_iat(l, s)))
+                used += atom->get_bo(l, s);
+        return usual > 0 && used <= usual;
+    };
     const SybylTypes sybyl(*atom, num);
     std::ostringstream out;
     out << "@<TRIPOS>MOLECULE \n" << atom->get_struct_title() << '\n';
@@ -305,8 +329,8 @@ bool Finfo::write_mol2(const std::string& path)
     int k = 0;
     for (const Line& b : bonds) {
         out << tf::integer(++k, 6) << tf::integer(num.of(b.i), 6) << tf::integer(num.of(b.j), 6);
-        if (b.order == 9 || atom->get_tkf_type(b.i) >= 300 || atom->get_tkf_type(b.j) >= 300)
-            out << "    du\n";  // a bond to a metal: no valence of its own
+        if (b.order == 9 || !counts_at_ligand(b.i, b.j))
+            out << "    du\n";  // a coordinate bond: no valence of its own
         else if (b.order == 1 && sybyl.amide_bond(b.i, b.j))
             out << "    am\n";
         else

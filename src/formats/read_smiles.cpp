@@ -800,16 +800,28 @@ void ReadSmiles::kekule_pass()
             blocked.push_back(ring[0]);
             break;
         } else if (nn == 0 || (no == 1 && ns == 1)) {
-            ringNotes.push_back({ring[0], QStringLiteral("all carbon 5 aromatic = fulvenes and "
-                                                         "cyclopentadienyl anions \n")
-                                              + ring_atoms_line(a, ring, 5)});
-            break;
+            // A cyclopentadienide: its charged carbon gives the ring's pair.
+            for (int k = 0; k < 5 && X < 0 && nn == 0 && no == 0 && ns == 0; ++k)
+                if (a.get_formal_charge(ring[k]) < 0 && a.count_attachments(ring[k]) <= 3)
+                    X = ring[k];
+            if (X < 0) {
+                ringNotes.push_back({ring[0], QStringLiteral("all carbon 5 aromatic = fulvenes and "
+                                                             "cyclopentadienyl anions \n")
+                                                  + ring_atoms_line(a, ring, 5)});
+                break;
+            }
         } else {
+            // The nitrogen that gives the ring's pair: one of three bonds, or
+            // the charged one of an azolide ([n-]).
             for (int k = 0; k < 5 && X < 0; ++k)
                 if (a.get_atomnum(ring[k]) == 7 && a.count_attachments(ring[k]) == 3)
                     X = ring[k];
+            for (int k = 0; k < 5 && X < 0; ++k)
+                if (a.get_atomnum(ring[k]) == 7 && a.get_formal_charge(ring[k]) < 0 && a.count_attachments(ring[k]) == 2)
+                    X = ring[k];
             if (X < 0) {
-                ringNotes.push_back({ring[0], QStringLiteral("Three coordinate nitrogen not found - Error ")});
+                ringNotes.push_back({ring[0], QStringLiteral("Three coordinate nitrogen not found - Error \n")
+                                                  + ring_atoms_line(a, ring, 5)});
                 blocked.push_back(ring[0]);
                 break;
             }

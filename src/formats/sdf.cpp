@@ -1,4 +1,5 @@
-// The MDL molfile / SD-file format (V2000, and V3000 for large structures)
+// The MDL molfile / SD-file format (V2000, and V3000 for large structures
+// and for those with coordinate bonds)
 // with the system's own data items.
 #include "formats/files.h"
 
@@ -41,10 +42,14 @@ ChargeCode charge_code(const Atom& atom, int i)
     return {atom.get_tkf_type(i) == 29 ? 4 : 0, 0};
 }
 
-// The valence field of an atom with coordinate bonds: the valence of its
-// other bonds to atoms written (15 for none), so that a reader adds no hydrogens to close the
-// valence the coordinate bonds take; 0 (no field) for other atoms.
-int coordinate_valence(const Atom& atom, int i)
+// The valence field of an atom: the valence of its bonds to atoms written, a
+// coordinate bond counted at its metal alone and only when written as a
+// dative bond (15 for none), so that a reader adds no hydrogens to an atom
+// whose valence its rules would not give: one with coordinate bonds, a
+// metal, a charged atom (a cyclopentadienide carbon, an ion of a salt).
+// 0 (no field) for the others, whose hydrogens a reader may add where a
+// structure was saved without them.
+int valence_field(const Atom& atom, int i, bool dative)
 {
     bool coordinate = false;
     int v = 0;
@@ -53,12 +58,17 @@ int coordinate_valence(const Atom& atom, int i)
         if (j < 0 || records::is_lone_pair(atom, j))
             continue;
         const int o = atom.get_bo(i, s);
-        if (o == 9)
+        if (o == 9) {
             coordinate = true;
-        else
+            // A dative bond (V3000's type 9) counts at the metal it donates
+            // to, as its readers count it.
+            v += dative && atom.get_tkf_type(i) >= 300 && atom.get_tkf_type(j) < 300 ? 1 : 0;
+        } else {
             v += o;
+        }
     }
-    if (!coordinate || v > 14)
+    const bool asked = coordinate || atom.get_formal_charge(i) != 0 || atom.get_tkf_type(i) >= 300;
+    if (!asked || v > 14 || atom.get_atomnum(i) == 1)
         return 0;
     return v == 0 ? 15 : v;
 }
@@ -217,14 +227,31 @@ bool read_v3000(records::Lines& lines, std::vector<MdlAtom>& atoms, std::vector<
 bool Finfo::write_sdf(const std::string& path)
 {
     const records::Numbering num = records::number_atoms(*atom, false);
-    const std::vector<records::Bond> bonds = records::bonds_of(*atom, num, true);
-    const bool v3000 = num.atoms.size() > static_cast<size_t>(kMaxV2000) ||
+    std::vector<records::Bond> bonds = records::bonds_of(*atom, num, true);
+    // Coordinate bonds as V3000's dative bonds (type 9), each from its donor
+    // to the metal; V2000 has no such type. Not so where an alkali or
+    // alkaline-earth metal takes one (a crown ether's potassium): readers
+    // give those metals one or two bonds, so a V2000 type 9 (no valence at
+    // either end for them) keeps such a structure readable.
+    bool dative = false, sBlock = false;
+    for (records::Bond& b : bonds)
+        if (b.order == 9) {
+            dative = true;
+            if (atom->get_tkf_type(b.a) >= 300 && atom->get_tkf_type(b.b) < 300)
+                std::swap(b.a, b.b);
+            const int zm = atom->get_atomnum(b.b);
+            sBlock = sBlock || zm == 3 || zm == 4 || zm == 11 || zm == 12 || zm == 19 || zm == 20 ||
+                     zm == 37 || zm == 38 || zm == 55 || zm == 56 || zm == 87 || zm == 88;
+        }
+    dative = dative && !sBlock;
+    const bool v3000 = dative || num.atoms.size() > static_cast<size_t>(kMaxV2000) ||
                        bonds.size() > static_cast<size_t>(kMaxV2000);
     std::ostringstream out;
     out << "\n ZINTARY  v10.0   1.00000     0.00000\n\n";
     if (v3000) {
-        // Too large for the fixed columns of V2000: the extended connection
-        // table, charges and radicals on the atom lines.
+        // Too large for the fixed columns of V2000, or with coordinate
+        // bonds: the extended connection table, charges and radicals on the
+        // atom lines.
         out << "  0  0  0     0  0            999 V3000\n";
         out << "M  V30 BEGIN CTAB\nM  V30 COUNTS " << num.atoms.size() << ' ' << bonds.size()
             << " 0 0 0\nM  V30 BEGIN ATOM\n";
@@ -244,7 +271,7 @@ bool Finfo::write_sdf(const std::string& path)
                 out << " CHG=" << cc.entry;
             else if (cc.code == 4)
                 out << " RAD=2";
-            if (const int v = coordinate_valence(*atom, i); v > 0)
+            if (const int v = valence_field(*atom, i, dative); v > 0)
                 out << " VAL=" << (v == 15 ? -1 : v);
             out << '\n';
         }
@@ -269,7 +296,7 @@ bool Finfo::write_sdf(const std::string& path)
             if (cc.entry != 0)
                 charges.emplace_back(num.of(i), cc.entry);
             out << xyz << ' ' << sym << "  0" << tf::right(cc.code, 3) << "  0  0  0"
-                << tf::right(coordinate_valence(*atom, i), 3) << " \n";
+                << tf::right(valence_field(*atom, i, dative), 3) << " \n";
         }
         for (const auto& b : bonds)
             out << tf::right(num.of(b.a), 3) << tf::right(num.of(b.b), 3) << tf::right(b.order, 3)

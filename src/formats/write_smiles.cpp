@@ -372,6 +372,10 @@ void WriteSmiles::double_bond_marks()
             const std::vector<int> sa = subs(a, b), sb = subs(b, a);
             if (sa.empty() || sb.empty() || small_ring(a, b))
                 continue;
+            // An end of four or more bonds (the sulfur of a sulfoximine, a
+            // hypervalent S=N or P=N) has no plane of the double bond.
+            if (atom->count_attachments_nolp(a) > 3 || atom->count_attachments_nolp(b) > 3)
+                continue;
             // An end with two equal substituents makes no isomers.
             if ((sa.size() == 2 && symclass[sa[0]] == symclass[sa[1]]) ||
                 (sb.size() == 2 && symclass[sb[0]] == symclass[sb[1]]))

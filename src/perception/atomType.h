@@ -21,6 +21,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 class Atom;
 class Rings;
@@ -142,6 +143,7 @@ private:
     // read bond orders or charges that a file may write either way; only
     // MMFF94 types change.
     void mmff_published_rules();
+    void full_type_body();  // full_type() once the slots are ordered
     // Atoms whose formal charge their bonds do not show (a charged carbon, a
     // nitrogen anion) start from the charged TKF type of that charge.
     void charged_start_types();
@@ -149,6 +151,20 @@ private:
     void full_type_pass();
 
     std::array<int, 10> ringbuf{};
+    // The rules read an atom's covalent neighbours as its first att() slots.
+    // For the atoms whose coordinate bonds (order 9) stand before a covalent
+    // bond in the store's slots, full typing reads the slots in the order
+    // covalent, coordinate, empty: slotRow[atom] names its row of
+    // slotOrder, -1 (or an empty slotRow) for an atom read as stored.
+    std::vector<int> slotRow;
+    std::vector<std::array<signed char, 15>> slotOrder;  // a row per MAXNEIGHBOURS slots
+    void order_slots_covalent_first();
+    int slot(int ia, int s) const
+    {
+        return slotRow.empty() || ia < 0 || slotRow[static_cast<std::size_t>(ia)] < 0
+                   ? s
+                   : slotOrder[static_cast<std::size_t>(slotRow[static_cast<std::size_t>(ia)])][static_cast<std::size_t>(s)];
+    }
     // True while full typing runs the pass whose MMFF94 types see the rings
     // that MMFF94 alone counts aromatic.
     bool mmff_pass_ = false;

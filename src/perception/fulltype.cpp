@@ -16,7 +16,48 @@
 
 #include <vector>
 
+void AtomTyper::order_slots_covalent_first()
+{
+    slotRow.clear();
+    slotOrder.clear();
+    const int n = atom->get_natom();
+    for (int i = 0; i < n; ++i) {
+        // A coordinate slot before a covalent one (or an empty one before a
+        // filled one).
+        bool behind = false, out = false;
+        for (int s = 0; s < MAXNEIGHBOURS && !out; ++s) {
+            const bool covalent = atom->get_iat(i, s) >= 0 && atom->get_bo(i, s) != 9;
+            out = behind && covalent;
+            behind = behind || !covalent;
+        }
+        if (!out)
+            continue;
+        if (slotRow.empty())
+            slotRow.assign(static_cast<std::size_t>(n), -1);
+        static_assert(MAXNEIGHBOURS == 15, "a row of slotOrder per row of slots");
+        std::array<signed char, MAXNEIGHBOURS> order{};
+        int k = 0;
+        for (int pass = 0; pass < 3; ++pass)
+            for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+                const int j = atom->get_iat(i, s);
+                const int kind = j < 0 ? 2 : atom->get_bo(i, s) == 9 ? 1 : 0;
+                if (kind == pass)
+                    order[static_cast<std::size_t>(k++)] = static_cast<signed char>(s);
+            }
+        slotRow[static_cast<std::size_t>(i)] = static_cast<int>(slotOrder.size());
+        slotOrder.push_back(order);
+    }
+}
+
 void AtomTyper::full_type()
+{
+    order_slots_covalent_first();
+    full_type_body();
+    slotRow.clear();
+    slotOrder.clear();
+}
+
+void AtomTyper::full_type_body()
 {
     full_type_pass();
     // Rings that MMFF94 alone counts aromatic (an N-oxide drawn with N=O):

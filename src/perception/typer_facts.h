@@ -6,8 +6,8 @@
 #include "perception/atomType.h"
 
 inline int AtomTyper::z(int ia) const { return ia < 0 ? 0 : atom->get_atomnum(ia); }
-inline int AtomTyper::nb(int ia, int slot) const { return atom->get_iat(ia, slot); }
-inline int AtomTyper::bo(int ia, int slot) const { return atom->get_bo(ia, slot); }
+inline int AtomTyper::nb(int ia, int s) const { return atom->get_iat(ia, slot(ia, s)); }
+inline int AtomTyper::bo(int ia, int s) const { return atom->get_bo(ia, slot(ia, s)); }
 inline bool AtomTyper::is_metal(int ia) const { return ia >= 0 && atom->get_tkf_type(ia) > 299; }
 inline bool AtomTyper::is_lp(int ia) const { return ia >= 0 && atom->get_tkf_type(ia) == 20; }
 inline int AtomTyper::att(int ia) const { return atom->count_attachments(ia); }

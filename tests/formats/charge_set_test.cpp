@@ -650,10 +650,10 @@ TEST(ChargeSet, EveryFieldAndFormatKeepsTheMolecule)
 
 // Open Babel reads the Mol2 files the program writes of both reference sets
 // as the molecules written: the SDF it makes of them, read here, holds the
-// same atoms with their charges and the same bonds with their orders.
-// Structures with coordinate bonds are left out: Open Babel gives the metal
-// and its donors charges from their valences, whatever type a bond to a
-// metal is written with.
+// same atoms with their charges and the same bonds with their orders, single
+// bonds to metals (C[Mg]Br) among them. Structures with coordinate bonds are
+// left out: Open Babel gives the metal and its donors charges from their
+// valences, whatever type a coordinate bond is written with.
 TEST(ChargeSet, OpenBabelReadsMol2FilesAsTheSameMolecules)
 {
     if (!have_program(QStringLiteral("obabel")))
@@ -665,9 +665,15 @@ TEST(ChargeSet, OpenBabelReadsMol2FilesAsTheSameMolecules)
         std::string all;
         std::vector<std::vector<int>> z, q;
         std::vector<std::vector<StoreBond>> bonds;
+        std::vector<bool> coordinate;
         for (size_t k = 0; k < records; ++k) {
             h.clear();
             ASSERT_TRUE(h.read(file, ftype::SDF, static_cast<int>(k) + 1));
+            bool dative = false;
+            for (int i = 0; i < h.atom->get_natom(); ++i)
+                for (int s = 0; s < MAXNEIGHBOURS; ++s)
+                    dative = dative || (h.atom->get_iat(i, s) >= 0 && h.atom->get_bo(i, s) == 9);
+            coordinate.push_back(dative);
             z.push_back(store_elements(*h.atom));
             q.push_back(store_charges(*h.atom));
             bonds.push_back(store_bonds(*h.atom));
@@ -685,7 +691,7 @@ TEST(ChargeSet, OpenBabelReadsMol2FilesAsTheSameMolecules)
         ASSERT_EQ(file_charges(sdf).size(), records) << set;
         for (size_t k = 0; k < records; ++k) {
             SCOPED_TRACE(std::string(set) + " record " + std::to_string(k + 1));
-            if (std::any_of(bonds[k].begin(), bonds[k].end(), [](const StoreBond& b) { return b.order == 9; }))
+            if (coordinate[k])
                 continue;
             h.clear();
             ASSERT_TRUE(h.read(sdf, ftype::SDF, static_cast<int>(k) + 1));
@@ -693,5 +699,40 @@ TEST(ChargeSet, OpenBabelReadsMol2FilesAsTheSameMolecules)
             EXPECT_EQ(store_charges(*h.atom), q[k]);
             EXPECT_EQ(store_bonds(*h.atom), bonds[k]);
         }
+    }
+}
+
+// RDKit reads the SDF files the program writes of both reference sets as the
+// molecules of the sets (each record's title, RDKit's canonical SMILES):
+// coordinate bonds as dative bonds from their donors, and no hydrogen made
+// up for a charged atom, a metal or an ion.
+TEST(ChargeSet, RdkitReadsSdfFilesAsTheSameMolecules)
+{
+    const QString py = QStringLiteral("/usr/bin/python3");
+    if (!have_program(py) || !run_program(py, {"-c", "import rdkit"}).ok)
+        GTEST_SKIP() << "the Debian python3 with RDKit is missing";
+    const QString script = QString::fromStdString(std::string(ZIN_TEST_DATA) + "/../formats/smiles_canon.py");
+    FieldHub h;
+    for (const char* set : {"charge_set.sdf", "roundtrip_set.sdf"}) {
+        const std::string file = Hub::data(set);
+        const size_t records = file_charges(file).size();
+        std::string all;
+        std::vector<std::string> titles;
+        for (size_t k = 0; k < records; ++k) {
+            h.clear();
+            ASSERT_TRUE(h.read(file, ftype::SDF, static_cast<int>(k) + 1));
+            titles.push_back(h.atom->get_struct_title());
+            const std::string path = h.out("m.sdf");
+            ASSERT_TRUE(h.write(path, ftype::SDF));
+            all += Hub::slurp(path);
+        }
+        const std::string sdf = h.out("all.sdf");
+        Hub::spit(sdf, all);
+        const ProgramRun r = run_program(py, {script, QStringLiteral("sdf"), QString::fromStdString(sdf)});
+        ASSERT_TRUE(r.ok) << r.err.toStdString();
+        const QStringList got = r.out.split('\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(static_cast<size_t>(got.size()), records) << set;
+        for (size_t k = 0; k < records; ++k)
+            EXPECT_EQ(got[static_cast<int>(k)].toStdString(), titles[k]) << set << " record " << k + 1;
     }
 }

@@ -136,8 +136,10 @@ TEST(Sdf, ChargeCodesAndStandardChargeLines)
     const std::string f = h.out("charged.sdf");
     ASSERT_TRUE(h.hub->write_sdf(f));
     const std::string text = Hub::slurp(f);
-    EXPECT_NE(text.find("    0.0000    0.0000    0.0000 N   0  3  0  0  0  0 \n"), std::string::npos);
-    EXPECT_NE(text.find("    2.0000    0.0000    0.0000 N   0  6  0  0  0  0 \n"), std::string::npos);
+    // Charged atoms bonded to nothing: valence 0 (15), so that readers add
+    // no hydrogens to them.
+    EXPECT_NE(text.find("    0.0000    0.0000    0.0000 N   0  3  0  0  0 15 \n"), std::string::npos);
+    EXPECT_NE(text.find("    2.0000    0.0000    0.0000 N   0  6  0  0  0 15 \n"), std::string::npos);
     EXPECT_NE(text.find("    0.0000    3.0000    0.0000 C   0  4  0  0  0  0 \n"), std::string::npos);
     EXPECT_NE(text.find("M  CHG  8   1   1   2  -2   3   1   4   1   5   1   6   1   7   1   8   1\n"
                         "M  CHG  1   9   1\nM  END\n"),
@@ -248,7 +250,7 @@ TEST(Sdf, MoreThan999AtomsAreWrittenAsV3000AndReadBack)
     ASSERT_TRUE(h.hub->write_sdf(f));
     const std::string text = Hub::slurp(f);
     EXPECT_NE(text.find(" V3000\nM  V30 BEGIN CTAB\nM  V30 COUNTS 1003 500 0 0 0\n"), std::string::npos);
-    EXPECT_NE(text.find("M  V30 1001 Na -4.0000 0.0000 0.0000 0 CHG=1\n"), std::string::npos);
+    EXPECT_NE(text.find("M  V30 1001 Na -4.0000 0.0000 0.0000 0 CHG=1 VAL=-1\n"), std::string::npos);
     EXPECT_NE(text.find("M  V30 1003 C -12.0000 0.0000 0.0000 0 RAD=2\n"), std::string::npos);
     EXPECT_NE(text.find("M  V30 2 2 3 4\n"), std::string::npos);
     EXPECT_NE(text.find("M  V30 END CTAB\nM  END\n"), std::string::npos);
@@ -264,7 +266,7 @@ TEST(Sdf, MoreThan999AtomsAreWrittenAsV3000AndReadBack)
     ASSERT_TRUE(h.hub->write_sdf(g));
     const std::string again = Hub::slurp(g);
     EXPECT_NE(again.find("M  V30 COUNTS 1003 500 0 0 0\n"), std::string::npos);
-    EXPECT_NE(again.find(" 0 CHG=1\nM  V30 1002 Cl "), std::string::npos);
+    EXPECT_NE(again.find(" 0 CHG=1 VAL=-1\nM  V30 1002 Cl "), std::string::npos);
     EXPECT_NE(again.find("M  V30 500 2 999 1000\nM  V30 END BOND\n"), std::string::npos);
 }
 
@@ -338,7 +340,8 @@ TEST(Sdf, ChargedTypesAndMetalMarksSurviveARoundTrip)
     const std::string f = h.out("fe.sdf");
     ASSERT_TRUE(h.hub->write_sdf(f));
     EXPECT_NE(Hub::slurp(f).find("> <METALDATA>\n Metal 1 Coord 7\n\n$$$$\n"), std::string::npos);
-    EXPECT_NE(Hub::slurp(f).find("  1  2  9  0\n"), std::string::npos);
+    // V3000's coordinate bond, from the donor to the metal.
+    EXPECT_NE(Hub::slurp(f).find("M  V30 1 9 2 1\n"), std::string::npos) << Hub::slurp(f);
     h.clear();
     ASSERT_TRUE(h.hub->read_sdf(f, 1));
     EXPECT_EQ(h.atom->get_flags(0) & 0xf8, 0x8 | 0x10 | 0x20 | 0x80);

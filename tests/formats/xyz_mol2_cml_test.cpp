@@ -5,6 +5,7 @@
 
 #include "model/coordbonds.h"
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 
@@ -214,71 +215,81 @@ TEST(Mol2, ProteinsReadByRdkitAndOpenBabelWithTheirResidues)
     }
 }
 
-// Two chains holding the same residue numbers, waters of both chains with
-// one number, and a cadmium ion bonded to a cysteine sulfur: every residue is
-// one substructure for Open Babel, the bond to the metal is written so that
-// Open Babel and RDKit read it, and the program reads it back as a
+// Proteins with bonds to metals: two chains holding the same residue
+// numbers, waters of both chains with one number and a cadmium ion bonded to
+// a cysteine sulfur; two chains whose hydrogens follow all their heavy atoms
+// (as RDKit writes them) and a zinc ion bonded to a cysteine thiolate and,
+// by a coordinate bond, to a histidine nitrogen. Every residue is one
+// substructure for Open Babel, the bonds to the metal are written so that
+// Open Babel and RDKit read them, and the program reads each back as the
+// bond it had: a single bond the ligand has a valence for, else a
 // coordinate bond.
 TEST(Mol2, ResiduesPerChainAndBondsToMetals)
 {
-    RecordingPrompt p;
-    Hub h;
-    ASSERT_TRUE(h.read(Hub::data("two_chains_cd.pdb"), ftype::PDB));
-    int cd = -1;
-    for (int i = 0; i < h.atom->get_natom(); ++i)
-        if (h.atom->get_atomnum(i) == 48)
-            cd = i;
-    ASSERT_GE(cd, 0);
-    int metalBonds = 0;
-    for (int s = 0; s < MAXNEIGHBOURS; ++s)
-        metalBonds += h.atom->get_iat(cd, s) >= 0 ? 1 : 0;
-    ASSERT_EQ(metalBonds, 1);
-    const int bonds = h.count_bonds();
-    const std::string f = h.out("two.mol2");
-    ASSERT_TRUE(h.write(f, ftype::MOL2));
-    if (have_program(QStringLiteral("obabel"))) {
-        const ProgramRun r = run_program(QStringLiteral("obabel"),
-                                         {QStringLiteral("-imol2"), QString::fromStdString(f),
-                                          QStringLiteral("-omol2")});
-        ASSERT_TRUE(r.ok) << r.err.toStdString();
-        std::istringstream in(r.out.toStdString());
-        std::string line;
-        std::set<std::string> substructures;
-        int obBonds = -1;
-        for (int n = 0; std::getline(in, line); ++n) {
-            if (n == 2)
-                std::istringstream(line) >> obBonds >> obBonds;
-            std::istringstream w(line);
-            std::string id, name, x, y, z, type, subst, substName, charge;
-            if (w >> id >> name >> x >> y >> z >> type >> subst >> substName >> charge)
-                substructures.insert(subst);
+    struct Case {
+        const char* pdb;
+        int metal;        // atomic number
+        size_t residues;  // of both chains, the waters and the ion
+    };
+    const Case cases[] = {{"two_chains_cd.pdb", 48, 9}, {"two_chains_zn_h.pdb", 30, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pdb);
+        RecordingPrompt p;
+        Hub h;
+        ASSERT_TRUE(h.read(Hub::data(c.pdb), ftype::PDB));
+        auto metal_bonds = [&]() {
+            std::vector<std::pair<int, int>> out;  // ligand's element, order
+            for (int i = 0; i < h.atom->get_natom(); ++i)
+                if (h.atom->get_atomnum(i) == c.metal)
+                    for (int s = 0; s < MAXNEIGHBOURS; ++s)
+                        if (h.atom->get_iat(i, s) >= 0)
+                            out.emplace_back(h.atom->get_atomnum(h.atom->get_iat(i, s)), h.atom->get_bo(i, s));
+            std::sort(out.begin(), out.end());
+            return out;
+        };
+        const auto metal = metal_bonds();
+        ASSERT_FALSE(metal.empty());
+        const int bonds = h.count_bonds();
+        const std::string f = h.out("two.mol2");
+        ASSERT_TRUE(h.write(f, ftype::MOL2));
+        if (have_program(QStringLiteral("obabel"))) {
+            const ProgramRun r = run_program(QStringLiteral("obabel"),
+                                             {QStringLiteral("-imol2"), QString::fromStdString(f),
+                                              QStringLiteral("-omol2")});
+            ASSERT_TRUE(r.ok) << r.err.toStdString();
+            std::istringstream in(r.out.toStdString());
+            std::string line;
+            std::set<std::string> substructures;
+            int obBonds = -1;
+            for (int n = 0; std::getline(in, line); ++n) {
+                if (n == 2)
+                    std::istringstream(line) >> obBonds >> obBonds;
+                std::istringstream w(line);
+                std::string id, name, x, y, z, type, subst, substName, charge;
+                if (w >> id >> name >> x >> y >> z >> type >> subst >> substName >> charge)
+                    substructures.insert(subst);
+            }
+            EXPECT_EQ(obBonds, bonds);
+            EXPECT_EQ(substructures.size(), c.residues) << r.out.toStdString();
         }
-        EXPECT_EQ(obBonds, bonds);
-        // Three residues in each chain, two waters and the ion.
-        EXPECT_EQ(substructures.size(), 9u) << r.out.toStdString();
+        // RDKit reads the file with every bond, those to the metal among them.
+        const QString py = QStringLiteral("/usr/bin/python3");
+        if (have_program(py)) {
+            const QString script =
+                QString::fromStdString(std::string(ZIN_TEST_DATA) + "/../formats/mol2_check.py");
+            const ProgramRun r = run_program(py, {script, QStringLiteral("rdkit"), QString::fromStdString(f)});
+            ASSERT_TRUE(r.ok) << r.err.toStdString();
+            std::istringstream in(r.out.toStdString());
+            int n = 0, nb = 0;
+            in >> n >> nb;
+            EXPECT_EQ(n, h.atom->get_natom());
+            EXPECT_EQ(nb, bonds);
+        }
+        h.clear();
+        ASSERT_TRUE(h.read(f, ftype::MOL2));
+        EXPECT_EQ(h.count_bonds(), bonds);
+        EXPECT_EQ(metal_bonds(), metal);
     }
-    // RDKit reads the file with every bond, that to the metal among them.
-    const QString py = QStringLiteral("/usr/bin/python3");
-    if (have_program(py)) {
-        const QString script =
-            QString::fromStdString(std::string(ZIN_TEST_DATA) + "/../formats/mol2_check.py");
-        const ProgramRun r = run_program(py, {script, QStringLiteral("rdkit"), QString::fromStdString(f)});
-        ASSERT_TRUE(r.ok) << r.err.toStdString();
-        std::istringstream in(r.out.toStdString());
-        int n = 0, nb = 0;
-        in >> n >> nb;
-        EXPECT_EQ(n, h.atom->get_natom());
-        EXPECT_EQ(nb, bonds);
-    }
-    h.clear();
-    ASSERT_TRUE(h.read(f, ftype::MOL2));
-    EXPECT_EQ(h.count_bonds(), bonds);
-    cd = -1;
-    for (int i = 0; i < h.atom->get_natom(); ++i)
-        if (h.atom->get_atomnum(i) == 48)
-            cd = i;
-    ASSERT_GE(cd, 0);
-    EXPECT_TRUE(h.atom->cbonds->has_coord_bond(cd));
 }
 
 TEST(Mol2, BadInput)

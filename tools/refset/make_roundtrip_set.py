@@ -118,6 +118,16 @@ METALS = [
     "[Ca+2].[O-]P(=O)([O-])O", "[Co+2].[Cl-].[Cl-]", "[Ba+2].[O-]S(=O)(=O)[O-]",
 ]
 
+# Molecules of a wider set (make_wide_set.py) that showed faults of the
+# readers and writers, kept after the others so that their records stay as
+# they were: an azolide anion read from SMILES, a chelate whose coordinate
+# bond precedes its ring bonds in the store, a sulfoximine (no E/Z at its
+# S=N), organometallic single bonds to a metal, a bare aluminide ion.
+FAULTS = [
+    "[n-]1cccc1", "c1ccc2[n-]ccc2c1", "Cl[Pt]1(Cl)<-n2ccccc2-c2ccccn->12", "C[S@@](=N)(=O)c1ccccc1",
+    "C[Mg]Br", "CC[Zn]CC", "[Li+].[Al-]",
+]
+
 
 def peptide(residues):
     """A linear peptide, N-terminus first, from one-letter codes."""
@@ -157,7 +167,8 @@ def main(sdf_path, smi_path):
     writer.SetKekulize(True)
     names = []
     sets = (ANIONS + N_OXIDES + NITRO + NITRONES + YLIDES + ZWITTERIONS + AZIDES_DIAZO_ISO
-            + SULFONATES_PHOSPHATES + QUATS + IMINES_OXIMES + SULFOXIDES + ALLENES + METALS + LARGE)
+            + SULFONATES_PHOSPHATES + QUATS + IMINES_OXIMES + SULFOXIDES + ALLENES + METALS + LARGE
+            + FAULTS)
     for smi in sets:
         mol = Chem.MolFromSmiles(smi)
         if mol is None:

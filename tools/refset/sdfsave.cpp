@@ -1,9 +1,10 @@
-// Saves every structure of an SDF file with the program's own reader and
-// writer in the format that the output name's extension names (.mol2, .cml,
-// .pdb, .smi, .znt or .sdf), one record after the other in one file. Used by
+// Saves every structure of a file with the program's own reader and writer
+// in the format that the output name's extension names (.mol2, .cml, .pdb,
+// .smi, .znt or .sdf), one record after the other in one file; the input is
+// read as its extension names it from the same list. Used by
 // check_mol2_readers.py to give other programs the files this one writes.
 //
-//   sdfsave IN.sdf OUT.ext [PARAMETER_DIR]
+//   sdfsave IN.ext OUT.ext [PARAMETER_DIR]
 //
 // PARAMETER_DIR holds the five parameter files (default: beside sdfsave).
 
@@ -30,12 +31,13 @@ int main(int argc, char** argv)
                                           {"pdb", ftype::PDB},   {"smi", ftype::SMILES},
                                           {"znt", ftype::ZNT},   {"sdf", ftype::SDF}};
     const QString out = argc >= 3 ? QString::fromLocal8Bit(argv[2]) : QString();
+    const QString in = argc >= 2 ? QString::fromLocal8Bit(argv[1]) : QString();
     const auto type = types.find(QFileInfo(out).suffix().toLower());
-    if (argc < 3 || type == types.end()) {
-        std::fprintf(stderr, "usage: sdfsave IN.sdf OUT.{mol2|cml|pdb|smi|znt|sdf} [PARAMETER_DIR]\n");
+    const auto inType = types.find(QFileInfo(in).suffix().toLower());
+    if (argc < 3 || type == types.end() || inType == types.end()) {
+        std::fprintf(stderr, "usage: sdfsave IN.{mol2|cml|pdb|smi|znt|sdf} OUT.{mol2|cml|pdb|smi|znt|sdf} [PARAMETER_DIR]\n");
         return 2;
     }
-    const QString in = QString::fromLocal8Bit(argv[1]);
     const QString prmDir =
         argc > 3 ? QString::fromLocal8Bit(argv[3]) : QCoreApplication::applicationDirPath();
 
@@ -52,7 +54,7 @@ int main(int argc, char** argv)
     compute.set_file_info(&hub);
     ctkf.set_file_info(&hub);
 
-    hub.set_read_file(QFileInfo(in).fileName(), in, ftype::SDF);
+    hub.set_read_file(QFileInfo(in).fileName(), in, inType->second);
     hub.check_numstr();
     const int n = hub.get_numstr();
     if (n < 1) {
