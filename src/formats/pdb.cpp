@@ -578,6 +578,10 @@ bool Finfo::read_pdb_body(const std::string& path, int isel)
     int dropped = 0;
     SerialIndex serials;
     serials.reserve(static_cast<size_t>(expected));
+    // Each record's listings of a partner, by (record's atom, partner): a
+    // bond may be listed under one of its atoms or under both, so a pair's
+    // multiplicity is the larger of its two directions.
+    std::map<std::pair<int, int>, int> listings;
     std::map<std::pair<int, int>, int> conect;  // serial pair (lower first) and multiplicity
     std::set<int> conectSerials;
     std::vector<int> chargedAtoms;  // atoms given a charge in columns 79-80
@@ -604,8 +608,9 @@ bool Finfo::read_pdb_body(const std::string& path, int isel)
             if (!tf::to_int(f, partner) || partner == first)
                 continue;
             conectSerials.insert(partner);
-            if (partner > first)
-                ++conect[{first, partner}];
+            const int n = ++listings[{first, partner}];
+            int& m = conect[{std::min(first, partner), std::max(first, partner)}];
+            m = std::max(m, n);
         }
     };
     int closedBlocks = at.record - 1;

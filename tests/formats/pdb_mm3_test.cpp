@@ -2,10 +2,12 @@
 // records, models, the written layouts, round trips and bad input.
 #include "formats/hub_fixture.h"
 
+#include "formats/textfile.h"
 #include "model/coordbonds.h"
 
 #include <cstdio>
 #include <map>
+#include <sstream>
 
 namespace {
 
@@ -106,13 +108,54 @@ TEST(Pdb, OrdersGivenAsRepeatedConnectionsAreTheFileOrders)
             }
         return m;
     };
+    // The file's connection records rewritten so that each pair is listed
+    // (as often as the file lists it) only under its higher- or only under
+    // its lower-numbered atom, as some programs write them.
+    auto one_way = [](const std::string& text, bool higher) {
+        std::string out, line;
+        std::map<int, std::vector<int>> under;
+        std::istringstream in(text);
+        while (std::getline(in, line)) {
+            if (line.compare(0, 6, "CONECT") != 0) {
+                if (line.compare(0, 3, "END") == 0 && line.compare(0, 6, "ENDMDL") != 0)
+                    break;
+                out += line + "\n";
+                continue;
+            }
+            const int first = std::stoi(line.substr(6, 5));
+            for (size_t c = 11; c + 5 <= line.size(); c += 5) {
+                if (line.find_first_not_of(' ', c) >= c + 5)
+                    continue;
+                const int partner = std::stoi(line.substr(c, 5));
+                if ((partner < first) == higher)
+                    under[first].push_back(partner);
+            }
+        }
+        for (const auto& [first, partners] : under) {
+            out += "CONECT" + textfile::right(first, 5);
+            for (int p : partners)
+                out += textfile::right(p, 5);
+            out += "\n";
+        }
+        return out + "END\n";
+    };
     for (const auto& [name, natom] : {std::pair<const char*, int>{"obabel_indolyl_naphthyl_ketone", 34},
                                       {"obabel_indolyl_naphthyl_ketone_noh", 21}}) {
-        Hub pdb, sdf;
-        ASSERT_TRUE(pdb.read(Hub::data(std::string(name) + ".pdb"), 4)) << name;
+        Hub sdf;
         ASSERT_TRUE(sdf.read(Hub::data(std::string(name) + ".sdf"), 2)) << name;
-        ASSERT_EQ(pdb.atom->get_natom(), natom) << name;
-        EXPECT_EQ(bonds(*pdb.atom), bonds(*sdf.atom)) << name;
+        const std::string text = Hub::slurp(Hub::data(std::string(name) + ".pdb"));
+        for (int way = 0; way < 3; ++way) {
+            SCOPED_TRACE(std::string(name) + (way == 0 ? " as written" : way == 1 ? " under higher" : " under lower"));
+            Hub pdb;
+            std::string path = Hub::data(std::string(name) + ".pdb");
+            if (way > 0) {
+                path = pdb.out("one_way.pdb");
+                Hub::spit(path, one_way(text, way == 1));
+            }
+            ASSERT_TRUE(pdb.read(path, 4));
+            ASSERT_EQ(pdb.atom->get_natom(), natom);
+            EXPECT_EQ(bonds(*pdb.atom), bonds(*sdf.atom));
+        }
     }
 }
 
