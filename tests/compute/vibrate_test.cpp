@@ -1198,6 +1198,25 @@ TEST(NormalModes, TkfModesMatchTheRelaxedFiniteDifferenceHessian)
     }
 }
 
+// The principal moments of inertia of the store's atoms, g cm^2.
+Eigen::Vector3d principal_moments(const Atom& a)
+{
+    const int n = a.get_natom();
+    double mass = 0.0;
+    Eigen::Vector3d com = Eigen::Vector3d::Zero();
+    for (int i = 0; i < n; ++i) {
+        mass += a.get_atomwt(i);
+        com += a.get_atomwt(i) * Eigen::Vector3d(a.get_x(i), a.get_y(i), a.get_z(i));
+    }
+    com /= mass;
+    Eigen::Matrix3d T = Eigen::Matrix3d::Zero();
+    for (int i = 0; i < n; ++i) {
+        const Eigen::Vector3d r = Eigen::Vector3d(a.get_x(i), a.get_y(i), a.get_z(i)) - com;
+        T += a.get_atomwt(i) * (r.squaredNorm() * Eigen::Matrix3d::Identity() - r * r.transpose());
+    }
+    return Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d>(T).eigenvalues() * 1e-16 / 6.02214076e23;
+}
+
 // The rotational entropy of a linear molecule is the rigid rotor's,
 // R (ln(8 pi^2 I k T / (sigma h^2)) + 1), with its one moment I about an
 // axis at right angles to the line through the centre of mass.
@@ -1222,24 +1241,7 @@ TEST(NormalModes, LinearRotationalEntropyIsTheRigidRotors)
         ASSERT_TRUE(v.done);
         ASSERT_EQ(v.ishape, 1);
         EXPECT_EQ(v.numsym, c.sigma);
-        // The inertia tensor of the store's atoms (g/mol A^2).
-        const int n = s.atom->get_natom();
-        double mass = 0.0;
-        Eigen::Vector3d com = Eigen::Vector3d::Zero();
-        for (int i = 0; i < n; ++i) {
-            const double w = s.atom->get_atomwt(i);
-            mass += w;
-            com += w * Eigen::Vector3d(s.atom->get_x(i), s.atom->get_y(i), s.atom->get_z(i));
-        }
-        com /= mass;
-        Eigen::Matrix3d T = Eigen::Matrix3d::Zero();
-        for (int i = 0; i < n; ++i) {
-            const Eigen::Vector3d r =
-                Eigen::Vector3d(s.atom->get_x(i), s.atom->get_y(i), s.atom->get_z(i)) - com;
-            T += s.atom->get_atomwt(i) * (r.squaredNorm() * Eigen::Matrix3d::Identity() - r * r.transpose());
-        }
-        const double I = Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d>(T).eigenvalues().maxCoeff() *
-                         1e-16 / 6.02214076e23;  // g cm^2
+        const double I = principal_moments(*s.atom).maxCoeff();
         const double k = 1.380649e-16, hp = 6.62607015e-27, R = 1.987204;
         const double want =
             R * (std::log(8 * M_PI * M_PI * I * k * 298.15 / (c.sigma * hp * hp)) + 1.0);
@@ -1275,23 +1277,7 @@ TEST(NormalModes, NonLinearEntropiesAreTheRigidRotorsAndTheOscillators)
         ASSERT_TRUE(v.done);
         EXPECT_EQ(v.group, c.group);
         EXPECT_EQ(v.numsym, c.sigma);
-        const int n = s.atom->get_natom();
-        double mass = 0.0;
-        Eigen::Vector3d com = Eigen::Vector3d::Zero();
-        for (int i = 0; i < n; ++i) {
-            const double w = s.atom->get_atomwt(i);
-            mass += w;
-            com += w * Eigen::Vector3d(s.atom->get_x(i), s.atom->get_y(i), s.atom->get_z(i));
-        }
-        com /= mass;
-        Eigen::Matrix3d T = Eigen::Matrix3d::Zero();
-        for (int i = 0; i < n; ++i) {
-            const Eigen::Vector3d r =
-                Eigen::Vector3d(s.atom->get_x(i), s.atom->get_y(i), s.atom->get_z(i)) - com;
-            T += s.atom->get_atomwt(i) * (r.squaredNorm() * Eigen::Matrix3d::Identity() - r * r.transpose());
-        }
-        const Eigen::Vector3d I =
-            Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d>(T).eigenvalues() * 1e-16 / 6.02214076e23;
+        const Eigen::Vector3d I = principal_moments(*s.atom);
         const double k = 1.380649e-16, hp = 6.62607015e-27, cl = 2.99792458e10;
         const double R = 8.314462618 / 4.184;
         const double q = std::sqrt(M_PI * I[0] * I[1] * I[2]) / c.sigma *
@@ -1301,7 +1287,7 @@ TEST(NormalModes, NonLinearEntropiesAreTheRigidRotorsAndTheOscillators)
         std::vector<double> f = v.freq;
         std::sort(f.begin(), f.end(),
                   [](double a, double b) { return std::fabs(a) > std::fabs(b); });
-        f.resize(3 * n - 6);
+        f.resize(3 * s.atom->get_natom() - 6);
         double sv = 0.0;
         for (double nu : f) {
             ASSERT_GT(nu, 0.0);
