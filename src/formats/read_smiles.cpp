@@ -77,6 +77,23 @@ bool overfull(const Atom& a, int i, int q)
     }
 }
 
+// The most bonds (orders summed, coordinate bonds apart) an atom of the
+// element takes with its charge, the charge counted either way (ammonium,
+// PF6-, CH5+); 0 where no bound is kept (metals and the rest).
+int valence_bound(int z, int q)
+{
+    const int c = q < 0 ? -q : q;
+    switch (z) {
+    case 1: case 9: return 1 + c;
+    case 5: case 6: case 14: return 4 + c;
+    case 7: case 15: case 33: return 5 + c;
+    case 8: return 2 + c;
+    case 16: case 34: return 6 + c;
+    case 17: case 35: case 53: return 7 + c;
+    default: return 0;
+    }
+}
+
 // Whether the bond u-v lies in a ring (v is reached from u without it).
 bool ring_bond(const Atom& a, int u, int v)
 {
@@ -344,6 +361,20 @@ bool ReadSmiles::read_fragment(const std::string& text, int firstIndex)
     add_hydrogens();
     if (work->get_natom() > kMaxAtoms)
         return too_large();
+    // A bracket atom may be written with more bonds than its element takes
+    // ("[SH](=O)(=O)(C)C"); the structure is kept as written and the atom named.
+    for (int i = 0; i < work->get_natom(); ++i) {
+        const int most = valence_bound(work->get_atomnum(i), formal[i]);
+        const int sum = work->count_bond_order(i);
+        if (most > 0 && sum > most)
+            note(QStringLiteral("Atom %1 (%2) has bonds of order %3 in all, more than %4 with "
+                                "its charge takes (%5); it is kept as written.")
+                     .arg(first + i + 1)
+                     .arg(QString::fromStdString(work->get_atom_symbol(i)))
+                     .arg(sum)
+                     .arg(QString::fromStdString(work->get_atom_symbol(i)))
+                     .arg(most));
+    }
     work->typer->quick_type();
     if (work->get_natom() > 1)
         build_coord(firstIndex);

@@ -594,6 +594,38 @@ TEST(SmilesReader, AromaticRingsWithoutAStructureSaySo)
     }
 }
 
+// A bracket atom written with more bonds than its element takes is kept as
+// written and named; the usual hypervalent and charged forms pass silently.
+TEST(SmilesReader, AtomsOverTheirValenceAreNamed)
+{
+    struct Case {
+        const char* smiles;
+        const char* message;  // nullptr: nothing shown
+    };
+    const Case cases[] = {
+        {"C[SH](=O)(=O)C", "Atom 2 (S) has bonds of order 7 in all, more than S with its charge takes (6)"},
+        {"C[CH2](C)(C)C", "Atom 2 (C) has bonds of order 6 in all"},
+        {"C[OH]C", "Atom 2 (O) has bonds of order 3 in all"},
+        {"CS(=O)(=O)C", nullptr},
+        {"C[N+](=O)[O-]", nullptr},
+        {"CN(=O)=O", nullptr},
+        {"CCCC[n+]1ccn(C)c1.F[P-](F)(F)(F)(F)F", nullptr},
+        {"C[N+](C)(C)C.[O-]Cl(=O)(=O)=O", nullptr},
+        {"C[N+](C)(C)C", nullptr},
+        {"CS(F)(F)(F)(F)F", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.smiles);
+        Smi h;
+        ASSERT_TRUE(h.read_line(c.smiles));
+        if (c.message) {
+            EXPECT_NE(h.shown().find(c.message), std::string::npos) << h.shown();
+        } else {
+            EXPECT_TRUE(h.prompts.asked.empty()) << h.shown();
+        }
+    }
+}
+
 // ---------------------------------------------------------------- stereo
 
 TEST(SmilesReader, DoubleBondMarksKeepTheirStandardMeaning)
