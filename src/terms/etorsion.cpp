@@ -74,19 +74,30 @@ RestraintValue restraint_value(const terms::Dihedral<double>& g, double target, 
     return {phi, delta, unit * 2.0 * delta * delta};
 }
 
+// dE/dphi times the chain-rule vectors of the dihedral of positions p
+// (ba, cb, dc its bond vectors, t and u its normals, |cb| = rcb), into grad:
+// plain numbers, or two torsions side by side in lanes.
+template <class T>
+void dihedral_gradient(const V3<T>* p, const V3<T>& ba, const V3<T>& cb, const V3<T>& dc,
+                       const V3<T>& t, const V3<T>& u, const T& rt2, const T& ru2, const T& rcb,
+                       const T& one, const T& minusOne, const T& dedphi, V3<T>* grad)
+{
+    const V3<T> ca = p[2] - p[0], db = p[3] - p[1];
+    const V3<T> dt = terms::scale(one / (rt2 * rcb), cross(t, cb));
+    const V3<T> du = terms::scale(minusOne / (ru2 * rcb), cross(u, cb));
+    grad[0] = terms::scale(dedphi, cross(dt, cb));
+    grad[1] = terms::scale(dedphi, cross(ca, dt) + cross(du, dc));
+    grad[2] = terms::scale(dedphi, cross(dt, ba) + cross(db, du));
+    grad[3] = terms::scale(dedphi, cross(du, cb));
+}
+
 // dE/dphi times the chain-rule vectors of the dihedral, added to `de`; the
 // gradient vectors of a, c and d are returned for the virial.
 void add_dihedral_gradient(const terms::Dihedral<double>& g, const V3<double>* p, double dedphi,
                            Derivs::Rows& de, const int* at, V3<double>* grad)
 {
     const double rcb = std::sqrt(dot(g.cb, g.cb));
-    const V3<double> ca = p[2] - p[0], db = p[3] - p[1];
-    const V3<double> dt = terms::scale(1.0 / (g.rt2 * rcb), cross(g.t, g.cb));
-    const V3<double> du = terms::scale(-1.0 / (g.ru2 * rcb), cross(g.u, g.cb));
-    grad[0] = terms::scale(dedphi, cross(dt, g.cb));
-    grad[1] = terms::scale(dedphi, cross(ca, dt) + cross(du, g.dc));
-    grad[2] = terms::scale(dedphi, cross(dt, g.ba) + cross(db, du));
-    grad[3] = terms::scale(dedphi, cross(du, g.cb));
+    dihedral_gradient(p, g.ba, g.cb, g.dc, g.t, g.u, g.rt2, g.ru2, rcb, 1.0, -1.0, dedphi, grad);
     for (int k = 0; k < 4; ++k) {
         de[at[k]][0] += grad[k].x;
         de[at[k]][1] += grad[k].y;
@@ -142,17 +153,9 @@ struct TorsionPair {
                         (v1[k] * ph1[k] + v2[k] * 4.0 * cl * ph2[k] +
                          v3[k] * (12.0 * cl * cl - 3.0) * ph3[k]);
         }
-        // add_dihedral_gradient.
-        const Lanes one = both(1.0, 1.0), minus = both(-1.0, -1.0);
-        const V3<Lanes> ca = p[2] - p[0], db = p[3] - p[1];
-        const V3<Lanes> dt = terms::scale(one / (rt2 * rcb), cross(t, cb));
-        const V3<Lanes> du = terms::scale(minus / (ru2 * rcb), cross(u, cb));
-        const Lanes f = both(dedphi[0], dedphi[1]);
         V3<Lanes> gr[4];
-        gr[0] = terms::scale(f, cross(dt, cb));
-        gr[1] = terms::scale(f, cross(ca, dt) + cross(du, dc));
-        gr[2] = terms::scale(f, cross(dt, ba) + cross(db, du));
-        gr[3] = terms::scale(f, cross(du, cb));
+        dihedral_gradient(p, ba, cb, dc, t, u, rt2, ru2, rcb, both(1.0, 1.0), both(-1.0, -1.0),
+                          both(dedphi[0], dedphi[1]), gr);
         const int* at[2] = {an, am};
         Derivs::Rows& de = deriv->detor;
         for (int l = 0; l < 2; ++l) {
