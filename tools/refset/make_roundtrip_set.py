@@ -161,6 +161,33 @@ LARGE = [
 ]
 
 
+def record(mol, smi, can):
+    """The record of a molecule read from smi (canonical SMILES can): its
+    hydrogens, an ETKDG geometry, MMFF94 minimised where RDKit has the
+    parameters, named by the canonical isomeric SMILES of that geometry
+    (its _Name set). (record, name), or None with the reason on stderr."""
+    molh = Chem.AddHs(mol)
+    params = AllChem.ETKDGv3()
+    params.randomSeed = 0xC0FFEE
+    if molh.GetNumAtoms() > 300:
+        params.maxIterations = 2000
+    if AllChem.EmbedMolecule(molh, params) != 0:
+        params.useRandomCoords = True
+        if AllChem.EmbedMolecule(molh, params) != 0:
+            print("no geometry:", smi, file=sys.stderr)
+            return None
+    if AllChem.MMFFHasAllMoleculeParams(molh):
+        AllChem.MMFFOptimizeMolecule(molh, maxIters=500)
+    Chem.AssignStereochemistryFrom3D(molh)
+    heavy = Chem.RemoveHs(molh)
+    Chem.AssignStereochemistryFrom3D(heavy)
+    name = Chem.MolToSmiles(heavy)
+    if name != can:
+        print("geometry changed", can, "->", name, file=sys.stderr)
+    molh.SetProp("_Name", name)
+    return molh, name
+
+
 def main(sdf_path, smi_path):
     seen = set()
     writer = Chem.SDWriter(sdf_path)
@@ -179,25 +206,10 @@ def main(sdf_path, smi_path):
             print("twice:", smi, file=sys.stderr)
             continue
         seen.add(can)
-        molh = Chem.AddHs(mol)
-        params = AllChem.ETKDGv3()
-        params.randomSeed = 0xC0FFEE
-        if molh.GetNumAtoms() > 300:
-            params.maxIterations = 2000
-        if AllChem.EmbedMolecule(molh, params) != 0:
-            params.useRandomCoords = True
-            if AllChem.EmbedMolecule(molh, params) != 0:
-                print("no geometry:", smi, file=sys.stderr)
-                continue
-        if AllChem.MMFFHasAllMoleculeParams(molh):
-            AllChem.MMFFOptimizeMolecule(molh, maxIters=500)
-        Chem.AssignStereochemistryFrom3D(molh)
-        heavy = Chem.RemoveHs(molh)
-        Chem.AssignStereochemistryFrom3D(heavy)
-        name = Chem.MolToSmiles(heavy)
-        if name != can:
-            print("geometry changed", can, "->", name, file=sys.stderr)
-        molh.SetProp("_Name", name)
+        made = record(mol, smi, can)
+        if made is None:
+            continue
+        molh, name = made
         writer.write(molh)
         names.append(name)
     writer.close()

@@ -17,7 +17,8 @@ isomeric SMILES of that geometry). Molecules already in the given SDF files
 import sys
 
 from rdkit import Chem, RDLogger
-from rdkit.Chem import AllChem
+
+from make_roundtrip_set import record
 
 RDLogger.DisableLog("rdApp.*")
 
@@ -189,26 +190,10 @@ def main(out, fixtures):
                 print("twice:", smi, file=sys.stderr)
                 continue
             seen.add(can)
-            molh = Chem.AddHs(mol)
-            params = AllChem.ETKDGv3()
-            params.randomSeed = 0xC0FFEE
-            if AllChem.EmbedMolecule(molh, params) != 0:
-                params.useRandomCoords = True
-                if AllChem.EmbedMolecule(molh, params) != 0:
-                    print("no geometry:", smi, file=sys.stderr)
-                    continue
-            if AllChem.MMFFHasAllMoleculeParams(molh):
-                AllChem.MMFFOptimizeMolecule(molh, maxIters=500)
-            Chem.AssignStereochemistryFrom3D(molh)
-            heavy = Chem.RemoveHs(molh)
-            Chem.AssignStereochemistryFrom3D(heavy)
-            name = Chem.MolToSmiles(heavy)
-            if name != can:
-                print("geometry changed", can, "->", name, file=sys.stderr)
-            if name in have:
+            made = record(mol, smi, can)
+            if made is None or made[1] in have:
                 continue
-            molh.SetProp("_Name", name)
-            writer.write(molh)
+            writer.write(made[0])
             count[family] = count.get(family, 0) + 1
     writer.close()
     for family, n in count.items():
