@@ -11,7 +11,8 @@
 //   discarded; prints the median and the range of the warm reads, those
 //   after the first, in CPU ms)
 //   read_pdb_bench --dump file        (one read; every atom's element, five
-//   types, charges and bonds, to compare two builds' results)
+//   types, charges, bonds, coordinates, residues and chains, to compare
+//   two builds' results; the messages go to standard error)
 
 #include "formats/files.h"
 #include "model/atom.h"
@@ -101,10 +102,14 @@ int dump(const char* file)
         for (int s = 0; s < MAXNEIGHBOURS; ++s)
             if (atom.get_iat(i, s) >= 0)
                 std::printf(" %d:%d", atom.get_iat(i, s), atom.get_bo(i, s));
-        std::printf("\n");
+        std::printf(" | %.17g %.17g %.17g | %s %d\n", atom.get_x(i), atom.get_y(i), atom.get_z(i),
+                    atom.get_residue_name(i).c_str(), atom.get_residue_number(i));
     }
     std::printf("residues %d chains %d calpha %d\n", atom.get_nresidue(), atom.get_nchain(),
                 atom.get_ncalpha());
+    for (int c = 0; c < atom.get_nchain(); ++c)
+        std::printf("chain %d: %d to %d\n", c, atom.get_chain_start(c), atom.get_chain_end(c));
+    std::printf("box %.17g %.17g %.17g\n", atom.get_xmin(), atom.get_xmax(), atom.get_xrange());
     return ok ? 0 : 1;
 }
 
