@@ -48,9 +48,21 @@ std::string_view column(std::string_view line, size_t offset, size_t width)
     return offset >= line.size() ? std::string_view() : line.substr(offset, width);
 }
 
-std::string_view field(std::string_view line, size_t offset, size_t width)
+// (The blanks as isspace takes them in the "C" locale, as tf::trim_view
+// does; inline here, where every atom record asks for a dozen fields.)
+inline bool blank_char(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+inline std::string_view field(std::string_view line, size_t offset, size_t width)
 {
-    return tf::trim_view(column(line, offset, width));
+    if (offset >= line.size())
+        return std::string_view();
+    const char* b = line.data() + offset;
+    const char* e = b + std::min(width, line.size() - offset);
+    while (b < e && blank_char(*b))
+        ++b;
+    while (e > b && blank_char(e[-1]))
+        --e;
+    return std::string_view(b, static_cast<size_t>(e - b));
 }
 
 // A name of up to four characters as one number, for quick comparison.
@@ -135,7 +147,7 @@ bool is_atom_line(std::string_view line) { return starts_with(line, "ATOM") || s
 // "C" locale).
 std::string_view first_word_view(std::string_view line)
 {
-    auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    const auto blank = blank_char;
     size_t b = 0;
     while (b < line.size() && blank(line[b]))
         ++b;
@@ -201,6 +213,21 @@ int count_atom_records(const std::string& path, long long offset)
         // "\r" needs no look for one in each line.
         const bool returns = std::memchr(p, '\r', static_cast<size_t>(got)) != nullptr;
         while (p != end && !done) {
+            if (have == 0) {
+                // A line that ends in this block: its start looked at in
+                // place, then straight on past its end.
+                const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+                const char* stop = nl ? nl : end;
+                if (returns)
+                    if (const void* cr = std::memchr(p, '\r', static_cast<size_t>(stop - p)))
+                        stop = static_cast<const char*>(cr);
+                if (stop != end) {
+                    if (stop != p)
+                        line_start(p, static_cast<int>(std::min<ptrdiff_t>(stop - p, 6)));
+                    p = stop + 1;
+                    continue;
+                }
+            }
             if (have == 7) {
                 // The rest of a counted line: straight on to its end.
                 const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));

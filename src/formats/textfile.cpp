@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include <typeinfo>
 #include <vector>
 
 namespace textfile {
@@ -146,7 +147,7 @@ bool write(const std::string& path, const std::string& text, bool append, bool n
 namespace {
 
 // A read-only stream buffer over an open file, filled a block at a time.
-class FileBuf : public std::streambuf {
+class FileBuf final : public std::streambuf {
 public:
     explicit FileBuf(std::unique_ptr<QFile> f) : file(std::move(f)), block(new char[kBlock]) {}
 
@@ -318,7 +319,10 @@ std::istream& getline(std::istream& in, std::string& line)
     if (!ok)
         return in;
     std::streambuf* sb = in.rdbuf();
-    if (auto* fb = dynamic_cast<FileBuf*>(sb)) {
+    // (The exact type is asked for: FileBuf is final, and this is
+    // cheaper than a cast that would look through a hierarchy for each line.)
+    if (sb && typeid(*sb) == typeid(FileBuf)) {
+        auto* fb = static_cast<FileBuf*>(sb);
         if (!fb->take_line(line))
             in.setstate(line.empty() ? (std::ios::eofbit | std::ios::failbit) : std::ios::eofbit);
         return in;
