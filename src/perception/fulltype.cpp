@@ -24,13 +24,12 @@ void AtomTyper::order_slots_covalent_first()
     for (int i = 0; i < n; ++i) {
         // A coordinate slot before a covalent one (or an empty one before a
         // filled one).
-        bool behind = false, out = false;
-        for (int s = 0; s < MAXNEIGHBOURS && !out; ++s) {
-            const bool covalent = atom->get_iat(i, s) >= 0 && atom->get_bo(i, s) != 9;
-            out = behind && covalent;
-            behind = behind || !covalent;
-        }
-        if (!out)
+        // (Not so when the covalent slots are the first k slots.)
+        unsigned covalent = 0;
+        for (const int s : SlotBits(atom->filled_slots(i)))
+            if (atom->get_bo(i, s) != 9)
+                covalent |= 1u << s;
+        if ((covalent & (covalent + 1)) == 0)
             continue;
         if (slotRow.empty())
             slotRow.assign(static_cast<std::size_t>(n), -1);
@@ -112,10 +111,13 @@ void AtomTyper::full_type_pass()
 void AtomTyper::metal_cyclopentadienyls()
 {
     // The metal a carbon is bound to by a coordination bond, or -1.
+    // (The store's own slots, filled ones only: the typer's order keeps the
+    // coordinate slots in the store's order, so the first such metal is the
+    // same.)
     auto metal_of = [this](int i) {
-        for (int s = 0; s < MAXNEIGHBOURS; ++s)
-            if (nb(i, s) >= 0 && bo(i, s) == 9 && is_metal(nb(i, s)))
-                return nb(i, s);
+        for (const int s : SlotBits(atom->filled_slots(i)))
+            if (atom->get_bo(i, s) == 9 && is_metal(atom->get_iat(i, s)))
+                return atom->get_iat(i, s);
         return -1;
     };
     // The carbons bonded to i (not by a coordination bond) on i's metal m.
