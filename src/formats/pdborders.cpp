@@ -374,10 +374,20 @@ void assign_free(Atom& atom, int base, const std::vector<int>& members, const st
 
 void set_order(Atom& atom, int a, int b, int order)
 {
-    for (int s = 0; s < MAXNEIGHBOURS; ++s)
+    if (a < 0 || b < 0) {
+        // (An empty slot holds -1: every slot is looked at, as it always was.)
+        for (int s = 0; s < MAXNEIGHBOURS; ++s)
+            if (atom.get_iat(a, s) == b)
+                atom.set_bo(a, s, order);
+        for (int s = 0; s < MAXNEIGHBOURS; ++s)
+            if (atom.get_iat(b, s) == a)
+                atom.set_bo(b, s, order);
+        return;
+    }
+    for (const int s : SlotBits(atom.filled_slots(a)))
         if (atom.get_iat(a, s) == b)
             atom.set_bo(a, s, order);
-    for (int s = 0; s < MAXNEIGHBOURS; ++s)
+    for (const int s : SlotBits(atom.filled_slots(b)))
         if (atom.get_iat(b, s) == a)
             atom.set_bo(b, s, order);
 }
@@ -393,7 +403,7 @@ void assign(Atom& atom, int base, const std::vector<AtomInfo>& info,
 
     // The orders guessed from distances go; the file's own orders stay.
     for (int i = base; i < base + n; ++i)
-        for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+        for (const int s : SlotBits(atom.filled_slots(i))) {
             const int j = atom.get_iat(i, s);
             const int o = atom.get_bo(i, s);
             if (j > i && o != 9 && o > 1 && !explicitOrders.count({i, j}))
