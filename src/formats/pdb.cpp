@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -158,8 +159,46 @@ std::string_view first_word_view(std::string_view line)
 }
 
 // The number in columns [offset, offset + 8), without its blanks.
+// A plain decimal filling the eight columns ("  -12.345", blanks around it)
+// is read in place with the same sum as tf::to_double (its digits as an
+// exact integer over an exact power of ten, one division); any other form
+// goes through tf::to_double.
 bool column_number(std::string_view line, size_t offset, double& v)
 {
+    if (offset + 8 <= line.size()) {
+        static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+        const char* p = line.data() + offset;
+        const char* const e = p + 8;
+        while (p < e && *p == ' ')
+            ++p;
+        const bool negative = p < e && *p == '-';
+        if (negative)
+            ++p;
+        std::uint64_t digits = 0;
+        int count = 0, decimals = -1;
+        for (; p < e; ++p) {
+            const char c = *p;
+            if (c >= '0' && c <= '9') {
+                digits = digits * 10 + static_cast<unsigned>(c - '0');
+                ++count;
+                if (decimals >= 0)
+                    ++decimals;
+            } else if (c == '.' && decimals < 0) {
+                decimals = 0;
+            } else {
+                break;
+            }
+        }
+        while (p < e && *p == ' ')
+            ++p;
+        if (p == e && count > 0) {
+            double d = static_cast<double>(digits);
+            if (decimals > 0)
+                d /= kTens[decimals];
+            v = negative ? -d : d;
+            return true;
+        }
+    }
     return tf::to_double(field(line, offset, 8), v);
 }
 

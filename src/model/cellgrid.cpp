@@ -30,14 +30,33 @@ CellGrid::CellGrid(const std::vector<Point>& points, double w, Room* r)
     }
     const int n = static_cast<int>(points.size());
     long long hi[3] = {0, 0, 0};
+    // The box of cells from the extreme coordinates along each axis: a
+    // point's cell grows with its coordinate, so the lowest and highest
+    // cells are those of the lowest and highest coordinates, and only an
+    // undefined coordinate (whose cell is 0) is looked at apart.
+    double least[3] = {0, 0, 0}, most[3] = {0, 0, 0};
+    bool seen[3] = {false, false, false}, undefined[3] = {false, false, false};
+    for (int k = 0; k < n; ++k) {
+        const double v[3] = {points[k].x, points[k].y, points[k].z};
+        for (int a = 0; a < 3; ++a) {
+            if (v[a] != v[a]) {
+                undefined[a] = true;
+                continue;
+            }
+            if (!seen[a] || v[a] < least[a])
+                least[a] = v[a];
+            if (!seen[a] || v[a] > most[a])
+                most[a] = v[a];
+            seen[a] = true;
+        }
+    }
     auto bounds = [&]() {
-        for (int k = 0; k < n; ++k) {
-            const long long c[3] = {cell(points[k].x), cell(points[k].y), cell(points[k].z)};
-            for (int a = 0; a < 3; ++a) {
-                if (k == 0 || c[a] < lo[a])
-                    lo[a] = c[a];
-                if (k == 0 || c[a] > hi[a])
-                    hi[a] = c[a];
+        for (int a = 0; a < 3 && n > 0; ++a) {
+            lo[a] = seen[a] ? cell(least[a]) : 0;
+            hi[a] = seen[a] ? cell(most[a]) : 0;
+            if (undefined[a]) {
+                lo[a] = std::min(lo[a], 0LL);
+                hi[a] = std::max(hi[a], 0LL);
             }
         }
     };

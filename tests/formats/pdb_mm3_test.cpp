@@ -5,8 +5,11 @@
 #include "formats/textfile.h"
 #include "model/coordbonds.h"
 
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <map>
+#include <random>
 #include <sstream>
 
 namespace {
@@ -349,6 +352,45 @@ TEST(Pdb, ConnectionRecordsAtBothEndsOfTheSerialRange)
     EXPECT_EQ(h.atom->bond_order(0, 2), 1);
     EXPECT_EQ(h.atom->bond_order(0, 1), 0);
     EXPECT_EQ(h.atom->bond_order(1, 2), 0);
+}
+
+// The coordinate columns come in as the standard library's correctly
+// rounded conversion of their text gives them, to the last bit: the forms
+// files write (fixed decimals of every width, negative zero, no point) and
+// the rarer ones (a plus sign, an exponent, a leading point).
+TEST(Pdb, CoordinateColumnsReadToTheLastBit)
+{
+    std::vector<std::string> columns = {"  12.345", " -12.345", "   0.001", "  -0.000", "99999.99",
+                                        " -999999", " +2.250 ", "  1.5e1 ", "   -.5  ", "123.4567",
+                                        "  7     ", "0.000001"};
+    std::mt19937 gen(11);
+    std::uniform_real_distribution<double> value(-999.0, 999.0);
+    for (int k = 0; k < 400; ++k) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%8.*f", 1 + k % 3, value(gen) / (k % 4 == 0 ? 100.0 : 1.0));
+        columns.push_back(buf);
+    }
+    std::string text;
+    for (size_t k = 0; k < columns.size(); ++k) {
+        char line[96];
+        std::snprintf(line, sizeof line, "HETATM%5zu  C   LIG A   1    %s%8.3f%8.3f  1.00  0.00           C\n",
+                      k + 1, columns[k].c_str(), 0.0, 4.0 * static_cast<double>(k));
+        text += line;
+    }
+    Hub h;
+    const std::string f = h.out("columns.pdb");
+    Hub::spit(f, text + "END\n");
+    ASSERT_TRUE(h.hub->read_pdb(f, 1));
+    ASSERT_EQ(h.atom->get_natom(), static_cast<int>(columns.size()));
+    for (size_t k = 0; k < columns.size(); ++k) {
+        std::string word = textfile::trim(columns[k]);
+        if (word[0] == '+')
+            word.erase(0, 1);
+        double want = 0.0;
+        std::from_chars(word.data(), word.data() + word.size(), want);
+        const double got = h.atom->get_x(static_cast<int>(k));
+        EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << columns[k] << " read as " << got;
+    }
 }
 
 TEST(Pdb, BadInput)

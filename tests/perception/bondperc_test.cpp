@@ -1,14 +1,19 @@
 // Bonds and bond orders perceived from coordinates alone, on real structures.
 
 #include "model/atom.h"
+#include "perception/nearpairs.h"
 #include "support/molfile_loader.h"
 #include "support/store_fixture.h"
 #include "support/testmol.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <map>
+#include <random>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -237,4 +242,41 @@ TEST(BondPerception, OnlyTheGivenRangeIsRebuilt)
         }
     quiet_mopaco(a, n, a.get_natom());
     EXPECT_EQ(bonds_of(a), all);
+}
+
+// The near pairs of a range come as a sweep over all its pairs gives them,
+// i ascending and then j: a dense cloud (the grid's dense table), and a
+// looser one with far atoms side by side and atoms without a place (the
+// table of occupied cells).
+TEST(BondPerception, NearPairsAreTheSweepsInItsOrder)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const double side : {9.0, 40.0}) {
+        StoreFixture f;
+        Atom& a = *f.atom;
+        a.increment_molecule();
+        std::mt19937 rng(5);
+        std::uniform_real_distribution<double> u(0.0, side);
+        for (int k = 0; k < 1500; ++k)
+            a.make_atom("C", u(rng), u(rng), u(rng));
+        const double odd[][3] = {{1e13, 0, 0}, {1e13 + 1.0, 0, 0}, {nan, 1, 1}, {nan, 1, 1},
+                                 {inf, 0, 0},  {-1e14, 5, 5},       {-1e14, 5, 6}};
+        if (side > 10.0)  // the far ones make the grid's table sparse
+            for (const auto& p : odd)
+                a.make_atom("C", p[0], p[1], p[2]);
+        const int from = 3, to = a.get_natom();
+        const double cutoff = 2.0;
+        std::vector<std::pair<int, int>> sweep, met;
+        for (int i = from; i < to; ++i)
+            for (int j = i + 1; j < to; ++j) {
+                const double dx = a.get_x(i) - a.get_x(j), dy = a.get_y(i) - a.get_y(j),
+                             dz = a.get_z(i) - a.get_z(j);
+                if (dx * dx + dy * dy + dz * dz <= cutoff * cutoff)
+                    sweep.push_back({i, j});
+            }
+        perception::for_near_pairs(a, from, to, cutoff, [&](int i, int j) { met.push_back({i, j}); });
+        EXPECT_GT(sweep.size(), 2u) << side;
+        EXPECT_EQ(met, sweep) << side;
+    }
 }
