@@ -392,22 +392,42 @@ const double* Torsions::torsion_hessian(std::size_t n, const int* at)
     put(0, 3, 1.0);   // dt/dcb = [ba]x
     skew(g.dc, m);
     put(3, 3, -1.0);  // du/dcb = -[dc]x
+    // The products leave out the elements of J that are zero whatever the
+    // geometry (the blocks J does not fill and the diagonals of the
+    // cross-product matrices): each sum starts at zero and takes the other
+    // products in the same order, which is the same number. Column c of J
+    // is filled in rows [lo, hi) but for rows skip1 and skip2.
+    auto rows_of_col = [](int c, int* lo, int* hi, int* skip1, int* skip2) {
+        const int blk = c / 3, w = c % 3;
+        *lo = blk == 2 ? 3 : 0;
+        *hi = blk == 0 ? 3 : 6;
+        *skip1 = blk == 2 ? 3 + w : w;
+        *skip2 = blk == 1 ? 3 + w : -1;
+    };
     double hj[6][9];
-    for (int r = 0; r < 6; ++r)
-        for (int c = 0; c < 9; ++c) {
+    for (int c = 0; c < 9; ++c) {
+        int lo, hi, s1, s2;
+        rows_of_col(c, &lo, &hi, &s1, &s2);
+        for (int r = 0; r < 6; ++r) {
             double v = 0.0;
-            for (int k = 0; k < 6; ++k)
-                v += e.h[r * 6 + k] * jac[k][c];
+            for (int k = lo; k < hi; ++k)
+                if (k != s1 && k != s2)
+                    v += e.h[r * 6 + k] * jac[k][c];
             hj[r][c] = v;
         }
+    }
     double h9[9][9];
-    for (int r = 0; r < 9; ++r)
+    for (int r = 0; r < 9; ++r) {
+        int lo, hi, s1, s2;
+        rows_of_col(r, &lo, &hi, &s1, &s2);
         for (int c = 0; c < 9; ++c) {
             double v = 0.0;
-            for (int k = 0; k < 6; ++k)
-                v += jac[k][r] * hj[k][c];
+            for (int k = lo; k < hi; ++k)
+                if (k != s1 && k != s2)
+                    v += jac[k][r] * hj[k][c];
             h9[r][c] = v;
         }
+    }
     // The normals' curvature: d2 t / d ba d cb gives -[dE/dt]x in block
     // (ba, cb) and its transpose in (cb, ba); u likewise in (cb, dc).
     const V3<double> gt{e.g[0], e.g[1], e.g[2]}, gu{e.g[3], e.g[4], e.g[5]};
