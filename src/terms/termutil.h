@@ -503,22 +503,32 @@ template <int M>
 void star_block(const double* hv, int center, double* out)
 {
     constexpr int NV = 3 * M, NA = 3 * M + 3;
-    auto vec_of = [center](int k) { return k < center ? k : k - 1; };
+    // The vectors each atom moves, in ascending order, and their sign.
+    int nvec[M + 1], vec[M + 1][M];
+    double sign[M + 1];
+    for (int k = 0; k <= M; ++k) {
+        if (k == center) {
+            nvec[k] = M;
+            for (int m = 0; m < M; ++m)
+                vec[k][m] = m;
+            sign[k] = -1.0;
+        } else {
+            nvec[k] = 1;
+            vec[k][0] = k < center ? k : k - 1;
+            sign[k] = 1.0;
+        }
+    }
     for (int k = 0; k <= M; ++k)
         for (int l = 0; l <= M; ++l) {
             double blk[3][3] = {};
-            for (int vk = 0; vk < M; ++vk) {
-                const double fk = k == center ? -1.0 : (vec_of(k) == vk ? 1.0 : 0.0);
-                if (fk == 0.0)
-                    continue;
-                for (int vl = 0; vl < M; ++vl) {
-                    const double fl = l == center ? -1.0 : (vec_of(l) == vl ? 1.0 : 0.0);
-                    if (fl == 0.0)
-                        continue;
-                    const double f = fk * fl;
+            const double f = sign[k] * sign[l];
+            for (int p = 0; p < nvec[k]; ++p) {
+                const int vk = vec[k][p];
+                for (int q = 0; q < nvec[l]; ++q) {
+                    const double* h = hv + 3 * vk * NV + 3 * vec[l][q];
                     for (int a = 0; a < 3; ++a)
                         for (int c = 0; c < 3; ++c)
-                            blk[a][c] += f * hv[(3 * vk + a) * NV + 3 * vl + c];
+                            blk[a][c] += f * h[a * NV + c];
                 }
             }
             for (int a = 0; a < 3; ++a)
