@@ -283,8 +283,10 @@ private:
         std::vector<double> f_diag, f;
         std::vector<int> c_init, c_stop, c_index, c_value;
         // Row i's column entries by row: the factor element of (m, i) and
-        // the row it was last filled for.
-        std::vector<int> in_row, row_of;
+        // the row it was last filled for; each column's end above the row
+        // being factored.
+        std::vector<double> in_col;
+        std::vector<int> row_of, below;
         bool factor_ok = false;
     };
 

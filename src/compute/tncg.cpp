@@ -223,12 +223,16 @@ void Compute::solve(int mode, int kind, int /*negtest*/, int nvar, std::vector<d
         if (mode == 2) {
             for (int i = 0; i < nvar; ++i)
                 q[i] = hdiag[i] * d[i];
-            for (int i = 0; i < nvar; ++i)
+            for (int i = 0; i < nvar; ++i) {
+                double qi = q[i];
+                const double di = d[i];
                 for (int j = hinit[i]; j < hstop[i]; ++j) {
                     const int k = hindex[j];
-                    q[i] += h[j] * d[k];
-                    q[k] += h[j] * d[i];
+                    qi += h[j] * d[k];
+                    q[k] += h[j] * di;
                 }
+                q[i] = qi;
+            }
         } else {
             const double dn = std::sqrt(dot(d, d, nvar));
             const double sigma = 1e-7 / dn;
@@ -318,7 +322,6 @@ void Compute::precond(int kind, int iter, int nvar, std::vector<double>& s, std:
         column(nvar, hinit, hstop, hindex, w.c_init, w.c_stop, w.c_index, w.c_value);
         w.f_diag.assign(nv, 0.0);
         w.f.assign(std::max<std::size_t>(nstored, h.size()), 0.0);
-        // Position of element (row m, column k) within row m, for the merges.
         w.factor_ok = false;
         double alpha = -0.001;
         for (;;) {
@@ -326,14 +329,24 @@ void Compute::precond(int kind, int iter, int nvar, std::vector<double>& s, std:
             if (alpha > 2.1)
                 break;
             bool ok = true;
-            w.in_row.assign(nv, 0);
+            w.in_col.assign(nv, 0.0);
             w.row_of.assign(nv, -1);
+            // below[k]: the end of column k's rows above the present row i,
+            // which is where row i's own element of the column stands.
+            w.below.assign(w.c_init.begin(), w.c_init.end());
+            const int* ci = w.c_index.data();
+            const int* cv = w.c_value.data();
+            double* fa = w.f.data();
+            double* fd = w.f_diag.data();
+            double* in_col = w.in_col.data();
+            int* row_of = w.row_of.data();
+            int* below = w.below.data();
             for (int i = 0; i < nvar && ok; ++i) {
                 double pivot = (1.0 + alpha) * hdiag[i];
                 for (int c = w.c_init[i]; c <= w.c_stop[i]; ++c) {
-                    const int mrow = w.c_index[c];
-                    const double fm = w.f[w.c_value[c]];
-                    pivot -= fm * fm * w.f_diag[mrow];
+                    const int mrow = ci[c];
+                    const double fm = fa[cv[c]];
+                    pivot -= fm * fm * fd[mrow];
                 }
                 if (pivot <= 0.0) {
                     ok = false;
@@ -341,25 +354,25 @@ void Compute::precond(int kind, int iter, int nvar, std::vector<double>& s, std:
                 }
                 if (pivot < 1e-7)
                     pivot = 1e-7;
-                w.f_diag[i] = 1.0 / pivot;
-                // The rows m above i that column i holds, looked up from the
-                // walk down column k: the common rows in ascending order, as a
-                // merge of the two columns meets them.
+                fd[i] = 1.0 / pivot;
+                // The rows m above i that column i holds, with their factor
+                // elements, looked up from the walk down column k: the common
+                // rows in ascending order, as a merge of the two columns meets
+                // them.
                 for (int c = w.c_init[i]; c <= w.c_stop[i]; ++c) {
-                    w.row_of[w.c_index[c]] = i;
-                    w.in_row[w.c_index[c]] = w.c_value[c];
+                    row_of[ci[c]] = i;
+                    in_col[ci[c]] = fa[cv[c]];
                 }
                 for (int j = hinit[i]; j < hstop[i]; ++j) {
                     const int k = hindex[j];
                     double fv = h[j];
-                    for (int ck = w.c_init[k]; ck <= w.c_stop[k]; ++ck) {
-                        const int m = w.c_index[ck];
-                        if (m >= i)
-                            break;
-                        if (w.row_of[m] == i)
-                            fv -= w.f[w.in_row[m]] * w.f[w.c_value[ck]] * w.f_diag[m];
+                    const int end = below[k]++;
+                    for (int ck = w.c_init[k]; ck < end; ++ck) {
+                        const int m = ci[ck];
+                        if (row_of[m] == i)
+                            fv -= in_col[m] * fa[cv[ck]] * fd[m];
                     }
-                    w.f[j] = fv;
+                    fa[j] = fv;
                 }
             }
             if (ok) {
@@ -379,16 +392,22 @@ void Compute::precond(int kind, int iter, int nvar, std::vector<double>& s, std:
     }
     for (int i = 0; i < nvar; ++i)
         s[i] = r[i];
+    // A row's columns all lie past its own index, so s[i] stays the same
+    // through the row's updates and sums in a register.
+    const double* fa = w.f.data();
+    const int* col = hindex.data();
+    double* sv = s.data();
     for (int i = 0; i < nvar; ++i) {
-        s[i] *= w.f_diag[i];
+        const double si = sv[i] * w.f_diag[i];
+        sv[i] = si;
         for (int j = hinit[i]; j < hstop[i]; ++j)
-            s[hindex[j]] -= w.f[j] * s[i];
+            sv[col[j]] -= fa[j] * si;
     }
     for (int i = nvar - 1; i >= 0; --i) {
-        s[i] /= w.f_diag[i];
+        double si = sv[i] / w.f_diag[i];
         for (int j = hinit[i]; j < hstop[i]; ++j)
-            s[i] -= w.f[j] * s[hindex[j]];
-        s[i] *= w.f_diag[i];
+            si -= fa[j] * sv[col[j]];
+        sv[i] = si * w.f_diag[i];
     }
 }
 

@@ -4,6 +4,8 @@
 // a-P-c at the foot P of the centre b on the plane through a, c and d), both
 // in degrees, for plain numbers and for differentiation numbers.
 
+#include <type_traits>
+
 #include "params/field.h"
 #include "terms/termutil.h"
 
@@ -65,16 +67,29 @@ T plain_cosine(const V3<T>& u, const V3<T>& v)
 // angle of 180 degrees. For a smaller natural angle a straight angle is the
 // tip of a cone of the energy, whose slope has no direction; that slope is
 // left out.
+//
+// The tests on the cosine's sign and on s take the plain values of the
+// products and sums (those of the differentiation numbers, a quotient as the
+// product with the inverse), so that the numbers with derivatives are made
+// only where they are used; |u|^2 |v|^2 serves the arc cosine and s alike.
 template <class T>
 T bend_energy_between(const ForceField* f, double acon, double anat, const V3<T>& u, const V3<T>& v)
 {
+    using std::acos;
     using std::asin;
     using std::sqrt;
     const T uv = dot(u, u) * dot(v, v);
+    const V3<double> uu{value(u.x), value(u.y), value(u.z)}, vv{value(v.x), value(v.y), value(v.z)};
+    const V3<double> nn = cross(uu, vv);
+    double s0;
+    if constexpr (std::is_same_v<T, double>)
+        s0 = dot(nn, nn) / uv;
+    else
+        s0 = dot(nn, nn) * (1.0 / value(uv));
+    if (!(dot(uu, vv) < 0.0) || s0 > 0.5)
+        return bend_energy(f, acon, RADIAN * acos(clamp1(dot(u, v) / sqrt(uv))) - anat);
     const V3<T> n = cross(u, v);
     const T s = dot(n, n) / uv;
-    if (!(value(dot(u, v)) < 0.0) || value(s) > 0.5)
-        return bend_energy(f, acon, angle_between(u, v) - anat);
     if (value(s) > 1e-12)
         return bend_energy(f, acon, 180.0 - RADIAN * asin(sqrt(s)) - anat);
     using D = AD<1, true>;

@@ -15,7 +15,10 @@ using terms::V3;
 
 struct Ordinary {
     V3<double> ab, cb;
-    double rab2, rcb2, cosine, theta;
+    V3<double> n;  // the normal cb x ab
+    double rab2, rcb2, rn, theta;
+    // The cosine of the angle, limited to [-1, 1] (the linear bend's).
+    double cosine() const { return terms::clamp1(dot(ab, cb) / std::sqrt(rab2 * rcb2)); }
 };
 
 Ordinary ordinary(const Atom* atom, int a, int b, int c)
@@ -26,10 +29,10 @@ Ordinary ordinary(const Atom* atom, int a, int b, int c)
     o.cb = terms::position(atom, c) - pb;
     o.rab2 = dot(o.ab, o.ab);
     o.rcb2 = dot(o.cb, o.cb);
-    o.cosine = terms::clamp1(dot(o.ab, o.cb) / std::sqrt(o.rab2 * o.rcb2));
     // From the sine and the cosine together: full precision up to 180 degrees.
-    const V3<double> n = cross(o.cb, o.ab);
-    o.theta = terms::RADIAN * std::atan2(std::sqrt(dot(n, n)), dot(o.ab, o.cb));
+    o.n = cross(o.cb, o.ab);
+    o.rn = std::sqrt(dot(o.n, o.n));
+    o.theta = terms::RADIAN * std::atan2(o.rn, dot(o.ab, o.cb));
     return o;
 }
 
@@ -100,7 +103,7 @@ void Angles::eangle()
                 continue;
             theta = o.theta;
             if (is_linear(k)) {
-                const double e = terms::linear_bend_energy(acon[k], o.cosine);
+                const double e = terms::linear_bend_energy(acon[k], o.cosine());
                 deriv->ebend += e;
                 const int at[3] = {q.ia, q.ib, q.ic};
                 terms::add_atom_energy(atom, at, 3, e);
@@ -155,7 +158,7 @@ void Angles::eangle3()
             if (!(o.rab2 > 0.1 && o.rcb2 > 0.1))
                 continue;
             theta = o.theta;
-            cosine = o.cosine;
+            cosine = o.cosine();
         }
         const double e = !inp && is_linear(k) ? terms::linear_bend_energy(acon[k], cosine)
                                               : terms::bend_energy(field, acon[k], theta - anat[k]);
@@ -213,11 +216,12 @@ void Angles::eangle1()
             // cosine, finite at every angle.
             const double kl = terms::linear_bend_energy(acon[k], 0.0);
             const double rr = std::sqrt(o.rab2 * o.rcb2);
+            const double cosine = o.cosine();
             const V3<double> ga = terms::scale(kl, terms::scale(1.0 / rr, o.cb) -
-                                                       terms::scale(o.cosine / o.rab2, o.ab));
+                                                       terms::scale(cosine / o.rab2, o.ab));
             const V3<double> gc = terms::scale(kl, terms::scale(1.0 / rr, o.ab) -
-                                                       terms::scale(o.cosine / o.rcb2, o.cb));
-            deriv->ebend += kl * (1.0 + o.cosine);
+                                                       terms::scale(cosine / o.rcb2, o.cb));
+            deriv->ebend += kl * (1.0 + cosine);
             const double gax[3] = {ga.x, ga.y, ga.z}, gcx[3] = {gc.x, gc.y, gc.z};
             for (int j = 0; j < 3; ++j) {
                 dea[q.ia][j] += gax[j];
@@ -241,8 +245,8 @@ void Angles::eangle1()
         // Through the normal p = cb x ab, finite up to 180 degrees; an exactly
         // straight angle has no gradient (none at all for a natural angle of
         // 180, and no direction for any other).
-        const V3<double> p = cross(o.cb, o.ab);
-        const double rp = std::sqrt(dot(p, p));
+        const V3<double>& p = o.n;
+        const double rp = o.rn;
         if (!(rp > 0.0))
             continue;
         const V3<double> ga = terms::scale(-dd / (o.rab2 * rp), cross(o.ab, p));
@@ -268,8 +272,8 @@ void Angles::eangle1()
         // The derivative of the angle through the normal p = cb x ab stays
         // finite however close to 0 or 180 degrees; an exactly straight or
         // folded angle gives no gradient.
-        const V3<double> p = cross(o.cb, o.ab);
-        const double rp = std::sqrt(dot(p, p));
+        const V3<double>& p = o.n;
+        const double rp = o.rn;
         if (!(rp > 0.0))
             continue;
         const double dd = 2.0 * r.fcon * field->angunit * dt * terms::RADIAN;

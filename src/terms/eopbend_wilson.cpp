@@ -16,12 +16,12 @@ using terms::V3;
 // The sine of the Wilson angle of entry (ia, ib, ic, id); false when an end
 // bond is too short for the entry to count. A planar entry (short
 // out-of-plane bond or nearly straight angle) has the constant sine 0.
+// The same from the bonds a, c and d from the centre.
 template <class T>
-bool wilson_sine(const V3<T>& pa, const V3<T>& pb, const V3<T>& pc, const V3<T>& pd, T* s)
+bool wilson_sine_of_bonds(const V3<T>& a, const V3<T>& c, const V3<T>& d, T* s)
 {
     using std::sqrt;
     using terms::value;
-    const V3<T> a = pa - pb, c = pc - pb, d = pd - pb;
     const T a2 = dot(a, a), c2 = dot(c, c);
     if (!(value(a2) > 0.1 && value(c2) > 0.1))
         return false;
@@ -36,6 +36,12 @@ bool wilson_sine(const V3<T>& pa, const V3<T>& pb, const V3<T>& pc, const V3<T>&
     const T sine = sqrt(1.0 - cosine * cosine);
     *s = terms::clamp1(dot(cross(a, c), d) / (ra * rc * sqrt(d2) * sine));
     return true;
+}
+
+template <class T>
+bool wilson_sine(const V3<T>& pa, const V3<T>& pb, const V3<T>& pc, const V3<T>& pd, T* s)
+{
+    return wilson_sine_of_bonds(pa - pb, pc - pb, pd - pb, s);
 }
 
 template <class T>
@@ -204,9 +210,8 @@ void Angles::eopbend_wilson2(int iatom)
                 v[m] = {D::variable(d.x, 3 * m), D::variable(d.y, 3 * m + 1),
                         D::variable(d.z, 3 * m + 2)};
             }
-            const V3<D> origin{D(0.0), D(0.0), D(0.0)};
             D s, chi;
-            blk.skip = !wilson_sine(v[0], origin, v[1], v[2], &s);
+            blk.skip = !wilson_sine_of_bonds(v[0], v[1], v[2], &s);
             if (!blk.skip) {
                 const D e = wilson_energy(copb[i], field->angunit, s, &chi);
                 terms::star_block<3>(e.h.data(), 1, blk.h.data());

@@ -14,17 +14,24 @@ namespace {
 
 using terms::V3;
 
+// The energy of the bonds u = a - b and v = c - b.
 template <class T>
-T strbnd_energy(const V3<T>& pa, const V3<T>& pb, const V3<T>& pc, double k1, double l1,
-                double k2, double l2, double anat, double unit, T* theta)
+T strbnd_energy_of_bonds(const V3<T>& u, const V3<T>& v, double k1, double l1, double k2,
+                         double l2, double anat, double unit, T* theta)
 {
     using std::acos;
     using std::sqrt;
-    const V3<T> u = pa - pb, v = pc - pb;
     const T r1 = sqrt(dot(u, u)), r2 = sqrt(dot(v, v));
     *theta = terms::RADIAN * acos(terms::clamp1(dot(u, v) / (r1 * r2)));
     const T s = k1 * (r1 - l1) + k2 * (r2 - l2);
     return unit * (*theta - anat) * s;
+}
+
+template <class T>
+T strbnd_energy(const V3<T>& pa, const V3<T>& pb, const V3<T>& pc, double k1, double l1,
+                double k2, double l2, double anat, double unit, T* theta)
+{
+    return strbnd_energy_of_bonds(pa - pb, pc - pb, k1, l1, k2, l2, anat, unit, theta);
 }
 
 }  // namespace
@@ -102,12 +109,12 @@ void Angles::estrbnd1()
             continue;
         const double k1 = sb.ib < 0 ? 0.0 : ksb1[e], l1 = sb.ib < 0 ? 0.0 : bonds->get_bl(sb.ib);
         const double k2 = sb.ic < 0 ? 0.0 : ksb2[e], l2 = sb.ic < 0 ? 0.0 : bonds->get_bl(sb.ic);
-        double theta = 0.0;
-        const double en = strbnd_energy(pa, pb, pc, k1, l1, k2, l2, anat[sb.ia], unit, &theta);
-        deriv->estrbnd += en;
+        // strbnd_energy's sums on the vectors and lengths above.
         const double d = dot(u, v);
-        const double dd = unit * (theta - anat[sb.ia]);
+        const double theta = terms::RADIAN * std::acos(terms::clamp1(d / (r1 * r2)));
         const double s_str = k1 * (r1 - l1) + k2 * (r2 - l2);
+        const double dd = unit * (theta - anat[sb.ia]);
+        deriv->estrbnd += dd * s_str;
         double c2 = d * d / (r1 * r1 * r2 * r2);
         if (c2 >= 1.0)
             c2 = 0.9999;
@@ -165,14 +172,12 @@ void Angles::estrbnd2(int i)
             const V3<double> w = cross(u, v);
             blk.skip = !(std::sqrt(dot(w, w)) > 0.1);
             if (!blk.skip) {
-                // The energy depends on the atoms through a - b and c - b only:
-                // with b at the origin, a and c are those vectors.
+                // The energy depends on the atoms through a - b and c - b only.
                 using D = terms::AD<6, true>;
                 const auto uv = terms::angle_variables(atom, at);
-                const V3<D> origin{D(0.0), D(0.0), D(0.0)};
                 D theta;
-                const D en = strbnd_energy(uv[0], origin, uv[1], k1, l1, k2, l2, anat[sb.ia],
-                                           field->stbnunit, &theta);
+                const D en = strbnd_energy_of_bonds(uv[0], uv[1], k1, l1, k2, l2, anat[sb.ia],
+                                                    field->stbnunit, &theta);
                 terms::angle_block(en.h.data(), blk.h.data());
             }
         }

@@ -392,22 +392,44 @@ const double* Torsions::torsion_hessian(std::size_t n, const int* at)
     put(0, 3, 1.0);   // dt/dcb = [ba]x
     skew(g.dc, m);
     put(3, 3, -1.0);  // du/dcb = -[dc]x
+    // The products leave out the elements of J that are zero whatever the
+    // geometry (the blocks J does not fill and the diagonals of the
+    // cross-product matrices): each sum starts at zero and takes the other
+    // products in the same order, which is the same number. Column c of J
+    // is filled in the kn[c] rows ks[c].
+    static const int kn[9] = {2, 2, 2, 4, 4, 4, 2, 2, 2};
+    static const int ks[9][4] = {{1, 2}, {0, 2}, {0, 1},       {1, 2, 4, 5}, {0, 2, 3, 5},
+                                 {0, 1, 3, 4}, {4, 5}, {3, 5}, {3, 4}};
     double hj[6][9];
-    for (int r = 0; r < 6; ++r)
-        for (int c = 0; c < 9; ++c) {
-            double v = 0.0;
-            for (int k = 0; k < 6; ++k)
-                v += e.h[r * 6 + k] * jac[k][c];
-            hj[r][c] = v;
+    for (int c = 0; c < 9; ++c) {
+        const int* k = ks[c];
+        if (kn[c] == 2) {
+            const double j0 = jac[k[0]][c], j1 = jac[k[1]][c];
+            for (int r = 0; r < 6; ++r)
+                hj[r][c] = 0.0 + e.h[r * 6 + k[0]] * j0 + e.h[r * 6 + k[1]] * j1;
+        } else {
+            const double j0 = jac[k[0]][c], j1 = jac[k[1]][c], j2 = jac[k[2]][c],
+                         j3 = jac[k[3]][c];
+            for (int r = 0; r < 6; ++r)
+                hj[r][c] = 0.0 + e.h[r * 6 + k[0]] * j0 + e.h[r * 6 + k[1]] * j1 +
+                           e.h[r * 6 + k[2]] * j2 + e.h[r * 6 + k[3]] * j3;
         }
+    }
     double h9[9][9];
-    for (int r = 0; r < 9; ++r)
-        for (int c = 0; c < 9; ++c) {
-            double v = 0.0;
-            for (int k = 0; k < 6; ++k)
-                v += jac[k][r] * hj[k][c];
-            h9[r][c] = v;
+    for (int r = 0; r < 9; ++r) {
+        const int* k = ks[r];
+        if (kn[r] == 2) {
+            const double j0 = jac[k[0]][r], j1 = jac[k[1]][r];
+            for (int c = 0; c < 9; ++c)
+                h9[r][c] = 0.0 + j0 * hj[k[0]][c] + j1 * hj[k[1]][c];
+        } else {
+            const double j0 = jac[k[0]][r], j1 = jac[k[1]][r], j2 = jac[k[2]][r],
+                         j3 = jac[k[3]][r];
+            for (int c = 0; c < 9; ++c)
+                h9[r][c] = 0.0 + j0 * hj[k[0]][c] + j1 * hj[k[1]][c] + j2 * hj[k[2]][c] +
+                           j3 * hj[k[3]][c];
         }
+    }
     // The normals' curvature: d2 t / d ba d cb gives -[dE/dt]x in block
     // (ba, cb) and its transpose in (cb, ba); u likewise in (cb, dc).
     const V3<double> gt{e.g[0], e.g[1], e.g[2]}, gu{e.g[3], e.g[4], e.g[5]};
@@ -425,11 +447,12 @@ const double* Torsions::torsion_hessian(std::size_t n, const int* at)
     // as (b - a) and -(c - b), c as (c - b) and -(d - c), d as (d - c).
     static const int vec[4][2] = {{0, -1}, {0, 1}, {1, 2}, {2, -1}};
     static const double sgn[4][2] = {{-1.0, 0.0}, {1.0, -1.0}, {1.0, -1.0}, {1.0, 0.0}};
+    static const int nvec[4] = {1, 2, 2, 1};
     for (int k = 0; k < 4; ++k)
         for (int l = 0; l < 4; ++l) {
             double blk[3][3] = {};
-            for (int p1 = 0; p1 < 2 && vec[k][p1] >= 0; ++p1)
-                for (int p2 = 0; p2 < 2 && vec[l][p2] >= 0; ++p2) {
+            for (int p1 = 0; p1 < nvec[k]; ++p1)
+                for (int p2 = 0; p2 < nvec[l]; ++p2) {
                     const double f = sgn[k][p1] * sgn[l][p2];
                     const int r0 = 3 * vec[k][p1], c0 = 3 * vec[l][p2];
                     for (int a = 0; a < 3; ++a)

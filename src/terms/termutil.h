@@ -14,6 +14,10 @@
 #include "model/atom.h"
 #include "terms/derivs.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 class Atom;
 
 namespace terms {
@@ -98,18 +102,111 @@ inline double clamp1(double x) { return x > 1.0 ? 1.0 : (x < -1.0 ? -1.0 : x); }
 
 inline int rows_of(int a, int b) { return a > b ? a : b; }
 
+// The element loops of the operations below, two elements at a time in the
+// lanes of SSE2's two-double registers where there are (each lane takes the
+// scalar code's operations in its order, so every element is the same number
+// as one at a time), the odd last element alone.
+namespace adk {
+
+// r = a + b, r = -a, r = c a over L elements.
+template <int L>
+inline void add(double* r, const double* a, const double* b)
+{
+    int k = 0;
+#if defined(__SSE2__)
+    for (; k + 2 <= L; k += 2)
+        _mm_storeu_pd(r + k, _mm_add_pd(_mm_loadu_pd(a + k), _mm_loadu_pd(b + k)));
+#endif
+    for (; k < L; ++k)
+        r[k] = a[k] + b[k];
+}
+template <int L>
+inline void neg(double* r, const double* a)
+{
+    int k = 0;
+#if defined(__SSE2__)
+    const __m128d sign = _mm_set1_pd(-0.0);
+    for (; k + 2 <= L; k += 2)
+        _mm_storeu_pd(r + k, _mm_xor_pd(_mm_loadu_pd(a + k), sign));
+#endif
+    for (; k < L; ++k)
+        r[k] = -a[k];
+}
+template <int L>
+inline void scale(double* r, double c, const double* a)
+{
+    int k = 0;
+#if defined(__SSE2__)
+    const __m128d cc = _mm_set1_pd(c);
+    for (; k + 2 <= L; k += 2)
+        _mm_storeu_pd(r + k, _mm_mul_pd(cc, _mm_loadu_pd(a + k)));
+#endif
+    for (; k < L; ++k)
+        r[k] = c * a[k];
+}
+// r = av b + bv a over L elements.
+template <int L>
+inline void cross_sum(double* r, double av, const double* b, double bv, const double* a)
+{
+    int k = 0;
+#if defined(__SSE2__)
+    const __m128d x = _mm_set1_pd(av), y = _mm_set1_pd(bv);
+    for (; k + 2 <= L; k += 2)
+        _mm_storeu_pd(r + k, _mm_add_pd(_mm_mul_pd(x, _mm_loadu_pd(b + k)),
+                                        _mm_mul_pd(y, _mm_loadu_pd(a + k))));
+#endif
+    for (; k < L; ++k)
+        r[k] = av * b[k] + bv * a[k];
+}
+// One row of a product's second derivatives:
+// r = av bh + bv ah + agi bg + bgi ag over N elements.
+template <int N>
+inline void product_row(double* r, double av, const double* bh, double bv, const double* ah,
+                        double agi, const double* bg, double bgi, const double* ag)
+{
+    int j = 0;
+#if defined(__SSE2__)
+    const __m128d x = _mm_set1_pd(av), y = _mm_set1_pd(bv), p = _mm_set1_pd(agi),
+                  q = _mm_set1_pd(bgi);
+    for (; j + 2 <= N; j += 2) {
+        const __m128d s = _mm_add_pd(_mm_mul_pd(x, _mm_loadu_pd(bh + j)),
+                                     _mm_mul_pd(y, _mm_loadu_pd(ah + j)));
+        const __m128d t = _mm_add_pd(s, _mm_mul_pd(p, _mm_loadu_pd(bg + j)));
+        _mm_storeu_pd(r + j, _mm_add_pd(t, _mm_mul_pd(q, _mm_loadu_pd(ag + j))));
+    }
+#endif
+    for (; j < N; ++j)
+        r[j] = av * bh[j] + bv * ah[j] + agi * bg[j] + bgi * ag[j];
+}
+// One row of a function's second derivatives: r = d1 xh + dgi xg, with
+// dgi = d2 xg[i] made by the caller.
+template <int N>
+inline void chain_row(double* r, double d1, const double* xh, double dgi, const double* xg)
+{
+    int j = 0;
+#if defined(__SSE2__)
+    const __m128d x = _mm_set1_pd(d1), y = _mm_set1_pd(dgi);
+    for (; j + 2 <= N; j += 2)
+        _mm_storeu_pd(r + j, _mm_add_pd(_mm_mul_pd(x, _mm_loadu_pd(xh + j)),
+                                        _mm_mul_pd(y, _mm_loadu_pd(xg + j))));
+#endif
+    for (; j < N; ++j)
+        r[j] = d1 * xh[j] + dgi * xg[j];
+}
+
+}  // namespace adk
+
 // f(x) with f' = d1 and f'' = d2 at x.v.
 template <int N, bool H, int R>
 AD<N, H, R> chain(const AD<N, H, R>& x, double f, double d1, double d2)
 {
     AD<N, H, R> r(f, typename AD<N, H, R>::Unset{});
     r.r0 = x.r0;
-    for (int i = 0; i < N; ++i)
-        r.g[i] = d1 * x.g[i];
+    adk::scale<N>(r.g.data(), d1, x.g.data());
     if constexpr (H)
         for (int i = 0; i < R; ++i)
-            for (int j = 0; j < N; ++j)
-                r.h[i * N + j] = d1 * x.h[i * N + j] + d2 * x.g[x.r0 + i] * x.g[j];
+            adk::chain_row<N>(r.h.data() + i * N, d1, x.h.data() + i * N, d2 * x.g[x.r0 + i],
+                              x.g.data());
     return r;
 }
 
@@ -118,11 +215,9 @@ AD<N, H, R> operator+(const AD<N, H, R>& a, const AD<N, H, R>& b)
 {
     AD<N, H, R> r(a.v + b.v, typename AD<N, H, R>::Unset{});
     r.r0 = rows_of(a.r0, b.r0);
-    for (int i = 0; i < N; ++i)
-        r.g[i] = a.g[i] + b.g[i];
+    adk::add<N>(r.g.data(), a.g.data(), b.g.data());
     if constexpr (H)
-        for (int i = 0; i < R * N; ++i)
-            r.h[i] = a.h[i] + b.h[i];
+        adk::add<R * N>(r.h.data(), a.h.data(), b.h.data());
     return r;
 }
 
@@ -131,11 +226,9 @@ AD<N, H, R> operator-(const AD<N, H, R>& a)
 {
     AD<N, H, R> r(-a.v, typename AD<N, H, R>::Unset{});
     r.r0 = a.r0;
-    for (int i = 0; i < N; ++i)
-        r.g[i] = -a.g[i];
+    adk::neg<N>(r.g.data(), a.g.data());
     if constexpr (H)
-        for (int i = 0; i < R * N; ++i)
-            r.h[i] = -a.h[i];
+        adk::neg<R * N>(r.h.data(), a.h.data());
     return r;
 }
 
@@ -151,13 +244,12 @@ AD<N, H, R> operator*(const AD<N, H, R>& a, const AD<N, H, R>& b)
     AD<N, H, R> r(a.v * b.v, typename AD<N, H, R>::Unset{});
     const int r0 = rows_of(a.r0, b.r0);
     r.r0 = r0;
-    for (int i = 0; i < N; ++i)
-        r.g[i] = a.v * b.g[i] + b.v * a.g[i];
+    adk::cross_sum<N>(r.g.data(), a.v, b.g.data(), b.v, a.g.data());
     if constexpr (H)
         for (int i = 0; i < R; ++i)
-            for (int j = 0; j < N; ++j)
-                r.h[i * N + j] = a.v * b.h[i * N + j] + b.v * a.h[i * N + j] +
-                                 a.g[r0 + i] * b.g[j] + b.g[r0 + i] * a.g[j];
+            adk::product_row<N>(r.h.data() + i * N, a.v, b.h.data() + i * N, b.v,
+                                a.h.data() + i * N, a.g[r0 + i], b.g.data(), b.g[r0 + i],
+                                a.g.data());
     return r;
 }
 
@@ -166,11 +258,9 @@ AD<N, H, R> operator*(double c, const AD<N, H, R>& a)
 {
     AD<N, H, R> r(c * a.v, typename AD<N, H, R>::Unset{});
     r.r0 = a.r0;
-    for (int i = 0; i < N; ++i)
-        r.g[i] = c * a.g[i];
+    adk::scale<N>(r.g.data(), c, a.g.data());
     if constexpr (H)
-        for (int i = 0; i < R * N; ++i)
-            r.h[i] = c * a.h[i];
+        adk::scale<R * N>(r.h.data(), c, a.h.data());
     return r;
 }
 
@@ -413,22 +503,32 @@ template <int M>
 void star_block(const double* hv, int center, double* out)
 {
     constexpr int NV = 3 * M, NA = 3 * M + 3;
-    auto vec_of = [center](int k) { return k < center ? k : k - 1; };
+    // The vectors each atom moves, in ascending order, and their sign.
+    int nvec[M + 1], vec[M + 1][M];
+    double sign[M + 1];
+    for (int k = 0; k <= M; ++k) {
+        if (k == center) {
+            nvec[k] = M;
+            for (int m = 0; m < M; ++m)
+                vec[k][m] = m;
+            sign[k] = -1.0;
+        } else {
+            nvec[k] = 1;
+            vec[k][0] = k < center ? k : k - 1;
+            sign[k] = 1.0;
+        }
+    }
     for (int k = 0; k <= M; ++k)
         for (int l = 0; l <= M; ++l) {
             double blk[3][3] = {};
-            for (int vk = 0; vk < M; ++vk) {
-                const double fk = k == center ? -1.0 : (vec_of(k) == vk ? 1.0 : 0.0);
-                if (fk == 0.0)
-                    continue;
-                for (int vl = 0; vl < M; ++vl) {
-                    const double fl = l == center ? -1.0 : (vec_of(l) == vl ? 1.0 : 0.0);
-                    if (fl == 0.0)
-                        continue;
-                    const double f = fk * fl;
+            const double f = sign[k] * sign[l];
+            for (int p = 0; p < nvec[k]; ++p) {
+                const int vk = vec[k][p];
+                for (int q = 0; q < nvec[l]; ++q) {
+                    const double* h = hv + 3 * vk * NV + 3 * vec[l][q];
                     for (int a = 0; a < 3; ++a)
                         for (int c = 0; c < 3; ++c)
-                            blk[a][c] += f * hv[(3 * vk + a) * NV + 3 * vl + c];
+                            blk[a][c] += f * h[a * NV + c];
                 }
             }
             for (int a = 0; a < 3; ++a)
