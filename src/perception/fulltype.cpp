@@ -23,14 +23,12 @@ void AtomTyper::order_slots_covalent_first()
     const int n = atom->get_natom();
     for (int i = 0; i < n; ++i) {
         // A coordinate slot before a covalent one (or an empty one before a
-        // filled one).
-        bool behind = false, out = false;
-        for (int s = 0; s < MAXNEIGHBOURS && !out; ++s) {
-            const bool covalent = atom->get_iat(i, s) >= 0 && atom->get_bo(i, s) != 9;
-            out = behind && covalent;
-            behind = behind || !covalent;
-        }
-        if (!out)
+        // filled one): the covalent slots are not the first ones of the row.
+        unsigned covalent = atom->filled_slots(i);
+        for (const int s : SlotBits(covalent))
+            if (atom->get_iat(i, s) < 0 || atom->get_bo(i, s) == 9)
+                covalent &= ~(1u << s);
+        if ((covalent & (covalent + 1)) == 0)
             continue;
         if (slotRow.empty())
             slotRow.assign(static_cast<std::size_t>(n), -1);

@@ -52,6 +52,12 @@ bool Rings::cycle_pieces(int natom, std::vector<int>& part)
     for (int root = 0; root < natom; ++root) {
         if (disc[at(root)] >= 0)
             continue;
+        if (start[at(root)] == start[at(root) + 1]) {
+            // No partner: a piece of its own, as the search below makes it.
+            disc[at(root)] = low[at(root)] = clock++;
+            part[at(root)] = pieces++;
+            continue;
+        }
         disc[at(root)] = low[at(root)] = clock++;
         open.push_back(root);
         frames.push_back({root, -1, start[at(root)]});
