@@ -543,7 +543,13 @@ bool UnitCell::buildSuperCell(Atom* atom, int aRepeat, int bRepeat, int cRepeat)
                 for (size_t i = 0; i < madeFrom.size(); ++i)
                     madeAs[static_cast<size_t>(madeFrom[i])] = static_cast<int>(i);
                 // The candidates of the record atom i was made from (as
-                // TiledNeighbours::near gives them, ascending) that were made.
+                // TiledNeighbours::near gives them, ascending) that were made;
+                // a cell at least `reach` cells inside every face has all of
+                // them in the supercell.
+                int reach = 0;
+                for (int a = 0; a < nc; ++a)
+                    for (const TiledNeighbours::Entry& e : around.candidates(a))
+                        reach = std::max({reach, std::abs(e.di), std::abs(e.dj), std::abs(e.dk)});
                 atom->mopaco_near(
                     0, atom->get_natom(),
                     [&](int i, std::vector<int>& out) {
@@ -551,7 +557,18 @@ bool UnitCell::buildSuperCell(Atom* atom, int aRepeat, int bRepeat, int cRepeat)
                         const long cell = rec / nc;
                         const int k = int(cell % C), j = int((cell / C) % B),
                                   ci = int(cell / (long(B) * C));
-                        for (const TiledNeighbours::Entry& e : around.candidates(int(rec % nc))) {
+                        const std::vector<TiledNeighbours::Entry>& entries =
+                            around.candidates(int(rec % nc));
+                        if (ci >= reach && ci < A - reach && j >= reach && j < B - reach &&
+                            k >= reach && k < C - reach) {
+                            for (const TiledNeighbours::Entry& e : entries) {
+                                const int m = madeAs[static_cast<size_t>(rec + e.step)];
+                                if (m >= 0)
+                                    out.push_back(m);
+                            }
+                            return;
+                        }
+                        for (const TiledNeighbours::Entry& e : entries) {
                             const int ii = ci + e.di, jj = j + e.dj, kk = k + e.dk;
                             if (ii >= 0 && ii < A && jj >= 0 && jj < B && kk >= 0 && kk < C) {
                                 const int m = madeAs[static_cast<size_t>(rec + e.step)];
