@@ -464,9 +464,28 @@ bool UnitCell::buildSuperCell(Atom* atom, int aRepeat, int bRepeat, int cRepeat)
                 d.occupancy = 0.0;
             }
         }
-        // Each atom made, and the record it was made from.
+        // Each atom made, and the record it was made from. The first atom
+        // of each name is made by it, every later one as a copy of that
+        // atom put at its own place (the fields make_atom writes, without
+        // the element looked up by name again).
         std::vector<long> madeFrom;
         madeFrom.reserve(records);
+        std::vector<std::pair<const std::string*, int>> firstOf;
+        auto make = [&](const std::string& name, double x, double y, double z) {
+            for (const auto& f : firstOf)
+                if (f.first == &name) {
+                    const int i = atom->get_natom();
+                    atom->append_moved_copy(f.second, 1, 0.0, 0.0, 0.0);
+                    atom->set_x(i, x);
+                    atom->set_y(i, y);
+                    atom->set_z(i, z);
+                    return;
+                }
+            const int before = atom->get_natom();
+            place(atom, name, x, y, z);
+            if (atom->get_natom() > before && name != "OH")
+                firstOf.emplace_back(&name, before);
+        };
         for (size_t k = 0; k < records; ++k) {
             const Drawn& d = drawn[k];
             const size_t n = k % perCell, cell = k / perCell;
@@ -477,9 +496,9 @@ bool UnitCell::buildSuperCell(Atom* atom, int aRepeat, int bRepeat, int cRepeat)
             const int before = atom->get_natom();
             if (d.occupancy > 0.001 && d.occupancy < 0.99) {
                 if (d.occupancy > draw())
-                    place(atom, *d.name, x, y, z);
+                    make(*d.name, x, y, z);
             } else if (std::fabs(d.occupancy) >= 0.001) {
-                place(atom, *d.name, x, y, z);
+                make(*d.name, x, y, z);
             }
             if (atom->get_natom() > before)
                 madeFrom.push_back(static_cast<long>(k));
@@ -523,15 +542,40 @@ bool UnitCell::buildSuperCell(Atom* atom, int aRepeat, int bRepeat, int cRepeat)
                 std::vector<int> madeAs(records, -1);
                 for (size_t i = 0; i < madeFrom.size(); ++i)
                     madeAs[static_cast<size_t>(madeFrom[i])] = static_cast<int>(i);
-                std::vector<int> sitesNear;
+                // The candidates of the record atom i was made from (as
+                // TiledNeighbours::near gives them, ascending) that were made;
+                // a cell at least `reach` cells inside every face has all of
+                // them in the supercell.
+                int reach = 0;
+                for (int a = 0; a < nc; ++a)
+                    for (const TiledNeighbours::Entry& e : around.candidates(a))
+                        reach = std::max({reach, std::abs(e.di), std::abs(e.dj), std::abs(e.dk)});
                 atom->mopaco_near(
                     0, atom->get_natom(),
                     [&](int i, std::vector<int>& out) {
-                        sitesNear.clear();
-                        around.near(static_cast<int>(madeFrom[static_cast<size_t>(i)]), sitesNear);
-                        for (const int k : sitesNear)
-                            if (madeAs[static_cast<size_t>(k)] >= 0)
-                                out.push_back(madeAs[static_cast<size_t>(k)]);
+                        const long rec = madeFrom[static_cast<size_t>(i)];
+                        const long cell = rec / nc;
+                        const int k = int(cell % C), j = int((cell / C) % B),
+                                  ci = int(cell / (long(B) * C));
+                        const std::vector<TiledNeighbours::Entry>& entries =
+                            around.candidates(int(rec % nc));
+                        if (ci >= reach && ci < A - reach && j >= reach && j < B - reach &&
+                            k >= reach && k < C - reach) {
+                            for (const TiledNeighbours::Entry& e : entries) {
+                                const int m = madeAs[static_cast<size_t>(rec + e.step)];
+                                if (m >= 0)
+                                    out.push_back(m);
+                            }
+                            return;
+                        }
+                        for (const TiledNeighbours::Entry& e : entries) {
+                            const int ii = ci + e.di, jj = j + e.dj, kk = k + e.dk;
+                            if (ii >= 0 && ii < A && jj >= 0 && jj < B && kk >= 0 && kk < C) {
+                                const int m = madeAs[static_cast<size_t>(rec + e.step)];
+                                if (m >= 0)
+                                    out.push_back(m);
+                            }
+                        }
                     },
                     false);
                 finish_build(atom);

@@ -242,7 +242,10 @@ void Atom::append_moved_copy(int first, int count, double dx, double dy, double 
     // Field by field, each a straight run: the writes of make_atom for these
     // atoms, without the element look-up.
     auto copy = [first, count, to](auto& v) {
-        std::copy(v.begin() + first, v.begin() + first + count, v.begin() + to);
+        if (count == 1)
+            v[to] = v[first];  // one atom: no call to move a run
+        else
+            std::copy(v.begin() + first, v.begin() + first + count, v.begin() + to);
     };
     copy(atom_symbol);
     copy(type);

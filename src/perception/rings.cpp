@@ -52,6 +52,12 @@ bool Rings::cycle_pieces(int natom, std::vector<int>& part)
     for (int root = 0; root < natom; ++root) {
         if (disc[at(root)] >= 0)
             continue;
+        if (start[at(root)] == start[at(root) + 1]) {
+            // No partner: a piece of its own, as the search below makes it.
+            disc[at(root)] = low[at(root)] = clock++;
+            part[at(root)] = pieces++;
+            continue;
+        }
         disc[at(root)] = low[at(root)] = clock++;
         open.push_back(root);
         frames.push_back({root, -1, start[at(root)]});
@@ -184,10 +190,7 @@ void Rings::find_small_rings()
         build(branch, &piecePart);
     w.reach.assign(static_cast<std::size_t>(natom), 0);
     w.stamp.assign(static_cast<std::size_t>(natom), -1);
-    find_rings_of_size(3, w, r13, atomflag::RING3);
-    find_rings_of_size(4, w, r14, atomflag::RING4);
-    find_rings_of_size(5, w, r15, atomflag::RING5);
-    find_rings_of_size(6, w, r16, atomflag::RING6);
+    find_rings(w);
     index_rings();
 }
 
@@ -285,120 +288,203 @@ void Rings::make_index() const
 // are those of the full enumeration. Sets closed from a start up to the first
 // atom that is not plain can only meet walks from the same start; from there on
 // every walk is followed and the sets are compared across starts.
-void Rings::find_rings_of_size(int n, Walkable& w, RingList& list, int flag)
+int Rings::mark_reach(Walkable& w, int a1, int depth, int tag, std::vector<int>& frontier,
+                      std::vector<int>& nextFrontier)
 {
-    const int firstNotPlain = w.firstNotPlain;
-    // Each start's distances back to it: an atom that cannot get within the
-    // steps a walk has left of an atom that steps onto the start closes no
-    // walk, so the walk does not step onto it. Leaving out only walks that
-    // cannot close keeps the lists and their order.
-    std::vector<int> frontier, nextFrontier;
-    const int tag = n;  // stamps of one search differ from the start's number by size
-    auto mark_reach = [&](int a1) {
-        const int id = a1 * 8 + tag;
-        frontier.clear();
-        for (int e = w.rstart[static_cast<std::size_t>(a1)]; e < w.rstart[static_cast<std::size_t>(a1) + 1]; ++e) {
-            const int b = w.rnext[static_cast<std::size_t>(e)];
-            if (w.stamp[static_cast<std::size_t>(b)] != id) {
-                w.stamp[static_cast<std::size_t>(b)] = id;
-                w.reach[static_cast<std::size_t>(b)] = 0;
-                frontier.push_back(b);
-            }
+    const int id = a1 * 8 + tag;
+    frontier.clear();
+    for (int e = w.rstart[static_cast<std::size_t>(a1)]; e < w.rstart[static_cast<std::size_t>(a1) + 1]; ++e) {
+        const int b = w.rnext[static_cast<std::size_t>(e)];
+        if (w.stamp[static_cast<std::size_t>(b)] != id) {
+            w.stamp[static_cast<std::size_t>(b)] = id;
+            w.reach[static_cast<std::size_t>(b)] = 0;
+            frontier.push_back(b);
         }
-        // A walk's second atom has n - 2 steps left to such an atom.
-        for (int d = 1; d <= n - 2 && !frontier.empty(); ++d) {
-            nextFrontier.clear();
-            for (const int b : frontier)
-                for (int e = w.rstart[static_cast<std::size_t>(b)]; e < w.rstart[static_cast<std::size_t>(b) + 1]; ++e) {
-                    const int c = w.rnext[static_cast<std::size_t>(e)];
-                    if (w.stamp[static_cast<std::size_t>(c)] != id) {
-                        w.stamp[static_cast<std::size_t>(c)] = id;
-                        w.reach[static_cast<std::size_t>(c)] = d;
-                        nextFrontier.push_back(c);
-                    }
+    }
+    for (int d = 1; d <= depth && !frontier.empty(); ++d) {
+        nextFrontier.clear();
+        for (const int b : frontier)
+            for (int e = w.rstart[static_cast<std::size_t>(b)]; e < w.rstart[static_cast<std::size_t>(b) + 1]; ++e) {
+                const int c = w.rnext[static_cast<std::size_t>(e)];
+                if (w.stamp[static_cast<std::size_t>(c)] != id) {
+                    w.stamp[static_cast<std::size_t>(c)] = id;
+                    w.reach[static_cast<std::size_t>(c)] = d;
+                    nextFrontier.push_back(c);
                 }
-            frontier.swap(nextFrontier);
-        }
-        return id;
-    };
-    std::set<std::vector<int>> seen;  // sorted atom sets closed (see above)
-    std::vector<int> walk(n, -1);
-    std::vector<int> at(n, -1);  // index into w.next of the step to walk[k]
-    std::vector<int> key(n);
+            }
+        frontier.swap(nextFrontier);
+    }
+    return id;
+}
 
-    // Atoms with no neighbour to step onto (or fewer than two slots) start no walk.
-    for (const int a1 : w.starts) {
-        if (a1 <= firstNotPlain)
-            seen.clear();
-        // What this start walks, told to start_steps when it is done.
-        struct Tally {
-            std::vector<long long>* to;
-            const long long& left;
-            long long from;
-            int start;
-            ~Tally()
-            {
-                if (to)
-                    (*to)[static_cast<std::size_t>(start)] += from - std::max(left, 0LL);
-            }
-        } tally{count_starts ? &start_steps : nullptr, steps_left, steps_left, a1};
-        const int id = mark_reach(a1);
-        walk[0] = a1;
-        int depth = 1;  // atoms on the walk
-        at[1] = w.start[a1] - 1;
-        while (depth > 0) {
-            if (--steps_left < 0) {
-                if (limit_reason.empty())
-                    limit_reason = "the rings are too many to search; only some were found";
-                return;
-            }
-            if (depth == n) {
-                // Closed walk?
-                if (atom->is_bond(walk[n - 1], a1)) {
-                    key = walk;
-                    std::sort(key.begin(), key.end());
-                    if (seen.insert(key).second) {
-                        list.atoms.insert(list.atoms.end(), walk.begin(), walk.end());
-                        for (int k = 0; k < n; ++k)
-                            atom->set_flags(walk[k], flag);
-                    }
+bool Rings::walk_rings_from(int a1, int n, int id, int marked, Walkable& w, RingList& list,
+                            int flag, RingSearch& search)
+{
+    int* const walk = search.walk;
+    int* const at = search.at;  // index into w.next of the step to walk[k]
+    walk[0] = a1;
+    int depth = 1;  // atoms on the walk
+    at[1] = w.start[a1] - 1;
+    while (depth > 0) {
+        if (--steps_left < 0) {
+            if (limit_reason.empty())
+                limit_reason = "the rings are too many to search; only some were found";
+            return false;
+        }
+        if (depth == n) {
+            // Closed walk?
+            if (atom->is_bond(walk[n - 1], a1)) {
+                RingSearch::Key key;
+                key.fill(-1);
+                for (int k = 0; k < n; ++k) {  // sorted as it is filled
+                    int j = k;
+                    for (; j > 0 && key[static_cast<std::size_t>(j) - 1] > walk[k]; --j)
+                        key[static_cast<std::size_t>(j)] = key[static_cast<std::size_t>(j) - 1];
+                    key[static_cast<std::size_t>(j)] = walk[k];
                 }
-                --depth;
+                if (search.seen[n - 3].insert(key).second) {
+                    list.atoms.insert(list.atoms.end(), walk, walk + n);
+                    for (int k = 0; k < n; ++k)
+                        atom->set_flags(walk[k], flag);
+                }
+            }
+            --depth;
+            continue;
+        }
+        // Next neighbour of walk[depth - 1] after the one last taken.
+        const int prev = walk[depth - 1];
+        const int end = w.start[prev + 1];
+        int next = -1;
+        int e = at[depth] + 1;
+        for (; e < end; ++e) {
+            const int cand = w.next[static_cast<std::size_t>(e)];
+            if (cand == a1 || (cand < a1 && w.prunable[static_cast<std::size_t>(cand)]))
+                continue;
+            // cand would be atom depth + 1 of n, with n - 1 - depth steps left.
+            const int left = n - 1 - depth;
+            if (w.stamp[static_cast<std::size_t>(cand)] != id) {
+                // Farther than the distances marked: within one more step
+                // when some step from cand reaches a marked atom.
+                if (left <= marked)
+                    continue;
+                bool within = false;
+                for (int f = w.start[cand]; f < w.start[cand + 1] && !within; ++f)
+                    within = w.stamp[static_cast<std::size_t>(w.next[static_cast<std::size_t>(f)])] == id;
+                if (!within)
+                    continue;
+            } else if (w.reach[static_cast<std::size_t>(cand)] > left) {
                 continue;
             }
-            // Next neighbour of walk[depth - 1] after the one last taken.
-            const int prev = walk[depth - 1];
-            const int end = w.start[prev + 1];
-            int next = -1;
-            int e = at[depth] + 1;
-            for (; e < end; ++e) {
-                const int cand = w.next[static_cast<std::size_t>(e)];
-                if (cand == a1 || (cand < a1 && w.prunable[static_cast<std::size_t>(cand)]))
-                    continue;
-                // cand would be atom depth + 1 of n, with n - 1 - depth steps left.
-                if (w.stamp[static_cast<std::size_t>(cand)] != id ||
-                    w.reach[static_cast<std::size_t>(cand)] > n - 1 - depth)
-                    continue;
-                bool onWalk = false;
-                for (int k = 1; k < depth; ++k)
-                    if (walk[k] == cand) {
-                        onWalk = true;
-                        break;
-                    }
-                if (!onWalk) {
-                    next = cand;
+            bool onWalk = false;
+            for (int k = 1; k < depth; ++k)
+                if (walk[k] == cand) {
+                    onWalk = true;
                     break;
                 }
+            if (!onWalk) {
+                next = cand;
+                break;
             }
-            if (next < 0) {
-                --depth;  // neighbours of prev exhausted: back up one atom
-                continue;
-            }
-            at[depth] = e;
-            walk[depth] = next;
-            ++depth;
-            if (depth < n)
-                at[depth] = w.start[next] - 1;
+        }
+        if (next < 0) {
+            --depth;  // neighbours of prev exhausted: back up one atom
+            continue;
+        }
+        at[depth] = e;
+        walk[depth] = next;
+        ++depth;
+        if (depth < n)
+            at[depth] = w.start[next] - 1;
+    }
+    return true;
+}
+
+// Enumerates the walks a1 .. an (a1 ascending, each next atom over the slots of
+// the one before, all distinct) that close through an ordinary bond an-a1, and
+// keeps each atom set once, as the first walk that closed it.
+//
+// A walk from a1 does not step onto a plain atom c below a1 (each bond at c
+// ordinary, seen from both ends). Of a ring through such a c, let m be its
+// lowest plain atom (m <= c < a1): the walk from start m round the ring is
+// never left out (the ring's atoms below m are not plain) and closes through
+// an ordinary bond, so the ring was kept from start m already (a search that
+// runs out of steps stops for good). A ring's first closing walk in the full
+// enumeration starts at its lowest atom that can close it; no plain atom of
+// the ring lies below that one, so that walk is never left out either. The walks
+// left out would only meet rings already kept, so the lists and their order
+// are those of the full enumeration. Sets closed from a start up to the first
+// atom that is not plain can only meet walks from the same start; from there on
+// every walk is followed and the sets are compared across starts.
+//
+// Each start's distances back to it: an atom that cannot get within the
+// steps a walk has left of an atom that steps onto the start closes no
+// walk, so the walk does not step onto it. Leaving out only walks that
+// cannot close keeps the lists and their order. A walk's second atom has
+// n - 2 steps left to such an atom and takes no atom farther than that, so
+// the distances of the search for six-rings serve every smaller size too.
+// They are marked up to three (`marked`); an atom not marked is four steps
+// away when one of its steps reaches a marked atom, which the six-ring walk
+// looks at for its second atom alone.
+//
+// The sizes are searched start by start, the four walks of a start after one
+// search of its distances: each size's list is filled in the order of the
+// starts either way, and each start walks as many steps. Only where the steps
+// run out would the order matter; then the search is made again size by size
+// (all starts for three-rings, then four, ...), which is where it stops.
+void Rings::find_rings(Walkable& w)
+{
+    constexpr int ringFlags = atomflag::SMALL_RING | atomflag::RING3 | atomflag::RING4 |
+                              atomflag::RING5 | atomflag::RING6;
+    RingList* const lists[4] = {&r13, &r14, &r15, &r16};
+    const int flags[4] = {atomflag::RING3, atomflag::RING4, atomflag::RING5, atomflag::RING6};
+    const int firstNotPlain = w.firstNotPlain;
+    std::vector<int> frontier, nextFrontier;
+    RingSearch search;
+    // What a start walks, told to start_steps when it is done.
+    auto tally = [this](int a1, long long from) {
+        if (count_starts)
+            start_steps[static_cast<std::size_t>(a1)] += from - std::max(steps_left, 0LL);
+    };
+    const long long budget = steps_left;
+    bool whole = true;
+    for (const int a1 : w.starts) {
+        if (a1 <= firstNotPlain)
+            for (auto& seen : search.seen)
+                seen.clear();
+        const long long from = steps_left;
+        const int id = mark_reach(w, a1, 3, 0, frontier, nextFrontier);
+        for (int n = 3; n <= 6 && whole; ++n)
+            whole = walk_rings_from(a1, n, id, 3, w, *lists[n - 3], flags[n - 3], search);
+        tally(a1, from);
+        if (!whole)
+            break;
+    }
+    if (whole)
+        return;
+    // Out of steps: the search size by size, as far as the steps go.
+    const int natom = atom->get_natom();
+    for (int i = 0; i < natom; ++i)
+        atom->clear_flags(i, ringFlags);
+    for (RingList* list : lists)
+        list->clear();
+    if (count_starts)
+        start_steps.assign(static_cast<std::size_t>(natom), 0);
+    limit_reason.clear();
+    steps_left = budget;
+    std::fill(w.stamp.begin(), w.stamp.end(), -1);
+    for (int n = 3; n <= 6; ++n) {
+        for (auto& seen : search.seen)
+            seen.clear();
+        for (const int a1 : w.starts) {
+            if (a1 <= firstNotPlain)
+                search.seen[n - 3].clear();
+            const long long from = steps_left;
+            const int id = mark_reach(w, a1, n - 2, n, frontier, nextFrontier);
+            const bool done =
+                walk_rings_from(a1, n, id, n - 2, w, *lists[n - 3], flags[n - 3], search);
+            tally(a1, from);
+            if (!done)
+                break;  // each larger size then takes one step more, from its first start
         }
     }
 }

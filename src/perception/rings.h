@@ -12,10 +12,12 @@
 
 #include "model/largearrays.h"
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <initializer_list>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -138,7 +140,7 @@ private:
 
     // The atoms a walk can step onto: for each atom with at least two filled
     // slots, its neighbours that also have two, in slot order; and the first
-    // atom that is not plain (see find_rings_of_size).
+    // atom that is not plain (see find_rings).
     // Kept from search to search, so that its room is made once for a
     // structure's size (in large pages for a large one).
     struct Walkable {
@@ -147,7 +149,7 @@ private:
         largearrays::LargeVector<int> starts;
         int firstNotPlain = 0;
         // Whether atom c is plain, so that a walk from a start above c may
-        // leave out the step onto it (find_rings_of_size).
+        // leave out the step onto it (find_rings).
         largearrays::LargeVector<char> prunable;
         // The steps the other way: rnext[rstart[a] .. rstart[a + 1]) are the
         // atoms whose steps reach a.
@@ -161,7 +163,21 @@ private:
     // Scratch of cycle_pieces, kept from search to search.
     std::vector<int> pieceStart, pieceAdj, pieceDisc, pieceLow, piecePart;
     bool cycle_pieces(int natom, std::vector<int>& part);
-    void find_rings_of_size(int n, Walkable& w, RingList& list, int flag);
+    // The three- to six-rings of the walkable steps, into r13 .. r16 (see
+    // rings.cpp), and its parts: one start's distances back to it within
+    // `depth` + 1 steps, under the mark it returns; one start's walks of n
+    // atoms, its distances marked up to `marked` (false when the steps ran
+    // out).
+    struct RingSearch {
+        using Key = std::array<int, 6>;  // a ring's atoms sorted, -1 beyond its size
+        std::set<Key> seen[4];           // the atom sets closed, by size
+        int walk[6] = {}, at[6] = {};
+    };
+    void find_rings(Walkable& w);
+    static int mark_reach(Walkable& w, int a1, int depth, int tag, std::vector<int>& frontier,
+                          std::vector<int>& nextFrontier);
+    bool walk_rings_from(int a1, int n, int id, int marked, Walkable& w, RingList& list,
+                         int flag, RingSearch& search);
     void walk_ring_n(std::vector<int>& alist, std::vector<std::vector<int>>& blist, int n);
     static bool holds(const int* ring, int n, int ia);
     static void copy_ring(const int* ring, int n, int* array);

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <set>
@@ -574,4 +576,70 @@ TEST(LargeRings, TwoAtomsOrAcyclic)
     store_with(s, "methyl_acetate");
     a.rings->find_large_rings();
     EXPECT_EQ(a.rings->get_nrings(), 0);
+}
+
+// A search that runs out of steps stops where the search size by size stops:
+// the smaller sizes listed whole, the size it ran out in partly. Face-centred
+// cubic atoms, each bonded to its twelve nearest neighbours (7 x 7 x 7
+// conventional cells of 2.2 A), hold too many six-rings to walk; the three-
+// and four-ring sets are counted here by brute force over the bonds.
+TEST(SmallRings, StepLimitStopsSizeBySize)
+{
+    testmol::Mol fcc;
+    constexpr int cells = 7;
+    constexpr double a = 2.2;
+    const double basis[4][3] = {{0, 0, 0}, {0.5, 0.5, 0}, {0.5, 0, 0.5}, {0, 0.5, 0.5}};
+    for (int i = 0; i < cells; ++i)
+        for (int j = 0; j < cells; ++j)
+            for (int k = 0; k < cells; ++k)
+                for (const auto& b : basis)
+                    fcc.atoms.push_back({"C", a * (i + b[0]), a * (j + b[1]), a * (k + b[2])});
+    const int n = static_cast<int>(fcc.atoms.size());
+    std::vector<std::vector<char>> bonded(static_cast<size_t>(n), std::vector<char>(static_cast<size_t>(n), 0));
+    const double nearest = a / std::sqrt(2.0);
+    for (int p = 0; p < n; ++p)
+        for (int q = p + 1; q < n; ++q) {
+            const auto& u = fcc.atoms[static_cast<size_t>(p)];
+            const auto& v = fcc.atoms[static_cast<size_t>(q)];
+            const double d = std::hypot(u.x - v.x, u.y - v.y, u.z - v.z);
+            if (std::fabs(d - nearest) < 1e-6) {
+                fcc.bonds.push_back({p, q, 1});
+                bonded[static_cast<size_t>(p)][static_cast<size_t>(q)] = 1;
+                bonded[static_cast<size_t>(q)][static_cast<size_t>(p)] = 1;
+            }
+        }
+    auto bond = [&bonded](int p, int q) {
+        return bonded[static_cast<size_t>(p)][static_cast<size_t>(q)] != 0;
+    };
+    // Triangles, and four-atom sets that some cycle p-q-r-s-p closes.
+    std::vector<std::vector<int>> partners(static_cast<size_t>(n));
+    for (const auto& b : fcc.bonds) {
+        partners[static_cast<size_t>(b.a)].push_back(b.b);
+        partners[static_cast<size_t>(b.b)].push_back(b.a);
+    }
+    int triangles = 0;
+    std::set<std::array<int, 4>> fours;
+    for (int p = 0; p < n; ++p)
+        for (const int q : partners[static_cast<size_t>(p)])
+            for (const int r : partners[static_cast<size_t>(q)]) {
+                if (r == p)
+                    continue;
+                if (p < q && q < r && bond(r, p))
+                    ++triangles;
+                for (const int t : partners[static_cast<size_t>(r)])
+                    if (t != p && t != q && bond(t, p)) {
+                        std::array<int, 4> key{p, q, r, t};
+                        std::sort(key.begin(), key.end());
+                        fours.insert(key);
+                    }
+            }
+    StoreFixture s;
+    testmol::add_to_store(*s.atom, fcc);
+    Rings& r = *s.atom->rings;
+    r.find_small_rings();
+    EXPECT_NE(r.limited(), "");
+    EXPECT_EQ(r.get_nring3(), triangles);
+    EXPECT_EQ(r.get_nring4(), static_cast<int>(fours.size()));
+    EXPECT_GT(r.get_nring5(), 0);
+    EXPECT_GT(r.get_nring6(), 0);
 }
