@@ -1015,6 +1015,11 @@ void AtomTyper::full_other(int ia, Types& w)
             }
         } else if (k == 3) {
             w.tkf = w.mm3 = w.mmff = 17;
+            // Three single bonds and no oxide oxygen: a sulfonium ion (or the
+            // sulfonium end of an ylide), which TKF and MM3 type apart;
+            // MMFF94 has one type for both.
+            if (d == 0 && nO == 0)
+                w.tkf = w.mm3 = 16;
             if (d == 2)
                 w.mmff = 73;
             else if (d == 3)
