@@ -156,6 +156,10 @@ void AtomTyper::metal_cyclopentadienyls()
             if (nb(i, s) >= 0 && z(nb(i, s)) == 1)
                 ++hydrogens;
         atom->set_mm3_type(i, hydrogens > 0 ? MM3_FERROCENE_CH : MM3_FERROCENE_C);
+        // MMFF94 has no type for a ring carbanion: the five carbons are
+        // alike, vinylic carbons, whichever of them the drawing charges
+        // (the ring's -1 is shared among them, kcharge.cpp).
+        atom->set_mmff_type(i, MMFF_CYCLOPENTADIENYL_C);
     }
 }
 
