@@ -44,7 +44,9 @@ const Field kFields[] = {{ffid::TKF, "TKF"},
 
 struct Record {
     std::string name;
-    std::vector<int> hydrogens;  // RDKit's count on each heavy atom, in atom order
+    // The count on each atom in atom order (RDKit's, of the heavy atoms that
+    // come first in a record); -1 for a hydrogen's own row.
+    std::vector<int> hydrogens;
 };
 
 std::vector<Record> reference()
@@ -110,6 +112,8 @@ struct ValenceSet : ::testing::Test {
         const Atom& a = *s.atom;
         for (std::size_t i = 0; i < r.hydrogens.size(); ++i) {
             const int ia = static_cast<int>(i);
+            if (r.hydrogens[i] < 0)
+                continue;  // a hydrogen's own row
             ASSERT_LT(ia, a.get_natom());
             ASSERT_GT(a.get_atomnum(ia), 1) << "atom " << ia + 1;
             if (united && (a.get_atomnum(ia) == 6 || a.get_atomnum(ia) == 15))
@@ -134,6 +138,37 @@ TEST_F(ValenceSet, SwitchingToEachFieldAndBackKeepsEveryHeavyAtomsHydrogens)
             expect_counts(ref[k], false);
             use_field(ffid::MMFF94);
             expect_counts(ref[k], false);
+            s.compute->end_calculation();
+        }
+    }
+}
+
+// Metal complexes with coordination bonds (tests/data/fields): switched to
+// each field and back, every heavy atom keeps the hydrogens of the file.
+TEST_F(ValenceSet, MetalComplexesKeepTheirHydrogensSwitchedToEachFieldAndBack)
+{
+    for (const char* name : {"ferrocene", "zinc_tetraammine"}) {
+        const QString qpath = QString::fromStdString(std::string(ZIN_TEST_DATA) + "/fields/" + name + ".mol");
+        Record r{name, {}};
+        s.finfo->set_read_file(QFileInfo(qpath).fileName(), qpath, 2);  // one MDL record
+        s.finfo->check_numstr();
+        s.atom->init();
+        ASSERT_TRUE(s.finfo->readfile(1)) << name;
+        for (int i = 0; i < s.atom->get_natom(); ++i)
+            r.hydrogens.push_back(s.atom->get_atomnum(i) > 1 ? hydrogens_on(i) : -1);
+        for (const Field& f : kFields) {
+            SCOPED_TRACE(std::string(name) + " under " + f.name);
+            s.atom->init();
+            ASSERT_TRUE(s.finfo->readfile(1));
+            use_field(f.id);
+            // The united atoms are numbered anew (the hydrogens stand
+            // between the heavy atoms here); they are counted once back.
+            if (f.id != ffid::OPLSUA)
+                expect_counts(r, false);
+            s.compute->end_calculation();
+            expect_counts(r, false);
+            use_field(ffid::MMFF94);
+            expect_counts(r, false);
             s.compute->end_calculation();
         }
     }
