@@ -925,10 +925,13 @@ void AtomTyper::full_other(int ia, Types& w)
         w.set(25, 25, 25, 66, OPLSUA_PHOSPHORUS);
         int k = 0;
         bool oxoBefore = false;
+        // A phosphorus of four neighbours double-bonded to carbon is an
+        // ylide's, tetracoordinate; only one of fewer is a phosphaalkene's.
+        const bool ylide = __builtin_popcount(atom->filled_slots(ia)) >= 4;
         for (const int s : SlotBits(atom->filled_slots(ia))) {
             const int j = nb(ia, s);
             ++k;
-            if (z(j) == 6 && bo(ia, s) == 2) {
+            if (z(j) == 6 && bo(ia, s) == 2 && !ylide) {
                 w.tkf = 67;
                 w.mmff = 75;
                 w.opls = 67;

@@ -474,9 +474,10 @@ void AtomTyper::quick_type()
                 r.tkf = 47;
                 r.opls = 67;
             }
-            // A phosphaalkene phosphorus, as the full typer has it.
+            // A phosphaalkene phosphorus, as the full typer has it (with
+            // four neighbours an ylide's, which stays).
             for (const int k : SlotBits(slots))
-                if (s[k] == 2 && z(nb(i, k)) == 6) {
+                if (s[k] == 2 && z(nb(i, k)) == 6 && bonded < 4) {
                     r.tkf = 67;
                     r.mmff = 75;
                     r.opls = 67;

@@ -190,6 +190,8 @@ const Expected kTypes[] = {
     {"trimethylphosphine selenide", ffid::TKF, 5, "SE=C SELENONE"},
     // Phosphorus double-bonded to carbon.
     {"phosphaethene", ffid::TKF, 2, "P=C PHOSPHAALKENE"},
+    // An ylide's phosphorus is tetracoordinate, as RDKit types it.
+    {"methylenetrimethylphosphorane", ffid::MMFF94, 2, "P PO4/PHOSPHODIESTER"},
     // Three single bonds to sulfur: a sulfonium ion, an ylide's too.
     {"trimethylsulfonium", ffid::TKF, 2, ">S+ SULFONIUM"},
     {"trimethylsulfonium", ffid::MM3, 2, ">S+ SULFONIUM"},
