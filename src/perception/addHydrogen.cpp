@@ -28,6 +28,14 @@ double bond_length(float a, float b)
     return static_cast<double>(a + b);
 }
 
+// The TKF types of anions, whose ligand counts leave out the charge's bond:
+// the oxide oxygen, the carbanion, the shared-charge oxygen, the anionic
+// nitrogen and the halide ions.
+bool anion_type(int t)
+{
+    return t == 42 || t == 48 || t == 66 || t == 77 || (t >= 81 && t <= 84);
+}
+
 // MM2's lone pairs stand 0.6 Angstrom from their atom.
 constexpr double LONE_PAIR_LENGTH = 0.6;
 
@@ -154,9 +162,21 @@ void AddHydrogen::nhadd()
         const int ligands = ak->get_def_tkf_ligands(t);
         if (ligands < 0)
             continue;  // a type the TKF table does not know gets nothing
-        const bool by_order = t == 17 || t == 18 || t == 41 || t == 46 || t == 49 || t == 50
-                           || t == 51;
-        const int nh = ligands - (by_order ? a.count_bond_order(i) : a.count_attachments(i));
+        // A carbanion's three bonds are counted by order too: an acetylide
+        // or an isocyanide carbon has its three in one triple bond.
+        const bool by_order = t == 17 || t == 18 || t == 41 || t == 46 || t == 48 || t == 49
+                           || t == 50 || t == 51;
+        int nh = ligands - (by_order ? a.count_bond_order(i) : a.count_attachments(i));
+        // A sulfoxide or sulfone written with its charges apart (S+ - O-)
+        // has a single bond for each S=O: the sulfur's charge stands for
+        // the missing bond orders.
+        if (by_order && a.get_atomnum(i) == 16 && a.get_formal_charge(i) > 0)
+            nh -= a.get_formal_charge(i);
+        // An anion the type does not say (a thiolate, an amide or azolide
+        // nitrogen, the charged end of an azide or a diazo group, a nitrate's
+        // oxide oxygen) has a bond fewer for each negative charge.
+        if (a.get_formal_charge(i) < 0 && !anion_type(t))
+            nh += a.get_formal_charge(i);
         const int val = ak->get_def_tkf_valency(t);
         const double len =
             bond_length(static_cast<float>(get_element_radius(a.get_atomnum(i))), rh);

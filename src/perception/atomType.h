@@ -136,8 +136,9 @@ private:
     void full_other(int ia, Types& w);
     // The TKF and OPLS-AA types of nitro groups, after every atom's own rule.
     void nitro_groups();
-    // The MM3 ferrocene types of a five-ring's carbons bound to a metal
-    // together, however the ring's bonds are written; only MM3 types change.
+    // The MM3 ferrocene types and one MMFF94 type for all five carbons of a
+    // five-ring bound to a metal together, however the ring's bonds and
+    // charge are written; only MM3 and MMFF94 types change.
     void metal_cyclopentadienyls();
     // MMFF94 types by the force field's own rules where the element branches
     // read bond orders or charges that a file may write either way; only

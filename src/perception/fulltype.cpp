@@ -158,6 +158,10 @@ void AtomTyper::metal_cyclopentadienyls()
             if (nb(i, s) >= 0 && z(nb(i, s)) == 1)
                 ++hydrogens;
         atom->set_mm3_type(i, hydrogens > 0 ? MM3_FERROCENE_CH : MM3_FERROCENE_C);
+        // MMFF94 has no type for a ring carbanion: the five carbons are
+        // alike, vinylic carbons, whichever of them the drawing charges
+        // (the ring's -1 is shared among them, kcharge.cpp).
+        atom->set_mmff_type(i, MMFF_CYCLOPENTADIENYL_C);
     }
 }
 
@@ -923,10 +927,13 @@ void AtomTyper::full_other(int ia, Types& w)
         w.set(25, 25, 25, 66, OPLSUA_PHOSPHORUS);
         int k = 0;
         bool oxoBefore = false;
+        // A phosphorus of four neighbours double-bonded to carbon is an
+        // ylide's, tetracoordinate; only one of fewer is a phosphaalkene's.
+        const bool ylide = __builtin_popcount(atom->filled_slots(ia)) >= 4;
         for (const int s : SlotBits(atom->filled_slots(ia))) {
             const int j = nb(ia, s);
             ++k;
-            if (z(j) == 6 && bo(ia, s) == 2) {
+            if (z(j) == 6 && bo(ia, s) == 2 && !ylide) {
                 w.tkf = 67;
                 w.mmff = 75;
                 w.opls = 67;
@@ -1017,6 +1024,11 @@ void AtomTyper::full_other(int ia, Types& w)
             }
         } else if (k == 3) {
             w.tkf = w.mm3 = w.mmff = 17;
+            // Three single bonds and no oxide oxygen: a sulfonium ion (or the
+            // sulfonium end of an ylide), which TKF and MM3 type apart;
+            // MMFF94 has one type for both.
+            if (d == 0 && nO == 0)
+                w.tkf = w.mm3 = 16;
             if (d == 2)
                 w.mmff = 73;
             else if (d == 3)

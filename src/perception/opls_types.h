@@ -27,6 +27,9 @@ constexpr int OPLSAA_NITRO_O = 94;
 // The ring carbons of a cyclopentadienyl on a metal (MM3: ferrocene's).
 constexpr int MM3_FERROCENE_CH = 113;
 constexpr int MM3_FERROCENE_C = 114;
+// MMFF94's vinylic carbon, the type of each carbon of a metal's
+// cyclopentadienyl ring.
+constexpr int MMFF_CYCLOPENTADIENYL_C = 2;
 // The halogens and the halide ions.
 constexpr int OPLSAA_FLUORINE = 62;
 constexpr int OPLSAA_CHLORINE = 63;

@@ -218,14 +218,17 @@ void AtomTyper::quick_type()
         int s[MAXNEIGHBOURS] = {};
         int B = 0;
         int filled = 0;
+        int bonded = 0;  // neighbours that are not lone pairs
         unsigned doubles = 0;
         const unsigned slots = atom->filled_slots(i);
         for (const int k : SlotBits(slots)) {
             const int j = nb(i, k);
             s[k] = bo(i, k);
             ++filled;
-            if (!is_lp(j))
+            if (!is_lp(j)) {
                 B += s[k];
+                ++bonded;
+            }
             if (s[k] == 2)
                 doubles |= 1u << k;
         }
@@ -420,7 +423,20 @@ void AtomTyper::quick_type()
             }
             if (stop)
                 break;
-            if (multiple == 1) {
+            if (multiple == 1 && bonded == 1) {
+                // A terminal sulfur or selenium double-bonded to phosphorus
+                // or another non-carbon (P=S, P=Se): a thione's or
+                // selenone's, as the full typer has it, not a sulfoxide's.
+                if (se) {
+                    r.tkf = 39;
+                    r.mm3 = 34;
+                    r.mmff = 116;
+                } else {
+                    r.tkf = 38;
+                    r.mm3 = 74;
+                    r.mmff = 72;
+                }
+            } else if (multiple == 1) {
                 if (se) {
                     r.tkf = 34;
                     r.mm3 = 34;
@@ -458,6 +474,15 @@ void AtomTyper::quick_type()
                 r.tkf = 47;
                 r.opls = 67;
             }
+            // A phosphaalkene phosphorus, as the full typer has it (with
+            // four neighbours an ylide's, which stays).
+            for (const int k : SlotBits(slots))
+                if (s[k] == 2 && z(nb(i, k)) == 6 && bonded < 4) {
+                    r.tkf = 67;
+                    r.mmff = 75;
+                    r.opls = 67;
+                    break;
+                }
             break;
         }
         case 17: {

@@ -13,9 +13,11 @@
 #include "terms/bonds.h"
 #include "terms/nonbond.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -319,6 +321,41 @@ void Nonbond::compute_fcharge()
                     formal_charge[k] = -1.0 / n;
                     used[k] = 1;
                 }
+        }
+    }
+    // A cyclopentadienyl on a metal: its five vinylic carbons (type 2) share
+    // the -1 of the carbanion (TKF type 48) the drawing puts on one of them.
+    for (int i = 0; i < natom; ++i) {
+        if (used[i] || atom->get_type(i) != 2 || atom->get_tkf_type(i) != 48)
+            continue;
+        // The five-ring of such carbons through i, by bonds other than
+        // coordination bonds.
+        auto ring_carbon = [this](int k) { return atom->get_type(k) == 2; };
+        int path[5] = {i, -1, -1, -1, -1};
+        std::function<bool(int)> walk = [&](int depth) {
+            const int at = path[depth - 1];
+            for (int s = 0; s < MAXNEIGHBOURS; ++s) {
+                const int k = atom->get_iat(at, s);
+                if (k < 0 || atom->get_bo(at, s) == 9 || !ring_carbon(k))
+                    continue;
+                if (depth == 5) {
+                    if (k == i)
+                        return true;
+                    continue;
+                }
+                if (std::find(path, path + depth, k) != path + depth)
+                    continue;
+                path[depth] = k;
+                if (walk(depth + 1))
+                    return true;
+            }
+            return false;
+        };
+        if (!walk(1))
+            continue;
+        for (int k : path) {
+            formal_charge[k] = -0.2;
+            used[k] = 1;
         }
     }
     // An sp nitrogen (type 61) bonded to a terminal nitrogen (type 42):

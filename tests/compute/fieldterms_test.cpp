@@ -21,9 +21,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <iostream>
+#include <vector>
 
 namespace {
 
@@ -343,6 +345,47 @@ TEST(FieldMinimisation, MetalComplexesMinimiseWithoutExploding)
                                      s.atom->get_z(i) - z0[i]),
                           slips ? 5.0 : 4.0);
         }
+}
+
+// Under MMFF94 the five carbons of each ferrocene ring take one type, the
+// vinylic carbon (2) that RDKit and Open Babel give the carbons of the
+// cyclopentadienide anion, though the file writes each ring as a diene beside
+// a carbanion; the ring's -1 is shared among them. MMFF94 has no aromatic
+// type for the ring, so it minimises to its diene, with the bond lengths of
+// RDKit's MMFF94 minimum of the free anion: 1.342 (twice), 1.440 (twice) and
+// 1.452 A.
+TEST(FieldMinimisation, FerroceneRingsTakeMmff94sCyclopentadienideTypes)
+{
+    FieldCalc s;
+    s.add(FieldsFixture::mol("ferrocene"));
+    s.atom->add_user_charge(0, 2);
+    ASSERT_TRUE(s.prepare(ffid::MMFF94));
+    const int n = s.atom->get_natom();
+    std::vector<int> carbons;
+    for (int i = 0; i < n; ++i)
+        if (s.atom->get_atomnum(i) == 6)
+            carbons.push_back(i);
+    ASSERT_EQ(carbons.size(), 10u);
+    double ring = 0.0;  // the first ring's carbons and hydrogens (atoms 2 to 11)
+    for (int i = 1; i <= 10; ++i)
+        ring += s.atom->get_charge(i);
+    EXPECT_NEAR(ring, -1.0, 1e-6);
+    for (int c : carbons) {
+        EXPECT_EQ(s.atom->get_type(c), 2) << "atom " << c + 1;
+        EXPECT_NEAR(s.atom->get_charge(c), s.atom->get_charge(carbons[0]), 1e-9) << "atom " << c + 1;
+    }
+    s.compute->end_calculation();
+    s.compute->do_minimize();
+    ASSERT_TRUE(std::isfinite(s.atom->get_struct_energy()));
+    const double rdkit[5] = {1.342, 1.342, 1.440, 1.440, 1.452};
+    for (int r = 0; r < 2; ++r) {
+        std::vector<double> cc;
+        for (int k = 0; k < 5; ++k)
+            cc.push_back(s.dist(carbons[5 * r + k], carbons[5 * r + (k + 1) % 5]));
+        std::sort(cc.begin(), cc.end());
+        for (int k = 0; k < 5; ++k)
+            EXPECT_NEAR(cc[k], rdkit[k], 0.015) << "ring " << r + 1 << " bond " << k + 1;
+    }
 }
 
 TEST(FieldPrint, TablesOfTheFieldInTermOrder)
