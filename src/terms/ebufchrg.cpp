@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iomanip>
 #include <vector>
@@ -24,6 +25,9 @@
 namespace {
 constexpr double kCC = 332.0716;     // kcal A / (mol e^2) of this term
 constexpr double kBuffer = 0.05;     // A added to every distance
+// Up to this many atoms the joint scan's gradient takes its pairs' constants
+// from a plan made once (six numbers a pair).
+constexpr int kPlanAtoms = 256;
 // An atom without charge adds nothing to any pair and is left out.
 bool takes_part(double q) { return q != 0.0; }
 }  // namespace
@@ -66,6 +70,7 @@ void Nonbond::make_bufcharge_partners(unsigned steps)
     const int excl = mark_excluded();
     const int m14 = mark_14();
     qq_part_steps = steps;
+    hq_plan_ok = false;
     qq_part_first.assign(static_cast<std::size_t>(natom) + 1, 0);
     qq_part.clear();
     qq_part14.clear();
@@ -542,6 +547,65 @@ void Nonbond::hal_bufcharge_scan(bool gradient)
         o.qw = array(c, k++);
     }
     const std::vector<int> first = rowparts::bounds(natom, parts);
+    // A small structure's gradient: the rows as above, each with its 1-4
+    // pairs and sums right after its partners (no row touches an earlier
+    // row's entries, so every entry takes its additions in the same order),
+    // the partners' constants from the plan.
+    const bool planned =
+        gradient && parts == 1 && natom <= kPlanAtoms && hqkernel::planned_rows();
+    if (planned) {
+        if (!hq_plan_ok || hq_plan_fcc != fcc || hq_plan_s14 != scale14 ||
+            std::memcmp(hq_plan_q.data(), q.data(), n * sizeof(double)) != 0)
+            make_joint_plan(q, fcc, scale14);
+        Part& o = part[0];
+        for (int k = 0; k < out_arrays; ++k)
+            std::fill(array(0, k), array(0, k) + n, 0.0);
+        const std::size_t np = hq_plan_pairs;
+        const double* pa = hq_plan.data();
+        for (int i = 0; i + 1 < natom; ++i) {
+            const int j0 = i + 1;
+            const int jq = std::max(j0, std::min(natom, nq));
+            const double* at = pa + hq_plan_row[static_cast<std::size_t>(i)];
+            const hqkernel::PlanRow pr{at, at + np, at + 2 * np, at + 3 * np, at + 4 * np,
+                                       at + 5 * np};
+            hqkernel::RowSums rs, rq, rs14;
+            if (j0 < jq)
+                hqkernel::planned_row(x, y, z, pr, j0, jq, x[i], y[i], z[i], fcc * q[i], cut2,
+                                      o.a, rs, rq);
+            if (jq < natom) {
+                const int off = jq - j0;
+                const hqkernel::PlanRow pu{pr.a + off, pr.b + off, pr.c + off,
+                                           pr.d + off, pr.w + off, pr.f + off};
+                hqkernel::planned_row(x, y, z, pu, jq, natom, x[i], y[i], z[i], 0.0, cut2, o.a,
+                                      rs, rq);
+            }
+            for (int p = hq_plan14_first[i]; p < hq_plan14_first[i + 1]; ++p) {
+                const int k = hq_plan14[static_cast<std::size_t>(p)];
+                const double dx = x[i] - x[k], dy = y[i] - y[k], dz = z[i] - z[k];
+                const double r2 = dx * dx + dy * dy + dz * dz;
+                if (!(r2 < cut2))
+                    continue;
+                halkernel::add_pair(true, k, dx, dy, dz, r2,
+                                    hq_plan14_pc[static_cast<std::size_t>(p)], o.gx14, o.gy14,
+                                    o.gz14, nullptr, rs14);
+            }
+            o.e += rs.e;
+            o.e14 += rs14.e;
+            o.eq += rq.e;
+            o.a.gx[i] += rs.gx;
+            o.a.gy[i] += rs.gy;
+            o.a.gz[i] += rs.gz;
+            o.gx14[i] += rs14.gx;
+            o.gy14[i] += rs14.gy;
+            o.gz14[i] += rs14.gz;
+            o.a.qgx[i] += rq.gx;
+            o.a.qgy[i] += rq.gy;
+            o.a.qgz[i] += rq.gz;
+            o.vx += rs.vx + rs14.vx;
+            o.vy += rs.vy + rs14.vy;
+            o.vz += rs.vz + rs14.vz;
+        }
+    }
     auto part_job = [&](int c) {
         Part& o = part[static_cast<std::size_t>(c)];
         const auto i0 = static_cast<std::size_t>(first[static_cast<std::size_t>(c)]);
@@ -551,10 +615,12 @@ void Nonbond::hal_bufcharge_scan(bool gradient)
         std::copy(q.begin() + static_cast<std::ptrdiff_t>(i0), q.end(), o.qw + i0);
         rows(first[static_cast<std::size_t>(c)], first[static_cast<std::size_t>(c) + 1], o, c);
     };
-    if (parts == 1)
+    if (planned) {
+    } else if (parts == 1) {
         part_job(0);
-    else
+    } else {
         rowparts::run(parts, threads, part_job);
+    }
     double sum = 0.0, sum14 = 0.0, sumq = 0.0, vx = 0.0, vy = 0.0, vz = 0.0;
     for (const Part& o : part) {
         sum += o.e;
@@ -623,9 +689,74 @@ void Nonbond::hal_bufcharge_scan(bool gradient)
     }
 }
 
+void Nonbond::make_joint_plan(const std::vector<double>& q, double fcc, double scale14)
+{
+    // The weights and charges the scan would hold while it takes row i,
+    // and from them every pair's constants, as hqkernel::row would gather
+    // and multiply them.
+    const auto n = static_cast<std::size_t>(natom);
+    hq_plan_q = q;
+    hq_plan_fcc = fcc;
+    hq_plan_s14 = scale14;
+    const std::size_t np = n * (n > 0 ? n - 1 : 0) / 2;
+    hq_plan_pairs = np;
+    hq_plan.assign(6 * np, 0.0);
+    hq_plan_row.assign(n, 0);
+    hq_plan14_first.assign(n + 1, 0);
+    hq_plan14.clear();
+    hq_plan14_pc.clear();
+    std::vector<double> w(n, 1.0), qw(q);
+    const int nt = hal_nt;
+    const int nq = hq_ncharged;
+    std::size_t at = 0;
+    for (int i = 0; i < natom; ++i) {
+        hq_plan_row[static_cast<std::size_t>(i)] = at;
+        hq_plan14_first[static_cast<std::size_t>(i)] = static_cast<int>(hq_plan14.size());
+        if (i + 1 >= natom)
+            continue;
+        const int h0 = hq_hpart_first[i], h1 = hq_hpart_first[i + 1];
+        const int q0 = hq_qpart_first[i], q1 = hq_qpart_first[i + 1];
+        for (int p = h0; p < h1; ++p)
+            w[static_cast<std::size_t>(hq_hpart[p])] = 0.0;
+        for (int p = q0; p < q1; ++p) {
+            const int k = hq_qpart[p];
+            qw[k] = hq_qpart14[p] ? q[k] * scale14 : 0.0;
+        }
+        const int row = hal_ltype[static_cast<std::size_t>(hq_order[i])] * nt;
+        const int j0 = i + 1;
+        const int jq = std::max(j0, std::min(natom, nq));
+        const double fi = fcc * q[i];
+        for (int j = j0; j < natom; ++j, ++at) {
+            const halkernel::PairConst& pc =
+                hal_pc[static_cast<std::size_t>(row + hal_ltype[static_cast<std::size_t>(hq_order[j])])];
+            hq_plan[at] = pc.a;
+            hq_plan[np + at] = pc.b;
+            hq_plan[2 * np + at] = pc.c;
+            hq_plan[3 * np + at] = pc.d;
+            hq_plan[4 * np + at] = w[static_cast<std::size_t>(j)];
+            hq_plan[5 * np + at] = (j < jq ? fi : 0.0) * qw[static_cast<std::size_t>(j)];
+        }
+        for (int p = h0; p < h1; ++p)
+            w[static_cast<std::size_t>(hq_hpart[p])] = 1.0;
+        for (int p = q0; p < q1; ++p)
+            qw[hq_qpart[p]] = q[hq_qpart[p]];
+        for (int p = h0; p < h1; ++p) {
+            if (!hq_hpart14[p])
+                continue;
+            const int k = hq_hpart[p];
+            hq_plan14.push_back(k);
+            hq_plan14_pc.push_back(
+                hal_pc14[static_cast<std::size_t>(row + hal_ltype[static_cast<std::size_t>(hq_order[k])])]);
+        }
+    }
+    hq_plan14_first[n] = static_cast<int>(hq_plan14.size());
+    hq_plan_ok = true;
+}
+
 void Nonbond::make_joint_order(const std::vector<char>& charged)
 {
     const auto n = static_cast<std::size_t>(natom);
+    hq_plan_ok = false;
     hq_charged = charged;
     hq_order.clear();
     for (int pass = 1; pass >= 0; --pass)

@@ -49,4 +49,28 @@ void row(bool gradient, const double* x, const double* y, const double* z, const
          double fi, int row, const halkernel::PairConst* pc, double cut2, const Arrays& out,
          RowSums& hal, RowSums& qq);
 
+// The constants of a run of partners made once for a structure whose pairs
+// do not change, partner by partner in scan order: a .. d the 14-7 constants
+// of the pair, w its 14-7 weight, f the charge term's factor times the row
+// atom's charge times the charge the partner counts with.
+struct PlanRow {
+    const double* a;
+    const double* b;
+    const double* c;
+    const double* d;
+    const double* w;
+    const double* f;
+};
+
+// Whether planned_row can be used (the processor has AVX2 and FMA).
+bool planned_rows();
+
+// As row in gradient mode for partners j0 .. n-1, their constants from p
+// (index 0 for partner j0) instead of the tables; fi as for row (its test
+// against 0 picks the same path). Every pair gets the same numbers and the
+// same operations as row gives it.
+void planned_row(const double* x, const double* y, const double* z, const PlanRow& p, int j0,
+                 int n, double xi, double yi, double zi, double fi, double cut2,
+                 const Arrays& out, RowSums& hal, RowSums& qq);
+
 }  // namespace hqkernel

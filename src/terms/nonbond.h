@@ -385,4 +385,21 @@ private:
     std::vector<int> hq_hpart_first, hq_hpart, hq_qpart_first, hq_qpart;
     std::vector<char> hq_hpart14, hq_qpart14;
     void make_joint_order(const std::vector<char>& charged);
+    // The joint scan of a small structure in gradient mode: every row's
+    // partners in the scan's order with their constants gathered once
+    // (hqkernel::PlanRow: six arrays of hq_plan_pairs, row i's partners from
+    // hq_plan_row[i]), and the 1-4 partners of the 14-7 term with their
+    // constants, so that a scan marks nothing and looks nothing up. Made for
+    // the charges hq_plan_q (by the scan's order) and the factors beside
+    // them; hq_plan_ok is cleared whenever the tables or partners are made
+    // again.
+    bool hq_plan_ok = false;
+    double hq_plan_fcc = 0.0, hq_plan_s14 = 0.0;
+    std::vector<double> hq_plan_q;
+    std::size_t hq_plan_pairs = 0;
+    std::vector<std::size_t> hq_plan_row;
+    std::vector<double> hq_plan;
+    std::vector<int> hq_plan14_first, hq_plan14;
+    std::vector<halkernel::PairConst> hq_plan14_pc;
+    void make_joint_plan(const std::vector<double>& q, double fcc, double scale14);
 };
