@@ -1,11 +1,19 @@
 #include "terms/derivs.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 const Derivs::Row kZero{0.0, 0.0, 0.0};
+// The arrays are also read as runs of 3 natom numbers.
+static_assert(sizeof(Derivs::Row) == 3 * sizeof(double), "a row is three numbers");
 
-void fill_zero(Derivs::Rows& r) { std::fill(r.begin(), r.end(), kZero); }
+// +0 is all zero bits.
+void fill_zero(Derivs::Rows& r)
+{
+    if (!r.empty())
+        std::memset(static_cast<void*>(r.data()), 0, r.size() * sizeof(Derivs::Row));
+}
 }  // namespace
 
 Derivs::Derivs(int n) : natom(n < 0 ? 0 : n)
@@ -35,7 +43,8 @@ void Derivs::zero_energies()
 
 void Derivs::zero_gradient()
 {
-    std::fill(drb.begin(), drb.end(), 0.0);
+    if (!drb.empty())
+        std::memset(static_cast<void*>(drb.data()), 0, drb.size() * sizeof(double));
     fill_zero(detotal);
     for (Rows* r : term_gradients())
         fill_zero(*r);
@@ -70,13 +79,33 @@ double Derivs::get_total_energy()
 
 void Derivs::compute_total_gradient()
 {
-    // Element by element the same sum in the same order as term by term,
-    // but array after array, which the compiler can vectorise.
-    fill_zero(detotal);
-    for (const Rows* r : term_gradients()) {
-        const Rows& in = *r;
-        for (int i = 0; i < natom; ++i)
-            for (int j = 0; j < 3; ++j)
-                detotal[i][j] += in[i][j];
+    // Entry by entry the same sum in the same order as term by term
+    // (0 + deb + dea + ... + desolv), the fourteen arrays read side by side
+    // for a few entries at a time, each sum kept in a register.
+    const std::array<Rows*, 14> terms = term_gradients();
+    const double* in[14];
+    for (std::size_t k = 0; k < terms.size(); ++k)
+        in[k] = terms[k]->data()->data();
+    double* out = detotal.data()->data();
+    const std::size_t m = 3 * static_cast<std::size_t>(natom);
+    std::size_t i = 0;
+    for (; i + 4 <= m; i += 4) {
+        double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+        for (const double* p : in) {
+            s0 += p[i];
+            s1 += p[i + 1];
+            s2 += p[i + 2];
+            s3 += p[i + 3];
+        }
+        out[i] = s0;
+        out[i + 1] = s1;
+        out[i + 2] = s2;
+        out[i + 3] = s3;
+    }
+    for (; i < m; ++i) {
+        double s0 = 0.0;
+        for (const double* p : in)
+            s0 += p[i];
+        out[i] = s0;
     }
 }
