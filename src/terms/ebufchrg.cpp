@@ -585,9 +585,16 @@ void Nonbond::hal_bufcharge_scan(bool gradient)
                 const double r2 = dx * dx + dy * dy + dz * dz;
                 if (!(r2 < cut2))
                     continue;
-                halkernel::add_pair(true, k, dx, dy, dz, r2,
-                                    hq_plan14_pc[static_cast<std::size_t>(p)], o.gx14, o.gy14,
-                                    o.gz14, nullptr, rs14);
+                // halkernel::add_pair's gradient mode, taken in here.
+                const halkernel::PairConst& pc = hq_plan14_pc[static_cast<std::size_t>(p)];
+                if (!(r2 > 0.0)) {
+                    rs14.e += halkernel::pair_hal_at_zero(pc.a, pc.b, pc.c, pc.d);
+                    continue;
+                }
+                double g;
+                const double e = halkernel::pair_hal(r2, pc.a, pc.b, pc.c, pc.d, &g);
+                rowkernel::add_pair(true, k, dx, dy, dz, e, g, o.gx14, o.gy14, o.gz14, nullptr,
+                                    rs14);
             }
             o.e += rs.e;
             o.e14 += rs14.e;

@@ -6,10 +6,13 @@ namespace hqkernel {
 
 namespace {
 constexpr double kBuffer = 0.05;  // A added to every distance of the charge term
-}
 
-void pair_both(double r2, const halkernel::PairConst& p, double fiq, double& eh, double& gh,
-               double& eq, double& gq)
+// pair_both's arithmetic, for the loops to take in without a call. It is
+// only ever compiled into functions for the plain instruction set, so that
+// no multiply and add is fused.
+__attribute__((always_inline)) inline void both(double r2, const halkernel::PairConst& p,
+                                                double fiq, double& eh, double& gh, double& eq,
+                                                double& gq)
 {
     if (!(r2 > 0.0)) {
         eh = halkernel::pair_hal_at_zero(p.a, p.b, p.c, p.d);
@@ -39,6 +42,14 @@ void pair_both(double r2, const halkernel::PairConst& p, double fiq, double& eh,
     gh = de * ir;
     eq = fiq * irb;
     gq = 0.0 - eq * irb * ir;
+}
+
+}  // namespace
+
+void pair_both(double r2, const halkernel::PairConst& p, double fiq, double& eh, double& gh,
+               double& eq, double& gq)
+{
+    both(r2, p, fiq, eh, gh, eq, gq);
 }
 
 namespace {
@@ -103,7 +114,7 @@ struct PlanSource {
 // Partner j taken alone (the loop's tail, and groups of four that hold two
 // atoms on one spot).
 template <class Source>
-inline void one(bool gradient, const double* x, const double* y, const double* z,
+__attribute__((always_inline)) inline void one(bool gradient, const double* x, const double* y, const double* z,
                 const Source& src, int j, double xi, double yi, double zi, double cut2,
                 const Arrays& o, RowSums& hal, RowSums& qq)
 {
@@ -112,14 +123,15 @@ inline void one(bool gradient, const double* x, const double* y, const double* z
     if (!(r2 < cut2))
         return;
     double eh, gh, eq, gq;
-    pair_both(r2, src.pc(j), src.fiq(j), eh, gh, eq, gq);
+    both(r2, src.pc(j), src.fiq(j), eh, gh, eq, gq);
     if (src.weight(j) == 0.0)
         eh = gh = 0.0;
     add_both(gradient, j, dx, dy, dz, eh, gh, eq, gq, o, hal, qq);
 }
 
+// Not taken into the four-lane code: its arithmetic stays unfused.
 template <class Source>
-void row_scalar(bool gradient, const double* x, const double* y, const double* z,
+__attribute__((noinline)) void row_scalar(bool gradient, const double* x, const double* y, const double* z,
                 const Source& src, int j0, int n, double xi, double yi, double zi, double cut2,
                 const Arrays& o, RowSums& hal, RowSums& qq)
 {
@@ -349,9 +361,15 @@ __attribute__((target("avx2,fma"))) void row_avx2(bool gradient, const double* x
             row_scalar(gradient, x, y, z, src, j, j + 4 * groups, xi, yi, zi, cut2, o, hal, qq);
         j += 4 * groups;
     }
-    rowkernel::add_lanes(gradient, sh, hal);
-    rowkernel::add_lanes(gradient, sq, qq);
-    row_scalar(gradient, x, y, z, src, j, n, xi, yi, zi, cut2, o, hal, qq);
+    // Lanes that took no pair hold +0, and a sum begun at +0 is never -0,
+    // so adding them would change nothing.
+    if (j > j0) {
+        rowkernel::add_lanes(gradient, sh, hal);
+        if (fi != 0.0)
+            rowkernel::add_lanes(gradient, sq, qq);
+    }
+    if (j < n)
+        row_scalar(gradient, x, y, z, src, j, n, xi, yi, zi, cut2, o, hal, qq);
 }
 #endif
 
