@@ -54,35 +54,6 @@ void pair_both(double r2, const halkernel::PairConst& p, double fiq, double& eh,
 
 namespace {
 
-// One pair's two terms into the row sums and the partner's entries.
-inline void add_both(bool gradient, int j, double dx, double dy, double dz, double eh, double gh,
-                     double eq, double gq, const Arrays& o, RowSums& hal, RowSums& qq)
-{
-    hal.e += eh;
-    qq.e += eq;
-    if (gradient) {
-        const double hx = gh * dx, hy = gh * dy, hz = gh * dz;
-        const double qx = gq * dx, qy = gq * dy, qz = gq * dz;
-        hal.gx += hx;
-        hal.gy += hy;
-        hal.gz += hz;
-        qq.gx += qx;
-        qq.gy += qy;
-        qq.gz += qz;
-        o.gx[j] -= hx;
-        o.gy[j] -= hy;
-        o.gz[j] -= hz;
-        o.qgx[j] -= qx;
-        o.qgy[j] -= qy;
-        o.qgz[j] -= qz;
-        hal.vx += dx * (hx + qx);
-        hal.vy += dy * (hy + qy);
-        hal.vz += dz * (hz + qz);
-    } else {
-        o.eacc[j] += eh + eq;
-    }
-}
-
 // Where the pairs' constants come from. TableSource looks each partner's up
 // (its type's 14-7 constants, its weight and charge) at every scan;
 // PlanSource reads them from per-pair arrays made once (a[p] .. f[p] for
@@ -339,7 +310,7 @@ __attribute__((target("avx2,fma"))) void row_avx2(bool gradient, const double* x
                                              const double* z, const Source& src, int j0, int n,
                                              double xi, double yi, double zi, double fi,
                                              double cut2, const Arrays& o, RowSums& hal,
-                                             RowSums& qq)
+                                             RowSums& qq, bool tail = true)
 {
     const __m256d vxi = _mm256_set1_pd(xi), vyi = _mm256_set1_pd(yi), vzi = _mm256_set1_pd(zi);
     const __m256d vcut = _mm256_set1_pd(cut2);
@@ -368,7 +339,7 @@ __attribute__((target("avx2,fma"))) void row_avx2(bool gradient, const double* x
         if (fi != 0.0)
             rowkernel::add_lanes(gradient, sq, qq);
     }
-    if (j < n)
+    if (tail && j < n)
         row_scalar(gradient, x, y, z, src, j, n, xi, yi, zi, cut2, o, hal, qq);
 }
 #endif
@@ -401,14 +372,77 @@ bool planned_rows()
 
 void planned_row(const double* x, const double* y, const double* z, const PlanRow& p, int j0,
                  int n, double xi, double yi, double zi, double fi, double cut2,
-                 const Arrays& out, RowSums& hal, RowSums& qq)
+                 const Arrays& out, RowSums& hal, RowSums& qq, bool tail)
 {
     const PlanSource src{p, j0};
 #ifdef ZIN_ROW_AVX2
-    row_avx2(true, x, y, z, src, j0, n, xi, yi, zi, fi, cut2, out, hal, qq);
+    row_avx2(true, x, y, z, src, j0, n, xi, yi, zi, fi, cut2, out, hal, qq, tail);
 #else
-    row_scalar(true, x, y, z, src, j0, n, xi, yi, zi, cut2, out, hal, qq);
+    if (tail)
+        row_scalar(true, x, y, z, src, j0, n, xi, yi, zi, cut2, out, hal, qq);
 #endif
+}
+
+#ifdef ZIN_ROW_AVX2
+namespace {
+// both() four pairs at a time: the same operations in the same order, in
+// lanes, with no fused multiply-add (the target has none).
+__attribute__((target("avx2"))) void both_many_avx2(int m, const double* r2, const double* pa,
+                                                   const double* pb, const double* pc,
+                                                   const double* pd, const double* fiq,
+                                                   double* eh, double* gh, double* eq,
+                                                   double* gq)
+{
+    const __m256d one = _mm256_set1_pd(1.0), two = _mm256_set1_pd(2.0);
+    const __m256d m7 = _mm256_set1_pd(-7.0), vbuf = _mm256_set1_pd(kBuffer);
+    const __m256d zero = _mm256_setzero_pd();
+    for (int t = 0; t < m; t += 4) {
+        const __m256d s = _mm256_loadu_pd(r2 + t);
+        const __m256d r = _mm256_sqrt_pd(s);
+        const __m256d r7 = _mm256_mul_pd(_mm256_mul_pd(_mm256_mul_pd(s, s), s), r);
+        const __m256d rho = _mm256_add_pd(_mm256_loadu_pd(pa + t), r7);
+        const __m256d tau = _mm256_add_pd(_mm256_loadu_pd(pb + t), r);
+        const __m256d rb = _mm256_add_pd(r, vbuf);
+        const __m256d trr = _mm256_mul_pd(_mm256_mul_pd(tau, rho), r);
+        const __m256d inv = _mm256_div_pd(one, _mm256_mul_pd(trr, rb));
+        const __m256d ih = _mm256_mul_pd(rb, inv);
+        const __m256d itau = _mm256_mul_pd(_mm256_mul_pd(rho, r), ih);
+        const __m256d irho = _mm256_mul_pd(_mm256_mul_pd(tau, r), ih);
+        const __m256d ir = _mm256_mul_pd(_mm256_mul_pd(tau, rho), ih);
+        const __m256d irb = _mm256_mul_pd(trr, inv);
+        const __m256d itau2 = _mm256_mul_pd(itau, itau);
+        const __m256d itau7 =
+            _mm256_mul_pd(_mm256_mul_pd(_mm256_mul_pd(itau2, itau2), itau2), itau);
+        const __m256d pdv = _mm256_loadu_pd(pd + t);
+        const __m256d a = _mm256_mul_pd(_mm256_loadu_pd(pc + t), itau7);
+        const __m256d bracket = _mm256_sub_pd(_mm256_mul_pd(pdv, irho), two);
+        _mm256_storeu_pd(eh + t, _mm256_mul_pd(a, bracket));
+        const __m256d inner = _mm256_add_pd(
+            _mm256_mul_pd(itau, bracket),
+            _mm256_mul_pd(_mm256_mul_pd(_mm256_mul_pd(pdv, _mm256_mul_pd(r7, ir)), irho), irho));
+        const __m256d de = _mm256_mul_pd(_mm256_mul_pd(m7, a), inner);
+        _mm256_storeu_pd(gh + t, _mm256_mul_pd(de, ir));
+        const __m256d e = _mm256_mul_pd(_mm256_loadu_pd(fiq + t), irb);
+        _mm256_storeu_pd(eq + t, e);
+        _mm256_storeu_pd(gq + t, _mm256_sub_pd(zero, _mm256_mul_pd(_mm256_mul_pd(e, irb), ir)));
+    }
+}
+}  // namespace
+#endif
+
+void both_many(int m, const double* r2, const double* pa, const double* pb, const double* pc,
+               const double* pd, const double* fiq, double* eh, double* gh, double* eq,
+               double* gq)
+{
+#ifdef ZIN_ROW_AVX2
+    if (rowkernel::has_avx2()) {
+        both_many_avx2(m, r2, pa, pb, pc, pd, fiq, eh, gh, eq, gq);
+        return;
+    }
+#endif
+    for (int t = 0; t < m; ++t)
+        if (r2[t] > 0.0)
+            both(r2[t], {pa[t], pb[t], pc[t], pd[t]}, fiq[t], eh[t], gh[t], eq[t], gq[t]);
 }
 
 }  // namespace hqkernel

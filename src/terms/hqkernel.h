@@ -69,8 +69,49 @@ bool planned_rows();
 // (index 0 for partner j0) instead of the tables; fi as for row (its test
 // against 0 picks the same path). Every pair gets the same numbers and the
 // same operations as row gives it.
+// Without tail, the pairs past the row's last group of four are left out:
+// the caller takes them through both_many and add_both, in their order.
 void planned_row(const double* x, const double* y, const double* z, const PlanRow& p, int j0,
                  int n, double xi, double yi, double zi, double fi, double cut2,
-                 const Arrays& out, RowSums& hal, RowSums& qq);
+                 const Arrays& out, RowSums& hal, RowSums& qq, bool tail = true);
+
+// pair_both for pairs t < m (m a multiple of 4) with r2[t] > 0, from the
+// constants pa .. pd and fiq of each, into eh .. gq; four at a time in
+// lanes where the processor has AVX2, with the same operations in the same
+// order and no fused multiply-add, so each pair gets pair_both's numbers.
+// Pairs whose r2 is not positive get numbers that mean nothing.
+void both_many(int m, const double* r2, const double* pa, const double* pb, const double* pc,
+               const double* pd, const double* fiq, double* eh, double* gh, double* eq,
+               double* gq);
+
+// One pair's two terms into the row sums and the partner's entries.
+inline void add_both(bool gradient, int j, double dx, double dy, double dz, double eh, double gh,
+                     double eq, double gq, const Arrays& o, RowSums& hal, RowSums& qq)
+{
+    hal.e += eh;
+    qq.e += eq;
+    if (gradient) {
+        const double hx = gh * dx, hy = gh * dy, hz = gh * dz;
+        const double qx = gq * dx, qy = gq * dy, qz = gq * dz;
+        hal.gx += hx;
+        hal.gy += hy;
+        hal.gz += hz;
+        qq.gx += qx;
+        qq.gy += qy;
+        qq.gz += qz;
+        o.gx[j] -= hx;
+        o.gy[j] -= hy;
+        o.gz[j] -= hz;
+        o.qgx[j] -= qx;
+        o.qgy[j] -= qy;
+        o.qgz[j] -= qz;
+        hal.vx += dx * (hx + qx);
+        hal.vy += dy * (hy + qy);
+        hal.vz += dz * (hz + qz);
+    } else {
+        o.eacc[j] += eh + eq;
+    }
+}
+
 
 }  // namespace hqkernel

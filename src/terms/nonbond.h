@@ -401,5 +401,13 @@ private:
     std::vector<double> hq_plan;
     std::vector<int> hq_plan14_first, hq_plan14;
     std::vector<halkernel::PairConst> hq_plan14_pc;
+    // The pairs the rows take one at a time (past a row's last group of
+    // four, rows in order), then the 1-4 pairs, each list with its row and
+    // partner atoms and constants (hq_tail: a, b, c, d, w, f of hq_tail_n,
+    // a multiple of 4; hq_t14: a, b, c, d of hq_t14_n), and the scratch of
+    // a scan: distances, r2 and the pairs' energies and gradients.
+    int hq_tail_n = 0, hq_t14_n = 0;
+    std::vector<int> hq_tail_i, hq_tail_j, hq_t14_i;
+    std::vector<double> hq_tail, hq_tail_s, hq_t14, hq_t14_s;
     void make_joint_plan(const std::vector<double>& q, double fcc, double scale14);
 };
