@@ -25,9 +25,6 @@
 namespace {
 constexpr double kCC = 332.0716;     // kcal A / (mol e^2) of this term
 constexpr double kBuffer = 0.05;     // A added to every distance
-// Up to this many atoms the joint scan's gradient takes its pairs' constants
-// from a plan made once (six numbers a pair).
-constexpr int kPlanAtoms = 256;
 // An atom without charge adds nothing to any pair and is left out.
 bool takes_part(double q) { return q != 0.0; }
 }  // namespace
@@ -552,10 +549,10 @@ void Nonbond::hal_bufcharge_scan(bool gradient)
     // row's entries, so every entry takes its additions in the same order),
     // the partners' constants from the plan.
     const bool planned =
-        gradient && parts == 1 && natom <= kPlanAtoms && hqkernel::planned_rows();
+        gradient && parts == 1 && natom <= plan_max_atoms && hqkernel::planned_rows();
     if (planned) {
         if (!hq_plan_ok || hq_plan_fcc != fcc || hq_plan_s14 != scale14 ||
-            std::memcmp(hq_plan_q.data(), q.data(), n * sizeof(double)) != 0)
+            hq_plan_q.size() != n || std::memcmp(hq_plan_q.data(), q.data(), n * sizeof(double)) != 0)
             make_joint_plan(q, fcc, scale14);
         Part& o = part[0];
         for (int k = 0; k < out_arrays; ++k)

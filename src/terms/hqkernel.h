@@ -84,7 +84,9 @@ void both_many(int m, const double* r2, const double* pa, const double* pb, cons
                const double* pd, const double* fiq, double* eh, double* gh, double* eq,
                double* gq);
 
-// One pair's two terms into the row sums and the partner's entries.
+// One pair's two terms into the row sums and the partner's entries. For code
+// compiled without fused multiply-adds only (like pair_both), so that its
+// products and sums round as they always have.
 inline void add_both(bool gradient, int j, double dx, double dy, double dz, double eh, double gh,
                      double eq, double gq, const Arrays& o, RowSums& hal, RowSums& qq)
 {
@@ -112,6 +114,5 @@ inline void add_both(bool gradient, int j, double dx, double dy, double dz, doub
         o.eacc[j] += eh + eq;
     }
 }
-
 
 }  // namespace hqkernel

@@ -69,6 +69,11 @@ public:
     // other than 1 gives the same bits.
     int threads = 0;
 
+    // Structures of at most this many atoms take the joint 14-7 and charge
+    // scan's gradient from a plan of their pairs made once per calculation
+    // (the bits the tables give; six numbers a pair).
+    int plan_max_atoms = 256;
+
     // ---- MMFF94 buffered 14-7 van der Waals (evdw/e14, devdw/de14)
     void ehal();
     void ehal1();
