@@ -103,9 +103,10 @@ __attribute__((always_inline)) inline void one(bool gradient, const double* x, c
 // Not taken into the four-lane code: its arithmetic stays unfused.
 template <class Source>
 __attribute__((noinline)) void row_scalar(bool gradient, const double* x, const double* y, const double* z,
-                const Source& src, int j0, int n, double xi, double yi, double zi, double cut2,
+                const Source& from, int j0, int n, double xi, double yi, double zi, double cut2,
                 const Arrays& o, RowSums& hal, RowSums& qq)
 {
+    const Source src = from;
     for (int j = j0; j < n; ++j)
         one(gradient, x, y, z, src, j, xi, yi, zi, cut2, o, hal, qq);
 }
@@ -157,9 +158,9 @@ __attribute__((target("avx2,fma"), always_inline)) inline __m256d w4(const Table
     return _mm256_loadu_pd(s.w + j);
 }
 __attribute__((target("avx2,fma"), always_inline)) inline __m256d fiq4(const TableSource& s,
-                                                                     int j)
+                                                                     int j, __m256d vfi)
 {
-    return _mm256_mul_pd(_mm256_set1_pd(s.fi), _mm256_loadu_pd(s.qw + j));
+    return _mm256_mul_pd(vfi, _mm256_loadu_pd(s.qw + j));
 }
 __attribute__((target("avx2,fma"), always_inline)) inline void ab4(const PlanSource& s, int j,
                                                                  __m256d& pa, __m256d& pb)
@@ -178,7 +179,7 @@ __attribute__((target("avx2,fma"), always_inline)) inline __m256d w4(const PlanS
     return _mm256_loadu_pd(s.p.w + (j - s.base));
 }
 __attribute__((target("avx2,fma"), always_inline)) inline __m256d fiq4(const PlanSource& s,
-                                                                     int j)
+                                                                     int j, __m256d /*vfi*/)
 {
     return _mm256_loadu_pd(s.p.f + (j - s.base));
 }
@@ -189,12 +190,14 @@ __attribute__((target("avx2,fma"), always_inline)) inline __m256d fiq4(const Pla
 // computed.
 template <bool Charges, class Source>
 __attribute__((target("avx2,fma"))) bool block_avx2(bool gradient, const double* x, const double* y,
-                                               const double* z, const Source& src, int j,
+                                               const double* z, const Source& from, int j,
                                                int groups, __m256d vxi, __m256d vyi,
-                                               __m256d vzi, __m256d vcut, Block& b,
+                                               __m256d vzi, __m256d vfi, __m256d vcut, Block& b,
                                                const Arrays& o, rowkernel::Avx2Sums& sh,
                                                rowkernel::Avx2Sums& sq)
 {
+    // A copy of its own, which the stores into the arrays cannot touch.
+    const Source src = from;
     const int m = 4 * groups;
     const __m256d zero = _mm256_setzero_pd();
     __m256d spot = zero;
@@ -256,7 +259,7 @@ __attribute__((target("avx2,fma"))) bool block_avx2(bool gradient, const double*
         __m256d irb = zero, eq = zero;
         if (Charges) {
             irb = _mm256_load_pd(b.irb + k);
-            eq = _mm256_and_pd(_mm256_mul_pd(fiq4(src, j + k), irb), inside);
+            eq = _mm256_and_pd(_mm256_mul_pd(fiq4(src, j + k, vfi), irb), inside);
             sq.e = _mm256_add_pd(sq.e, eq);
         }
         if (gradient) {
@@ -313,7 +316,7 @@ __attribute__((target("avx2,fma"))) void row_avx2(bool gradient, const double* x
                                              RowSums& qq, bool tail = true)
 {
     const __m256d vxi = _mm256_set1_pd(xi), vyi = _mm256_set1_pd(yi), vzi = _mm256_set1_pd(zi);
-    const __m256d vcut = _mm256_set1_pd(cut2);
+    const __m256d vcut = _mm256_set1_pd(cut2), vfi = _mm256_set1_pd(fi);
     const __m256d zero = _mm256_setzero_pd();
     rowkernel::Avx2Sums sh{zero, zero, zero, zero, zero, zero, zero};
     rowkernel::Avx2Sums sq{zero, zero, zero, zero, zero, zero, zero};
@@ -324,10 +327,10 @@ __attribute__((target("avx2,fma"))) void row_avx2(bool gradient, const double* x
         // Two atoms on one spot: the block pair by pair.
         const bool done =
             fi != 0.0
-                ? block_avx2<true>(gradient, x, y, z, src, j, groups, vxi, vyi, vzi, vcut, b, o,
-                                   sh, sq)
-                : block_avx2<false>(gradient, x, y, z, src, j, groups, vxi, vyi, vzi, vcut, b, o,
-                                    sh, sq);
+                ? block_avx2<true>(gradient, x, y, z, src, j, groups, vxi, vyi, vzi, vfi, vcut,
+                                   b, o, sh, sq)
+                : block_avx2<false>(gradient, x, y, z, src, j, groups, vxi, vyi, vzi, vfi, vcut,
+                                    b, o, sh, sq);
         if (!done)
             row_scalar(gradient, x, y, z, src, j, j + 4 * groups, xi, yi, zi, cut2, o, hal, qq);
         j += 4 * groups;
