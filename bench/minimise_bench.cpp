@@ -9,7 +9,9 @@
 //       minimises every structure of an SDF file and times the minimisation
 //       alone (set-up apart); prints each structure's energy, energy and
 //       gradient evaluations, Hessians and seconds, then the totals.
-//       ENERGIES, when given, gets each structure's title and final energy.
+//       ENERGIES, when given, gets each structure's title and final energy,
+//       then the energy's bits (%a) and a digest of the bits of its final
+//       coordinates, so that two builds' results can be compared to the bit.
 //   minimise_bench smiles FILE.smi [ENERGIES]
 //       times SMILES to a minimised structure: the read (hydrogens,
 //       embedding, clean-up), the MMFF94 set-up and the minimisation of
@@ -30,6 +32,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -154,8 +157,23 @@ int main(int argc, char** argv)
         const long nh = e.compute.get_hessian_count() - h0;
         std::printf("%s %d E %.6f gradients %ld hessians %ld %.4f s\n",
                     e.atom.get_struct_title().c_str(), e.atom.get_natom(), emin, ng, nh, t);
-        if (energies.is_open())
-            energies << e.atom.get_struct_title() << ' ' << std::fixed << emin << '\n';
+        if (energies.is_open()) {
+            // FNV-1a over the bits of every coordinate.
+            std::uint64_t digest = 14695981039346656037ull;
+            for (int i = 0; i < e.atom.get_natom(); ++i)
+                for (double v : {e.atom.get_x(i), e.atom.get_y(i), e.atom.get_z(i)}) {
+                    std::uint64_t b;
+                    std::memcpy(&b, &v, sizeof b);
+                    for (int s = 0; s < 64; s += 8) {
+                        digest ^= (b >> s) & 0xffu;
+                        digest *= 1099511628211ull;
+                    }
+                }
+            char bits[96];
+            std::snprintf(bits, sizeof bits, " %a %016llx", emin,
+                          static_cast<unsigned long long>(digest));
+            energies << e.atom.get_struct_title() << ' ' << std::fixed << emin << bits << '\n';
+        }
         e.compute.end_calculation();
         total += t;
         reading += tRead;

@@ -10,6 +10,7 @@
 #include "model/cellgrid.h"
 #include "model/contacts.h"
 #include "model/elements.h"
+#include "terms/rowkernel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,6 +40,50 @@ struct Pair {
     int i = -1, j = -1;
     double r = std::numeric_limits<double>::infinity();
 };
+
+#ifdef ZIN_ROW_AVX2
+// The pairs (k, m), k < m, of points nearer than sqrt(within2) to each
+// other, handed to near(k, m) in the order of the plain double loop; the
+// partners of k four at a time, with the same products and sums (unfused)
+// as one at a time. Returns the number of points done (all of them).
+template <class Near>
+__attribute__((target("avx2"))) int near_pairs_avx2(const std::vector<CellGrid::Point>& points,
+                                                   double within2, Near&& near)
+{
+    const auto np = static_cast<int>(points.size());
+    std::vector<double> xs(points.size()), ys(points.size()), zs(points.size());
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        xs[k] = points[k].x;
+        ys[k] = points[k].y;
+        zs[k] = points[k].z;
+    }
+    const __m256d vw = _mm256_set1_pd(within2);
+    for (int k = 0; k < np; ++k) {
+        const auto uk = static_cast<std::size_t>(k);
+        const double xk = xs[uk], yk = ys[uk], zk = zs[uk];
+        const __m256d vx = _mm256_set1_pd(xk), vy = _mm256_set1_pd(yk), vz = _mm256_set1_pd(zk);
+        int m = k + 1;
+        for (; m + 4 <= np; m += 4) {
+            const __m256d dx = _mm256_sub_pd(vx, _mm256_loadu_pd(xs.data() + m));
+            const __m256d dy = _mm256_sub_pd(vy, _mm256_loadu_pd(ys.data() + m));
+            const __m256d dz = _mm256_sub_pd(vz, _mm256_loadu_pd(zs.data() + m));
+            const __m256d r2 = _mm256_add_pd(
+                _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy)), _mm256_mul_pd(dz, dz));
+            int bits = _mm256_movemask_pd(_mm256_cmp_pd(r2, vw, _CMP_LT_OQ));
+            for (int b = 0; bits != 0; ++b, bits >>= 1)
+                if (bits & 1)
+                    near(k, m + b);
+        }
+        for (; m < np; ++m) {
+            const auto um = static_cast<std::size_t>(m);
+            const double dx = xk - xs[um], dy = yk - ys[um], dz = zk - zs[um];
+            if (dx * dx + dy * dy + dz * dz < within2)
+                near(k, m);
+        }
+    }
+    return np;
+}
+#endif
 
 // The closest two atoms that are neither bonded nor bonded to one atom:
 // among those nearer than `within` (a cell grid finds them), or among all
@@ -79,12 +124,21 @@ Pair closest_unbonded(const Atom& a, double within,
     // built for them (the minimiser asks at every iteration).
     if (members.size() <= kDirectPairs) {
         const double within2 = within * within;
-        for (std::size_t k = 0; k < points.size(); ++k)
-            for (std::size_t m = k + 1; m < points.size(); ++m) {
-                const double dx = points[k].x - points[m].x, dy = points[k].y - points[m].y,
-                             dz = points[k].z - points[m].z;
+        const auto np = static_cast<int>(points.size());
+        int k = 0;
+#ifdef ZIN_ROW_AVX2
+        if (rowkernel::has_avx2())
+            k = near_pairs_avx2(points, within2, [&](int u, int v) {
+                consider(members[static_cast<std::size_t>(u)], members[static_cast<std::size_t>(v)]);
+            });
+#endif
+        for (; k < np; ++k)
+            for (int m = k + 1; m < np; ++m) {
+                const auto uk = static_cast<std::size_t>(k), um = static_cast<std::size_t>(m);
+                const double dx = points[uk].x - points[um].x, dy = points[uk].y - points[um].y,
+                             dz = points[uk].z - points[um].z;
                 if (dx * dx + dy * dy + dz * dz < within2)
-                    consider(members[k], members[m]);
+                    consider(members[uk], members[um]);
             }
         return best;
     }

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iomanip>
 #include <vector>
@@ -66,6 +67,7 @@ void Nonbond::make_bufcharge_partners(unsigned steps)
     const int excl = mark_excluded();
     const int m14 = mark_14();
     qq_part_steps = steps;
+    hq_plan_ok = false;
     qq_part_first.assign(static_cast<std::size_t>(natom) + 1, 0);
     qq_part.clear();
     qq_part14.clear();
@@ -542,6 +544,127 @@ void Nonbond::hal_bufcharge_scan(bool gradient)
         o.qw = array(c, k++);
     }
     const std::vector<int> first = rowparts::bounds(natom, parts);
+    // A small structure's gradient: the rows as above, each with its 1-4
+    // pairs and sums right after its partners (no row touches an earlier
+    // row's entries, so every entry takes its additions in the same order),
+    // the partners' constants from the plan.
+    const bool planned =
+        gradient && parts == 1 && natom <= plan_max_atoms && hqkernel::planned_rows();
+    if (planned) {
+        if (!hq_plan_ok || hq_plan_fcc != fcc || hq_plan_s14 != scale14 ||
+            hq_plan_q.size() != n || std::memcmp(hq_plan_q.data(), q.data(), n * sizeof(double)) != 0)
+            make_joint_plan(q, fcc, scale14);
+        Part& o = part[0];
+        for (int k = 0; k < out_arrays; ++k)
+            std::fill(array(0, k), array(0, k) + n, 0.0);
+        // The pairs taken one at a time, all at once: their distances,
+        // then their terms.
+        const auto mt = static_cast<std::size_t>(hq_tail_n);
+        double* ts = hq_tail_s.data();
+        for (std::size_t t = 0; t < hq_tail_j.size(); ++t) {
+            const int i = hq_tail_i[t], j = hq_tail_j[t];
+            const double dx = x[i] - x[j], dy = y[i] - y[j], dz = z[i] - z[j];
+            ts[t] = dx;
+            ts[mt + t] = dy;
+            ts[2 * mt + t] = dz;
+            ts[3 * mt + t] = dx * dx + dy * dy + dz * dz;
+        }
+        const double* tc = hq_tail.data();
+        hqkernel::both_many(hq_tail_n, ts + 3 * mt, tc, tc + mt, tc + 2 * mt, tc + 3 * mt,
+                            tc + 5 * mt, ts + 4 * mt, ts + 5 * mt, ts + 6 * mt, ts + 7 * mt);
+        const auto m14 = static_cast<std::size_t>(hq_t14_n);
+        double* fs = hq_t14_s.data();
+        for (std::size_t t = 0; t < hq_plan14.size(); ++t) {
+            const int i = hq_t14_i[t], k = hq_plan14[t];
+            const double dx = x[i] - x[k], dy = y[i] - y[k], dz = z[i] - z[k];
+            fs[t] = dx;
+            fs[m14 + t] = dy;
+            fs[2 * m14 + t] = dz;
+            fs[3 * m14 + t] = dx * dx + dy * dy + dz * dz;
+        }
+        const double* fc = hq_t14.data();
+        halkernel::hal_many(hq_t14_n, fs + 3 * m14, fc, fc + m14, fc + 2 * m14, fc + 3 * m14,
+                            fs + 4 * m14, fs + 5 * m14);
+        std::size_t tail = 0;
+        // The next `count` pairs of the one-at-a-time list into the row's
+        // sums, as hqkernel::row takes its last pairs.
+        auto tails = [&](int count, hqkernel::RowSums& rs, hqkernel::RowSums& rq) {
+            for (int c = 0; c < count; ++c, ++tail) {
+                const double r2 = ts[3 * mt + tail];
+                if (!(r2 < cut2))
+                    continue;
+                double eh, gh, eq, gq;
+                if (r2 > 0.0) {
+                    eh = ts[4 * mt + tail];
+                    gh = ts[5 * mt + tail];
+                    eq = ts[6 * mt + tail];
+                    gq = ts[7 * mt + tail];
+                } else {
+                    hqkernel::pair_both(r2,
+                                        {tc[tail], tc[mt + tail], tc[2 * mt + tail],
+                                         tc[3 * mt + tail]},
+                                        tc[5 * mt + tail], eh, gh, eq, gq);
+                }
+                if (tc[4 * mt + tail] == 0.0)
+                    eh = gh = 0.0;
+                hqkernel::add_both(true, hq_tail_j[tail], ts[tail], ts[mt + tail],
+                                   ts[2 * mt + tail], eh, gh, eq, gq, o.a, rs, rq);
+            }
+        };
+        const std::size_t np = hq_plan_pairs;
+        const double* pa = hq_plan.data();
+        for (int i = 0; i + 1 < natom; ++i) {
+            const int j0 = i + 1;
+            const int jq = std::max(j0, std::min(natom, nq));
+            const double* at = pa + hq_plan_row[static_cast<std::size_t>(i)];
+            const hqkernel::PlanRow pr{at, at + np, at + 2 * np, at + 3 * np, at + 4 * np,
+                                       at + 5 * np};
+            hqkernel::RowSums rs, rq, rs14;
+            if (j0 < jq) {
+                hqkernel::planned_row(x, y, z, pr, j0, jq, x[i], y[i], z[i], fcc * q[i], cut2,
+                                      o.a, rs, rq, false);
+                tails((jq - j0) & 3, rs, rq);
+            }
+            if (jq < natom) {
+                const int off = jq - j0;
+                const hqkernel::PlanRow pu{pr.a + off, pr.b + off, pr.c + off,
+                                           pr.d + off, pr.w + off, pr.f + off};
+                hqkernel::planned_row(x, y, z, pu, jq, natom, x[i], y[i], z[i], 0.0, cut2, o.a,
+                                      rs, rq, false);
+                tails((natom - jq) & 3, rs, rq);
+            }
+            for (int p = hq_plan14_first[i]; p < hq_plan14_first[i + 1]; ++p) {
+                const auto t = static_cast<std::size_t>(p);
+                const double r2 = fs[3 * m14 + t];
+                if (!(r2 < cut2))
+                    continue;
+                // halkernel::add_pair's gradient mode.
+                if (!(r2 > 0.0)) {
+                    rs14.e += halkernel::pair_hal_at_zero(fc[t], fc[m14 + t], fc[2 * m14 + t],
+                                                          fc[3 * m14 + t]);
+                    continue;
+                }
+                rowkernel::add_pair(true, hq_plan14[t], fs[t], fs[m14 + t], fs[2 * m14 + t],
+                                    fs[4 * m14 + t], fs[5 * m14 + t], o.gx14, o.gy14, o.gz14,
+                                    nullptr, rs14);
+            }
+            o.e += rs.e;
+            o.e14 += rs14.e;
+            o.eq += rq.e;
+            o.a.gx[i] += rs.gx;
+            o.a.gy[i] += rs.gy;
+            o.a.gz[i] += rs.gz;
+            o.gx14[i] += rs14.gx;
+            o.gy14[i] += rs14.gy;
+            o.gz14[i] += rs14.gz;
+            o.a.qgx[i] += rq.gx;
+            o.a.qgy[i] += rq.gy;
+            o.a.qgz[i] += rq.gz;
+            o.vx += rs.vx + rs14.vx;
+            o.vy += rs.vy + rs14.vy;
+            o.vz += rs.vz + rs14.vz;
+        }
+    }
     auto part_job = [&](int c) {
         Part& o = part[static_cast<std::size_t>(c)];
         const auto i0 = static_cast<std::size_t>(first[static_cast<std::size_t>(c)]);
@@ -551,10 +674,12 @@ void Nonbond::hal_bufcharge_scan(bool gradient)
         std::copy(q.begin() + static_cast<std::ptrdiff_t>(i0), q.end(), o.qw + i0);
         rows(first[static_cast<std::size_t>(c)], first[static_cast<std::size_t>(c) + 1], o, c);
     };
-    if (parts == 1)
+    if (planned) {
+    } else if (parts == 1) {
         part_job(0);
-    else
+    } else {
         rowparts::run(parts, threads, part_job);
+    }
     double sum = 0.0, sum14 = 0.0, sumq = 0.0, vx = 0.0, vy = 0.0, vz = 0.0;
     for (const Part& o : part) {
         sum += o.e;
@@ -623,9 +748,118 @@ void Nonbond::hal_bufcharge_scan(bool gradient)
     }
 }
 
+void Nonbond::make_joint_plan(const std::vector<double>& q, double fcc, double scale14)
+{
+    // The weights and charges the scan would hold while it takes row i,
+    // and from them every pair's constants, as hqkernel::row would gather
+    // and multiply them.
+    const auto n = static_cast<std::size_t>(natom);
+    hq_plan_q = q;
+    hq_plan_fcc = fcc;
+    hq_plan_s14 = scale14;
+    const std::size_t np = n * (n > 0 ? n - 1 : 0) / 2;
+    hq_plan_pairs = np;
+    hq_plan.assign(6 * np, 0.0);
+    hq_plan_row.assign(n, 0);
+    hq_plan14_first.assign(n + 1, 0);
+    hq_plan14.clear();
+    hq_plan14_pc.clear();
+    std::vector<double> w(n, 1.0), qw(q);
+    const int nt = hal_nt;
+    const int nq = hq_ncharged;
+    std::size_t at = 0;
+    for (int i = 0; i < natom; ++i) {
+        hq_plan_row[static_cast<std::size_t>(i)] = at;
+        hq_plan14_first[static_cast<std::size_t>(i)] = static_cast<int>(hq_plan14.size());
+        if (i + 1 >= natom)
+            continue;
+        const int h0 = hq_hpart_first[i], h1 = hq_hpart_first[i + 1];
+        const int q0 = hq_qpart_first[i], q1 = hq_qpart_first[i + 1];
+        for (int p = h0; p < h1; ++p)
+            w[static_cast<std::size_t>(hq_hpart[p])] = 0.0;
+        for (int p = q0; p < q1; ++p) {
+            const int k = hq_qpart[p];
+            qw[k] = hq_qpart14[p] ? q[k] * scale14 : 0.0;
+        }
+        const int row = hal_ltype[static_cast<std::size_t>(hq_order[i])] * nt;
+        const int j0 = i + 1;
+        const int jq = std::max(j0, std::min(natom, nq));
+        const double fi = fcc * q[i];
+        for (int j = j0; j < natom; ++j, ++at) {
+            const halkernel::PairConst& pc =
+                hal_pc[static_cast<std::size_t>(row + hal_ltype[static_cast<std::size_t>(hq_order[j])])];
+            hq_plan[at] = pc.a;
+            hq_plan[np + at] = pc.b;
+            hq_plan[2 * np + at] = pc.c;
+            hq_plan[3 * np + at] = pc.d;
+            hq_plan[4 * np + at] = w[static_cast<std::size_t>(j)];
+            hq_plan[5 * np + at] = (j < jq ? fi : 0.0) * qw[static_cast<std::size_t>(j)];
+        }
+        for (int p = h0; p < h1; ++p)
+            w[static_cast<std::size_t>(hq_hpart[p])] = 1.0;
+        for (int p = q0; p < q1; ++p)
+            qw[hq_qpart[p]] = q[hq_qpart[p]];
+        for (int p = h0; p < h1; ++p) {
+            if (!hq_hpart14[p])
+                continue;
+            const int k = hq_hpart[p];
+            hq_plan14.push_back(k);
+            hq_plan14_pc.push_back(
+                hal_pc14[static_cast<std::size_t>(row + hal_ltype[static_cast<std::size_t>(hq_order[k])])]);
+        }
+    }
+    hq_plan14_first[n] = static_cast<int>(hq_plan14.size());
+    // The lists of pairs taken one at a time, padded to groups of four
+    // (the padding at r2 = 1 with constants 0).
+    std::vector<std::size_t> tail_at;
+    hq_tail_i.clear();
+    hq_tail_j.clear();
+    for (int i = 0; i + 1 < natom; ++i) {
+        const int j0 = i + 1;
+        const int jq = std::max(j0, std::min(natom, nq));
+        const int seg[2][2] = {{j0, jq}, {jq, natom}};
+        for (const auto& sg : seg)
+            for (int j = sg[0] + ((sg[1] - sg[0]) & ~3); j < sg[1]; ++j) {
+                hq_tail_i.push_back(i);
+                hq_tail_j.push_back(j);
+                tail_at.push_back(hq_plan_row[static_cast<std::size_t>(i)] +
+                                  static_cast<std::size_t>(j - j0));
+            }
+    }
+    const auto pad4 = [](std::size_t m) { return (m + 3) / 4 * 4; };
+    const std::size_t mt = pad4(hq_tail_j.size());
+    hq_tail_n = static_cast<int>(mt);
+    hq_tail.assign(6 * mt, 0.0);
+    for (std::size_t t = 0; t < tail_at.size(); ++t)
+        for (std::size_t k = 0; k < 6; ++k)
+            hq_tail[k * mt + t] = hq_plan[k * np + tail_at[t]];
+    hq_tail_s.assign(8 * mt, 0.0);
+    std::fill(hq_tail_s.begin() + static_cast<std::ptrdiff_t>(3 * mt),
+              hq_tail_s.begin() + static_cast<std::ptrdiff_t>(4 * mt), 1.0);
+    const std::size_t m14 = pad4(hq_plan14.size());
+    hq_t14_n = static_cast<int>(m14);
+    hq_t14_i.assign(hq_plan14.size(), 0);
+    for (int i = 0; i < natom; ++i)
+        for (int p = hq_plan14_first[i]; p < hq_plan14_first[i + 1]; ++p)
+            hq_t14_i[static_cast<std::size_t>(p)] = i;
+    hq_t14.assign(4 * m14, 0.0);
+    for (std::size_t t = 0; t < hq_plan14.size(); ++t) {
+        const halkernel::PairConst& pc = hq_plan14_pc[t];
+        hq_t14[t] = pc.a;
+        hq_t14[m14 + t] = pc.b;
+        hq_t14[2 * m14 + t] = pc.c;
+        hq_t14[3 * m14 + t] = pc.d;
+    }
+    hq_t14_s.assign(6 * m14, 0.0);
+    std::fill(hq_t14_s.begin() + static_cast<std::ptrdiff_t>(3 * m14),
+              hq_t14_s.begin() + static_cast<std::ptrdiff_t>(4 * m14), 1.0);
+    hq_plan_ok = true;
+}
+
 void Nonbond::make_joint_order(const std::vector<char>& charged)
 {
     const auto n = static_cast<std::size_t>(natom);
+    hq_plan_ok = false;
     hq_charged = charged;
     hq_order.clear();
     for (int pass = 1; pass >= 0; --pass)

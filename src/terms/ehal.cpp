@@ -492,6 +492,7 @@ void Nonbond::build_vdw_list()
 void Nonbond::build_hal_constants()
 {
     const auto n = static_cast<std::size_t>(natom);
+    hq_plan_ok = false;
     // Number the types present in order of first appearance (ptype holds
     // each atom's row of the pair tables).
     std::vector<int> local(nslot, -1);

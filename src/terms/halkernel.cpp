@@ -31,6 +31,57 @@ void add_pair(bool gradient, int j, double dx, double dy, double dz, double r2,
 
 namespace {
 
+#ifdef ZIN_ROW_AVX2
+__attribute__((target("avx2"))) void hal_many_avx2(int m, const double* r2, const double* pa,
+                                                  const double* pb, const double* pc,
+                                                  const double* pd, double* e, double* g)
+{
+    const __m256d one = _mm256_set1_pd(1.0), two = _mm256_set1_pd(2.0);
+    const __m256d m7 = _mm256_set1_pd(-7.0);
+    for (int t = 0; t < m; t += 4) {
+        const __m256d s = _mm256_loadu_pd(r2 + t);
+        const __m256d r = _mm256_sqrt_pd(s);
+        const __m256d r7 = _mm256_mul_pd(_mm256_mul_pd(_mm256_mul_pd(s, s), s), r);
+        const __m256d rho = _mm256_add_pd(_mm256_loadu_pd(pa + t), r7);
+        const __m256d tau = _mm256_add_pd(_mm256_loadu_pd(pb + t), r);
+        const __m256d inv = _mm256_div_pd(one, _mm256_mul_pd(_mm256_mul_pd(tau, rho), r));
+        const __m256d itau = _mm256_mul_pd(_mm256_mul_pd(rho, r), inv);
+        const __m256d irho = _mm256_mul_pd(_mm256_mul_pd(tau, r), inv);
+        const __m256d ir = _mm256_mul_pd(_mm256_mul_pd(tau, rho), inv);
+        const __m256d itau2 = _mm256_mul_pd(itau, itau);
+        const __m256d itau7 =
+            _mm256_mul_pd(_mm256_mul_pd(_mm256_mul_pd(itau2, itau2), itau2), itau);
+        const __m256d pdv = _mm256_loadu_pd(pd + t);
+        const __m256d a = _mm256_mul_pd(_mm256_loadu_pd(pc + t), itau7);
+        const __m256d bracket = _mm256_sub_pd(_mm256_mul_pd(pdv, irho), two);
+        const __m256d inner = _mm256_add_pd(
+            _mm256_mul_pd(itau, bracket),
+            _mm256_mul_pd(_mm256_mul_pd(_mm256_mul_pd(pdv, _mm256_mul_pd(r7, ir)), irho), irho));
+        const __m256d de = _mm256_mul_pd(_mm256_mul_pd(m7, a), inner);
+        _mm256_storeu_pd(g + t, _mm256_mul_pd(de, ir));
+        _mm256_storeu_pd(e + t, _mm256_mul_pd(a, bracket));
+    }
+}
+#endif
+
+}  // namespace
+
+void hal_many(int m, const double* r2, const double* pa, const double* pb, const double* pc,
+              const double* pd, double* e, double* g)
+{
+#ifdef ZIN_ROW_AVX2
+    if (rowkernel::has_avx2()) {
+        hal_many_avx2(m, r2, pa, pb, pc, pd, e, g);
+        return;
+    }
+#endif
+    for (int t = 0; t < m; ++t)
+        if (r2[t] > 0.0)
+            e[t] = pair_hal(r2[t], pa[t], pb[t], pc[t], pd[t], &g[t]);
+}
+
+namespace {
+
 void row_scalar(bool gradient, const double* x, const double* y, const double* z,
                 const int* ltype, const double* w, int j0, int n, double xi, double yi, double zi,
                 int row, const PairConst* pc, double cut2, double* gx, double* gy, double* gz,

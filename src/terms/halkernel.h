@@ -51,6 +51,15 @@ inline double pair_hal_at_zero(double pa, double pb, double pc, double pd)
     return pc * (itau2 * itau2 * itau2 * itau) * (pd / pa - 2.0);
 }
 
+// pair_hal for pairs t < m (m a multiple of 4) with r2[t] > 0, from the
+// constants pa .. pd of each, the energy into e[t] and (dE/dr)/r into g[t];
+// four at a time in lanes where the processor has AVX2, with the same
+// operations in the same order and no fused multiply-add, so each pair gets
+// pair_hal's numbers. Pairs whose r2 is not positive get numbers that mean
+// nothing.
+void hal_many(int m, const double* r2, const double* pa, const double* pb, const double* pc,
+              const double* pd, double* e, double* g);
+
 // One pair (row atom minus partner j: dx, dy, dz, r2 inside the cut-off) into
 // the sums, as the row loop takes it; two atoms on one spot add their energy
 // and no gradient.

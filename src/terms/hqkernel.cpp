@@ -6,10 +6,13 @@ namespace hqkernel {
 
 namespace {
 constexpr double kBuffer = 0.05;  // A added to every distance of the charge term
-}
 
-void pair_both(double r2, const halkernel::PairConst& p, double fiq, double& eh, double& gh,
-               double& eq, double& gq)
+// pair_both's arithmetic, for the loops to take in without a call. It is
+// only ever compiled into functions for the plain instruction set, so that
+// no multiply and add is fused.
+__attribute__((always_inline)) inline void both(double r2, const halkernel::PairConst& p,
+                                                double fiq, double& eh, double& gh, double& eq,
+                                                double& gq)
 {
     if (!(r2 > 0.0)) {
         eh = halkernel::pair_hal_at_zero(p.a, p.b, p.c, p.d);
@@ -41,42 +44,49 @@ void pair_both(double r2, const halkernel::PairConst& p, double fiq, double& eh,
     gq = 0.0 - eq * irb * ir;
 }
 
+}  // namespace
+
+void pair_both(double r2, const halkernel::PairConst& p, double fiq, double& eh, double& gh,
+               double& eq, double& gq)
+{
+    both(r2, p, fiq, eh, gh, eq, gq);
+}
+
 namespace {
 
-// One pair's two terms into the row sums and the partner's entries.
-inline void add_both(bool gradient, int j, double dx, double dy, double dz, double eh, double gh,
-                     double eq, double gq, const Arrays& o, RowSums& hal, RowSums& qq)
-{
-    hal.e += eh;
-    qq.e += eq;
-    if (gradient) {
-        const double hx = gh * dx, hy = gh * dy, hz = gh * dz;
-        const double qx = gq * dx, qy = gq * dy, qz = gq * dz;
-        hal.gx += hx;
-        hal.gy += hy;
-        hal.gz += hz;
-        qq.gx += qx;
-        qq.gy += qy;
-        qq.gz += qz;
-        o.gx[j] -= hx;
-        o.gy[j] -= hy;
-        o.gz[j] -= hz;
-        o.qgx[j] -= qx;
-        o.qgy[j] -= qy;
-        o.qgz[j] -= qz;
-        hal.vx += dx * (hx + qx);
-        hal.vy += dy * (hy + qy);
-        hal.vz += dz * (hz + qz);
-    } else {
-        o.eacc[j] += eh + eq;
+// Where the pairs' constants come from. TableSource looks each partner's up
+// (its type's 14-7 constants, its weight and charge) at every scan;
+// PlanSource reads them from per-pair arrays made once (a[p] .. f[p] for
+// partner base + p), already multiplied out as TableSource multiplies them,
+// so that both give every pair the same numbers.
+struct TableSource {
+    const int* ltype;
+    const halkernel::PairConst* prow;
+    const double* w;
+    const double* qw;
+    double fi;
+    const halkernel::PairConst& pc(int j) const { return prow[ltype[j]]; }
+    double weight(int j) const { return w[j]; }
+    double fiq(int j) const { return fi * qw[j]; }
+};
+
+struct PlanSource {
+    PlanRow p;
+    int base;
+    halkernel::PairConst pc(int j) const
+    {
+        const int k = j - base;
+        return {p.a[k], p.b[k], p.c[k], p.d[k]};
     }
-}
+    double weight(int j) const { return p.w[j - base]; }
+    double fiq(int j) const { return p.f[j - base]; }
+};
 
 // Partner j taken alone (the loop's tail, and groups of four that hold two
 // atoms on one spot).
-inline void one(bool gradient, const double* x, const double* y, const double* z,
-                const int* ltype, const double* w, const double* qw, int j, double xi, double yi,
-                double zi, double fi, const halkernel::PairConst* prow, double cut2,
+template <class Source>
+__attribute__((always_inline)) inline void one(bool gradient, const double* x, const double* y, const double* z,
+                const Source& src, int j, double xi, double yi, double zi, double cut2,
                 const Arrays& o, RowSums& hal, RowSums& qq)
 {
     const double dx = xi - x[j], dy = yi - y[j], dz = zi - z[j];
@@ -84,19 +94,21 @@ inline void one(bool gradient, const double* x, const double* y, const double* z
     if (!(r2 < cut2))
         return;
     double eh, gh, eq, gq;
-    pair_both(r2, prow[ltype[j]], fi * qw[j], eh, gh, eq, gq);
-    if (w[j] == 0.0)
+    both(r2, src.pc(j), src.fiq(j), eh, gh, eq, gq);
+    if (src.weight(j) == 0.0)
         eh = gh = 0.0;
     add_both(gradient, j, dx, dy, dz, eh, gh, eq, gq, o, hal, qq);
 }
 
-void row_scalar(bool gradient, const double* x, const double* y, const double* z,
-                const int* ltype, const double* w, const double* qw, int j0, int n, double xi,
-                double yi, double zi, double fi, const halkernel::PairConst* prow, double cut2,
+// Not taken into the four-lane code: its arithmetic stays unfused.
+template <class Source>
+__attribute__((noinline)) void row_scalar(bool gradient, const double* x, const double* y, const double* z,
+                const Source& from, int j0, int n, double xi, double yi, double zi, double cut2,
                 const Arrays& o, RowSums& hal, RowSums& qq)
 {
+    const Source src = from;
     for (int j = j0; j < n; ++j)
-        one(gradient, x, y, z, ltype, w, qw, j, xi, yi, zi, fi, prow, cut2, o, hal, qq);
+        one(gradient, x, y, z, src, j, xi, yi, zi, cut2, o, hal, qq);
 }
 
 #ifdef ZIN_ROW_AVX2
@@ -127,20 +139,65 @@ __attribute__((target("avx2,fma"), always_inline)) inline void pairs4(const doub
     v = _mm256_unpackhi_pd(l01, l13);  // v0 v1 v2 v3
 }
 
+// The constants of partners j .. j + 3: a and b, c and d, the weights and
+// the charge factors (fi q).
+__attribute__((target("avx2,fma"), always_inline)) inline void ab4(const TableSource& s, int j,
+                                                                 __m256d& pa, __m256d& pb)
+{
+    const int* lt = s.ltype + j;
+    pairs4(&s.prow[lt[0]].a, &s.prow[lt[1]].a, &s.prow[lt[2]].a, &s.prow[lt[3]].a, pa, pb);
+}
+__attribute__((target("avx2,fma"), always_inline)) inline void cd4(const TableSource& s, int j,
+                                                                 __m256d& pc, __m256d& pd)
+{
+    const int* lt = s.ltype + j;
+    pairs4(&s.prow[lt[0]].c, &s.prow[lt[1]].c, &s.prow[lt[2]].c, &s.prow[lt[3]].c, pc, pd);
+}
+__attribute__((target("avx2,fma"), always_inline)) inline __m256d w4(const TableSource& s, int j)
+{
+    return _mm256_loadu_pd(s.w + j);
+}
+__attribute__((target("avx2,fma"), always_inline)) inline __m256d fiq4(const TableSource& s,
+                                                                     int j, __m256d vfi)
+{
+    return _mm256_mul_pd(vfi, _mm256_loadu_pd(s.qw + j));
+}
+__attribute__((target("avx2,fma"), always_inline)) inline void ab4(const PlanSource& s, int j,
+                                                                 __m256d& pa, __m256d& pb)
+{
+    pa = _mm256_loadu_pd(s.p.a + (j - s.base));
+    pb = _mm256_loadu_pd(s.p.b + (j - s.base));
+}
+__attribute__((target("avx2,fma"), always_inline)) inline void cd4(const PlanSource& s, int j,
+                                                                 __m256d& pc, __m256d& pd)
+{
+    pc = _mm256_loadu_pd(s.p.c + (j - s.base));
+    pd = _mm256_loadu_pd(s.p.d + (j - s.base));
+}
+__attribute__((target("avx2,fma"), always_inline)) inline __m256d w4(const PlanSource& s, int j)
+{
+    return _mm256_loadu_pd(s.p.w + (j - s.base));
+}
+__attribute__((target("avx2,fma"), always_inline)) inline __m256d fiq4(const PlanSource& s,
+                                                                     int j, __m256d /*vfi*/)
+{
+    return _mm256_loadu_pd(s.p.f + (j - s.base));
+}
+
 // Partners j .. j + 4 * groups - 1 (groups at most kBlock / 4); false, with
 // nothing added, when two atoms on one spot are among them. Without Charges
 // (a row atom without charge) the charge term, which adds nothing, is not
 // computed.
-template <bool Charges>
+template <bool Charges, class Source>
 __attribute__((target("avx2,fma"))) bool block_avx2(bool gradient, const double* x, const double* y,
-                                               const double* z, const int* ltype,
-                                               const double* w, const double* qw, int j,
+                                               const double* z, const Source& from, int j,
                                                int groups, __m256d vxi, __m256d vyi,
-                                               __m256d vzi, __m256d vfi, __m256d vcut,
-                                               const halkernel::PairConst* prow, Block& b,
+                                               __m256d vzi, __m256d vfi, __m256d vcut, Block& b,
                                                const Arrays& o, rowkernel::Avx2Sums& sh,
                                                rowkernel::Avx2Sums& sq)
 {
+    // A copy of its own, which the stores into the arrays cannot touch.
+    const Source src = from;
     const int m = 4 * groups;
     const __m256d zero = _mm256_setzero_pd();
     __m256d spot = zero;
@@ -160,11 +217,9 @@ __attribute__((target("avx2,fma"))) bool block_avx2(bool gradient, const double*
     if (_mm256_movemask_pd(spot))
         return false;
     const __m256d one = _mm256_set1_pd(1.0), vbuf = _mm256_set1_pd(kBuffer);
-    const int* lt = ltype + j;
     for (int k = 0; k < m; k += 4) {
         __m256d pa, pb;
-        pairs4(&prow[lt[k]].a, &prow[lt[k + 1]].a, &prow[lt[k + 2]].a, &prow[lt[k + 3]].a, pa,
-               pb);
+        ab4(src, j + k, pa, pb);
         const __m256d r = _mm256_load_pd(b.r + k);
         const __m256d r2 = _mm256_load_pd(b.r2 + k);
         const __m256d r4 = _mm256_mul_pd(r2, r2);
@@ -187,11 +242,10 @@ __attribute__((target("avx2,fma"))) bool block_avx2(bool gradient, const double*
     const __m256d two = _mm256_set1_pd(2.0), m7 = _mm256_set1_pd(-7.0);
     for (int k = 0; k < m; k += 4) {
         __m256d pcc, pd;
-        pairs4(&prow[lt[k]].c, &prow[lt[k + 1]].c, &prow[lt[k + 2]].c, &prow[lt[k + 3]].c, pcc,
-               pd);
+        cd4(src, j + k, pcc, pd);
         const __m256d inside = _mm256_cmp_pd(_mm256_load_pd(b.r2 + k), vcut, _CMP_LT_OQ);
         const __m256d takeh =
-            _mm256_and_pd(inside, _mm256_cmp_pd(_mm256_loadu_pd(w + j + k), zero, _CMP_NEQ_OQ));
+            _mm256_and_pd(inside, _mm256_cmp_pd(w4(src, j + k), zero, _CMP_NEQ_OQ));
         const __m256d itau = _mm256_load_pd(b.itau + k);
         const __m256d irho = _mm256_load_pd(b.irho + k);
 
@@ -205,8 +259,7 @@ __attribute__((target("avx2,fma"))) bool block_avx2(bool gradient, const double*
         __m256d irb = zero, eq = zero;
         if (Charges) {
             irb = _mm256_load_pd(b.irb + k);
-            eq = _mm256_and_pd(
-                _mm256_mul_pd(_mm256_mul_pd(vfi, _mm256_loadu_pd(qw + j + k)), irb), inside);
+            eq = _mm256_and_pd(_mm256_mul_pd(fiq4(src, j + k, vfi), irb), inside);
             sq.e = _mm256_add_pd(sq.e, eq);
         }
         if (gradient) {
@@ -255,13 +308,12 @@ __attribute__((target("avx2,fma"))) bool block_avx2(bool gradient, const double*
     }
     return true;
 }
-
+template <class Source>
 __attribute__((target("avx2,fma"))) void row_avx2(bool gradient, const double* x, const double* y,
-                                             const double* z, const int* ltype, const double* w,
-                                             const double* qw, int j0, int n, double xi,
-                                             double yi, double zi, double fi,
-                                             const halkernel::PairConst* prow, double cut2,
-                                             const Arrays& o, RowSums& hal, RowSums& qq)
+                                             const double* z, const Source& src, int j0, int n,
+                                             double xi, double yi, double zi, double fi,
+                                             double cut2, const Arrays& o, RowSums& hal,
+                                             RowSums& qq, bool tail = true)
 {
     const __m256d vxi = _mm256_set1_pd(xi), vyi = _mm256_set1_pd(yi), vzi = _mm256_set1_pd(zi);
     const __m256d vcut = _mm256_set1_pd(cut2), vfi = _mm256_set1_pd(fi);
@@ -274,18 +326,24 @@ __attribute__((target("avx2,fma"))) void row_avx2(bool gradient, const double* x
         const int groups = std::min(kBlock, n - j) / 4;
         // Two atoms on one spot: the block pair by pair.
         const bool done =
-            fi != 0.0 ? block_avx2<true>(gradient, x, y, z, ltype, w, qw, j, groups, vxi, vyi,
-                                         vzi, vfi, vcut, prow, b, o, sh, sq)
-                      : block_avx2<false>(gradient, x, y, z, ltype, w, qw, j, groups, vxi, vyi,
-                                          vzi, vfi, vcut, prow, b, o, sh, sq);
+            fi != 0.0
+                ? block_avx2<true>(gradient, x, y, z, src, j, groups, vxi, vyi, vzi, vfi, vcut,
+                                   b, o, sh, sq)
+                : block_avx2<false>(gradient, x, y, z, src, j, groups, vxi, vyi, vzi, vfi, vcut,
+                                    b, o, sh, sq);
         if (!done)
-            row_scalar(gradient, x, y, z, ltype, w, qw, j, j + 4 * groups, xi, yi, zi, fi, prow,
-                       cut2, o, hal, qq);
+            row_scalar(gradient, x, y, z, src, j, j + 4 * groups, xi, yi, zi, cut2, o, hal, qq);
         j += 4 * groups;
     }
-    rowkernel::add_lanes(gradient, sh, hal);
-    rowkernel::add_lanes(gradient, sq, qq);
-    row_scalar(gradient, x, y, z, ltype, w, qw, j, n, xi, yi, zi, fi, prow, cut2, o, hal, qq);
+    // Lanes that took no pair hold +0, and a sum begun at +0 is never -0,
+    // so adding them would change nothing.
+    if (j > j0) {
+        rowkernel::add_lanes(gradient, sh, hal);
+        if (fi != 0.0)
+            rowkernel::add_lanes(gradient, sq, qq);
+    }
+    if (tail && j < n)
+        row_scalar(gradient, x, y, z, src, j, n, xi, yi, zi, cut2, o, hal, qq);
 }
 #endif
 
@@ -296,15 +354,98 @@ void row(bool gradient, const double* x, const double* y, const double* z, const
          double fi, int row, const halkernel::PairConst* pc, double cut2, const Arrays& out,
          RowSums& hal, RowSums& qq)
 {
-    const halkernel::PairConst* prow = pc + row;
+    const TableSource src{ltype, pc + row, w, qw, fi};
 #ifdef ZIN_ROW_AVX2
     if (rowkernel::has_avx2_fma()) {
-        row_avx2(gradient, x, y, z, ltype, w, qw, j0, n, xi, yi, zi, fi, prow, cut2, out, hal,
-                 qq);
+        row_avx2(gradient, x, y, z, src, j0, n, xi, yi, zi, fi, cut2, out, hal, qq);
         return;
     }
 #endif
-    row_scalar(gradient, x, y, z, ltype, w, qw, j0, n, xi, yi, zi, fi, prow, cut2, out, hal, qq);
+    row_scalar(gradient, x, y, z, src, j0, n, xi, yi, zi, cut2, out, hal, qq);
+}
+
+bool planned_rows()
+{
+#ifdef ZIN_ROW_AVX2
+    return rowkernel::has_avx2_fma();
+#else
+    return false;
+#endif
+}
+
+void planned_row(const double* x, const double* y, const double* z, const PlanRow& p, int j0,
+                 int n, double xi, double yi, double zi, double fi, double cut2,
+                 const Arrays& out, RowSums& hal, RowSums& qq, bool tail)
+{
+    const PlanSource src{p, j0};
+#ifdef ZIN_ROW_AVX2
+    row_avx2(true, x, y, z, src, j0, n, xi, yi, zi, fi, cut2, out, hal, qq, tail);
+#else
+    if (tail)
+        row_scalar(true, x, y, z, src, j0, n, xi, yi, zi, cut2, out, hal, qq);
+#endif
+}
+
+#ifdef ZIN_ROW_AVX2
+namespace {
+// both() four pairs at a time: the same operations in the same order, in
+// lanes, with no fused multiply-add (the target has none).
+__attribute__((target("avx2"))) void both_many_avx2(int m, const double* r2, const double* pa,
+                                                   const double* pb, const double* pc,
+                                                   const double* pd, const double* fiq,
+                                                   double* eh, double* gh, double* eq,
+                                                   double* gq)
+{
+    const __m256d one = _mm256_set1_pd(1.0), two = _mm256_set1_pd(2.0);
+    const __m256d m7 = _mm256_set1_pd(-7.0), vbuf = _mm256_set1_pd(kBuffer);
+    const __m256d zero = _mm256_setzero_pd();
+    for (int t = 0; t < m; t += 4) {
+        const __m256d s = _mm256_loadu_pd(r2 + t);
+        const __m256d r = _mm256_sqrt_pd(s);
+        const __m256d r7 = _mm256_mul_pd(_mm256_mul_pd(_mm256_mul_pd(s, s), s), r);
+        const __m256d rho = _mm256_add_pd(_mm256_loadu_pd(pa + t), r7);
+        const __m256d tau = _mm256_add_pd(_mm256_loadu_pd(pb + t), r);
+        const __m256d rb = _mm256_add_pd(r, vbuf);
+        const __m256d trr = _mm256_mul_pd(_mm256_mul_pd(tau, rho), r);
+        const __m256d inv = _mm256_div_pd(one, _mm256_mul_pd(trr, rb));
+        const __m256d ih = _mm256_mul_pd(rb, inv);
+        const __m256d itau = _mm256_mul_pd(_mm256_mul_pd(rho, r), ih);
+        const __m256d irho = _mm256_mul_pd(_mm256_mul_pd(tau, r), ih);
+        const __m256d ir = _mm256_mul_pd(_mm256_mul_pd(tau, rho), ih);
+        const __m256d irb = _mm256_mul_pd(trr, inv);
+        const __m256d itau2 = _mm256_mul_pd(itau, itau);
+        const __m256d itau7 =
+            _mm256_mul_pd(_mm256_mul_pd(_mm256_mul_pd(itau2, itau2), itau2), itau);
+        const __m256d pdv = _mm256_loadu_pd(pd + t);
+        const __m256d a = _mm256_mul_pd(_mm256_loadu_pd(pc + t), itau7);
+        const __m256d bracket = _mm256_sub_pd(_mm256_mul_pd(pdv, irho), two);
+        _mm256_storeu_pd(eh + t, _mm256_mul_pd(a, bracket));
+        const __m256d inner = _mm256_add_pd(
+            _mm256_mul_pd(itau, bracket),
+            _mm256_mul_pd(_mm256_mul_pd(_mm256_mul_pd(pdv, _mm256_mul_pd(r7, ir)), irho), irho));
+        const __m256d de = _mm256_mul_pd(_mm256_mul_pd(m7, a), inner);
+        _mm256_storeu_pd(gh + t, _mm256_mul_pd(de, ir));
+        const __m256d e = _mm256_mul_pd(_mm256_loadu_pd(fiq + t), irb);
+        _mm256_storeu_pd(eq + t, e);
+        _mm256_storeu_pd(gq + t, _mm256_sub_pd(zero, _mm256_mul_pd(_mm256_mul_pd(e, irb), ir)));
+    }
+}
+}  // namespace
+#endif
+
+void both_many(int m, const double* r2, const double* pa, const double* pb, const double* pc,
+               const double* pd, const double* fiq, double* eh, double* gh, double* eq,
+               double* gq)
+{
+#ifdef ZIN_ROW_AVX2
+    if (rowkernel::has_avx2()) {
+        both_many_avx2(m, r2, pa, pb, pc, pd, fiq, eh, gh, eq, gq);
+        return;
+    }
+#endif
+    for (int t = 0; t < m; ++t)
+        if (r2[t] > 0.0)
+            both(r2[t], {pa[t], pb[t], pc[t], pd[t]}, fiq[t], eh[t], gh[t], eq[t], gq[t]);
 }
 
 }  // namespace hqkernel

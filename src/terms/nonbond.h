@@ -69,6 +69,11 @@ public:
     // other than 1 gives the same bits.
     int threads = 0;
 
+    // Structures of at most this many atoms take the joint 14-7 and charge
+    // scan's gradient from a plan of their pairs made once per calculation
+    // (the bits the tables give; six numbers a pair).
+    int plan_max_atoms = 256;
+
     // ---- MMFF94 buffered 14-7 van der Waals (evdw/e14, devdw/de14)
     void ehal();
     void ehal1();
@@ -385,4 +390,29 @@ private:
     std::vector<int> hq_hpart_first, hq_hpart, hq_qpart_first, hq_qpart;
     std::vector<char> hq_hpart14, hq_qpart14;
     void make_joint_order(const std::vector<char>& charged);
+    // The joint scan of a small structure in gradient mode: every row's
+    // partners in the scan's order with their constants gathered once
+    // (hqkernel::PlanRow: six arrays of hq_plan_pairs, row i's partners from
+    // hq_plan_row[i]), and the 1-4 partners of the 14-7 term with their
+    // constants, so that a scan marks nothing and looks nothing up. Made for
+    // the charges hq_plan_q (by the scan's order) and the factors beside
+    // them; hq_plan_ok is cleared whenever the tables or partners are made
+    // again.
+    bool hq_plan_ok = false;
+    double hq_plan_fcc = 0.0, hq_plan_s14 = 0.0;
+    std::vector<double> hq_plan_q;
+    std::size_t hq_plan_pairs = 0;
+    std::vector<std::size_t> hq_plan_row;
+    std::vector<double> hq_plan;
+    std::vector<int> hq_plan14_first, hq_plan14;
+    std::vector<halkernel::PairConst> hq_plan14_pc;
+    // The pairs the rows take one at a time (past a row's last group of
+    // four, rows in order), then the 1-4 pairs, each list with its row and
+    // partner atoms and constants (hq_tail: a, b, c, d, w, f of hq_tail_n,
+    // a multiple of 4; hq_t14: a, b, c, d of hq_t14_n), and the scratch of
+    // a scan: distances, r2 and the pairs' energies and gradients.
+    int hq_tail_n = 0, hq_t14_n = 0;
+    std::vector<int> hq_tail_i, hq_tail_j, hq_t14_i;
+    std::vector<double> hq_tail, hq_tail_s, hq_t14, hq_t14_s;
+    void make_joint_plan(const std::vector<double>& q, double fcc, double scale14);
 };

@@ -560,6 +560,47 @@ TEST(NonbondHal, JointScanWithTheChargesGivesEachTermsOwnSums)
     }
 }
 
+// A small structure's joint gradient comes from a plan of its pairs made
+// once; it gives the tables' bits, also after a charge changes (the plan is
+// made again) and with two atoms on one spot.
+TEST(NonbondHal, JointScanFromThePlanGivesTheTablesBits)
+{
+    for (bool same_spot : {false, true}) {
+        NonbondFixture s;
+        load_nma_dimer(s);
+        if (same_spot) {
+            const int k = s.atom->get_natom() / 2 + 3;
+            s.atom->make_atom("C", s.atom->get_x(k), s.atom->get_y(k), s.atom->get_z(k));
+            s.atom->set_type(s.atom->get_natom() - 1, 1);
+        }
+        const int n = s.atom->get_natom();
+        s.make(7);
+        s.nb->kvdw();
+        s.ff->chgscale = 0.75;
+        // Some atoms without charge, so that rows have both kinds of partner.
+        for (int i = 0; i < n; ++i)
+            s.atom->set_charge(i, i % 3 == 0 ? 0.0 : 0.04 * ((i * 5) % 13) - 0.22);
+        for (int step = 0; step < 2; ++step) {
+            if (step == 1)
+                s.atom->set_charge(4, 0.31);
+            SCOPED_TRACE(testing::Message() << "same spot " << same_spot << ", step " << step);
+            s.nb->plan_max_atoms = 256;
+            const TwoTerms planned = two_terms(s, true);
+            const TwoTerms again = two_terms(s, true);
+            s.nb->plan_max_atoms = 0;
+            const TwoTerms tables = two_terms(s, true);
+            ASSERT_NE(tables.e14, 0.0);
+            for (const TwoTerms* r : {&planned, &again}) {
+                EXPECT_EQ(r->evdw, tables.evdw);
+                EXPECT_EQ(r->e14, tables.e14);
+                EXPECT_EQ(r->eu, tables.eu);
+                EXPECT_EQ(r->g, tables.g);
+                EXPECT_EQ(r->vir, tables.vir);
+            }
+        }
+    }
+}
+
 TEST(NonbondHal, JointScanThreadsGiveTheSameBits)
 {
     NonbondFixture s;
