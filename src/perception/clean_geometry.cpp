@@ -423,6 +423,35 @@ double sp3_angle(int z, int nb)
     return 109.47;
 }
 
+// The angle at a tetrahedral carbon, nitrogen or oxygen between two of its
+// neighbours outside small rings, as MMFF94's minimised structures have it:
+// wider between heavy atoms, narrower between hydrogens (a methyl's H-C-H
+// 107.7 and H-C-C 111.2, a methylene's C-C-C 112.0, H-C-H 106.9 and H-C-C
+// 109.3, an ether's C-O-C 111.5). `hydrogens` counts the centre's
+// hydrogens, `pairH` those of the two neighbours (0, 1 or 2); 0 for a
+// centre this does not cover.
+double sp3_pair_angle(int z, int nb, int hydrogens, int pairH)
+{
+    if (z == 6 && nb == 4) {
+        switch (hydrogens) {
+        case 3: return pairH == 2 ? 107.7 : 111.2;
+        case 2: return pairH == 2 ? 106.9 : pairH == 1 ? 109.3 : 112.0;
+        case 1: return pairH == 1 ? 108.1 : 110.8;
+        default: return 0.0;
+        }
+    }
+    if (z == 7 && nb == 3) {
+        switch (hydrogens) {
+        case 2: return pairH == 2 ? 106.4 : 110.3;
+        case 1: return pairH == 1 ? 109.0 : 111.5;
+        default: return 110.8;
+        }
+    }
+    if (z == 8 && nb == 2)
+        return pairH == 0 ? 111.5 : pairH == 1 ? 107.9 : 104.5;
+    return 0.0;
+}
+
 struct Pair {
     int i, j;
     double r0;
@@ -534,11 +563,21 @@ Terms build_terms(const Atom& a, const std::vector<CentreTarget>& centres,
             const double base = c.hyb == 2 ? 120.0
                 : (c.lonePairConjugated && c.z == 8) ? 117.0
                                                       : sp3_angle(c.z, nb);
+            int hydrogens = 0;
+            for (const Nbr& b : c.nbr)
+                hydrogens += s[b.atom].z == 1 ? 1 : 0;
             for (int u = 0; u < nb; ++u)
                 for (int v = u + 1; v < nb; ++v) {
                     const std::vector<int> ring = ring_path(s, c.nbr[u].atom, j, c.nbr[v].atom);
                     const int size = static_cast<int>(ring.size());
                     double th = base;
+                    if (c.hyb == 3 && !c.lonePairConjugated) {
+                        const int hu = s[c.nbr[u].atom].z == 1 ? 1 : 0;
+                        const int hv = s[c.nbr[v].atom].z == 1 ? 1 : 0;
+                        const double wanted = sp3_pair_angle(c.z, nb, hydrogens, hu + hv);
+                        if (wanted > 0.0)
+                            th = wanted;
+                    }
                     // A sulfonamide nitrogen: wide between its heavy atoms.
                     if (c.sulfonylN)
                         th = s[c.nbr[u].atom].z > 1 && s[c.nbr[v].atom].z > 1 ? 119.0 : 111.0;
@@ -568,7 +607,10 @@ Terms build_terms(const Atom& a, const std::vector<CentreTarget>& centres,
             t.flats.push_back({j, c.nbr[0].atom, c.nbr[1].atom, c.nbr[2].atom, 40.0});
     }
     // Flat double bonds, aromatic bonds and amide bonds: each outer pair in
-    // the plane of the bond.
+    // the plane of the bond. Other single bonds between two trigonal atoms
+    // (aryl ketones and amides, anilines, enones, styrenes) lean toward
+    // flat more softly, as their conjugation holds them in MMFF94: the
+    // torsions start near one of their minima instead of anywhere.
     for (int j = 0; j < n; ++j)
         for (const Nbr& b : s[j].nbr) {
             const int k = b.atom;
@@ -577,12 +619,14 @@ Terms build_terms(const Atom& a, const std::vector<CentreTarget>& centres,
             const bool amide = b.order == 1
                 && ((s[j].z == 7 && s[k].z == 6) || (s[j].z == 6 && s[k].z == 7))
                 && !s[j].pi && !s[k].pi;
-            if (!(b.order == 2 || (s[j].pi && s[k].pi) || amide))
+            const bool held = b.order == 2 || (s[j].pi && s[k].pi);
+            const double k0 = held ? 20.0 : amide ? 5.0 : b.order == 1 ? 0.5 : 0.0;
+            if (k0 <= 0.0)
                 continue;
             for (const Nbr& x : s[j].nbr)
                 for (const Nbr& y : s[k].nbr)
                     if (x.atom != k && y.atom != j && x.atom != y.atom)
-                        t.flats.push_back({j, x.atom, k, y.atom, amide ? 5.0 : 20.0});
+                        t.flats.push_back({j, x.atom, k, y.atom, k0});
         }
     // Wanted cis/trans double bonds: the outer atoms at the distance of the
     // flat model.
@@ -619,7 +663,8 @@ Terms build_terms(const Atom& a, const std::vector<CentreTarget>& centres,
     }
     // Single bonds between tetrahedral atoms outside small rings are
     // staggered: every pair of outer atoms at least as far apart as at a
-    // dihedral of 50 degrees, which no eclipsed pair is.
+    // dihedral of 60 degrees, so that the three pairs of each side sit
+    // near the gauche and anti dihedrals of MMFF94's minima.
     auto bond_length = [&](int p, int q) {
         for (size_t u = 0; u < s[p].nbr.size(); ++u)
             if (s[p].nbr[u].atom == q)
@@ -658,9 +703,9 @@ Terms build_terms(const Atom& a, const std::vector<CentreTarget>& centres,
                     const double s2 = std::sqrt(std::max(0.0, 1.0 - c2 * c2));
                     const double rij = bond_length(i, j), rkl = bond_length(k, l);
                     const Vec3 pi(rij * c1, rij * s1, 0.0);
-                    const Vec3 pl(rjk - rkl * c2, rkl * s2 * std::cos(50.0 * kDeg),
-                                  rkl * s2 * std::sin(50.0 * kDeg));
-                    t.staggered.push_back({i, l, (pl - pi).norm(), 5.0});
+                    const Vec3 pl(rjk - rkl * c2, rkl * s2 * std::cos(60.0 * kDeg),
+                                  rkl * s2 * std::sin(60.0 * kDeg));
+                    t.staggered.push_back({i, l, (pl - pi).norm(), 20.0});
                 }
         }
     // Everything else is only kept apart.
