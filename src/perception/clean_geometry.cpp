@@ -458,6 +458,10 @@ struct Pair {
     double k;
 };
 
+// The weight of the flat terms of conjugated single bonds that are neither
+// aromatic nor amide bonds (the others weigh 5 and more).
+constexpr double kSoftFlat = 0.5;
+
 struct Flat {  // four atoms kept in one plane
     int p0, a, b, c;
     double k;
@@ -620,7 +624,7 @@ Terms build_terms(const Atom& a, const std::vector<CentreTarget>& centres,
                 && ((s[j].z == 7 && s[k].z == 6) || (s[j].z == 6 && s[k].z == 7))
                 && !s[j].pi && !s[k].pi;
             const bool held = b.order == 2 || (s[j].pi && s[k].pi);
-            const double k0 = held ? 20.0 : amide ? 5.0 : b.order == 1 ? 0.5 : 0.0;
+            const double k0 = held ? 20.0 : amide ? 5.0 : b.order == 1 ? kSoftFlat : 0.0;
             if (k0 <= 0.0)
                 continue;
             for (const Nbr& x : s[j].nbr)
@@ -1029,11 +1033,12 @@ double minimise(const Terms& t, std::vector<double>& xv)
         // A force of 0.01 leaves bonds some 1e-4 A and the softest terms
         // some 1e-3 A from their least strain. The one-sided staggering
         // pulls take hundreds of steps to settle that close, so a force of
-        // 0.1 (bonds some 1e-3 A off) is enough once the steps have become
-        // small: a soft term still far from its least strain, such as a
-        // linear angle a few degrees bent, keeps taking long ones.
+        // 0.3 (bonds some 1e-3 A off; the force field's minimisation that
+        // follows takes them the rest of the way) is enough once the steps
+        // have become small: a soft term still far from its least strain,
+        // such as a linear angle a few degrees bent, keeps taking long ones.
         const double gmax = max_abs(g, dim);
-        if (gmax < 1e-2 || (gmax < 1e-1 && lastMove < kSettled))
+        if (gmax < 1e-2 || (gmax < 0.3 && lastMove < kSettled))
             break;
         // Two-loop recursion.
         std::copy(g, g + dim, dir);
@@ -1161,7 +1166,17 @@ double clean_geometry(Atom& atom, const std::vector<CentreTarget>& centres,
         x[3 * i + 2] = atom.get_z(i);
     }
     place_trigonal_ends(atom, x);
-    const double strain = minimise(t, x);
+    // The strain a caller weighs its starts by leaves out the soft leaning
+    // of conjugated single bonds toward flat: crowding (an ortho-substituted
+    // aryl amide) keeps it short of flat in every start, and no tangle shows
+    // in it.
+    double strain = minimise(t, x);
+    for (const Flat& f : t.flats)
+        if (f.k <= kSoftFlat) {
+            const double v = volume(x.data(), f.p0, f.a, f.b, f.c).v;
+            strain -= f.k * v * v;
+        }
+    strain = std::max(strain, 0.0);
     std::vector<double> xs(n), ys(n), zs(n);
     for (int i = 0; i < n; ++i) {
         xs[i] = x[3 * i];
