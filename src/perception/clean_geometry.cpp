@@ -478,6 +478,9 @@ struct Terms {
     std::vector<Sense> senses;
     std::vector<Pair> repulsive;  // only pushed apart
     std::vector<Pair> staggered;  // 1-4 pairs across sp3-sp3 bonds, only pushed apart
+    // The same pairs at the looser bound (50 degrees, weight 5) that weighs
+    // a start's strain.
+    std::vector<Pair> staggeredWeighed;
 };
 
 Terms build_terms(const Atom& a, const std::vector<CentreTarget>& centres,
@@ -710,6 +713,9 @@ Terms build_terms(const Atom& a, const std::vector<CentreTarget>& centres,
                     const Vec3 pl(rjk - rkl * c2, rkl * s2 * std::cos(60.0 * kDeg),
                                   rkl * s2 * std::sin(60.0 * kDeg));
                     t.staggered.push_back({i, l, (pl - pi).norm(), 20.0});
+                    const Vec3 pw(rjk - rkl * c2, rkl * s2 * std::cos(50.0 * kDeg),
+                                  rkl * s2 * std::sin(50.0 * kDeg));
+                    t.staggeredWeighed.push_back({i, l, (pw - pi).norm(), 5.0});
                 }
         }
     // Everything else is only kept apart.
@@ -1176,6 +1182,13 @@ double clean_geometry(Atom& atom, const std::vector<CentreTarget>& centres,
             const double v = volume(x.data(), f.p0, f.a, f.b, f.c).v;
             strain -= f.k * v * v;
         }
+    {
+        std::vector<double> g(x.size());
+        double held = 0.0, weighed = 0.0;
+        add_pair_terms<true>(t.staggered, x.data(), g.data(), held);
+        add_pair_terms<true>(t.staggeredWeighed, x.data(), g.data(), weighed);
+        strain += weighed - held;
+    }
     strain = std::max(strain, 0.0);
     std::vector<double> xs(n), ys(n), zs(n);
     for (int i = 0; i < n; ++i) {
