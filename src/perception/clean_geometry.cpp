@@ -423,11 +423,44 @@ double sp3_angle(int z, int nb)
     return 109.47;
 }
 
+// The angle at a tetrahedral carbon, nitrogen or oxygen between two of its
+// neighbours outside small rings, as MMFF94's minimised structures have it:
+// wider between heavy atoms, narrower between hydrogens (a methyl's H-C-H
+// 107.7 and H-C-C 111.2, a methylene's C-C-C 112.0, H-C-H 106.9 and H-C-C
+// 109.3, an ether's C-O-C 111.5). `hydrogens` counts the centre's
+// hydrogens, `pairH` those of the two neighbours (0, 1 or 2); 0 for a
+// centre this does not cover.
+double sp3_pair_angle(int z, int nb, int hydrogens, int pairH)
+{
+    if (z == 6 && nb == 4) {
+        switch (hydrogens) {
+        case 3: return pairH == 2 ? 107.7 : 111.2;
+        case 2: return pairH == 2 ? 106.9 : pairH == 1 ? 109.3 : 112.0;
+        case 1: return pairH == 1 ? 108.1 : 110.8;
+        default: return 0.0;
+        }
+    }
+    if (z == 7 && nb == 3) {
+        switch (hydrogens) {
+        case 2: return pairH == 2 ? 106.4 : 110.3;
+        case 1: return pairH == 1 ? 109.0 : 111.5;
+        default: return 110.8;
+        }
+    }
+    if (z == 8 && nb == 2)
+        return pairH == 0 ? 111.5 : pairH == 1 ? 107.9 : 104.5;
+    return 0.0;
+}
+
 struct Pair {
     int i, j;
     double r0;
     double k;
 };
+
+// The weight of the flat terms of conjugated single bonds that are neither
+// aromatic nor amide bonds (the others weigh 5 and more).
+constexpr double kSoftFlat = 0.5;
 
 struct Flat {  // four atoms kept in one plane
     int p0, a, b, c;
@@ -445,6 +478,9 @@ struct Terms {
     std::vector<Sense> senses;
     std::vector<Pair> repulsive;  // only pushed apart
     std::vector<Pair> staggered;  // 1-4 pairs across sp3-sp3 bonds, only pushed apart
+    // The same pairs at the looser bound (50 degrees, weight 5) that weighs
+    // a start's strain.
+    std::vector<Pair> staggeredWeighed;
 };
 
 Terms build_terms(const Atom& a, const std::vector<CentreTarget>& centres,
@@ -534,11 +570,21 @@ Terms build_terms(const Atom& a, const std::vector<CentreTarget>& centres,
             const double base = c.hyb == 2 ? 120.0
                 : (c.lonePairConjugated && c.z == 8) ? 117.0
                                                       : sp3_angle(c.z, nb);
+            int hydrogens = 0;
+            for (const Nbr& b : c.nbr)
+                hydrogens += s[b.atom].z == 1 ? 1 : 0;
             for (int u = 0; u < nb; ++u)
                 for (int v = u + 1; v < nb; ++v) {
                     const std::vector<int> ring = ring_path(s, c.nbr[u].atom, j, c.nbr[v].atom);
                     const int size = static_cast<int>(ring.size());
                     double th = base;
+                    if (c.hyb == 3 && !c.lonePairConjugated) {
+                        const int hu = s[c.nbr[u].atom].z == 1 ? 1 : 0;
+                        const int hv = s[c.nbr[v].atom].z == 1 ? 1 : 0;
+                        const double wanted = sp3_pair_angle(c.z, nb, hydrogens, hu + hv);
+                        if (wanted > 0.0)
+                            th = wanted;
+                    }
                     // A sulfonamide nitrogen: wide between its heavy atoms.
                     if (c.sulfonylN)
                         th = s[c.nbr[u].atom].z > 1 && s[c.nbr[v].atom].z > 1 ? 119.0 : 111.0;
@@ -568,7 +614,10 @@ Terms build_terms(const Atom& a, const std::vector<CentreTarget>& centres,
             t.flats.push_back({j, c.nbr[0].atom, c.nbr[1].atom, c.nbr[2].atom, 40.0});
     }
     // Flat double bonds, aromatic bonds and amide bonds: each outer pair in
-    // the plane of the bond.
+    // the plane of the bond. Other single bonds between two trigonal atoms
+    // (aryl ketones and amides, anilines, enones, styrenes) lean toward
+    // flat more softly, as their conjugation holds them in MMFF94: the
+    // torsions start near one of their minima instead of anywhere.
     for (int j = 0; j < n; ++j)
         for (const Nbr& b : s[j].nbr) {
             const int k = b.atom;
@@ -577,12 +626,14 @@ Terms build_terms(const Atom& a, const std::vector<CentreTarget>& centres,
             const bool amide = b.order == 1
                 && ((s[j].z == 7 && s[k].z == 6) || (s[j].z == 6 && s[k].z == 7))
                 && !s[j].pi && !s[k].pi;
-            if (!(b.order == 2 || (s[j].pi && s[k].pi) || amide))
+            const bool held = b.order == 2 || (s[j].pi && s[k].pi);
+            const double k0 = held ? 20.0 : amide ? 5.0 : b.order == 1 ? kSoftFlat : 0.0;
+            if (k0 <= 0.0)
                 continue;
             for (const Nbr& x : s[j].nbr)
                 for (const Nbr& y : s[k].nbr)
                     if (x.atom != k && y.atom != j && x.atom != y.atom)
-                        t.flats.push_back({j, x.atom, k, y.atom, amide ? 5.0 : 20.0});
+                        t.flats.push_back({j, x.atom, k, y.atom, k0});
         }
     // Wanted cis/trans double bonds: the outer atoms at the distance of the
     // flat model.
@@ -619,7 +670,8 @@ Terms build_terms(const Atom& a, const std::vector<CentreTarget>& centres,
     }
     // Single bonds between tetrahedral atoms outside small rings are
     // staggered: every pair of outer atoms at least as far apart as at a
-    // dihedral of 50 degrees, which no eclipsed pair is.
+    // dihedral of 60 degrees, so that the three pairs of each side sit
+    // near the gauche and anti dihedrals of MMFF94's minima.
     auto bond_length = [&](int p, int q) {
         for (size_t u = 0; u < s[p].nbr.size(); ++u)
             if (s[p].nbr[u].atom == q)
@@ -658,9 +710,12 @@ Terms build_terms(const Atom& a, const std::vector<CentreTarget>& centres,
                     const double s2 = std::sqrt(std::max(0.0, 1.0 - c2 * c2));
                     const double rij = bond_length(i, j), rkl = bond_length(k, l);
                     const Vec3 pi(rij * c1, rij * s1, 0.0);
-                    const Vec3 pl(rjk - rkl * c2, rkl * s2 * std::cos(50.0 * kDeg),
+                    const Vec3 pl(rjk - rkl * c2, rkl * s2 * std::cos(60.0 * kDeg),
+                                  rkl * s2 * std::sin(60.0 * kDeg));
+                    t.staggered.push_back({i, l, (pl - pi).norm(), 20.0});
+                    const Vec3 pw(rjk - rkl * c2, rkl * s2 * std::cos(50.0 * kDeg),
                                   rkl * s2 * std::sin(50.0 * kDeg));
-                    t.staggered.push_back({i, l, (pl - pi).norm(), 5.0});
+                    t.staggeredWeighed.push_back({i, l, (pw - pi).norm(), 5.0});
                 }
         }
     // Everything else is only kept apart.
@@ -984,11 +1039,12 @@ double minimise(const Terms& t, std::vector<double>& xv)
         // A force of 0.01 leaves bonds some 1e-4 A and the softest terms
         // some 1e-3 A from their least strain. The one-sided staggering
         // pulls take hundreds of steps to settle that close, so a force of
-        // 0.1 (bonds some 1e-3 A off) is enough once the steps have become
-        // small: a soft term still far from its least strain, such as a
-        // linear angle a few degrees bent, keeps taking long ones.
+        // 0.3 (bonds some 1e-3 A off; the force field's minimisation that
+        // follows takes them the rest of the way) is enough once the steps
+        // have become small: a soft term still far from its least strain,
+        // such as a linear angle a few degrees bent, keeps taking long ones.
         const double gmax = max_abs(g, dim);
-        if (gmax < 1e-2 || (gmax < 1e-1 && lastMove < kSettled))
+        if (gmax < 1e-2 || (gmax < 0.3 && lastMove < kSettled))
             break;
         // Two-loop recursion.
         std::copy(g, g + dim, dir);
@@ -1116,7 +1172,24 @@ double clean_geometry(Atom& atom, const std::vector<CentreTarget>& centres,
         x[3 * i + 2] = atom.get_z(i);
     }
     place_trigonal_ends(atom, x);
-    const double strain = minimise(t, x);
+    // The strain a caller weighs its starts by leaves out the soft leaning
+    // of conjugated single bonds toward flat: crowding (an ortho-substituted
+    // aryl amide) keeps it short of flat in every start, and no tangle shows
+    // in it.
+    double strain = minimise(t, x);
+    for (const Flat& f : t.flats)
+        if (f.k <= kSoftFlat) {
+            const double v = volume(x.data(), f.p0, f.a, f.b, f.c).v;
+            strain -= f.k * v * v;
+        }
+    {
+        std::vector<double> g(x.size());
+        double held = 0.0, weighed = 0.0;
+        add_pair_terms<true>(t.staggered, x.data(), g.data(), held);
+        add_pair_terms<true>(t.staggeredWeighed, x.data(), g.data(), weighed);
+        strain += weighed - held;
+    }
+    strain = std::max(strain, 0.0);
     std::vector<double> xs(n), ys(n), zs(n);
     for (int i = 0; i < n; ++i) {
         xs[i] = x[3 * i];

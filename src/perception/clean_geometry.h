@@ -37,7 +37,10 @@ struct DoubleBondTarget {
 double ideal_bond_length(const Atom& atom, int i, int j);
 
 // Moves every atom of the store toward the least strain; returns the strain
-// left (0 for a structure that meets every term).
+// left (0 for a structure that meets every term), with the soft pull of
+// conjugated single bonds toward flat left out and the staggering weighed
+// at a dihedral of 50 degrees, so that crowding alone does not read as a
+// tangle.
 double clean_geometry(Atom& atom, const std::vector<CentreTarget>& centres,
                       const std::vector<DoubleBondTarget>& doubles);
 
