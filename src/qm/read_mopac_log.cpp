@@ -518,9 +518,17 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
                 ok = false;
                 break;
             }
+            // The energies: the first line of r numbers that is not the
+            // orbitals' numbers again, which MOPAC 22 prints as the labels
+            // of orbitals it gives no symmetry species.
             bool energies = false;
-            while (!energies && qmread::line(*in, l))
+            while (!energies && qmread::line(*in, l)) {
                 energies = all_numbers(qmread::fields(l), 0, v) && static_cast<int>(v.size()) == r;
+                bool numbers = energies;
+                for (int k = 0; numbers && k < r; ++k)
+                    numbers = v[k] == first + k;
+                energies = energies && !numbers;
+            }
             if (!energies) {
                 ok = false;
                 break;
