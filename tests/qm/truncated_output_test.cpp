@@ -309,4 +309,31 @@ TEST(TruncatedOutput, AMalformedOrbitalSetIsNeverStoredInPart)
     }
 }
 
+// A Gaussian log whose normal-mode table has a row cut short: no mode is
+// stored with that atom's displacements left at zero; the message names the
+// row's line, and the modes read before stay.
+TEST(TruncatedOutput, AMalformedModeRowStoresNoModes)
+{
+    Results h;
+    read_good_results(h);
+    const std::string before = state(h);
+    std::string text = QmHub::slurp(QmHub::qmdata("water_freq.log"));
+    const std::string row = "     2   1     0.11   0.67  -0.00     0.68   0.00  -0.00     0.68  -0.15  -0.00";
+    const std::size_t at = text.find(row);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, row.size(), "     2   1     0.11   0.67  -0.00     0.68   0.00  -0.00     0.68  -0.15");
+    const std::string path = h.file("bad_modes.log", text);
+    h.prompts.asked.clear();
+    h.hub->set_append(false);
+    EXPECT_TRUE(h.read(path, ftype::GAUSS_OUTPUT));
+    ASSERT_FALSE(h.prompts.asked.empty());
+    const QString said = h.prompts.asked.back().text;
+    EXPECT_TRUE(said.contains(QStringLiteral("line %1: a row of the normal modes")
+                                  .arg(lines_of(text.substr(0, at)) + 1)))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("no vibrations stored"))) << said.toStdString();
+    const std::string after = state(h);
+    EXPECT_EQ(after.substr(after.find("\nmodes ")), before.substr(before.find("\nmodes ")));
+}
+
 }  // namespace
