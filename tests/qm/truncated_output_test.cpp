@@ -252,6 +252,9 @@ const Malformed kMalformed[] = {
     // MOPAC: a coefficient that is no number.
     {"mopac6_formaldehyde.out", ftype::MOPAC_OUTPUT, "EIGENVECTORS", 10,
      "  Pz  C    1   0.3126  -0.3165  -0.0000  -0.4980  -0.0000  -0.0000  -0.0000  -0.06x4", false},
+    // MOPAC 22, two jobs in one output: the second's set broken.
+    {"mopac22_hcho_two_jobs.out", ftype::MOPAC_OUTPUT, "EIGENVECTORS", 10,
+     "  Py  C    1   -0.0000   -0.0000    0.6342   -0.0000    0.0000   -0.2875    0.0x00   -0.0000", true},
 };
 
 TEST(TruncatedOutput, AMalformedOrbitalSetIsNeverStoredInPart)
@@ -300,9 +303,14 @@ TEST(TruncatedOutput, AMalformedOrbitalSetIsNeverStoredInPart)
         ASSERT_TRUE(ref.read(ref.file("without", without), c.type));
         ASSERT_TRUE(ref.hub->qmProps.mo);
         ASSERT_TRUE(h.hub->qmProps.mo);
+        // (Their energies and coefficients: the header's count of Gaussian
+        // shell records is what the store held before.)
         const std::string want = state(ref);
-        EXPECT_EQ(after.substr(after.find("orbitals"), after.find("grid") - after.find("orbitals")),
-                  want.substr(want.find("orbitals"), want.find("grid") - want.find("orbitals")));
+        auto table = [](const std::string& t) {
+            const std::size_t from = t.find('\n', t.find("orbitals"));
+            return t.substr(from, t.find("grid") - from);
+        };
+        EXPECT_EQ(table(after), table(want));
         EXPECT_TRUE(said.contains(QStringLiteral("the orbitals stored are those of the whole set "
                                                  "before it")))
             << said.toStdString();
