@@ -1,7 +1,9 @@
 // Orbitals over Slater functions: the records of a MOPAC aux file, and the
 // minimal s and p valence basis of MOPAC output expanded in three Gaussians,
 // and the overlap of Slater functions that turns MOPAC's orthogonalised
-// coefficients into coefficients over the functions themselves.
+// coefficients into coefficients over the functions themselves, in closed
+// form through the auxiliary integrals A_n and B_n of prolate spheroidal
+// coordinates about each bond.
 #include "orbitals/orbData.h"
 
 #include "model/atom.h"
@@ -9,7 +11,9 @@
 #include <Eigen/Geometry>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -100,33 +104,6 @@ const Sto3g* sto3g_set(int z)
 }
 
 
-// Gauss-Legendre nodes and weights on [-1, 1].
-void gauss_legendre(int n, std::vector<double>& x, std::vector<double>& w)
-{
-    x.assign(n, 0.0);
-    w.assign(n, 0.0);
-    for (int i = 0; i < (n + 1) / 2; ++i) {
-        double z = std::cos(M_PI * (i + 0.75) / (n + 0.5));
-        double dp = 1.0;
-        for (int it = 0; it < 100; ++it) {
-            double p0 = 1.0, p1 = z;
-            for (int k = 2; k <= n; ++k) {
-                const double p2 = ((2.0 * k - 1.0) * z * p1 - (k - 1.0) * p0) / k;
-                p0 = p1;
-                p1 = p2;
-            }
-            dp = n * (z * p1 - p0) / (z * z - 1.0);
-            const double step = p1 / dp;
-            z -= step;
-            if (std::fabs(step) < 1e-15)
-                break;
-        }
-        x[i] = -z;
-        x[n - 1 - i] = z;
-        w[i] = w[n - 1 - i] = 2.0 / ((1.0 - z * z) * dp * dp);
-    }
-}
-
 double factorial(int n)
 {
     double f = 1.0;
@@ -134,6 +111,185 @@ double factorial(int n)
         f *= k;
     return f;
 }
+
+// A polynomial in the prolate spheroidal coordinates xi and eta, c[i][j] the
+// coefficient of xi^i eta^j.
+struct Spheroidal {
+    int deg = 0;  // highest power of either coordinate
+    std::vector<double> c;
+    explicit Spheroidal(int d = 0) : deg(d), c(static_cast<size_t>(d + 1) * (d + 1), 0.0) {}
+    double& at(int i, int j) { return c[static_cast<size_t>(i) * (deg + 1) + j]; }
+    double at(int i, int j) const { return c[static_cast<size_t>(i) * (deg + 1) + j]; }
+};
+
+Spheroidal operator*(const Spheroidal& a, const Spheroidal& b)
+{
+    Spheroidal p(a.deg + b.deg);
+    for (int i = 0; i <= a.deg; ++i)
+        for (int j = 0; j <= a.deg; ++j) {
+            const double v = a.at(i, j);
+            if (v == 0.0)
+                continue;
+            for (int k = 0; k <= b.deg; ++k)
+                for (int l = 0; l <= b.deg; ++l)
+                    p.at(i + k, j + l) += v * b.at(k, l);
+        }
+    return p;
+}
+
+// c0 + cx xi + ce eta + cxe xi eta.
+Spheroidal linear(double c0, double cx, double ce, double cxe)
+{
+    Spheroidal p(1);
+    p.at(0, 0) = c0;
+    p.at(1, 0) = cx;
+    p.at(0, 1) = ce;
+    p.at(1, 1) = cxe;
+    return p;
+}
+
+// With the bond along z, A at the origin, B at z = R and h = R/2, every
+// factor of the integrand is h^k times a polynomial in xi and eta:
+// r_A = h (xi + eta), r_B = h (xi - eta), z_A = h (1 + xi eta),
+// z_B = h (xi eta - 1), rho^2 = h^2 (xi^2 - 1)(1 - eta^2) and the volume
+// element h^3 (xi^2 - eta^2) dxi deta dphi. The angular factor of a real
+// function of l and |m| about the bond is rho^m (cos or sin m phi) times
+// g(l, m): 1 for s, p pi, d delta; z for p sigma and d pi; 2 z^2 - rho^2
+// (= 3 z^2 - r^2) for d sigma.
+Spheroidal bond_factor(int l, int m, bool onB)
+{
+    const double sign = onB ? -1.0 : 1.0;
+    if (l - m == 1)
+        return linear(sign, 0.0, 0.0, 1.0);  // z
+    if (l == 2 && m == 0) {
+        // 2 (1 +- xi eta)^2 - (xi^2 - 1)(1 - eta^2)
+        Spheroidal p(2);
+        p.at(0, 0) = 3.0;
+        p.at(1, 1) = 4.0 * sign;
+        p.at(2, 2) = 3.0;
+        p.at(2, 0) = -1.0;
+        p.at(0, 2) = -1.0;
+        return p;
+    }
+    return linear(1.0, 0.0, 0.0, 0.0);
+}
+
+// The polynomial of the integrand over h^(na + nb + 1), the phi integral
+// aside, for functions r^da g(la, m) rho^m on A and r^db g(lb, m) rho^m on B.
+Spheroidal bond_integrand(int da, int la, int db, int lb, int m)
+{
+    Spheroidal p(2);  // the volume element
+    p.at(2, 0) = 1.0;
+    p.at(0, 2) = -1.0;
+    for (int k = 0; k < da; ++k)
+        p = p * linear(0.0, 1.0, 1.0, 0.0);
+    for (int k = 0; k < db; ++k)
+        p = p * linear(0.0, 1.0, -1.0, 0.0);
+    p = p * bond_factor(la, m, false) * bond_factor(lb, m, true);
+    Spheroidal rho2(2);
+    rho2.at(2, 0) = 1.0;
+    rho2.at(0, 2) = 1.0;
+    rho2.at(0, 0) = -1.0;
+    rho2.at(2, 2) = -1.0;
+    for (int k = 0; k < m; ++k)
+        p = p * rho2;
+    return p;
+}
+
+// A_n(p) = int_1^inf xi^n e^(-p xi) dxi for n = 0..N, p > 0: the upward
+// recursion adds positive terms only.
+void aux_a(int N, double p, std::vector<double>& a)
+{
+    a.resize(N + 1);
+    const double e = std::exp(-p);
+    a[0] = e / p;
+    for (int n = 1; n <= N; ++n)
+        a[n] = (e + n * a[n - 1]) / p;
+}
+
+// B_n(x) = int_-1^1 eta^n e^(-x eta) deta for n = 0..N. For |x| above 2N the
+// upward recursion, which then loses less than a bit; below, the power
+// series sum_k (-x)^k / k! * 2 / (n + k + 1) over k of n's parity, whose
+// terms all have one sign.
+void aux_b(int N, double x, std::vector<double>& b)
+{
+    b.assign(N + 1, 0.0);
+    if (std::fabs(x) > 2.0 * N + 1.0) {
+        const double ep = std::exp(x), em = std::exp(-x);
+        b[0] = (ep - em) / x;
+        for (int n = 1; n <= N; ++n)
+            b[n] = ((n % 2 ? -ep : ep) - em + n * b[n - 1]) / x;
+        return;
+    }
+    // Past k = |x| + 2 the ratio of a power's successive terms is below
+    // x^2 / ((|x| + 3)(|x| + 4)) < 0.8, so the rest of its series is under
+    // four times its last term.
+    double term = 1.0;  // (-x)^k / k!
+    int quiet = 0;      // successive powers k whose terms were negligible
+    for (int k = 0; k < 200 && quiet < 2; ++k) {
+        if (k > 0)
+            term *= -x / k;
+        bool small = k > std::fabs(x) + 2.0;
+        for (int n = k % 2; n <= N; n += 2) {
+            const double t = term * 2.0 / (n + k + 1);
+            b[n] += t;
+            small = small && std::fabs(t) <= 1e-18 * std::fabs(b[n]);
+        }
+        quiet = small ? quiet + 1 : 0;
+    }
+}
+
+// A record's angular polynomial about the bond: its components on the real
+// functions of |m| = 0, 1 (rho cos phi, rho sin phi), 2 (rho^2 cos 2 phi,
+// rho^2 sin 2 phi) of the frame whose columns are e1, e2 and the bond u,
+// each to be multiplied by the record's g(l, m) of bond_factor.
+struct BondParts {
+    double c[5] = {0, 0, 0, 0, 0};
+};
+constexpr int kPartM[5] = {0, 1, 1, 2, 2};
+
+BondParts bond_parts(const OrbData::SLATTER& s, const Eigen::Matrix3d& frame)
+{
+    BondParts p;
+    const int l = angular_l(s);
+    if (l == 0) {
+        p.c[0] = 1.0;
+    } else if (l == 1) {
+        const Eigen::Vector3d g(s.a, s.b, s.c);
+        const Eigen::Vector3d q = frame.transpose() * g;
+        p.c[0] = q.z();
+        p.c[1] = q.x();
+        p.c[2] = q.y();
+    } else {
+        // The quadratic form v^T Q v of the record, turned into the frame;
+        // a traceless diagonal a x^2 + b y^2 + c z^2 is
+        // (a + c/2)(x^2 - y^2) + (c/2)(3 z^2 - r^2), and xy = rho^2 sin 2 phi / 2.
+        Eigen::Matrix3d Q = Eigen::Matrix3d::Zero();
+        if (s.a == -2)
+            Q.diagonal() << -1.0, -1.0, 2.0;
+        else if (s.b == -2)
+            Q.diagonal() << 1.0, -1.0, 0.0;
+        else {
+            const int i = s.a == 1 ? 0 : 1;
+            const int j = s.c == 1 ? 2 : 1;
+            Q(i, j) = Q(j, i) = 0.5;
+        }
+        const Eigen::Matrix3d L = frame.transpose() * Q * frame;
+        p.c[0] = 0.5 * L(2, 2);
+        p.c[1] = 2.0 * L(0, 2);
+        p.c[2] = 2.0 * L(1, 2);
+        p.c[3] = L(0, 0) + 0.5 * L(2, 2);
+        p.c[4] = L(0, 1);
+    }
+    return p;
+}
+
+// One atom's functions of one l, n and exponent.
+struct Shell {
+    int l = 0, d = 0;
+    double zeta = 0.0;
+    double radial = 0.0;  // (2 zeta)^(n + 1/2) / sqrt((2n)!)
+};
 
 }  // namespace
 
@@ -147,17 +303,32 @@ std::vector<double> OrbData::slater_overlap() const
     std::vector<double> norm(n);
     for (int i = 0; i < n; ++i)
         norm[i] = slater_norm(slater[i]);
-    // The records of each atom.
+    // The records of each atom, and their shells.
     std::vector<std::vector<int>> on;
     std::vector<int> centre;
+    std::map<int, int> place;  // atom -> index into on
+    std::vector<std::vector<Shell>> shells;
+    std::vector<int> shellOf(n);
     for (int i = 0; i < n; ++i) {
-        const auto k = std::find(centre.begin(), centre.end(), slater[i].iatom);
-        if (k == centre.end()) {
-            centre.push_back(slater[i].iatom);
-            on.push_back({i});
-        } else {
-            on[k - centre.begin()].push_back(i);
+        const SLATTER& r = slater[i];
+        const auto k = place.emplace(r.iatom, static_cast<int>(on.size()));
+        if (k.second) {
+            centre.push_back(r.iatom);
+            on.emplace_back();
+            shells.emplace_back();
         }
+        const int A = k.first->second;
+        on[A].push_back(i);
+        const int l = angular_l(r);
+        std::vector<Shell>& list = shells[A];
+        size_t q = 0;
+        while (q < list.size() && !(list[q].l == l && list[q].d == r.d && list[q].zeta == r.zeta))
+            ++q;
+        if (q == list.size()) {
+            const int nq = r.d + l + 1;
+            list.push_back({l, r.d, r.zeta, std::pow(2.0 * r.zeta, nq + 0.5) / std::sqrt(factorial(2 * nq))});
+        }
+        shellOf[i] = static_cast<int>(q);
     }
     // One centre: orthogonal angular parts, or one radial integral.
     for (const std::vector<int>& list : on)
@@ -174,63 +345,92 @@ std::vector<double> OrbData::slater_overlap() const
                            std::pow(a.zeta + b.zeta, na + nb + 1);
             }
 
-    // Two centres: A at the focus z = -R/2 and B at z = +R/2 of prolate
-    // spheroidal coordinates, r_A = R/2 (mu + nu), r_B = R/2 (mu - nu), the
-    // volume element (R/2)^3 (mu^2 - nu^2) dmu dnu dphi; mu = 1 + c t/(1 - t)
-    // maps the decay onto t in (0, 1).
-    std::vector<double> tx, tw, vx, vw;
-    gauss_legendre(64, tx, tw);
-    gauss_legendre(40, vx, vw);
-    constexpr int NPHI = 6;  // exact for products of s, p and d angular parts
-    std::vector<double> va, vb;
+    // Two centres, in the frame of the bond from A to B (A at the origin, B
+    // on the z axis at R): a pair of shells gives, for each common |m|,
+    // I_m = K_m h^(na+nb+1) sum_ij P_ij A_i(p) B_j(p t) with h = R/2,
+    // p = h (zeta_A + zeta_B), p t = h (zeta_A - zeta_B), P the integrand
+    // polynomial of bond_integrand and K_m the phi integral, 2 pi for m = 0
+    // and pi otherwise. A record's overlap with one of B is then the sum over
+    // its bond parts of the two coefficients times I_m.
+    //
+    // A pair of shells is left out when a bound of its overlap is below
+    // 1e-15: every real harmonic is at most sqrt((2l + 1) / 4 pi) in size
+    // (Unsold's theorem), r_A^a r_B^b is at most h^(a+b) (2 xi)^(a+b),
+    // xi^2 - eta^2 at most xi^2, and zeta_A r_A + zeta_B r_B is at least
+    // 2 h zeta_min xi, so |S| <= C_A C_B N_A N_B 4 pi h^(na+nb+1)
+    // 2^(na+nb-2) A_(na+nb)(2 h zeta_min).
+    std::map<std::array<int, 5>, Spheroidal> integrands;
+    std::vector<double> aa, bb;
+    std::vector<BondParts> pa, pb;
+    std::vector<double> I;  // [shell of A][shell of B][m]
     for (size_t A = 0; A < on.size(); ++A)
         for (size_t B = A + 1; B < on.size(); ++B) {
-            const Atom::Vec3 pa = atom->get_coord(centre[A]) * ANGSTROM_TO_BOHR;
-            const Atom::Vec3 d = atom->get_coord(centre[B]) * ANGSTROM_TO_BOHR - pa;
+            const Atom::Vec3 pA = atom->get_coord(centre[A]) * ANGSTROM_TO_BOHR;
+            const Atom::Vec3 d = atom->get_coord(centre[B]) * ANGSTROM_TO_BOHR - pA;
             const double R = d.norm();
-            double za = 1e300, zb = 1e300;
-            for (int i : on[A])
-                za = std::min(za, slater[i].zeta);
-            for (int j : on[B])
-                zb = std::min(zb, slater[j].zeta);
+            if (R < 1e-8)
+                continue;
             const double h = 0.5 * R;
-            if (R < 1e-8 || (za + zb) * h > 60.0)
+            const std::vector<Shell>& sa = shells[A];
+            const std::vector<Shell>& sb = shells[B];
+            I.assign(sa.size() * sb.size() * 3, 0.0);
+            bool any = false;
+            for (size_t x = 0; x < sa.size(); ++x)
+                for (size_t y = 0; y < sb.size(); ++y) {
+                    const Shell& a = sa[x];
+                    const Shell& b = sb[y];
+                    const int na = a.d + a.l + 1, nb = b.d + b.l + 1;
+                    const double scale = a.radial * b.radial * std::pow(h, na + nb + 1);
+                    aux_a(na + nb, 2.0 * h * std::min(a.zeta, b.zeta), aa);
+                    const double bound = std::sqrt((2.0 * a.l + 1.0) * (2.0 * b.l + 1.0)) * scale *
+                                         std::ldexp(aa[na + nb], na + nb - 2);
+                    if (bound < 1e-15)
+                        continue;
+                    any = true;
+                    aux_a(na + nb, h * (a.zeta + b.zeta), aa);
+                    aux_b(na + nb, h * (a.zeta - b.zeta), bb);
+                    for (int m = 0; m <= std::min(a.l, b.l); ++m) {
+                        auto it = integrands.find({a.d, a.l, b.d, b.l, m});
+                        if (it == integrands.end())
+                            it = integrands.emplace(std::array<int, 5>{a.d, a.l, b.d, b.l, m},
+                                                    bond_integrand(a.d, a.l, b.d, b.l, m))
+                                     .first;
+                        const Spheroidal& P = it->second;
+                        double sum = 0.0;
+                        for (int i = 0; i <= P.deg; ++i)
+                            for (int j = 0; j <= P.deg; ++j)
+                                sum += P.at(i, j) * aa[i] * bb[j];
+                        I[(x * sb.size() + y) * 3 + m] = (m == 0 ? 2.0 * M_PI : M_PI) * scale * sum;
+                    }
+                }
+            if (!any)
                 continue;
             const Atom::Vec3 u = d / R;
             const Atom::Vec3 e1 =
                 (std::fabs(u.x()) < 0.6 ? Atom::Vec3(1, 0, 0) : Atom::Vec3(0, 1, 0)).cross(u).normalized();
             const Atom::Vec3 e2 = u.cross(e1);
-            const double c = 2.0 / ((za + zb) * h);
-            std::vector<double> sum(on[A].size() * on[B].size(), 0.0);
-            va.resize(on[A].size());
-            vb.resize(on[B].size());
-            for (size_t p = 0; p < tx.size(); ++p) {
-                const double t = 0.5 * (tx[p] + 1.0);
-                const double mu = 1.0 + c * t / (1.0 - t);
-                const double dmu = 0.5 * tw[p] * c / ((1.0 - t) * (1.0 - t));
-                for (size_t q = 0; q < vx.size(); ++q) {
-                    const double nu = vx[q];
-                    const double rho = h * std::sqrt((mu * mu - 1.0) * (1.0 - nu * nu));
-                    const double z = h * (1.0 + mu * nu);
-                    const double w =
-                        h * h * h * (mu * mu - nu * nu) * dmu * vw[q] * (2.0 * M_PI / NPHI);
-                    for (int k = 0; k < NPHI; ++k) {
-                        const double ph = 2.0 * M_PI * k / NPHI;
-                        const Atom::Vec3 ra = rho * (std::cos(ph) * e1 + std::sin(ph) * e2) + z * u;
-                        const Atom::Vec3 rb = ra - d;
-                        for (size_t i = 0; i < va.size(); ++i)
-                            va[i] = slater_term(slater[on[A][i]], norm[on[A][i]], ra.x(), ra.y(), ra.z());
-                        for (size_t j = 0; j < vb.size(); ++j)
-                            vb[j] = w * slater_term(slater[on[B][j]], norm[on[B][j]], rb.x(), rb.y(), rb.z());
-                        for (size_t i = 0; i < va.size(); ++i)
-                            for (size_t j = 0; j < vb.size(); ++j)
-                                sum[i * vb.size() + j] += va[i] * vb[j];
-                    }
-                }
-            }
+            Eigen::Matrix3d frame;
+            frame << e1.x(), e2.x(), u.x(), e1.y(), e2.y(), u.y(), e1.z(), e2.z(), u.z();
+            pa.clear();
+            pb.clear();
+            for (int i : on[A])
+                pa.push_back(bond_parts(slater[i], frame));
+            for (int j : on[B])
+                pb.push_back(bond_parts(slater[j], frame));
             for (size_t i = 0; i < on[A].size(); ++i)
-                for (size_t j = 0; j < on[B].size(); ++j)
-                    at(on[A][i], on[B][j]) = at(on[B][j], on[A][i]) = sum[i * on[B].size() + j];
+                for (size_t j = 0; j < on[B].size(); ++j) {
+                    const int ri = on[A][i], rj = on[B][j];
+                    const double* Im =
+                        &I[(static_cast<size_t>(shellOf[ri]) * sb.size() + shellOf[rj]) * 3];
+                    double v = 0.0;
+                    for (int k = 0; k < 5; ++k)
+                        v += pa[i].c[k] * pb[j].c[k] * Im[kPartM[k]];
+                    // The records' norms hold their radial factors, which the
+                    // shells' integrals already have.
+                    const double ang = norm[ri] / shells[A][shellOf[ri]].radial * norm[rj] /
+                                       shells[B][shellOf[rj]].radial;
+                    at(ri, rj) = at(rj, ri) = ang * v;
+                }
         }
     return s;
 }

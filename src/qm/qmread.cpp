@@ -207,6 +207,20 @@ QString cut_short(std::istream& in, const QString& what)
                                        .arg(what));
 }
 
+int line_number(std::istream& in, std::streamoff offset)
+{
+    in.clear();
+    const std::streampos saved = in.tellg();
+    in.seekg(0);
+    int lines = 0;
+    std::string s;
+    while ((offset < 0 || static_cast<std::streamoff>(in.tellg()) < offset) && line(in, s))
+        ++lines;
+    in.clear();
+    in.seekg(saved);
+    return lines;
+}
+
 bool inverse_sqrt(int n, std::vector<double>& s)
 {
     if (n <= 0 || static_cast<int>(s.size()) != n * n)

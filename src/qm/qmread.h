@@ -82,4 +82,10 @@ QString skipped_note(int count);
 // `in`, which is left rewound.
 QString cut_short(std::istream& in, const QString& what);
 
+// The number of the line that ends just before byte `offset` of `in` (the
+// place a read of that line left the input at), counted from the top: for a
+// message that names it. -1 gives the file's last line. The input is left
+// where it was.
+int line_number(std::istream& in, std::streamoff offset);
+
 }  // namespace qmread

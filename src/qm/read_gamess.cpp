@@ -120,6 +120,11 @@ struct MoSet {
     int norb = 0;                            // orbitals printed: 1 .. norb
     bool whole = false;
     bool atLine = false;  // stopped at a line that is no block's (left in the caller's line)
+    // A set that is not whole: what was wrong, and the offset just past the
+    // line it stopped at (-1 when the file ended inside the set).
+    QString why;
+    std::streamoff stop = -1;
+    std::streamoff header = -1;  // the offset just past the set's title
 };
 
 bool orbital_numbers(const std::vector<std::string>& f, int& first)
@@ -171,6 +176,12 @@ MoSet read_set(std::istream& in, int nbasis, std::string& line)
     s.energy.assign(nbasis, 0.0);
     s.coef.assign(nbasis, std::vector<double>());
     bool any = false;
+    // The set stops short: nothing of it is kept.
+    auto broken = [&](const QString& why) {
+        s.why = why;
+        s.stop = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+        return s;
+    };
     while (qmread::line(in, line)) {
         auto f = qmread::fields(line);
         // Blank lines and the title's underline; any other line ends the set.
@@ -178,22 +189,30 @@ MoSet read_set(std::istream& in, int nbasis, std::string& line)
             continue;
         int first = 0;
         if (!orbital_numbers(f, first)) {
+            // A line that starts with a number stands where a block's line
+            // of orbital numbers belongs; the programs end a set with text.
+            if (qmread::is_integer(f[0]))
+                return broken(QStringLiteral("a line of orbital numbers is not one"));
             s.atLine = true;
             break;
         }
         const int k = static_cast<int>(f.size());
         if (first - 1 + k > nbasis)
-            return s;
+            return broken(QStringLiteral("orbitals %1 to %2 are more than the %3 basis functions")
+                              .arg(first)
+                              .arg(first - 1 + k)
+                              .arg(nbasis));
+        const QString block = QStringLiteral("orbitals %1 to %2").arg(first).arg(first - 1 + k);
         if (!qmread::line(in, line))
-            return s;
+            return broken(block);
         f = qmread::fields(line);
         if (static_cast<int>(f.size()) != k)
-            return s;
+            return broken(QStringLiteral("the energies of %1 are not %2 values").arg(block).arg(k));
         for (int j = 0; j < k; ++j)
             s.energy[first - 1 + j] = qmread::number(f[j]);
         // The symmetry labels, when the program prints them.
         if (!qmread::line(in, line))
-            return s;
+            return broken(block);
         f = qmread::fields(line);
         int r0 = 0;
         const bool labels = !(f.size() >= static_cast<size_t>(k) + 1 &&
@@ -201,14 +220,18 @@ MoSet read_set(std::istream& in, int nbasis, std::string& line)
         for (int r = 0; r < nbasis; ++r) {
             if (labels || r > 0) {
                 if (!qmread::line(in, line))
-                    return s;
+                    return broken(block);
                 f = qmread::fields(line);
             }
             int row = 0;
             double v[10];
             if (f.empty() || !qmread::is_integer(f[0], &row) || row != r + 1 ||
                 !row_values(line, f, k, v))
-                return s;
+                return broken(QStringLiteral("row %1 of %2 is not basis function %1 with %3 "
+                                             "coefficients")
+                                  .arg(r + 1)
+                                  .arg(block)
+                                  .arg(k));
             for (int j = 0; j < k; ++j)
                 qmread::set_growing(s.coef, first - 1 + j, r, v[j]);
         }
@@ -528,9 +551,12 @@ bool read_gamess_body(const ReadContext& ctx, const std::string& path, int)
     if (basisOk && N > 0) {
         rewind(*in);
         MoSet alpha, beta, pendingAlpha;
-        bool bad = false, betaNext = false;
+        bool betaNext = false;
         std::string pending;
         bool havePending = false;
+        // The last set that stopped short, and whether a whole set was
+        // stored before it (and is kept in its place).
+        MoSet dropped;
         int broken = 0;
         while (havePending || qmread::line(*in, line)) {
             if (havePending) {
@@ -543,11 +569,15 @@ bool read_gamess_body(const ReadContext& ctx, const std::string& path, int)
             }
             if (!set_header(line))
                 continue;
+            const std::streamoff header = in->tellg();
             MoSet set = read_set(*in, norb, pending);
+            set.header = header;
             havePending = set.atLine;
             if (!set.whole) {
                 ++broken;
                 betaNext = false;
+                pendingAlpha = MoSet();
+                dropped = std::move(set);
                 continue;
             }
             if (uhf && betaNext) {
@@ -563,13 +593,40 @@ bool read_gamess_body(const ReadContext& ctx, const std::string& path, int)
             }
             betaNext = false;
         }
-        bad = broken > 0 && !alpha.whole;
-        if (bad && in->eof() && !havePending)
+        const bool bad = broken > 0 && !alpha.whole;
+        if (bad && dropped.stop < 0 && in->eof() && !havePending)
             return problems.fail(path, qmread::cut_short(*in, QStringLiteral("an orbital set")));
-        if (bad)
-            problems.add(QStringLiteral("an orbital set is cut short or holds more orbitals than "
-                                        "the basis; no orbitals stored"));
-        else if (alpha.whole) {
+        if (broken > 0) {
+            // The set that stopped short is named by its title's line and
+            // the line it stopped at (the file's last when it ended there).
+            const int titleLine = qmread::line_number(*in, dropped.header);
+            const int stopLine = qmread::line_number(*in, dropped.stop);
+            const QString what =
+                dropped.why.isEmpty() ? QStringLiteral("the file ends inside it") : dropped.why;
+            if (bad)
+                problems.add(records::at_line(
+                    stopLine, QStringLiteral("the orbital set of line %1 stops short (%2); no "
+                                             "orbitals stored")
+                                  .arg(titleLine)
+                                  .arg(what)));
+            else if (alpha.header < dropped.header)
+                problems.note(records::at_line(
+                    stopLine, QStringLiteral("the orbital set of line %1 stops short (%2) and is "
+                                             "left out; the orbitals stored are those of the "
+                                             "whole set before it, of line %3")
+                                  .arg(titleLine)
+                                  .arg(what)
+                                  .arg(qmread::line_number(*in, alpha.header))));
+            else
+                problems.note(records::at_line(
+                    stopLine, QStringLiteral("the orbital set of line %1 stops short (%2) and is "
+                                             "left out; the orbitals stored are those of the "
+                                             "whole set after it, of line %3")
+                                  .arg(titleLine)
+                                  .arg(what)
+                                  .arg(qmread::line_number(*in, alpha.header))));
+        }
+        if (!bad && alpha.whole) {
             const int nmo = uhf ? std::min(alpha.norb, beta.norb) : alpha.norb;
             ctx.keep_orbitals();
             ctx.curOrb->clear();

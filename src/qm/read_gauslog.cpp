@@ -144,6 +144,7 @@ bool read_gauslog_body(const ReadContext& ctx, const std::string& path, int isel
         std::vector<double> freq(nv, 0.0), inten(nv, 0.0), rot(nv, 0.0);
         std::vector<std::vector<double>> modes(nv);  // rows as their components come
         bool ir = false, vcd = false, beyond = false, cut = false;
+        std::streamoff badRow = -1;  // just past the first malformed row of the modes
         // A group holds as many modes as its "Frequencies" line has values:
         // up to three in the usual table, up to five in the high-precision
         // one (freq=HPModes) that comes before it.
@@ -204,7 +205,14 @@ bool read_gauslog_body(const ReadContext& ctx, const std::string& path, int isel
                     }
                     const auto r = qmread::fields(line);
                     const int nm = r.size() == 11 ? 3 : r.size() == 8 ? 2 : r.size() == 5 ? 1 : 0;
-                    for (int k = 0; k < nm; ++k) {
+                    // A row is its atom's number, its atomic number and x, y, z
+                    // of each mode of the group, all numbers.
+                    bool row = nm > 0 && nm == width && qmread::integer(r[0]) == a + 1;
+                    for (size_t k = 1; row && k < r.size(); ++k)
+                        row = qmread::is_number(r[k]);
+                    if (!row && badRow < 0)
+                        badRow = static_cast<std::streamoff>(in->tellg());
+                    for (int k = 0; row && k < nm; ++k) {
                         const int m = base + k;
                         if (m >= nv) {
                             beyond = true;
@@ -222,7 +230,13 @@ bool read_gauslog_body(const ReadContext& ctx, const std::string& path, int isel
         }
         if (cut)
             return problems.fail(path, qmread::cut_short(*in, QStringLiteral("the normal modes")));
-        if (beyond) {
+        if (badRow >= 0) {
+            problems.add(records::at_line(qmread::line_number(*in, badRow),
+                                          QStringLiteral("a row of the normal modes is not an atom's "
+                                                         "number, its atomic number and x, y, z of "
+                                                         "each mode of its group; no vibrations "
+                                                         "stored")));
+        } else if (beyond) {
             problems.add(QStringLiteral("the frequency section holds more modes than 3 x "
                                         "%1 atoms; no vibrations stored")
                              .arg(N));

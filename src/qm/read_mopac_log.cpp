@@ -17,6 +17,8 @@
 #include "qm/qmfiles.h"
 #include "qm/qmread.h"
 
+#include <Eigen/Core>
+
 #include <algorithm>
 #include <cctype>
 #include <array>
@@ -487,10 +489,14 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
     std::vector<double> energy;
     std::vector<std::vector<double>> coef;  // [orbital][atomic orbital], as the rows give them
     bool got = false, bad = false, cut = false, complete = true;
+    // The title of the set stored and of the last one that stopped short,
+    // and the place it stopped: offsets just past those lines.
+    std::streamoff gotTitle = -1, badTitle = -1, badStop = -1;
     while (qmread::line(*in, line)) {
         const auto only = qmread::fields(line);
         if (only.size() != 1 || only[0] != "EIGENVECTORS")
             continue;
+        const std::streamoff title = in->tellg();
         std::vector<double> e(norbs, 0.0);
         // Each orbital's coefficients as its rows come (none for an orbital
         // not printed), not a square of the atoms' orbitals made ahead.
@@ -512,9 +518,17 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
                 ok = false;
                 break;
             }
+            // The energies: the first line of r numbers that is not the
+            // orbitals' numbers again, which MOPAC 22 prints as the labels
+            // of orbitals it gives no symmetry species.
             bool energies = false;
-            while (!energies && qmread::line(*in, l))
+            while (!energies && qmread::line(*in, l)) {
                 energies = all_numbers(qmread::fields(l), 0, v) && static_cast<int>(v.size()) == r;
+                bool numbers = energies;
+                for (int k = 0; numbers && k < r; ++k)
+                    numbers = v[k] == first + k;
+                energies = energies && !numbers;
+            }
             if (!energies) {
                 ok = false;
                 break;
@@ -545,19 +559,34 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
             coef = c;
             got = true;
             bad = false;
+            gotTitle = title;
             complete = std::find(filled.begin(), filled.end(), false) == filled.end();
         } else {
             bad = true;
             cut = rooted && in->eof();
+            badTitle = title;
+            badStop = in->eof() ? -1 : static_cast<std::streamoff>(in->tellg());
         }
     }
-    if (cut)
+    if (cut && !got)
         return problems.fail(path, qmread::cut_short(*in, QStringLiteral("the EIGENVECTORS tables")));
+    if (bad && got)
+        // A later set that stops short is left out, the whole one before it kept.
+        problems.note(records::at_line(
+            qmread::line_number(*in, badStop),
+            QStringLiteral("the EIGENVECTORS set of line %1 stops short and is left out; the "
+                           "orbitals stored are those of the whole set before it, of line %2")
+                .arg(qmread::line_number(*in, badTitle))
+                .arg(qmread::line_number(*in, gotTitle))));
+    else if (bad && !cut)
+        problems.add(records::at_line(
+            qmread::line_number(*in, badStop),
+            QStringLiteral("the EIGENVECTORS set of line %2 stops short: its tables do not give "
+                           "the %1 orbitals of the %1 atomic orbitals of the atoms; no orbitals "
+                           "stored")
+                .arg(norbs)
+                .arg(qmread::line_number(*in, badTitle))));
     in.reset();
-    if (bad && !got)
-        problems.add(QStringLiteral("the EIGENVECTORS tables do not give the %1 orbitals of the "
-                                    "%1 atomic orbitals of the atoms; no orbitals stored")
-                         .arg(norbs));
     if (got) {
         // The coefficients are those of MOPAC's orthogonalised basis: the
         // orbitals over the Slater functions themselves are C = W S^-1/2,
@@ -618,15 +647,16 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
             }
             for (int j = 0; j < norbs; ++j)
                 ctx.curOrb->set_energy(j, energy[j]);
-            for (int m = 0; m < norbs; ++m) {
-                const std::vector<double>& w = coef[m];
-                for (int k = 0; k < norbs; ++k) {
-                    double c = 0.0;
-                    for (size_t j = 0; j < w.size(); ++j)
-                        c += w[j] * x[j * norbs + k];
-                    ctx.curOrb->set_coef(m, k, c);
-                }
-            }
+            // C = W X by rows of W, the orbitals not printed left zero.
+            const Eigen::Map<const Eigen::MatrixXd> X(x.data(), norbs, norbs);
+            Eigen::MatrixXd W = Eigen::MatrixXd::Zero(norbs, norbs);
+            for (int m = 0; m < norbs; ++m)
+                for (size_t j = 0; j < coef[m].size(); ++j)
+                    W(m, static_cast<Eigen::Index>(j)) = coef[m][j];
+            const Eigen::MatrixXd C = W * X;
+            for (int m = 0; m < norbs; ++m)
+                for (int k = 0; k < norbs; ++k)
+                    ctx.curOrb->set_coef(m, k, coef[m].empty() ? 0.0 : C(m, k));
             ctx.qmProps.mo = true;
         }
     }

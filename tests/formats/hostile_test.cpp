@@ -112,7 +112,12 @@ const Case kCases[] = {
     {"aux_set_of_mos_start_2e9_ubsan_int_overflow.aux", ftype::MOPAC_AUX, Outcome::ReadWarned, 3},
     {"mopac_output_root_number_2147483647_ubsan_int_overflow.out", ftype::MOPAC_OUTPUT, Outcome::ReadWarned, 4},
     {"mopac_output_mode_root_number_2147483647_ubsan_int_overflow.out", ftype::MOPAC_OUTPUT, Outcome::ReadWarned, 5},
-    {"gamess_orbital_number_2147483647_ubsan_int_overflow.log", ftype::GAMESS_OUTPUT, Outcome::ReadClean, 3},
+    // (The broken line of orbital numbers used to end the set, its first
+    // block kept as the whole set; now no orbitals are stored, with a message.)
+    {"gamess_orbital_number_2147483647_ubsan_int_overflow.log", ftype::GAMESS_OUTPUT, Outcome::ReadWarned, 3},
+    // MOPAC 22, AM1 on 125 waters 3.1 Å apart: orbital labels printed as the
+    // orbitals' numbers, and a Slater overlap of 70,000 pairs of atoms.
+    {"mopac_output_375_atoms_unlabelled_orbitals_refused_overlap_minutes.out", ftype::MOPAC_OUTPUT, Outcome::ReadClean, 375},
     {"vibration_5084_atoms_no_modes_out_of_memory.vib", ftype::VIBRATION, Outcome::ReadClean, 5084},
     {"turbomole_vib_3450_atoms_no_modes_out_of_memory.out", ftype::TURBOMOLE_VIB, Outcome::ReadClean, 3450},
     {"vibration_mode_row_of_six_values_next_block_overwritten.vib", ftype::VIBRATION, Outcome::ReadWarned, 3},

@@ -5,6 +5,9 @@
 #include "qm/qm_fixture.h"
 
 #include "model/atom.h"
+#include "qm/qmread.h"
+
+#include <cmath>
 
 #include <map>
 
@@ -213,4 +216,52 @@ TEST_F(MopacOrbitals, OutputOfAMethodWithoutExponentsSaysSo)
     EXPECT_TRUE(messages_mention("PM7"));
     EXPECT_TRUE(messages_mention("aux file"));
     EXPECT_EQ(orb.get_norb(), 0);
+}
+
+// The overlap of two Slater functions of one exponent against the closed
+// forms of Mulliken, Rieke, Orloff and Orloff (J. Chem. Phys. 17, 1248,
+// 1949), p = zeta R: 1s 1s, 2s 2s, and 2p along a bond in a general
+// direction, whose x, y, z parts mix its sigma and pi overlaps (their sigma
+// functions point at each other; here both point along +u). From near
+// contact to where the overlap is below 1e-15, where it may be left out.
+TEST_F(MopacOrbitals, SlaterOverlapOfOneExponentIsTheClosedForm)
+{
+    const double zeta = 1.3;
+    const double u[3] = {1.0 / 3.0, 2.0 / 3.0, -2.0 / 3.0};
+    ASSERT_TRUE(qmread::add_atom(*atom, 6, 0.0, 0.0, 0.0));
+    ASSERT_TRUE(qmread::add_atom(*atom, 6, 0.0, 0.0, 0.0));
+    for (double R : {0.5, 1.4, 2.8, 6.0, 15.0, 30.0, 45.0}) {
+        SCOPED_TRACE(R);
+        const double p = zeta * R, e = std::exp(-p);
+        const double s1 = e * (1 + p + p * p / 3);
+        const double s2 = e * (1 + p + 4 * p * p / 9 + p * p * p / 9 + std::pow(p, 4) / 45);
+        const double sigma = -e * (-1 - p - p * p / 5 + 2 * std::pow(p, 3) / 15 + std::pow(p, 4) / 15);
+        const double pi = e * (1 + p + 2 * p * p / 5 + std::pow(p, 3) / 15);
+        const double b = R / ANGSTROM_TO_BOHR;
+        atom->set_x(1, b * u[0]);
+        atom->set_y(1, b * u[1]);
+        atom->set_z(1, b * u[2]);
+        OrbData o(atom.get());
+        o.allocate_slater(10);
+        o.addSlater(0, 0, 0, zeta, 0);  // 1s
+        o.addSlater(1, 0, 0, zeta, 1);
+        o.addSlater(0, 1, 0, zeta, 2);  // 2s
+        o.addSlater(1, 1, 0, zeta, 3);
+        for (int atomOf : {0, 1})
+            for (int c = 1; c <= 3; ++c)
+                o.addSlater(atomOf, 0, c, zeta, o.get_nslater());
+        const std::vector<double> s = o.slater_overlap();
+        auto S = [&](int i, int j) { return s[static_cast<size_t>(i) * 10 + j]; };
+        auto near = [](double got, double want) {
+            return std::fabs(got - want) <= 1e-12 * std::fabs(want) + 1e-15;
+        };
+        EXPECT_PRED2(near, S(0, 1), s1);
+        EXPECT_PRED2(near, S(2, 3), s2);
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) {
+                const double want = u[i] * u[j] * sigma + ((i == j) - u[i] * u[j]) * pi;
+                EXPECT_PRED2(near, S(4 + i, 7 + j), want) << i << " " << j;
+                EXPECT_EQ(S(4 + i, 7 + j), S(7 + j, 4 + i));
+            }
+    }
 }

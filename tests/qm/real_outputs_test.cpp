@@ -489,10 +489,46 @@ TEST_F(RealOutputs, MopacOutputsAgreeWithTheirAuxFiles)
         EXPECT_NEAR(oo.energy[j], oa.energy[j], 1e-3) << j;
 }
 
+// The overlap of the Slater functions of an AUX file is MOPAC's own, the
+// lower triangle of its OVERLAP_MATRIX (13 decimals): s and p functions of
+// AM1 (acrolein), and PM7's d functions on titanium, sulfur and chlorine
+// (TiCl4; SO2Cl2 bent out of symmetry, with a hydrogen 3.4 Å from a
+// chlorine), every pair of a d function with an s, p or d one along bonds
+// in every direction. MOPAC's own values stray from the closed forms by up
+// to 4e-8 (its p functions of sulfur and chlorine).
+TEST_F(RealOutputs, SlaterOverlapIsMopacsOwn)
+{
+    for (const char* name : {"mopac22_acrolein_am1.aux", "mopac22_ticl4_pm7.aux", "mopac22_so2cl2_pm7.aux"}) {
+        SCOPED_TRACE(name);
+        reset();
+        ASSERT_TRUE(read(real(std::string("mopac/") + name), ftype::MOPAC_AUX)) << said();
+        const int n = orb.get_nslater();
+        ASSERT_GT(n, 0);
+        std::ifstream in(real(std::string("mopac/") + name));
+        std::string line;
+        while (std::getline(in, line) && line.find("OVERLAP_MATRIX") == std::string::npos) {
+        }
+        std::getline(in, line);  // "#  Lower half triangle only"
+        std::vector<double> file;
+        double v;
+        while (file.size() < static_cast<size_t>(n * (n + 1) / 2) && in >> v)
+            file.push_back(v);
+        ASSERT_EQ(file.size(), static_cast<size_t>(n * (n + 1) / 2));
+        const std::vector<double> s = orb.slater_overlap();
+        ASSERT_EQ(s.size(), static_cast<size_t>(n) * n);
+        double worst = 0.0;
+        for (int i = 0, k = 0; i < n; ++i)
+            for (int j = 0; j <= i; ++j, ++k) {
+                worst = std::max(worst, std::fabs(s[i * n + j] - file[k]));
+                EXPECT_EQ(s[i * n + j], s[j * n + i]);
+            }
+        EXPECT_LT(worst, 1e-7);
+    }
+}
+
 // A MOPAC 22 AM1 run of acrolein with VECTORS and AUX: the orbitals of the
-// printed output are those of the AUX file (which gives MOPAC's own overlap
-// matrix) at every point of a grid, and the occupied ones hold the 22
-// valence electrons.
+// printed output are those of the AUX file at every point of a grid, and the
+// occupied ones hold the 22 valence electrons.
 TEST_F(RealOutputs, MopacOutputOrbitalsAreThoseOfTheAuxFile)
 {
     auto values = [&](const std::string& name, int type, std::vector<int>& mos) {
@@ -532,27 +568,6 @@ TEST_F(RealOutputs, MopacOutputOrbitalsAreThoseOfTheAuxFile)
     };
     std::vector<int> mos;
     const std::vector<double> aux = values("mopac/mopac22_acrolein_am1.aux", ftype::MOPAC_AUX, mos);
-    // The overlap of the Slater functions is MOPAC's own (the AUX file's
-    // lower triangle, printed with 13 decimals).
-    {
-        std::ifstream in(real("mopac/mopac22_acrolein_am1.aux"));
-        std::string line;
-        while (std::getline(in, line) && line.find("OVERLAP_MATRIX") == std::string::npos) {
-        }
-        std::getline(in, line);  // "#  Lower half triangle only"
-        std::vector<double> file;
-        double v;
-        while (file.size() < 210 && in >> v)
-            file.push_back(v);
-        ASSERT_EQ(file.size(), 210u);
-        const std::vector<double> s = orb.slater_overlap();
-        ASSERT_EQ(s.size(), 400u);
-        double worst = 0.0;
-        for (int i = 0, k = 0; i < 20; ++i)
-            for (int j = 0; j <= i; ++j, ++k)
-                worst = std::max(worst, std::fabs(s[i * 20 + j] - file[k]));
-        EXPECT_LT(worst, 1e-7);
-    }
     ASSERT_GE(mos.size(), 19u);
     const std::vector<double> out = values("mopac/mopac22_acrolein_am1.out", ftype::MOPAC_OUTPUT, mos);
     ASSERT_EQ(out.size(), aux.size());

@@ -222,4 +222,126 @@ TEST(TruncatedOutput, AGridBeyondTheStoreIsRefusedAtItsHeader)
     EXPECT_TRUE(h.prompts.asked[0].text.contains("big.cube"));
 }
 
+// An orbital table with a malformed line, whole files otherwise: a set that
+// stops short is never stored in part. Where a whole set of the file is left,
+// it is stored and the message names the set left out (by its title's line)
+// and the line it stopped at; where none is, no orbitals are stored, those
+// read before stay, and the message names the line.
+struct Malformed {
+    const char* file;  // under tests/data/qm
+    int type;
+    const char* marker;  // the line edited is `after` lines past the last line holding it
+    int after;
+    const char* with;    // the line put in its place
+    bool kept;           // whether an earlier whole set is stored
+};
+
+const Malformed kMalformed[] = {
+    // A coefficient that is no number, in the only set.
+    {"gamess_water.log", ftype::GAMESS_OUTPUT, "EIGENVECTORS", 10,
+     "    6  H   2  S   0.000000   0.000000   0.0000x0   0.000000   0.000000", false},
+    // The second block's line of orbital numbers broken.
+    {"gamess_water.log", ftype::GAMESS_OUTPUT, "EIGENVECTORS", 13, "                           6          x",
+     false},
+    // A row cut to four coefficients in the final set of an optimisation.
+    {"real/gamess/gamess2017_dvb_gopt_a.out", ftype::GAMESS_OUTPUT, "MOLECULAR ORBITALS", 7,
+     "    3  C  1  X   -0.000917   0.000647  -0.004146   0.004119", true},
+    // The beta set of a UHF run: the alpha set alone is no pair.
+    {"real/gamess/gamess2017_dvb_un_sp.out", ftype::GAMESS_OUTPUT, "EIGENVECTORS", 30,
+     "   26  C  6  S   -0.008406  -0.008133   0.697380   0.655786", false},
+    // MOPAC: a coefficient that is no number.
+    {"mopac6_formaldehyde.out", ftype::MOPAC_OUTPUT, "EIGENVECTORS", 10,
+     "  Pz  C    1   0.3126  -0.3165  -0.0000  -0.4980  -0.0000  -0.0000  -0.0000  -0.06x4", false},
+    // MOPAC 22, two jobs in one output: the second's set broken.
+    {"mopac22_hcho_two_jobs.out", ftype::MOPAC_OUTPUT, "EIGENVECTORS", 10,
+     "  Py  C    1   -0.0000   -0.0000    0.6342   -0.0000    0.0000   -0.2875    0.0x00   -0.0000", true},
+};
+
+TEST(TruncatedOutput, AMalformedOrbitalSetIsNeverStoredInPart)
+{
+    for (const Malformed& c : kMalformed) {
+        SCOPED_TRACE(std::string(c.file) + " at " + c.marker);
+        Results h;
+        read_good_results(h);
+        const std::string before = state(h);
+        const std::string whole = QmHub::slurp(QmHub::qmdata(c.file));
+        std::size_t at = whole.rfind(c.marker);
+        ASSERT_NE(at, std::string::npos);
+        const int titleLine = lines_of(whole.substr(0, at)) + 1;
+        at = whole.find('\n', at);
+        for (int k = 0; k < c.after; ++k)
+            at = whole.find('\n', at + 1);
+        const std::size_t end = whole.find('\n', at + 1);
+        const int badLine = lines_of(whole.substr(0, at + 1)) + 1;
+        std::string text = whole;
+        text.replace(at + 1, end - at - 1, c.with);
+        const std::string path = h.file("bad_orbitals", text);
+        h.prompts.asked.clear();
+        h.hub->set_append(false);
+        EXPECT_TRUE(h.read(path, c.type));
+        EXPECT_GT(h.atom->get_natom(), 0);
+        ASSERT_FALSE(h.prompts.asked.empty());
+        const QString said = h.prompts.asked.back().text;
+        EXPECT_TRUE(said.contains(QString::fromStdString(path))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("line %1: the ").arg(badLine)) &&
+                    said.contains(QStringLiteral(" set of line %1 stops short").arg(titleLine)))
+            << badLine << " " << titleLine << "\n" << said.toStdString();
+        const std::string after = state(h);
+        if (!c.kept) {
+            EXPECT_TRUE(said.contains(QStringLiteral("no orbitals stored"))) << said.toStdString();
+            EXPECT_FALSE(h.hub->qmProps.mo);
+            EXPECT_EQ(after.substr(after.find("orbitals"), after.find("grid") - after.find("orbitals")),
+                      before.substr(before.find("orbitals"), before.find("grid") - before.find("orbitals")));
+            continue;
+        }
+        // The set kept is the one before, as read from the file without the
+        // broken one.
+        const std::string marker = c.marker;
+        std::string without = text;
+        without.replace(without.rfind(marker), marker.size(), std::string(marker.size(), '='));
+        Results ref;
+        ASSERT_TRUE(ref.read(ref.file("without", without), c.type));
+        ASSERT_TRUE(ref.hub->qmProps.mo);
+        ASSERT_TRUE(h.hub->qmProps.mo);
+        // (Their energies and coefficients: the header's count of Gaussian
+        // shell records is what the store held before.)
+        const std::string want = state(ref);
+        auto table = [](const std::string& t) {
+            const std::size_t from = t.find('\n', t.find("orbitals"));
+            return t.substr(from, t.find("grid") - from);
+        };
+        EXPECT_EQ(table(after), table(want));
+        EXPECT_TRUE(said.contains(QStringLiteral("the orbitals stored are those of the whole set "
+                                                 "before it")))
+            << said.toStdString();
+    }
+}
+
+// A Gaussian log whose normal-mode table has a row cut short: no mode is
+// stored with that atom's displacements left at zero; the message names the
+// row's line, and the modes read before stay.
+TEST(TruncatedOutput, AMalformedModeRowStoresNoModes)
+{
+    Results h;
+    read_good_results(h);
+    const std::string before = state(h);
+    std::string text = QmHub::slurp(QmHub::qmdata("water_freq.log"));
+    const std::string row = "     2   1     0.11   0.67  -0.00     0.68   0.00  -0.00     0.68  -0.15  -0.00";
+    const std::size_t at = text.find(row);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, row.size(), "     2   1     0.11   0.67  -0.00     0.68   0.00  -0.00     0.68  -0.15");
+    const std::string path = h.file("bad_modes.log", text);
+    h.prompts.asked.clear();
+    h.hub->set_append(false);
+    EXPECT_TRUE(h.read(path, ftype::GAUSS_OUTPUT));
+    ASSERT_FALSE(h.prompts.asked.empty());
+    const QString said = h.prompts.asked.back().text;
+    EXPECT_TRUE(said.contains(QStringLiteral("line %1: a row of the normal modes")
+                                  .arg(lines_of(text.substr(0, at)) + 1)))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("no vibrations stored"))) << said.toStdString();
+    const std::string after = state(h);
+    EXPECT_EQ(after.substr(after.find("\nmodes ")), before.substr(before.find("\nmodes ")));
+}
+
 }  // namespace
