@@ -82,21 +82,8 @@ struct EdgeSet : ::testing::Test {
 
     void SetUp() override { load_startup_parameters(s.ff.get(), s.params.get(), "."); }
 
-    void read(int record)
-    {
-        const QString qpath = QString::fromStdString(kSet);
-        s.finfo->set_read_file(QFileInfo(qpath).fileName(), qpath, 2);
-        s.finfo->check_numstr();
-        s.atom->init();
-        ASSERT_TRUE(s.finfo->readfile(record));
-    }
-    void use_field(int id)
-    {
-        s.ff->set_field_type(id);
-        s.params->get_parameters(id);
-        s.ff->set_field(id);
-        s.compute->check_lone_pairs(id);
-    }
+    void read(int record) { ASSERT_TRUE(s.read_record(kSet, record)); }
+    void use_field(int id) { s.switch_field(id); }
     // The text of the refusal of the last set-up, "" when it went on.
     QString refusal(std::size_t before) const
     {

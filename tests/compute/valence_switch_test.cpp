@@ -19,7 +19,6 @@
 #include "support/calc_fixture.h"
 #include "support/recording_prompt.h"
 
-#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -77,22 +76,12 @@ struct ValenceSet : ::testing::Test {
 
     void SetUp() override { load_startup_parameters(s.ff.get(), s.params.get(), "."); }
 
-    void read(int record)
-    {
-        const QString qpath = QString::fromStdString(kSet);
-        s.finfo->set_read_file(QFileInfo(qpath).fileName(), qpath, 2);
-        s.finfo->check_numstr();
-        s.atom->init();
-        ASSERT_TRUE(s.finfo->readfile(record));
-    }
+    void read(int record) { ASSERT_TRUE(s.read_record(kSet, record)); }
     // The field chosen, then a calculation set up under it, as a job does
     // after the switch.
     void use_field(int id)
     {
-        s.ff->set_field_type(id);
-        s.params->get_parameters(id);
-        s.ff->set_field(id);
-        s.compute->check_lone_pairs(id);
+        s.switch_field(id);
         s.compute->setup_calculation();
     }
     int hydrogens_on(int i) const
@@ -148,12 +137,9 @@ TEST_F(ValenceSet, SwitchingToEachFieldAndBackKeepsEveryHeavyAtomsHydrogens)
 TEST_F(ValenceSet, MetalComplexesKeepTheirHydrogensSwitchedToEachFieldAndBack)
 {
     for (const char* name : {"ferrocene", "zinc_tetraammine"}) {
-        const QString qpath = QString::fromStdString(std::string(ZIN_TEST_DATA) + "/fields/" + name + ".mol");
+        const std::string path = std::string(ZIN_TEST_DATA) + "/fields/" + name + ".mol";
         Record r{name, {}};
-        s.finfo->set_read_file(QFileInfo(qpath).fileName(), qpath, 2);  // one MDL record
-        s.finfo->check_numstr();
-        s.atom->init();
-        ASSERT_TRUE(s.finfo->readfile(1)) << name;
+        ASSERT_TRUE(s.read_record(path, 1)) << name;  // one MDL record
         for (int i = 0; i < s.atom->get_natom(); ++i)
             r.hydrogens.push_back(s.atom->get_atomnum(i) > 1 ? hydrogens_on(i) : -1);
         for (const Field& f : kFields) {

@@ -5,10 +5,14 @@
 
 #include "compute/compute.h"
 #include "formats/files.h"
+#include "model/atom.h"
 #include "model/fix.h"
+#include "params/field.h"
+#include "params/param.h"
 #include "support/store_fixture.h"
 #include "terms/derivs.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <fstream>
@@ -32,6 +36,27 @@ struct CalcFixture : StoreFixture {
         compute->set_file_info(finfo.get());
         finfo->set_zntOutname(dir.filePath("zinta.out").toStdString());
         finfo->set_zntBakname(dir.filePath("zinta.bak").toStdString());
+    }
+
+    // Record `record` (from 1) of the multi-structure file at `path` read into
+    // an emptied store, as File, Open does; false when the read is refused.
+    bool read_record(const std::string& path, int record)
+    {
+        const QString qpath = QString::fromStdString(path);
+        finfo->set_read_file(QFileInfo(qpath).fileName(), qpath, 2);
+        finfo->check_numstr();
+        atom->init();
+        return finfo->readfile(record);
+    }
+
+    // The force field `id` chosen for the structure in the store, with the
+    // lone pairs and hydrogens a job's prologue gives it.
+    void switch_field(int id)
+    {
+        ff->set_field_type(id);
+        params->get_parameters(id);
+        ff->set_field(id);
+        compute->check_lone_pairs(id);
     }
 
     // The whole log file as text ("" when there is none).
