@@ -145,6 +145,7 @@ bool read_gauslog_body(const ReadContext& ctx, const std::string& path, int isel
         std::vector<std::vector<double>> modes(nv);  // rows as their components come
         bool ir = false, vcd = false, beyond = false, cut = false;
         std::streamoff badRow = -1;  // just past the first malformed row of the modes
+        std::streamoff badPrecise = -1;  // the same in the high-precision table
         // A group holds as many modes as its "Frequencies" line has values:
         // up to three in the usual table, up to five in the high-precision
         // one (freq=HPModes) that comes before it.
@@ -186,9 +187,13 @@ bool read_gauslog_body(const ReadContext& ctx, const std::string& path, int isel
                     const auto row = qmread::fields(line);
                     const int c = row.size() >= 3 ? qmread::integer(row[0]) - 1 : -1;
                     const int a = row.size() >= 3 ? qmread::integer(row[1]) - 1 : -1;
-                    if (c < 0 || c > 2 || a < 0 || a >= N ||
-                        row.size() != 3 + static_cast<size_t>(width)) {
-                        beyond = true;
+                    bool good = c >= 0 && c <= 2 && a >= 0 && a < N &&
+                                row.size() == 3 + static_cast<size_t>(width);
+                    for (size_t k = 2; good && k < row.size(); ++k)
+                        good = qmread::is_number(row[k]);
+                    if (!good) {
+                        if (badPrecise < 0)
+                            badPrecise = static_cast<std::streamoff>(in->tellg());
                         continue;
                     }
                     for (int k = 0; k < width; ++k)
@@ -230,7 +235,14 @@ bool read_gauslog_body(const ReadContext& ctx, const std::string& path, int isel
         }
         if (cut)
             return problems.fail(path, qmread::cut_short(*in, QStringLiteral("the normal modes")));
-        if (badRow >= 0) {
+        if (badPrecise >= 0) {
+            problems.add(records::at_line(qmread::line_number(*in, badPrecise),
+                                          QStringLiteral("a row of the high-precision normal modes "
+                                                         "is not a coordinate's number (1 to 3), an "
+                                                         "atom's number, its atomic number and one "
+                                                         "value for each mode of its group; no "
+                                                         "vibrations stored")));
+        } else if (badRow >= 0) {
             problems.add(records::at_line(qmread::line_number(*in, badRow),
                                           QStringLiteral("a row of the normal modes is not an atom's "
                                                          "number, its atomic number and x, y, z of "

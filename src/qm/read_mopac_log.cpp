@@ -90,7 +90,16 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
         double p[3];
     };
     std::vector<Precise> precise;  // the last eight-decimal table before the block
+    // The results title of the job that prints geometry n (each job of a
+    // file opens with one), and the offset just past it.
+    std::string jobTitle;
+    std::streamoff jobStart = -1;
     while (seen < want && qmread::line(*in, line)) {
+        if (contains(line, "CALCULATION RESULTS")) {
+            jobTitle = line;
+            jobStart = in->tellg();
+            continue;
+        }
         if (records::mopac_geometry_heading(line)) {
             if (++seen < want)
                 precise.clear();
@@ -399,11 +408,35 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
                                  qmread::cut_short(*in, QStringLiteral("the net atomic charges")));
     }
 
-    // ---- pass 5: orbitals. The keyword line is the first line after the
-    // box of keyword explanations that follows the results title.
+    // ---- pass 5: orbitals, those the job of geometry n prints (a file of
+    // several jobs prints a set for each job that asks for one). The keyword
+    // line is the first line after the box of keyword explanations that
+    // follows the job's results title.
     rewind(*in);
-    std::string title, keywords;
-    bool titled = false, boxed = false, haveKeywords = false;
+    std::string title = jobTitle, keywords;
+    bool titled = jobStart >= 0, boxed = false, haveKeywords = false;
+    if (titled)
+        in->seekg(jobStart);
+    // The sets other jobs print, that are not stored with these atoms.
+    auto others = [&] {
+        rewind(*in);
+        std::string l;
+        int sets = 0;
+        while (qmread::line(*in, l)) {
+            const auto only = qmread::fields(l);
+            sets += only.size() == 1 && only[0] == "EIGENVECTORS";
+        }
+        return sets;
+    };
+    auto jobHasNone = [&](const QString& why) {
+        if (jobStart >= 0 && others() > 0)
+            problems.add(records::at_line(
+                qmread::line_number(*in, jobStart),
+                QStringLiteral("the job of this structure, whose results begin here, %1; the "
+                               "orbitals the file's other jobs print are not those of its atoms, "
+                               "and no orbitals are stored")
+                    .arg(why)));
+    };
     while (!haveKeywords && qmread::line(*in, line)) {
         if (!titled) {
             if (contains(line, "CALCULATION RESULTS")) {
@@ -455,6 +488,7 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
         return N > 0;
     }
     if (!vectors) {
+        jobHasNone(QStringLiteral("does not ask for its orbitals (keyword VECTORS)"));
         problems.report(path);
         return N > 0;
     }
@@ -482,7 +516,7 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
         return N > 0;
     }
 
-    // The last EIGENVECTORS set of the file: blocks of up to eight orbitals,
+    // The last EIGENVECTORS set of the job: blocks of up to eight orbitals,
     // each a "Root No." line with the orbital numbers, symmetry labels in
     // later versions, a line of energies (eV), then one row per atomic
     // orbital whose last fields are the coefficients.
@@ -493,6 +527,8 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
     // and the place it stopped: offsets just past those lines.
     std::streamoff gotTitle = -1, badTitle = -1, badStop = -1;
     while (qmread::line(*in, line)) {
+        if (contains(line, "CALCULATION RESULTS"))
+            break;  // the next job
         const auto only = qmread::fields(line);
         if (only.size() != 1 || only[0] != "EIGENVECTORS")
             continue;
@@ -505,10 +541,12 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
         bool ok = true, rooted = false;
         std::vector<double> v;
         std::string l;
+        bool next = false;
         while (ok && qmread::line(*in, l)) {
             auto f = qmread::fields(l);
             if (f.empty())
                 continue;
+            next = contains(l, "CALCULATION RESULTS");
             if (f[0] != "Root" && f[0] != "ROOT")
                 break;
             rooted = true;
@@ -567,6 +605,8 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
             badTitle = title;
             badStop = in->eof() ? -1 : static_cast<std::streamoff>(in->tellg());
         }
+        if (next)
+            break;  // the set ended at the next job's title
     }
     if (cut && !got)
         return problems.fail(path, qmread::cut_short(*in, QStringLiteral("the EIGENVECTORS tables")));
@@ -586,6 +626,8 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
                            "stored")
                 .arg(norbs)
                 .arg(qmread::line_number(*in, badTitle))));
+    else if (!got && !bad)
+        jobHasNone(QStringLiteral("prints no EIGENVECTORS set"));
     in.reset();
     if (got) {
         // The coefficients are those of MOPAC's orthogonalised basis: the

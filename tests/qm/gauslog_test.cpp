@@ -5,6 +5,7 @@
 
 #include "cclib_check.h"
 
+#include <algorithm>
 #include <cmath>
 
 struct GaussLogTest : QmHub {
@@ -143,6 +144,52 @@ TEST_F(GaussLogTest, SameAsCclib)
         gjob.set_nconformer(1);
         qmfiles::read_gausslog_batch(*hub, qmdata(f), &gjob, 0);
         EXPECT_NEAR(gjob.get_qm_energy(0) * 27.211386, d.scf_ev.back(), 1e-3);
+    }
+}
+
+// The head of a real Gaussian 09 freq=HPModes run (divinylbenzene, cut to
+// its orientations, the first group of five modes of the high-precision
+// table and the first group of three of the usual one): the group as cclib reads it, and a malformed row of the table
+// named by its line and as a malformed row.
+TEST_F(GaussLogTest, HighPrecisionModeRows)
+{
+    const std::string name = "real/gaussian/g09_dvb_ir_hpmodes_head.out";
+    const std::string whole = slurp(qmdata(name));
+    const CclibData d = cclib_read(qmdata(name));
+    if (!d.ok)
+        GTEST_SKIP() << "cclib (python3-cclib) is not installed";
+    ASSERT_TRUE(read_log(name.c_str()));
+    ASSERT_EQ(atom->get_natom(), 20);
+    // (cclib reads the usual table's first group, cut after it.)
+    ASSERT_EQ(d.freqs.size(), 3u);
+    for (int m = 0; m < 3; ++m)
+        EXPECT_NEAR(vib.get_frequency(m), d.freqs[m], 1e-6);
+    EXPECT_DOUBLE_EQ(vib.get_frequency(4), 262.8397);  // the high-precision group's last
+    EXPECT_TRUE(hub->qmProps.ir);
+    const std::string row = "   2     1     6          0.00000   0.00000   0.00000  -0.01701  -0.04576\n";
+    const size_t at = whole.find(row);
+    ASSERT_NE(at, std::string::npos);
+    const int line = static_cast<int>(std::count(whole.begin(), whole.begin() + at, '\n')) + 1;
+    const char* broken[] = {
+        "   2     1     6          0.00000   0.00000   0.00000  -0.01701  -0.0x576\n",  // no number
+        "   2     1     6          0.00000   0.00000   0.00000  -0.01701\n",             // a value short
+        "   2    21     6          0.00000   0.00000   0.00000  -0.01701  -0.04576\n",  // no atom 21
+        "   4     1     6          0.00000   0.00000   0.00000  -0.01701  -0.04576\n",  // no axis 4
+    };
+    for (const char* b : broken) {
+        SCOPED_TRACE(b);
+        clear();
+        vib.initFreqData();
+        hub->qmProps = QmProperties();
+        prompts.asked.clear();
+        std::string text = whole;
+        text.replace(at, row.size(), b);
+        read(file("hp.log", text), ftype::GAUSS_OUTPUT);
+        EXPECT_FALSE(hub->qmProps.ir);
+        EXPECT_EQ(vib.get_nvib(), 0);
+        const std::string want = "line " + std::to_string(line) + ": a row of the high-precision normal modes";
+        EXPECT_TRUE(messages_mention(want.c_str()));
+        EXPECT_FALSE(messages_mention("more modes than"));
     }
 }
 

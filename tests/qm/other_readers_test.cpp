@@ -107,6 +107,79 @@ TEST_F(ReadersTest, MopacSixGeometryLines)
     EXPECT_EQ(atom->get_natom(), 0);
 }
 
+// Two AM1 jobs of formaldehyde in one MOPAC 22 output, the C=O bond 1.21
+// and 1.23 Å long (their inputs beside them): each geometry listed is read
+// with the orbitals its own job prints, the same as the job read from a
+// file of its own; a job that prints none gets none, and the message says
+// so.
+TEST_F(ReadersTest, MopacJobsOfOneFileKeepTheirOwnOrbitals)
+{
+    const std::string text = slurp(qmdata("mopac22_hcho_two_jobs.out"));
+    const size_t second =
+        text.rfind("\n ****", text.rfind("MOPAC v22", text.rfind("CALCULATION RESULTS"))) + 1;
+    const std::string alone[2] = {file("job1.out", text.substr(0, second)),
+                                  file("job2.out", text.substr(second))};
+    struct Orbitals {
+        std::vector<double> e, c;
+    };
+    auto orbitals = [&] {
+        Orbitals o;
+        for (int m = 0; m < orb.get_nbasis(); ++m) {
+            o.e.push_back(orb.get_energy(m));
+            for (int k = 0; k < orb.get_nbasis(); ++k)
+                o.c.push_back(orb.get_coef(m, k));
+        }
+        return o;
+    };
+    auto fresh = [&] {
+        clear();
+        orb.clear();
+        hub->qmProps = QmProperties();
+        prompts.asked.clear();
+    };
+    Orbitals ref[2];
+    for (int j = 0; j < 2; ++j) {
+        fresh();
+        ASSERT_TRUE(read(alone[j], ftype::MOPAC_OUTPUT));
+        ASSERT_TRUE(hub->qmProps.mo);
+        ASSERT_EQ(orb.get_nbasis(), 10);
+        ref[j] = orbitals();
+    }
+    ASSERT_NE(ref[0].e, ref[1].e);
+    const double bond[2] = {1.21, 1.23};
+    struct Case {
+        const char* file;
+        int n;     // the geometry read: two a job, the input's and the final one
+        int job;   // its job, the orbitals wanted (-1: none)
+    } cases[] = {
+        {"mopac22_hcho_two_jobs.out", 1, 0},         {"mopac22_hcho_two_jobs.out", 2, 0},
+        {"mopac22_hcho_two_jobs.out", 3, 1},         {"mopac22_hcho_two_jobs.out", 4, 1},
+        {"mopac22_hcho_second_novectors.out", 1, 0}, {"mopac22_hcho_second_novectors.out", 3, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.n));
+        fresh();
+        ASSERT_TRUE(read_file(c.file, ftype::MOPAC_OUTPUT, c.n));
+        ASSERT_EQ(atom->get_natom(), 4);
+        const double co = std::sqrt(rel(*atom, 1, 0) * rel(*atom, 1, 0) + rel(*atom, 1, 1) * rel(*atom, 1, 1) +
+                                    rel(*atom, 1, 2) * rel(*atom, 1, 2));
+        EXPECT_NEAR(co, bond[c.n <= 2 ? 0 : 1], 1e-6);
+        if (c.job < 0) {
+            EXPECT_FALSE(hub->qmProps.mo);
+            EXPECT_EQ(orb.get_nbasis(), 0);
+            EXPECT_TRUE(messages_mention("line 191: the job of this structure, whose results begin "
+                                         "here, does not ask for its orbitals"));
+            continue;
+        }
+        ASSERT_TRUE(hub->qmProps.mo);
+        const Orbitals got = orbitals();
+        EXPECT_EQ(got.e, ref[c.job].e);
+        ASSERT_EQ(got.c.size(), ref[c.job].c.size());
+        for (size_t k = 0; k < got.c.size(); ++k)
+            EXPECT_NEAR(got.c[k], ref[c.job].c[k], 1e-12) << k;
+    }
+}
+
 TEST_F(ReadersTest, MopacTwentyTwoOutput)
 {
     if (!have("mopac"))
@@ -155,13 +228,18 @@ TEST_F(ReadersTest, MopacTwentyTwoOutput)
         clear();
         orb.clear();
         vib.initFreqData();
+        hub->qmProps = QmProperties();
         prompts.asked.clear();
         // Every structure listed is a geometry, and is read.
         ASSERT_EQ(blocks[n].size(), 12u);
         ASSERT_TRUE(read(outp, ftype::MOPAC_OUTPUT, static_cast<int>(n + 1)));
         EXPECT_DOUBLE_EQ(*hub->qmProps.heatFormation, heat);
-        // The AM1 orbitals and the vibrations of this layout are read too.
-        EXPECT_TRUE(hub->qmProps.mo);
+        // The AM1 orbitals and the vibrations of this layout are read too:
+        // the orbitals with the first job's two geometries only, the force
+        // job printing none of its own.
+        EXPECT_EQ(hub->qmProps.mo, n < 2);
+        if (n >= 2)
+            EXPECT_TRUE(messages_mention("prints no EIGENVECTORS set"));
         EXPECT_TRUE(hub->qmProps.ir);
         EXPECT_EQ(vib.get_nvib(), 12);
         ++geometries;

@@ -234,6 +234,7 @@ struct Malformed {
     int after;
     const char* with;    // the line put in its place
     bool kept;           // whether an earlier whole set is stored
+    int n = 1;           // the structure read
 };
 
 const Malformed kMalformed[] = {
@@ -252,9 +253,11 @@ const Malformed kMalformed[] = {
     // MOPAC: a coefficient that is no number.
     {"mopac6_formaldehyde.out", ftype::MOPAC_OUTPUT, "EIGENVECTORS", 10,
      "  Pz  C    1   0.3126  -0.3165  -0.0000  -0.4980  -0.0000  -0.0000  -0.0000  -0.06x4", false},
-    // MOPAC 22, two jobs in one output: the second's set broken.
+    // MOPAC 22, two jobs in one output: the second's set broken, read with
+    // the second job's geometry (the first job's set is not of its atoms).
     {"mopac22_hcho_two_jobs.out", ftype::MOPAC_OUTPUT, "EIGENVECTORS", 10,
-     "  Py  C    1   -0.0000   -0.0000    0.6342   -0.0000    0.0000   -0.2875    0.0x00   -0.0000", true},
+     "  Py  C    1   -0.0000   -0.0000    0.6342   -0.0000    0.0000   -0.2875    0.0x00   -0.0000", false,
+     3},
 };
 
 TEST(TruncatedOutput, AMalformedOrbitalSetIsNeverStoredInPart)
@@ -278,7 +281,7 @@ TEST(TruncatedOutput, AMalformedOrbitalSetIsNeverStoredInPart)
         const std::string path = h.file("bad_orbitals", text);
         h.prompts.asked.clear();
         h.hub->set_append(false);
-        EXPECT_TRUE(h.read(path, c.type));
+        EXPECT_TRUE(h.read(path, c.type, c.n));
         EXPECT_GT(h.atom->get_natom(), 0);
         ASSERT_FALSE(h.prompts.asked.empty());
         const QString said = h.prompts.asked.back().text;
