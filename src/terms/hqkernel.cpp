@@ -100,13 +100,14 @@ __attribute__((always_inline)) inline void one(bool gradient, const double* x, c
     add_both(gradient, j, dx, dy, dz, eh, gh, eq, gq, o, hal, qq);
 }
 
-// Not taken into the four-lane code: its arithmetic stays unfused.
+// Not taken into the four-lane code: its arithmetic stays unfused. The
+// source comes by value, so that the four-lane code's own copy never has its
+// address taken and stays in registers.
 template <class Source>
 __attribute__((noinline)) void row_scalar(bool gradient, const double* x, const double* y, const double* z,
-                const Source& from, int j0, int n, double xi, double yi, double zi, double cut2,
+                const Source src, int j0, int n, double xi, double yi, double zi, double cut2,
                 const Arrays& o, RowSums& hal, RowSums& qq)
 {
-    const Source src = from;
     for (int j = j0; j < n; ++j)
         one(gradient, x, y, z, src, j, xi, yi, zi, cut2, o, hal, qq);
 }
@@ -190,14 +191,12 @@ __attribute__((target("avx2,fma"), always_inline)) inline __m256d fiq4(const Pla
 // computed.
 template <bool Charges, class Source>
 __attribute__((target("avx2,fma"))) bool block_avx2(bool gradient, const double* x, const double* y,
-                                               const double* z, const Source& from, int j,
+                                               const double* z, const Source& src, int j,
                                                int groups, __m256d vxi, __m256d vyi,
                                                __m256d vzi, __m256d vfi, __m256d vcut, Block& b,
                                                const Arrays& o, rowkernel::Avx2Sums& sh,
                                                rowkernel::Avx2Sums& sq)
 {
-    // A copy of its own, which the stores into the arrays cannot touch.
-    const Source src = from;
     const int m = 4 * groups;
     const __m256d zero = _mm256_setzero_pd();
     __m256d spot = zero;
@@ -308,9 +307,11 @@ __attribute__((target("avx2,fma"))) bool block_avx2(bool gradient, const double*
     }
     return true;
 }
+// The source comes by value and is handed on by value: its fields stay in
+// registers through the blocks, as plain pointer arguments would.
 template <class Source>
 __attribute__((target("avx2,fma"))) void row_avx2(bool gradient, const double* x, const double* y,
-                                             const double* z, const Source& src, int j0, int n,
+                                             const double* z, const Source src, int j0, int n,
                                              double xi, double yi, double zi, double fi,
                                              double cut2, const Arrays& o, RowSums& hal,
                                              RowSums& qq, bool tail = true)
