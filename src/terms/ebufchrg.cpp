@@ -559,29 +559,28 @@ void Nonbond::hal_bufcharge_scan(bool gradient)
             std::fill(array(0, k), array(0, k) + n, 0.0);
         // The pairs taken one at a time, all at once: their distances,
         // then their terms.
+        // The separations of `count` pairs (ia[t], ja[t]) and their squared
+        // lengths, in four runs of `stride` entries from s.
+        const auto separations = [&](std::size_t count, const int* ia, const int* ja,
+                                     std::size_t stride, double* s) {
+            for (std::size_t t = 0; t < count; ++t) {
+                const int i = ia[t], j = ja[t];
+                const double dx = x[i] - x[j], dy = y[i] - y[j], dz = z[i] - z[j];
+                s[t] = dx;
+                s[stride + t] = dy;
+                s[2 * stride + t] = dz;
+                s[3 * stride + t] = dx * dx + dy * dy + dz * dz;
+            }
+        };
         const auto mt = static_cast<std::size_t>(hq_tail_n);
         double* ts = hq_tail_s.data();
-        for (std::size_t t = 0; t < hq_tail_j.size(); ++t) {
-            const int i = hq_tail_i[t], j = hq_tail_j[t];
-            const double dx = x[i] - x[j], dy = y[i] - y[j], dz = z[i] - z[j];
-            ts[t] = dx;
-            ts[mt + t] = dy;
-            ts[2 * mt + t] = dz;
-            ts[3 * mt + t] = dx * dx + dy * dy + dz * dz;
-        }
+        separations(hq_tail_j.size(), hq_tail_i.data(), hq_tail_j.data(), mt, ts);
         const double* tc = hq_tail.data();
         hqkernel::both_many(hq_tail_n, ts + 3 * mt, tc, tc + mt, tc + 2 * mt, tc + 3 * mt,
                             tc + 5 * mt, ts + 4 * mt, ts + 5 * mt, ts + 6 * mt, ts + 7 * mt);
         const auto m14 = static_cast<std::size_t>(hq_t14_n);
         double* fs = hq_t14_s.data();
-        for (std::size_t t = 0; t < hq_plan14.size(); ++t) {
-            const int i = hq_t14_i[t], k = hq_plan14[t];
-            const double dx = x[i] - x[k], dy = y[i] - y[k], dz = z[i] - z[k];
-            fs[t] = dx;
-            fs[m14 + t] = dy;
-            fs[2 * m14 + t] = dz;
-            fs[3 * m14 + t] = dx * dx + dy * dy + dz * dz;
-        }
+        separations(hq_plan14.size(), hq_t14_i.data(), hq_plan14.data(), m14, fs);
         const double* fc = hq_t14.data();
         halkernel::hal_many(hq_t14_n, fs + 3 * m14, fc, fc + m14, fc + 2 * m14, fc + 3 * m14,
                             fs + 4 * m14, fs + 5 * m14);
