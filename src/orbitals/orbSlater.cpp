@@ -396,9 +396,14 @@ std::vector<double> OrbData::slater_overlap() const
                                                     bond_integrand(a.d, a.l, b.d, b.l, m))
                                      .first;
                         const Spheroidal& P = it->second;
+                        // The integrand's degree in either coordinate is
+                        // na + nb; the product's bound counts the constant
+                        // factors of s functions as linear, and its
+                        // coefficients past na + nb are zero.
+                        const int top = std::min(P.deg, na + nb);
                         double sum = 0.0;
-                        for (int i = 0; i <= P.deg; ++i)
-                            for (int j = 0; j <= P.deg; ++j)
+                        for (int i = 0; i <= top; ++i)
+                            for (int j = 0; j <= top; ++j)
                                 sum += P.at(i, j) * aa[i] * bb[j];
                         I[(x * sb.size() + y) * 3 + m] = (m == 0 ? 2.0 * M_PI : M_PI) * scale * sum;
                     }
