@@ -24,6 +24,7 @@
 #include <array>
 #include <cmath>
 #include <iostream>
+#include <limits>
 
 namespace {
 
@@ -197,7 +198,52 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
         ctx.atom->centerMolecule();
     }
 
-    // ---- pass 2: energies (the last line of each kind), and the reasons
+    // The job of geometry n ends where the next job's results title begins
+    // (a file of several jobs: a batch, or a FORCE job after an
+    // optimisation); its energies, vibrations and charges are read from
+    // there only. With no title before the geometry the whole file is read.
+    std::streamoff jobEnd = -1;
+    if (jobStart >= 0) {
+        in->clear();
+        in->seekg(jobStart);
+        for (std::streamoff at = in->tellg(); qmread::line(*in, line); at = in->tellg())
+            if (contains(line, "CALCULATION RESULTS")) {
+                jobEnd = at;
+                break;
+            }
+    }
+    // To the job's first line, and its lines one by one.
+    auto toJob = [&] {
+        rewind(*in);
+        if (jobStart >= 0)
+            in->seekg(jobStart);
+    };
+    auto jobLine = [&](std::string& l) {
+        if (jobEnd >= 0 && in->good() && in->tellg() >= jobEnd)
+            return false;
+        return qmread::line(*in, l);
+    };
+    // Whether a line of the file outside the job holds text.
+    auto elsewhere = [&](const char* text) {
+        rewind(*in);
+        std::string l;
+        for (std::streamoff at = 0; qmread::line(*in, l); at = in->tellg())
+            if ((jobStart < 0 || at < jobStart || (jobEnd >= 0 && at >= jobEnd)) && contains(l, text))
+                return true;
+        return false;
+    };
+    // A result the job does not print, when other jobs of the file do.
+    auto noneOfItsOwn = [&](const char* heading, const QString& what) {
+        if (jobStart >= 0 && elsewhere(heading))
+            problems.add(records::at_line(
+                qmread::line_number(*in, jobStart),
+                QStringLiteral("the job of this structure, whose results begin here, prints no %1; "
+                               "those the file's other jobs print are not those of its atoms, and "
+                               "none are stored")
+                    .arg(what)));
+    };
+
+    // ---- pass 2: energies (the last line of each kind in the job), and the reasons
     // MOPAC gives for stopping a job short, in its box of termination
     // messages (a FORCE job away from a stationary point, for one)
     rewind(*in);
@@ -218,28 +264,36 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
             }
             continue;
         }
-        if (contains(line, "HEAT OF FORMATION"))
+        const std::streamoff at =
+            in->good() ? static_cast<std::streamoff>(in->tellg()) : std::numeric_limits<std::streamoff>::max();
+        const bool ours = jobStart < 0 || (at > jobStart && (jobEnd < 0 || at <= jobEnd));
+        if (ours && contains(line, "HEAT OF FORMATION"))
             ctx.qmProps.heatFormation = qmread::value_after_eq(line);
-        if (contains(line, "TOTAL ENERGY"))
+        if (ours && contains(line, "TOTAL ENERGY"))
             ctx.qmProps.qmEnergy = qmread::value_after_eq(line);
     }
 
-    // ---- pass 3: the first normal-coordinate analysis. Blocks of up to six
+    if (!ctx.qmProps.heatFormation)
+        noneOfItsOwn("HEAT OF FORMATION", QStringLiteral("heat of formation"));
+
+    // ---- pass 3: the job's first normal-coordinate analysis. Blocks of up to six
     // (MOPAC 6 and 7) or eight modes: a "Root No." line, symmetry labels in
     // later versions, a line of frequencies, then one row per Cartesian
     // coordinate (its number and one value per mode).
-    rewind(*in);
+    toJob();
     const int t = 3 * N;
     bool found = false;
-    while (!found && qmread::line(*in, line))
+    while (!found && jobLine(line))
         found = contains(line, "NORMAL COORDINATE ANALYSIS");
+    if (!found)
+        noneOfItsOwn("NORMAL COORDINATE ANALYSIS", QStringLiteral("normal-coordinate analysis"));
     if (found && t > 0) {
         std::vector<double> freq, inten;
         std::vector<std::vector<double>> modes;
         int printed = 0;
         bool ok = true, cut = false, any = false;
         std::vector<double> v;
-        while (ok && qmread::line(*in, line)) {
+        while (ok && jobLine(line)) {
             if (contains(line, "MASS-WEIGHTED") || contains(line, "DESCRIPTION OF VIBRATIONS") ||
                 contains(line, "T-DIPOLE") || contains(line, "TRANSITION DIPOLE"))
                 break;
@@ -254,7 +308,7 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
                 break;
             }
             bool energies = false;
-            while (!energies && qmread::line(*in, line))
+            while (!energies && jobLine(line))
                 energies = all_numbers(qmread::fields(line), 0, v) && static_cast<int>(v.size()) == r;
             if (!energies) {
                 cut = true;
@@ -267,7 +321,7 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
             for (int k = 0; k < r; ++k)
                 freq[first - 1 + k] = v[k];
             for (int j = 0; ok && j < t;) {
-                if (!qmread::line(*in, line)) {
+                if (!jobLine(line)) {
                     cut = true;
                     break;
                 }
@@ -299,7 +353,7 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
             // to the next mode in order; a number not above the last one
             // starts another job's listing, which ends this one.
             int m = 0, keyed = -1, last = -1;
-            while (m < printed && qmread::line(*in, line)) {
+            while (m < printed && jobLine(line)) {
                 const auto f = qmread::fields(line);
                 int k = 0;
                 if (f.size() >= 2 && f[0] == "VIBRATION" && qmread::is_integer(f[1], &k)) {
@@ -326,10 +380,10 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
             // The table of vibrational dipoles (keyword LARGE) gives every
             // mode, to one more decimal: "I" rows of mode numbers, each
             // followed by its "DIPT(I)" row.
-            rewind(*in);
+            toJob();
             std::vector<int> numbers;
             bool tabled = false;
-            while (qmread::line(*in, line)) {
+            while (jobLine(line)) {
                 const auto f = qmread::fields(line);
                 if (f.empty())
                     continue;
@@ -388,16 +442,18 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
         }
     }
 
-    // ---- pass 4: net atomic charges
-    rewind(*in);
+    // ---- pass 4: the job's net atomic charges
+    toJob();
     found = false;
-    while (!found && qmread::line(*in, line))
+    while (!found && jobLine(line))
         found = contains(line, "NET ATOMIC CHARGES");
+    if (!found)
+        noneOfItsOwn("NET ATOMIC CHARGES", QStringLiteral("net atomic charges"));
     if (found && N > 0) {
-        qmread::line(*in, line);
-        qmread::line(*in, line);
+        jobLine(line);
+        jobLine(line);
         int k = 0;
-        for (; k < N && qmread::line(*in, line); ++k) {
+        for (; k < N && jobLine(line); ++k) {
             const auto f = qmread::fields(line);
             if (f.size() != 4)
                 break;

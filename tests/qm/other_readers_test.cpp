@@ -109,27 +109,30 @@ TEST_F(ReadersTest, MopacSixGeometryLines)
 
 // Two AM1 jobs of formaldehyde in one MOPAC 22 output, the C=O bond 1.21
 // and 1.23 Å long (their inputs beside them): each geometry listed is read
-// with the orbitals its own job prints, the same as the job read from a
-// file of its own; a job that prints none gets none, and the message says
-// so.
-TEST_F(ReadersTest, MopacJobsOfOneFileKeepTheirOwnOrbitals)
+// with the heat of formation, energy, charges and orbitals its own job
+// prints, the same as the job read from a file of its own; a job that
+// prints no orbitals gets none, and the message says so.
+TEST_F(ReadersTest, MopacJobsOfOneFileKeepTheirOwnResults)
 {
-    const std::string text = slurp(qmdata("mopac22_hcho_two_jobs.out"));
-    const size_t second =
-        text.rfind("\n ****", text.rfind("MOPAC v22", text.rfind("CALCULATION RESULTS"))) + 1;
-    const std::string alone[2] = {file("job1.out", text.substr(0, second)),
-                                  file("job2.out", text.substr(second))};
-    struct Orbitals {
-        std::vector<double> e, c;
+    struct Results {
+        std::optional<double> heat, energy;
+        std::vector<double> charges, e, c;
+        bool mo = false, ir = false;
     };
-    auto orbitals = [&] {
-        Orbitals o;
+    auto results = [&] {
+        Results r;
+        r.heat = hub->qmProps.heatFormation;
+        r.energy = hub->qmProps.qmEnergy;
+        r.mo = hub->qmProps.mo;
+        r.ir = hub->qmProps.ir;
+        for (int i = 0; i < atom->get_natom(); ++i)
+            r.charges.push_back(atom->get_charge(i));
         for (int m = 0; m < orb.get_nbasis(); ++m) {
-            o.e.push_back(orb.get_energy(m));
+            r.e.push_back(orb.get_energy(m));
             for (int k = 0; k < orb.get_nbasis(); ++k)
-                o.c.push_back(orb.get_coef(m, k));
+                r.c.push_back(orb.get_coef(m, k));
         }
-        return o;
+        return r;
     };
     auto fresh = [&] {
         clear();
@@ -137,46 +140,61 @@ TEST_F(ReadersTest, MopacJobsOfOneFileKeepTheirOwnOrbitals)
         hub->qmProps = QmProperties();
         prompts.asked.clear();
     };
-    Orbitals ref[2];
-    for (int j = 0; j < 2; ++j) {
-        fresh();
-        ASSERT_TRUE(read(alone[j], ftype::MOPAC_OUTPUT));
-        ASSERT_TRUE(hub->qmProps.mo);
-        ASSERT_EQ(orb.get_nbasis(), 10);
-        ref[j] = orbitals();
+    const char* files[2] = {"mopac22_hcho_two_jobs.out", "mopac22_hcho_second_novectors.out"};
+    // Each job cut into a file of its own, read alone: the reference.
+    Results ref[2][2];
+    for (int f = 0; f < 2; ++f) {
+        const std::string text = slurp(qmdata(files[f]));
+        const size_t second =
+            text.rfind("\n ****", text.rfind("MOPAC v22", text.rfind("CALCULATION RESULTS"))) + 1;
+        const std::string alone[2] = {file("job1.out", text.substr(0, second)),
+                                      file("job2.out", text.substr(second))};
+        for (int j = 0; j < 2; ++j) {
+            fresh();
+            ASSERT_TRUE(read(alone[j], ftype::MOPAC_OUTPUT));
+            ref[f][j] = results();
+            ASSERT_TRUE(ref[f][j].heat);
+            ASSERT_EQ(ref[f][j].charges.size(), 4u);
+        }
+        ASSERT_NE(*ref[f][0].heat, *ref[f][1].heat);
     }
-    ASSERT_NE(ref[0].e, ref[1].e);
+    ASSERT_TRUE(ref[0][1].mo);
+    ASSERT_FALSE(ref[1][1].mo);
+    ASSERT_NE(ref[0][0].e, ref[0][1].e);
     const double bond[2] = {1.21, 1.23};
     struct Case {
-        const char* file;
-        int n;     // the geometry read: two a job, the input's and the final one
-        int job;   // its job, the orbitals wanted (-1: none)
+        int file;
+        int n;    // the geometry read: two a job, the input's and the final one
+        bool mo;  // whether its job prints orbitals
     } cases[] = {
-        {"mopac22_hcho_two_jobs.out", 1, 0},         {"mopac22_hcho_two_jobs.out", 2, 0},
-        {"mopac22_hcho_two_jobs.out", 3, 1},         {"mopac22_hcho_two_jobs.out", 4, 1},
-        {"mopac22_hcho_second_novectors.out", 1, 0}, {"mopac22_hcho_second_novectors.out", 3, -1},
+        {0, 1, true}, {0, 2, true}, {0, 3, true}, {0, 4, true}, {1, 1, true}, {1, 3, false}, {1, 4, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.n));
+        SCOPED_TRACE(std::string(files[c.file]) + " " + std::to_string(c.n));
         fresh();
-        ASSERT_TRUE(read_file(c.file, ftype::MOPAC_OUTPUT, c.n));
+        ASSERT_TRUE(read_file(files[c.file], ftype::MOPAC_OUTPUT, c.n));
         ASSERT_EQ(atom->get_natom(), 4);
+        const int job = c.n <= 2 ? 0 : 1;
         const double co = std::sqrt(rel(*atom, 1, 0) * rel(*atom, 1, 0) + rel(*atom, 1, 1) * rel(*atom, 1, 1) +
                                     rel(*atom, 1, 2) * rel(*atom, 1, 2));
-        EXPECT_NEAR(co, bond[c.n <= 2 ? 0 : 1], 1e-6);
-        if (c.job < 0) {
-            EXPECT_FALSE(hub->qmProps.mo);
+        EXPECT_NEAR(co, bond[job], 1e-6);
+        const Results got = results();
+        const Results& want = ref[c.file][job];
+        EXPECT_EQ(got.heat, want.heat);
+        EXPECT_EQ(got.energy, want.energy);
+        EXPECT_EQ(got.charges, want.charges);
+        EXPECT_EQ(got.ir, want.ir);
+        EXPECT_EQ(got.mo, c.mo);
+        if (!c.mo) {
             EXPECT_EQ(orb.get_nbasis(), 0);
             EXPECT_TRUE(messages_mention("line 191: the job of this structure, whose results begin "
                                          "here, does not ask for its orbitals"));
             continue;
         }
-        ASSERT_TRUE(hub->qmProps.mo);
-        const Orbitals got = orbitals();
-        EXPECT_EQ(got.e, ref[c.job].e);
-        ASSERT_EQ(got.c.size(), ref[c.job].c.size());
+        EXPECT_EQ(got.e, want.e);
+        ASSERT_EQ(got.c.size(), want.c.size());
         for (size_t k = 0; k < got.c.size(); ++k)
-            EXPECT_NEAR(got.c[k], ref[c.job].c[k], 1e-12) << k;
+            EXPECT_NEAR(got.c[k], want.c[k], 1e-12) << k;
     }
 }
 
@@ -192,12 +210,14 @@ TEST_F(ReadersTest, MopacTwentyTwoOutput)
     ASSERT_TRUE(run(QStringLiteral("mopac"), {QString::fromStdString(in)}));
     const std::string outp = out("hcho.out");
     const std::string text = slurp(outp);
-    // The geometry blocks of the file, as rows of four atoms.
+    // The geometry blocks of the file, as rows of four atoms, and where each
+    // begins.
     std::vector<std::vector<double>> blocks;
+    std::vector<size_t> starts;
     {
         std::istringstream s(text);
         std::string line;
-        while (std::getline(s, line)) {
+        for (size_t at = 0; std::getline(s, line); at = static_cast<size_t>(s.tellg())) {
             if (line.find("CARTESIAN COORDINATES") == std::string::npos)
                 continue;
             std::vector<double> b;
@@ -215,10 +235,35 @@ TEST_F(ReadersTest, MopacTwentyTwoOutput)
                 }
             }
             blocks.push_back(b);
+            starts.push_back(at);
         }
     }
-    const size_t last = text.rfind("HEAT OF FORMATION");
-    const double heat = std::stod(text.substr(text.find('=', last) + 1));
+    // The heat of formation, vibrations and orbitals of each job, cut into a
+    // file of its own and read alone, and the last heat each job prints.
+    const size_t second =
+        text.rfind("\n ****", text.rfind("MOPAC v22", text.rfind("CALCULATION RESULTS"))) + 1;
+    ASSERT_NE(second, 0u);
+    struct Job {
+        double heat;
+        bool mo, ir;
+        std::vector<double> freq;
+    } jobs[2];
+    for (int j = 0; j < 2; ++j) {
+        const std::string part = j == 0 ? text.substr(0, second) : text.substr(second);
+        clear();
+        orb.clear();
+        vib.initFreqData();
+        hub->qmProps = QmProperties();
+        ASSERT_TRUE(read(file(j == 0 ? "job1.out" : "job2.out", part), ftype::MOPAC_OUTPUT));
+        const size_t last = part.rfind("HEAT OF FORMATION");
+        jobs[j] = {std::stod(part.substr(part.find('=', last) + 1)), hub->qmProps.mo, hub->qmProps.ir, {}};
+        ASSERT_DOUBLE_EQ(*hub->qmProps.heatFormation, jobs[j].heat);
+        for (int m = 0; m < vib.get_nvib(); ++m)
+            jobs[j].freq.push_back(vib.get_frequency(m));
+    }
+    // The optimisation prints the orbitals, the FORCE job the vibrations.
+    ASSERT_TRUE(jobs[0].mo && !jobs[0].ir && !jobs[1].mo && jobs[1].ir);
+    ASSERT_EQ(jobs[1].freq.size(), 12u);
     hub->set_read_file("hcho.out", QString::fromStdString(outp), ftype::MOPAC_OUTPUT);
     hub->check_numstr();
     ASSERT_EQ(hub->get_numstr(), static_cast<int>(blocks.size()));
@@ -233,15 +278,20 @@ TEST_F(ReadersTest, MopacTwentyTwoOutput)
         // Every structure listed is a geometry, and is read.
         ASSERT_EQ(blocks[n].size(), 12u);
         ASSERT_TRUE(read(outp, ftype::MOPAC_OUTPUT, static_cast<int>(n + 1)));
-        EXPECT_DOUBLE_EQ(*hub->qmProps.heatFormation, heat);
-        // The AM1 orbitals and the vibrations of this layout are read too:
-        // the orbitals with the first job's two geometries only, the force
-        // job printing none of its own.
-        EXPECT_EQ(hub->qmProps.mo, n < 2);
-        if (n >= 2)
-            EXPECT_TRUE(messages_mention("prints no EIGENVECTORS set"));
-        EXPECT_TRUE(hub->qmProps.ir);
-        EXPECT_EQ(vib.get_nvib(), 12);
+        // The heat, orbitals and vibrations of the geometry's own job: the
+        // orbitals with the optimisation's geometries only, the vibrations
+        // with the FORCE job's; a job printing none of either gets none.
+        const Job& own = jobs[starts[n] >= second ? 1 : 0];
+        EXPECT_EQ(n < 2, &own == &jobs[0]);
+        EXPECT_DOUBLE_EQ(*hub->qmProps.heatFormation, own.heat);
+        EXPECT_EQ(hub->qmProps.mo, own.mo);
+        EXPECT_EQ(hub->qmProps.ir, own.ir);
+        EXPECT_TRUE(messages_mention(own.mo ? "prints no normal-coordinate analysis"
+                                            : "prints no EIGENVECTORS set"));
+        std::vector<double> freq;
+        for (int m = 0; m < vib.get_nvib(); ++m)
+            freq.push_back(vib.get_frequency(m));
+        EXPECT_EQ(freq, own.freq);
         ++geometries;
         ASSERT_EQ(atom->get_natom(), 4);
         // The block's four decimals; the coordinates come from the job's
