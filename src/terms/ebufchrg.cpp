@@ -422,6 +422,29 @@ void Nonbond::hal_bufcharge_scan(bool gradient)
         double* qw = nullptr;
         double e = 0.0, e14 = 0.0, eq = 0.0, vx = 0.0, vy = 0.0, vz = 0.0;
     };
+    // Row i's sums (its partners, its 1-4 pairs, its charges) into its part.
+    auto add_row = [gradient](Part& o, int i, const hqkernel::RowSums& rs,
+                              const hqkernel::RowSums& rs14, const hqkernel::RowSums& rq) {
+        o.e += rs.e;
+        o.e14 += rs14.e;
+        o.eq += rq.e;
+        if (gradient) {
+                o.a.gx[i] += rs.gx;
+                o.a.gy[i] += rs.gy;
+                o.a.gz[i] += rs.gz;
+                o.gx14[i] += rs14.gx;
+                o.gy14[i] += rs14.gy;
+                o.gz14[i] += rs14.gz;
+                o.a.qgx[i] += rq.gx;
+                o.a.qgy[i] += rq.gy;
+                o.a.qgz[i] += rq.gz;
+                o.vx += rs.vx + rs14.vx;
+                o.vy += rs.vy + rs14.vy;
+                o.vz += rs.vz + rs14.vz;
+        } else {
+            o.a.eacc[i] += rs.e + rs14.e + rq.e;
+        }
+    };
     // The rows of a part meet their partners a block of columns at a time:
     // the block's coordinates, weights and gradients stay in the cache while
     // every row takes its share of it, where a whole row's would not.
@@ -482,25 +505,7 @@ void Nonbond::hal_bufcharge_scan(bool gradient)
                 halkernel::add_pair(gradient, k, dx, dy, dz, r2, hal_pc14[row + lt[k]], o.gx14,
                                     o.gy14, o.gz14, eacc, rs14);
             }
-            o.e += rs.e;
-            o.e14 += rs14.e;
-            o.eq += rq.e;
-            if (gradient) {
-                o.a.gx[i] += rs.gx;
-                o.a.gy[i] += rs.gy;
-                o.a.gz[i] += rs.gz;
-                o.gx14[i] += rs14.gx;
-                o.gy14[i] += rs14.gy;
-                o.gz14[i] += rs14.gz;
-                o.a.qgx[i] += rq.gx;
-                o.a.qgy[i] += rq.gy;
-                o.a.qgz[i] += rq.gz;
-                o.vx += rs.vx + rs14.vx;
-                o.vy += rs.vy + rs14.vy;
-                o.vz += rs.vz + rs14.vz;
-            } else {
-                eacc[i] += rs.e + rs14.e + rq.e;
-            }
+            add_row(o, i, rs, rs14, rq);
         }
     };
 
@@ -647,21 +652,7 @@ void Nonbond::hal_bufcharge_scan(bool gradient)
                                     fs[4 * m14 + t], fs[5 * m14 + t], o.gx14, o.gy14, o.gz14,
                                     nullptr, rs14);
             }
-            o.e += rs.e;
-            o.e14 += rs14.e;
-            o.eq += rq.e;
-            o.a.gx[i] += rs.gx;
-            o.a.gy[i] += rs.gy;
-            o.a.gz[i] += rs.gz;
-            o.gx14[i] += rs14.gx;
-            o.gy14[i] += rs14.gy;
-            o.gz14[i] += rs14.gz;
-            o.a.qgx[i] += rq.gx;
-            o.a.qgy[i] += rq.gy;
-            o.a.qgz[i] += rq.gz;
-            o.vx += rs.vx + rs14.vx;
-            o.vy += rs.vy + rs14.vy;
-            o.vz += rs.vz + rs14.vz;
+            add_row(o, i, rs, rs14, rq);
         }
     }
     auto part_job = [&](int c) {
