@@ -399,6 +399,118 @@ bool Rings::walk_rings_from(int a1, int n, int id, int marked, Walkable& w, Ring
     return true;
 }
 
+// The walk of n atoms steps onto a candidate as its k-th atom (k from 2)
+// when the candidate lies within n - k steps of an atom that steps onto the
+// start (r, its distance marked or four when one of its steps reaches a
+// marked atom), so a walk a1 .. ak is one of that walk's when n >= k and
+// n >= r_i + i for each of its atoms: the walks of n atoms are those of six
+// atoms with p = max(k, r_i + i) <= n, met in the same order. One pass over
+// the walks of six atoms gives each size's closed walks in its own order and
+// each size's steps: its walk takes one step onto each of its walks but the
+// start and one back from each, 2 * walks - 1. The closed walks are kept
+// after the pass, size by size, only when all four sizes' steps are left.
+bool Rings::walk_sizes_from(int a1, int id, Walkable& w, RingList* const lists[4],
+                            const int flags[4], RingSearch& search)
+{
+    int walk[6], at[7], most[7];
+    long long byLeast[7] = {1, 0, 0, 0, 0, 0, 0};  // walks by the least n that takes them
+    for (std::vector<int>& c : search.closed)
+        c.clear();
+    walk[0] = a1;
+    most[1] = 0;
+    int depth = 1;  // atoms on the walk
+    at[1] = w.start[a1] - 1;
+    long long walks = 1;
+    const long long left6 = steps_left;
+    while (depth > 0) {
+        if (depth == 6) {
+            --depth;
+            continue;
+        }
+        // Next neighbour of walk[depth - 1] after the one last taken, as the
+        // walk of six atoms takes it.
+        const int prev = walk[depth - 1];
+        const int end = w.start[prev + 1];
+        const int left = 5 - depth;
+        int next = -1, r = 0;
+        int e = at[depth] + 1;
+        for (; e < end; ++e) {
+            const int cand = w.next[static_cast<std::size_t>(e)];
+            if (cand == a1 || (cand < a1 && w.prunable[static_cast<std::size_t>(cand)]))
+                continue;
+            if (w.stamp[static_cast<std::size_t>(cand)] != id) {
+                if (left <= 3)
+                    continue;
+                bool within = false;
+                for (int f = w.start[cand]; f < w.start[cand + 1] && !within; ++f)
+                    within = w.stamp[static_cast<std::size_t>(w.next[static_cast<std::size_t>(f)])] == id;
+                if (!within)
+                    continue;
+                r = 4;
+            } else {
+                r = w.reach[static_cast<std::size_t>(cand)];
+                if (r > left)
+                    continue;
+            }
+            bool onWalk = false;
+            for (int k = 1; k < depth; ++k)
+                if (walk[k] == cand) {
+                    onWalk = true;
+                    break;
+                }
+            if (!onWalk) {
+                next = cand;
+                break;
+            }
+        }
+        if (next < 0) {
+            --depth;
+            continue;
+        }
+        // Every size's walk takes at least the steps of the six-atom one.
+        if (2 * ++walks - 1 > left6)
+            return false;
+        at[depth] = e;
+        walk[depth] = next;
+        const int k = ++depth;  // atoms on the walk now
+        most[k] = std::max(most[k - 1], r + k);
+        ++byLeast[std::max(k, most[k])];
+        if (k >= 3 && most[k] <= k && atom->is_bond(next, a1))
+            search.closed[k - 3].insert(search.closed[k - 3].end(), walk, walk + k);
+        if (k < 6)
+            at[k] = w.start[next] - 1;
+    }
+    long long steps = 0, upTo = byLeast[0] + byLeast[1] + byLeast[2];
+    for (int n = 3; n <= 6; ++n) {
+        upTo += byLeast[n];
+        steps += 2 * upTo - 1;
+    }
+    if (steps > left6)
+        return false;
+    steps_left -= steps;
+    for (int n = 3; n <= 6; ++n) {
+        const std::vector<int>& closed = search.closed[n - 3];
+        RingList& list = *lists[n - 3];
+        for (std::size_t c = 0; c < closed.size(); c += static_cast<std::size_t>(n)) {
+            const int* ring = closed.data() + c;
+            RingSearch::Key key;
+            key.fill(-1);
+            for (int k = 0; k < n; ++k) {  // sorted as it is filled
+                int j = k;
+                for (; j > 0 && key[static_cast<std::size_t>(j) - 1] > ring[k]; --j)
+                    key[static_cast<std::size_t>(j)] = key[static_cast<std::size_t>(j) - 1];
+                key[static_cast<std::size_t>(j)] = ring[k];
+            }
+            if (search.seen[n - 3].insert(key).second) {
+                list.atoms.insert(list.atoms.end(), ring, ring + n);
+                for (int k = 0; k < n; ++k)
+                    atom->set_flags(ring[k], flags[n - 3]);
+            }
+        }
+    }
+    return true;
+}
+
 // Enumerates the walks a1 .. an (a1 ascending, each next atom over the slots of
 // the one before, all distinct) that close through an ordinary bond an-a1, and
 // keeps each atom set once, as the first walk that closed it.
@@ -453,8 +565,11 @@ void Rings::find_rings(Walkable& w)
                 seen.clear();
         const long long from = steps_left;
         const int id = mark_reach(w, a1, 3, 0, frontier, nextFrontier);
-        for (int n = 3; n <= 6 && whole; ++n)
-            whole = walk_rings_from(a1, n, id, 3, w, *lists[n - 3], flags[n - 3], search);
+        // Where the steps would run out within this start, its walks size
+        // by size, which stop where they run out.
+        if (!walk_sizes_from(a1, id, w, lists, flags, search))
+            for (int n = 3; n <= 6 && whole; ++n)
+                whole = walk_rings_from(a1, n, id, 3, w, *lists[n - 3], flags[n - 3], search);
         tally(a1, from);
         if (!whole)
             break;

@@ -172,12 +172,20 @@ private:
         using Key = std::array<int, 6>;  // a ring's atoms sorted, -1 beyond its size
         std::set<Key> seen[4];           // the atom sets closed, by size
         int walk[6] = {}, at[6] = {};
+        // One start's closed walks of each size, atoms one walk after
+        // another, before they are kept (walk_sizes_from).
+        std::vector<int> closed[4];
     };
     void find_rings(Walkable& w);
     static int mark_reach(Walkable& w, int a1, int depth, int tag, std::vector<int>& frontier,
                           std::vector<int>& nextFrontier);
     bool walk_rings_from(int a1, int n, int id, int marked, Walkable& w, RingList& list,
                          int flag, RingSearch& search);
+    // One start's walks of three to six atoms in one pass, its distances
+    // marked up to three; false, with nothing kept and no step taken, where
+    // the walks of the four sizes would take more steps than are left.
+    bool walk_sizes_from(int a1, int id, Walkable& w, RingList* const lists[4],
+                         const int flags[4], RingSearch& search);
     void walk_ring_n(std::vector<int>& alist, std::vector<std::vector<int>>& blist, int n);
     static bool holds(const int* ring, int n, int ia);
     static void copy_ring(const int* ring, int n, int* array);
