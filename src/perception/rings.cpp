@@ -488,9 +488,16 @@ bool Rings::walk_sizes_from(int a1, int id, Walkable& w, RingList* const lists[4
     if (steps > left6)
         return false;
     steps_left -= steps;
+    // A start below the first atom that is not plain meets only its own
+    // sets (a later start never steps onto it) and the sets are emptied
+    // before the next start: a few sets are told apart among themselves,
+    // in a short list.
+    std::vector<RingSearch::Key>& met = search.met;
     for (int n = 3; n <= 6; ++n) {
         const std::vector<int>& closed = search.closed[n - 3];
         RingList& list = *lists[n - 3];
+        const bool own = a1 < w.firstNotPlain && closed.size() <= 64 * static_cast<std::size_t>(n);
+        met.clear();
         for (std::size_t c = 0; c < closed.size(); c += static_cast<std::size_t>(n)) {
             const int* ring = closed.data() + c;
             RingSearch::Key key;
@@ -501,7 +508,15 @@ bool Rings::walk_sizes_from(int a1, int id, Walkable& w, RingList* const lists[4
                     key[static_cast<std::size_t>(j)] = key[static_cast<std::size_t>(j) - 1];
                 key[static_cast<std::size_t>(j)] = ring[k];
             }
-            if (search.seen[n - 3].insert(key).second) {
+            bool fresh;
+            if (own) {
+                fresh = std::find(met.begin(), met.end(), key) == met.end();
+                if (fresh)
+                    met.push_back(key);
+            } else {
+                fresh = search.seen[n - 3].insert(key).second;
+            }
+            if (fresh) {
                 list.atoms.insert(list.atoms.end(), ring, ring + n);
                 for (int k = 0; k < n; ++k)
                     atom->set_flags(ring[k], flags[n - 3]);

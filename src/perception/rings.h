@@ -175,6 +175,7 @@ private:
         // One start's closed walks of each size, atoms one walk after
         // another, before they are kept (walk_sizes_from).
         std::vector<int> closed[4];
+        std::vector<Key> met;  // one start's sets of one size, where only it meets them
     };
     void find_rings(Walkable& w);
     static int mark_reach(Walkable& w, int a1, int depth, int tag, std::vector<int>& frontier,
