@@ -288,31 +288,40 @@ void Rings::make_index() const
 // are those of the full enumeration. Sets closed from a start up to the first
 // atom that is not plain can only meet walks from the same start; from there on
 // every walk is followed and the sets are compared across starts.
-int Rings::mark_reach(Walkable& w, int a1, int depth, int tag, std::vector<int>& frontier,
-                      std::vector<int>& nextFrontier)
+int Rings::mark_reach(Walkable& w, int a1, int depth, int tag, std::vector<int>& queue)
 {
     const int id = a1 * 8 + tag;
-    frontier.clear();
-    for (int e = w.rstart[static_cast<std::size_t>(a1)]; e < w.rstart[static_cast<std::size_t>(a1) + 1]; ++e) {
-        const int b = w.rnext[static_cast<std::size_t>(e)];
-        if (w.stamp[static_cast<std::size_t>(b)] != id) {
-            w.stamp[static_cast<std::size_t>(b)] = id;
-            w.reach[static_cast<std::size_t>(b)] = 0;
-            frontier.push_back(b);
+    // One queue of the atoms met, level after level; each atom is met once,
+    // so the room for every atom holds them.
+    int* const q = queue.data();
+    int* const stamp = w.stamp.data();
+    int* const reach = w.reach.data();
+    const int* const rstart = w.rstart.data();
+    const int* const rnext = w.rnext.data();
+    int end = 0;
+    for (int e = rstart[a1]; e < rstart[a1 + 1]; ++e) {
+        const int b = rnext[e];
+        if (stamp[b] != id) {
+            stamp[b] = id;
+            reach[b] = 0;
+            q[end++] = b;
         }
     }
-    for (int d = 1; d <= depth && !frontier.empty(); ++d) {
-        nextFrontier.clear();
-        for (const int b : frontier)
-            for (int e = w.rstart[static_cast<std::size_t>(b)]; e < w.rstart[static_cast<std::size_t>(b) + 1]; ++e) {
-                const int c = w.rnext[static_cast<std::size_t>(e)];
-                if (w.stamp[static_cast<std::size_t>(c)] != id) {
-                    w.stamp[static_cast<std::size_t>(c)] = id;
-                    w.reach[static_cast<std::size_t>(c)] = d;
-                    nextFrontier.push_back(c);
+    int from = 0;
+    for (int d = 1; d <= depth && from < end; ++d) {
+        const int to = end;
+        for (int i = from; i < to; ++i) {
+            const int b = q[i];
+            for (int e = rstart[b]; e < rstart[b + 1]; ++e) {
+                const int c = rnext[e];
+                if (stamp[c] != id) {
+                    stamp[c] = id;
+                    reach[c] = d;
+                    q[end++] = c;
                 }
             }
-        frontier.swap(nextFrontier);
+        }
+        from = to;
     }
     return id;
 }
@@ -565,7 +574,7 @@ void Rings::find_rings(Walkable& w)
     RingList* const lists[4] = {&r13, &r14, &r15, &r16};
     const int flags[4] = {atomflag::RING3, atomflag::RING4, atomflag::RING5, atomflag::RING6};
     const int firstNotPlain = w.firstNotPlain;
-    std::vector<int> frontier, nextFrontier;
+    std::vector<int> queue(static_cast<std::size_t>(atom->get_natom()));
     RingSearch search;
     // What a start walks, told to start_steps when it is done.
     auto tally = [this](int a1, long long from) {
@@ -579,7 +588,7 @@ void Rings::find_rings(Walkable& w)
             for (auto& seen : search.seen)
                 seen.clear();
         const long long from = steps_left;
-        const int id = mark_reach(w, a1, 3, 0, frontier, nextFrontier);
+        const int id = mark_reach(w, a1, 3, 0, queue);
         // Where the steps would run out within this start, its walks size
         // by size, which stop where they run out.
         if (!walk_sizes_from(a1, id, w, lists, flags, search))
@@ -609,7 +618,7 @@ void Rings::find_rings(Walkable& w)
             if (a1 <= firstNotPlain)
                 search.seen[n - 3].clear();
             const long long from = steps_left;
-            const int id = mark_reach(w, a1, n - 2, n, frontier, nextFrontier);
+            const int id = mark_reach(w, a1, n - 2, n, queue);
             const bool done =
                 walk_rings_from(a1, n, id, n - 2, w, *lists[n - 3], flags[n - 3], search);
             tally(a1, from);

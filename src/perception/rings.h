@@ -178,8 +178,7 @@ private:
         std::vector<Key> met;  // one start's sets of one size, where only it meets them
     };
     void find_rings(Walkable& w);
-    static int mark_reach(Walkable& w, int a1, int depth, int tag, std::vector<int>& frontier,
-                          std::vector<int>& nextFrontier);
+    static int mark_reach(Walkable& w, int a1, int depth, int tag, std::vector<int>& queue);
     bool walk_rings_from(int a1, int n, int id, int marked, Walkable& w, RingList& list,
                          int flag, RingSearch& search);
     // One start's walks of three to six atoms in one pass, its distances
