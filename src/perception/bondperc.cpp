@@ -198,14 +198,21 @@ long Atom::mopaco_near(int istart, int ifinish,
     ifinish = std::min(ifinish, natom);
     if (istart >= ifinish)
         return 0;
-    // The pairs in the order of the grid's sweep: i ascending, then j.
+    // The pairs in the order of the grid's sweep: i ascending, then j; as
+    // bond_if_near tests them, with i's radius and tolerance read once.
     std::vector<int> js;
     for (int i = istart; i < ifinish; ++i) {
         js.clear();
         near(i, js);
+        const double tol = tkf_type[i] >= 300 ? TOL_METAL : TOL;
+        const double ri = get_element_radius(atomnum[i]);
+        const Vec3 pi = get_coord(i);
         for (int j : js)
-            if (j > i && j < ifinish)
-                bond_if_near(i, j);
+            if (j > i && j < ifinish) {
+                const double limit = ri + get_element_radius(atomnum[j]) + tol;
+                if ((pi - get_coord(j)).norm() <= limit && !is_bond(i, j))
+                    make_bond(i, j, 1);
+            }
     }
     return bond_orders(istart, ifinish, !noClosePairs);
 }
