@@ -73,6 +73,24 @@ bool is_atom_row(const std::vector<std::string>& f)
            qmread::is_number(f[3], &x) && qmread::is_number(f[4], &x);
 }
 
+// Whether a line is the title of a set of orbitals ("EIGENVECTORS" alone).
+// A FORCE job (with LARGE) prints the eigenvectors of its force matrix under
+// the same title: `forceMatrix` is set at the force matrix's title and
+// cleared at the set that follows it, which is no orbitals.
+bool orbital_set_title(const std::string& line, bool& forceMatrix)
+{
+    if (contains(line, "FORCE MATRIX IN MILLIDYNES")) {
+        forceMatrix = true;
+        return false;
+    }
+    const auto only = qmread::fields(line);
+    if (only.size() != 1 || only[0] != "EIGENVECTORS")
+        return false;
+    const bool orbitals = !forceMatrix;
+    forceMatrix = false;
+    return orbitals;
+}
+
 // An atom of a table of places: its atomic number and coordinates (Å).
 struct Placed {
     int z;
@@ -405,6 +423,9 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
         noneOfItsOwn("NORMAL COORDINATE ANALYSIS", QStringLiteral("normal-coordinate analysis"));
     if (found && t > 0) {
         std::vector<double> freq, inten;
+        // Each mode's symmetry species as the block's label line gives it
+        // ("1 E": the first E mode), for the modes of a degenerate set.
+        std::vector<std::string> species(t);
         std::vector<std::vector<double>> modes;
         int printed = 0;
         bool ok = true, cut = false, any = false;
@@ -424,12 +445,22 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
                 break;
             }
             bool energies = false;
-            while (!energies && jobLine(line))
-                energies = all_numbers(qmread::fields(line), 0, v) && static_cast<int>(v.size()) == r;
+            std::vector<std::string> labels;
+            while (!energies && jobLine(line)) {
+                const auto w = qmread::fields(line);
+                energies = all_numbers(w, 0, v) && static_cast<int>(v.size()) == r;
+                if (!energies && static_cast<int>(w.size()) == 2 * r) {
+                    labels.clear();
+                    for (int k = 0; k < r; ++k)
+                        labels.push_back(w[2 * k] + " " + w[2 * k + 1]);
+                }
+            }
             if (!energies) {
                 cut = true;
                 break;
             }
+            for (size_t k = 0; k < labels.size(); ++k)
+                species[first - 1 + k] = labels[k];
             if (freq.empty()) {
                 freq.assign(t, 0.0);
                 modes.assign(t, std::vector<double>());  // rows as their components come
@@ -527,6 +558,17 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
             for (int k = 0; k < t; ++k)
                 if (given[k])
                     inten[k] = qmread::mopac_intensity(dip[k], modes[k], *ctx.atom, ibotptr, false);
+            // Of a degenerate set (one species, one frequency) MOPAC describes
+            // one mode only, without LARGE: the others take its intensity, the
+            // same for each mode of the set (whose dipole derivatives turn
+            // into each other as the modes do), rather than none.
+            for (int k = 0; k < printed; ++k)
+                for (int j = 0; !given[k] && j < printed; ++j)
+                    if (given[j] && !species[k].empty() && species[j] == species[k] &&
+                        std::fabs(freq[j] - freq[k]) < 0.11) {
+                        inten[k] = inten[j];
+                        given[k] = true;
+                    }
             // A FORCE job prints its modes in the frame of its table "ORIENTATION
             // OF MOLECULE IN FORCE CALCULATION" (the molecule about its centre of
             // mass, turned to its axes of inertia), not in that of the job's
@@ -695,10 +737,9 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
         rewind(*in);
         std::string l;
         int sets = 0;
-        while (qmread::line(*in, l)) {
-            const auto only = qmread::fields(l);
-            sets += only.size() == 1 && only[0] == "EIGENVECTORS";
-        }
+        bool forceMatrix = false;
+        while (qmread::line(*in, l))
+            sets += orbital_set_title(l, forceMatrix);
         return sets;
     };
     auto jobHasNone = [&](const QString& why) {
@@ -799,11 +840,11 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
     // The title of the set stored and of the last one that stopped short,
     // and the place it stopped: offsets just past those lines.
     std::streamoff gotTitle = -1, badTitle = -1, badStop = -1;
+    bool forceMatrix = false;
     while (qmread::line(*in, line)) {
         if (contains(line, "CALCULATION RESULTS"))
             break;  // the next job
-        const auto only = qmread::fields(line);
-        if (only.size() != 1 || only[0] != "EIGENVECTORS")
+        if (!orbital_set_title(line, forceMatrix))
             continue;
         const std::streamoff title = in->tellg();
         std::vector<double> e(norbs, 0.0);

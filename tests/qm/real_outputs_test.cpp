@@ -829,6 +829,22 @@ TEST_F(RealOutputs, MopacForceModesAreTurnedOntoTheGeometry)
     EXPECT_TRUE(hub->qmProps.heatFormation.has_value());
 }
 
+// A FORCE job with LARGE prints the eigenvectors of its force matrix under
+// the title of a set of orbitals ("EIGENVECTORS"): they are no orbitals,
+// and the job (which asks for VECTORS but prints none) gets its vibrations
+// and no orbitals, without a message about a set of orbitals cut short.
+TEST_F(RealOutputs, MopacForceMatrixEigenvectorsAreNoOrbitals)
+{
+    reset();
+    vib.initFreqData();
+    ASSERT_TRUE(read(real("mopac/mopac22_hcho_am1_vectors_force_large.out"), ftype::MOPAC_OUTPUT)) << said();
+    EXPECT_TRUE(hub->qmProps.ir);
+    EXPECT_FALSE(hub->qmProps.mo);
+    EXPECT_EQ(orb.get_nbasis(), 0);
+    EXPECT_FALSE(messages_mention("EIGENVECTORS")) << said();
+    EXPECT_NEAR(vib.get_frequency(3), 2052.5003, 0.06);  // the C=O stretch, the file's FREQ(I) row
+}
+
 // A net-charge table that is not one row of each atom (a row's charge lost,
 // a row of another element, a row missing, the column heading gone) gives
 // no charges, none of them zero in their place, and no dipole; the message
@@ -870,7 +886,8 @@ TEST_F(RealOutputs, MopacChargeTableThatCannotBeRead)
 
 // Five MOPAC 22 PM7 frequency runs: the IR intensities of the printed
 // output and of the AUX file equal those from MOPAC's own dipoles along each
-// normal coordinate (ir_reference.txt, see make_ir_reference.py).
+// normal coordinate (ir_reference.txt, see make_ir_reference.py); so do
+// those of the printed output of the same job without LARGE.
 TEST_F(RealOutputs, MopacIntensitiesAreThoseOfMopacsDipoles)
 {
     std::map<std::string, std::vector<std::pair<double, double>>> ref;  // frequency, intensity
@@ -901,6 +918,23 @@ TEST_F(RealOutputs, MopacIntensitiesAreThoseOfMopacsDipoles)
                             0.02 * modes[m].second + 0.05)
                     << "mode " << m + 1;
             }
+        }
+    }
+    // The same FORCE jobs of ammonia and acetonitrile without LARGE, which
+    // describe one mode of each degenerate (E) pair only: the other mode of
+    // the pair has the same intensity, not none.
+    for (const char* name : {"ammonia", "acetonitrile"}) {
+        SCOPED_TRACE(std::string(name) + " without LARGE");
+        const auto& modes = ref[name];
+        reset();
+        vib.initFreqData();
+        ASSERT_TRUE(read(real("mopac/ir/" + std::string(name) + "_without_large.out"), ftype::MOPAC_OUTPUT))
+            << said();
+        ASSERT_TRUE(hub->qmProps.ir);
+        for (size_t m = 0; m < modes.size(); ++m) {
+            EXPECT_NEAR(vib.get_frequency(static_cast<int>(m)), modes[m].first, 0.06) << m;
+            EXPECT_NEAR(vib.get_intensity(static_cast<int>(m)), modes[m].second, 0.02 * modes[m].second + 0.05)
+                << "mode " << m + 1;
         }
     }
 }
