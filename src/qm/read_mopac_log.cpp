@@ -1,10 +1,10 @@
-// MOPAC output files: one "CARTESIAN COORDINATES" geometry, the heat of
-// formation and total energy, and, in the fixed table layout of MOPAC 6
-// and 7, the normal-coordinate analysis with its transition dipoles, the
-// net atomic charges and (with VECTORS) the orbital energies and
-// coefficients with the method's Slater exponents. Tables whose lines do
-// not have the layout's shape (the other layout of later MOPAC versions)
-// are not stored.
+// MOPAC output files: one "CARTESIAN COORDINATES" geometry and the results
+// its job prints for it: the heat of formation and total energy, the
+// normal-coordinate analysis with its transition dipoles, the net atomic
+// charges and dipole, and (with VECTORS) the orbital energies and
+// coefficients with the method's Slater exponents, in the layouts of MOPAC 6
+// and 7 and of the versions since 2009. A job prints its results for its
+// final geometry: an input geometry that differs from it gets none.
 #include "formats/files.h"
 
 #include "formats/readtransaction.h"
@@ -18,6 +18,8 @@
 #include "qm/qmread.h"
 
 #include <Eigen/Core>
+#include <Eigen/LU>
+#include <Eigen/SVD>
 
 #include <algorithm>
 #include <cctype>
@@ -71,6 +73,97 @@ bool is_atom_row(const std::vector<std::string>& f)
            qmread::is_number(f[3], &x) && qmread::is_number(f[4], &x);
 }
 
+// Whether a line is the title of a set of orbitals ("EIGENVECTORS" alone).
+// A FORCE job (with LARGE) prints the eigenvectors of its force matrix under
+// the same title: `forceMatrix` is set at the force matrix's title and
+// cleared at the set that follows it, which is no orbitals.
+bool orbital_set_title(const std::string& line, bool& forceMatrix)
+{
+    if (contains(line, "FORCE MATRIX IN MILLIDYNES")) {
+        forceMatrix = true;
+        return false;
+    }
+    const auto only = qmread::fields(line);
+    if (only.size() != 1 || only[0] != "EIGENVECTORS")
+        return false;
+    const bool orbitals = !forceMatrix;
+    forceMatrix = false;
+    return orbitals;
+}
+
+// An atom of a table of places: its atomic number and coordinates (Å).
+struct Placed {
+    int z;
+    double p[3];
+};
+
+// The atom rows of the table of places whose heading line ends at `at` (a
+// "CARTESIAN COORDINATES" block, the orientation of a FORCE job): the rows
+// numbered 1, 2, ... after at most four lines of column headings and blanks,
+// up to the first line that is no such row.
+std::vector<Placed> table_rows(std::istream& in, std::streamoff at)
+{
+    std::vector<Placed> rows;
+    in.clear();
+    in.seekg(at);
+    std::string line;
+    for (int before = 0; qmread::line(in, line);) {
+        const auto f = qmread::fields(line);
+        const bool row = is_atom_row(f) && qmread::integer(f[0]) == static_cast<int>(rows.size()) + 1 &&
+                         element_number(f[1]) > 0;
+        if (!row) {
+            if (!rows.empty() || ++before > 4)
+                break;
+            continue;
+        }
+        rows.push_back({element_number(f[1]),
+                        {qmread::number(f[2]), qmread::number(f[3]), qmread::number(f[4])}});
+    }
+    return rows;
+}
+
+// Whether two tables hold the same atoms at the same places, to the four
+// decimals MOPAC prints the shorter of them with.
+bool same_places(const std::vector<Placed>& a, const std::vector<Placed>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].z != b[i].z)
+            return false;
+        for (int c = 0; c < 3; ++c)
+            if (std::fabs(a[i].p[c] - b[i].p[c]) > 1.0001e-4)
+                return false;
+    }
+    return true;
+}
+
+// The rotation that turns the places `from` onto the places `to` (the same
+// atoms in another frame), each about its centroid, and the root-mean-square
+// distance left between them (the least-squares fit of Kabsch).
+Eigen::Matrix3d turn_onto(const std::vector<Placed>& from, const std::vector<Placed>& to, double* rms)
+{
+    const size_t n = from.size();
+    Eigen::Vector3d cf = Eigen::Vector3d::Zero(), ct = Eigen::Vector3d::Zero();
+    auto at = [](const Placed& a) { return Eigen::Vector3d(a.p[0], a.p[1], a.p[2]); };
+    for (size_t i = 0; i < n; ++i) {
+        cf += at(from[i]) / static_cast<double>(n);
+        ct += at(to[i]) / static_cast<double>(n);
+    }
+    Eigen::Matrix3d cov = Eigen::Matrix3d::Zero();
+    for (size_t i = 0; i < n; ++i)
+        cov += (at(from[i]) - cf) * (at(to[i]) - ct).transpose();
+    const Eigen::JacobiSVD<Eigen::Matrix3d> svd(cov, Eigen::ComputeFullU | Eigen::ComputeFullV);
+    Eigen::Matrix3d d = Eigen::Matrix3d::Identity();
+    d(2, 2) = (svd.matrixV() * svd.matrixU().transpose()).determinant() < 0.0 ? -1.0 : 1.0;
+    const Eigen::Matrix3d rot = svd.matrixV() * d * svd.matrixU().transpose();
+    double sum = 0.0;
+    for (size_t i = 0; i < n; ++i)
+        sum += (rot * (at(from[i]) - cf) - (at(to[i]) - ct)).squaredNorm();
+    *rms = n > 0 ? std::sqrt(sum / static_cast<double>(n)) : 0.0;
+    return rot;
+}
+
 bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
 {
     auto in = qmread::open(path);
@@ -86,15 +179,12 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
     // ---- pass 1: geometry n
     int seen = 0;
     const int want = std::max(n, 1);
-    struct Precise {
-        int z;
-        double p[3];
-    };
-    std::vector<Precise> precise;  // the last eight-decimal table before the block
+    std::vector<Placed> precise;  // the last eight-decimal table before the block
     // The results title of the job that prints geometry n (each job of a
     // file opens with one), and the offset just past it.
     std::string jobTitle;
     std::streamoff jobStart = -1;
+    std::streamoff geomAt = -1;  // just past the heading of geometry n
     while (seen < want && qmread::line(*in, line)) {
         if (contains(line, "CALCULATION RESULTS")) {
             jobTitle = line;
@@ -104,6 +194,8 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
         if (records::mopac_geometry_heading(line)) {
             if (++seen < want)
                 precise.clear();
+            else
+                geomAt = in->tellg();
             continue;
         }
         if (!(contains(line, "NUMBER") && contains(line, "SYMBOL") && contains(line, "(ANGSTROMS)")))
@@ -115,7 +207,7 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
                 continue;
             if (f.size() < 5 || qmread::integer(f[0]) != static_cast<int>(precise.size()) + 1)
                 break;
-            Precise r{element_number(f[1]), {0.0, 0.0, 0.0}};
+            Placed r{element_number(f[1]), {0.0, 0.0, 0.0}};
             int c = 0;
             for (size_t k = 2; k < f.size() && c < 3; ++k) {
                 double v = 0.0;
@@ -173,6 +265,47 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
         problems.report(path);
         return false;
     }
+    // The job of geometry n ends where the next job's results title begins
+    // (a file of several jobs: a batch, or a FORCE job after an
+    // optimisation); its energies, vibrations and charges are read from
+    // there only. With no title before the geometry the whole file is read.
+    std::streamoff jobEnd = -1;
+    if (jobStart >= 0) {
+        in->clear();
+        in->seekg(jobStart);
+        for (std::streamoff at = in->tellg(); qmread::line(*in, line); at = in->tellg())
+            if (contains(line, "CALCULATION RESULTS")) {
+                jobEnd = at;
+                break;
+            }
+    }
+
+    // A job prints its results (heat of formation, vibrations, charges,
+    // dipole, orbitals) for its final geometry, the last block of the job;
+    // an earlier block (the input geometry of an optimisation) shares them
+    // only when it holds the same places (a 1SCF job).
+    int lastNumber = want;
+    std::streamoff lastAt = geomAt;
+    in->clear();
+    in->seekg(geomAt);
+    for (std::streamoff at = geomAt; qmread::line(*in, line); at = in->tellg()) {
+        if (jobEnd >= 0 && at >= jobEnd)
+            break;
+        if (records::mopac_geometry_heading(line)) {
+            ++lastNumber;
+            lastAt = in->tellg();
+        }
+    }
+    bool own = lastNumber == want;
+    if (!own) {
+        std::vector<Placed> mine;
+        for (int i = 0; i < N; ++i)
+            mine.push_back({ctx.atom->get_atomnum(ibotptr + i),
+                            {ctx.atom->get_x(ibotptr + i), ctx.atom->get_y(ibotptr + i),
+                             ctx.atom->get_z(ibotptr + i)}});
+        own = same_places(mine, table_rows(*in, lastAt));
+    }
+
     // Before each of these blocks a job prints the same geometry with eight
     // decimals (the table headed "NUMBER SYMBOL (ANGSTROMS)"): when it holds
     // the block's atoms at the block's rounded places, its coordinates are
@@ -198,20 +331,6 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
         ctx.atom->centerMolecule();
     }
 
-    // The job of geometry n ends where the next job's results title begins
-    // (a file of several jobs: a batch, or a FORCE job after an
-    // optimisation); its energies, vibrations and charges are read from
-    // there only. With no title before the geometry the whole file is read.
-    std::streamoff jobEnd = -1;
-    if (jobStart >= 0) {
-        in->clear();
-        in->seekg(jobStart);
-        for (std::streamoff at = in->tellg(); qmread::line(*in, line); at = in->tellg())
-            if (contains(line, "CALCULATION RESULTS")) {
-                jobEnd = at;
-                break;
-            }
-    }
     // To the job's first line, and its lines one by one.
     auto toJob = [&] {
         rewind(*in);
@@ -266,13 +385,24 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
         }
         const std::streamoff at =
             in->good() ? static_cast<std::streamoff>(in->tellg()) : std::numeric_limits<std::streamoff>::max();
-        const bool ours = jobStart < 0 || (at > jobStart && (jobEnd < 0 || at <= jobEnd));
+        const bool ours = own && (jobStart < 0 || (at > jobStart && (jobEnd < 0 || at <= jobEnd)));
         if (ours && contains(line, "HEAT OF FORMATION"))
             ctx.qmProps.heatFormation = qmread::value_after_eq(line);
         if (ours && contains(line, "TOTAL ENERGY"))
             ctx.qmProps.qmEnergy = qmread::value_after_eq(line);
     }
 
+    if (!own) {
+        problems.add(records::at_line(
+            qmread::line_number(*in, geomAt),
+            QStringLiteral("this structure is the input geometry of its job, whose heat of formation, "
+                           "vibrations, charges, dipole and orbitals are those of its final geometry, "
+                           "structure %1 (line %2); none are stored with it")
+                .arg(lastNumber)
+                .arg(qmread::line_number(*in, lastAt))));
+        problems.report(path);
+        return true;
+    }
     if (!ctx.qmProps.heatFormation)
         noneOfItsOwn("HEAT OF FORMATION", QStringLiteral("heat of formation"));
 
@@ -283,12 +413,19 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
     toJob();
     const int t = 3 * N;
     bool found = false;
-    while (!found && jobLine(line))
+    std::streamoff orientAt = -1;  // just past the heading of the FORCE job's orientation
+    while (!found && jobLine(line)) {
+        if (contains(line, "ORIENTATION OF MOLECULE IN FORCE CALCULATION"))
+            orientAt = in->tellg();
         found = contains(line, "NORMAL COORDINATE ANALYSIS");
+    }
     if (!found)
         noneOfItsOwn("NORMAL COORDINATE ANALYSIS", QStringLiteral("normal-coordinate analysis"));
     if (found && t > 0) {
         std::vector<double> freq, inten;
+        // Each mode's symmetry species as the block's label line gives it
+        // ("1 E": the first E mode), for the modes of a degenerate set.
+        std::vector<std::string> species(t);
         std::vector<std::vector<double>> modes;
         int printed = 0;
         bool ok = true, cut = false, any = false;
@@ -308,12 +445,22 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
                 break;
             }
             bool energies = false;
-            while (!energies && jobLine(line))
-                energies = all_numbers(qmread::fields(line), 0, v) && static_cast<int>(v.size()) == r;
+            std::vector<std::string> labels;
+            while (!energies && jobLine(line)) {
+                const auto w = qmread::fields(line);
+                energies = all_numbers(w, 0, v) && static_cast<int>(v.size()) == r;
+                if (!energies && static_cast<int>(w.size()) == 2 * r) {
+                    labels.clear();
+                    for (int k = 0; k < r; ++k)
+                        labels.push_back(w[2 * k] + " " + w[2 * k + 1]);
+                }
+            }
             if (!energies) {
                 cut = true;
                 break;
             }
+            for (size_t k = 0; k < labels.size(); ++k)
+                species[first - 1 + k] = labels[k];
             if (freq.empty()) {
                 freq.assign(t, 0.0);
                 modes.assign(t, std::vector<double>());  // rows as their components come
@@ -411,6 +558,57 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
             for (int k = 0; k < t; ++k)
                 if (given[k])
                     inten[k] = qmread::mopac_intensity(dip[k], modes[k], *ctx.atom, ibotptr, false);
+            // Of a degenerate set (one species, one frequency) MOPAC describes
+            // one mode only, without LARGE: the others take its intensity, the
+            // same for each mode of the set (whose dipole derivatives turn
+            // into each other as the modes do), rather than none.
+            for (int k = 0; k < printed; ++k)
+                for (int j = 0; !given[k] && j < printed; ++j)
+                    if (given[j] && !species[k].empty() && species[j] == species[k] &&
+                        std::fabs(freq[j] - freq[k]) < 0.11) {
+                        inten[k] = inten[j];
+                        given[k] = true;
+                    }
+            // A FORCE job prints its modes in the frame of its table "ORIENTATION
+            // OF MOLECULE IN FORCE CALCULATION" (the molecule about its centre of
+            // mass, turned to its axes of inertia), not in that of the job's
+            // geometry: they are turned by the rotation that brings the one
+            // table's atoms onto the other's.
+            QString unturned;
+            if (orientAt >= 0) {
+                std::vector<Placed> here;
+                for (int i = 0; i < N; ++i)
+                    here.push_back({ctx.atom->get_atomnum(ibotptr + i),
+                                    {ctx.atom->get_x(ibotptr + i), ctx.atom->get_y(ibotptr + i),
+                                     ctx.atom->get_z(ibotptr + i)}});
+                const std::vector<Placed> oriented = table_rows(*in, orientAt);
+                bool fits = oriented.size() == here.size();
+                for (size_t i = 0; fits && i < here.size(); ++i)
+                    fits = oriented[i].z == here[i].z;
+                double rms = 0.0;
+                const Eigen::Matrix3d rot =
+                    fits ? turn_onto(oriented, here, &rms) : Eigen::Matrix3d::Identity();
+                // (the tables' four decimals fit to well under a thousandth of an Å)
+                if (!fits || rms > 1.0e-3) {
+                    unturned = records::at_line(
+                        qmread::line_number(*in, orientAt),
+                        QStringLiteral("the orientation of the force calculation does not hold the "
+                                       "atoms of the job's geometry at its places; its normal modes "
+                                       "cannot be turned onto them and no vibrations are stored"));
+                } else {
+                    for (auto& mode : modes) {
+                        if (mode.empty())
+                            continue;
+                        mode.resize(t, 0.0);
+                        for (int i = 0; i < N; ++i) {
+                            const Eigen::Vector3d d =
+                                rot * Eigen::Vector3d(mode[3 * i], mode[3 * i + 1], mode[3 * i + 2]);
+                            for (int c = 0; c < 3; ++c)
+                                mode[3 * i + c] = d[c];
+                        }
+                    }
+                }
+            }
             // When every mode is printed, the translations and rotations
             // (the ones nearest zero) are no vibrations: they are left out.
             std::vector<int> keep;
@@ -433,8 +631,12 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
                 i2[k] = inten[keep[k]];
                 m2[k] = modes[keep[k]];
             }
-            ctx.curVib->store_modes(ibotptr, t, f2, i2, m2);
-            ctx.qmProps.ir = true;
+            if (unturned.isEmpty()) {
+                ctx.curVib->store_modes(ibotptr, t, f2, i2, m2);
+                ctx.qmProps.ir = true;
+            } else {
+                problems.add(unturned);
+            }
         } else {
             problems.add(QStringLiteral("the normal-coordinate tables do not have the rows the "
                                         "%1 atoms need; no vibrations stored")
@@ -442,26 +644,83 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
         }
     }
 
-    // ---- pass 4: the job's net atomic charges
+    // ---- pass 4: the job's net atomic charges and its dipole. Under the
+    // column heading ("ATOM NO.  TYPE  CHARGE" and the columns of the
+    // version) a row for each atom: its number, symbol and charge, then its
+    // electrons (the "ATOM ELECTRON DENSITY" of MOPAC 6 and 7, "No. of
+    // ELECS." later) and, in later versions, their s, p and d populations.
+    // The dipole table after it ends with the "SUM" row, the molecule's
+    // dipole (x, y, z and its length, debye). A table that is not one row of
+    // each atom gives no charges at all.
     toJob();
     found = false;
     while (!found && jobLine(line))
         found = contains(line, "NET ATOMIC CHARGES");
     if (!found)
         noneOfItsOwn("NET ATOMIC CHARGES", QStringLiteral("net atomic charges"));
-    if (found && N > 0) {
-        jobLine(line);
-        jobLine(line);
-        int k = 0;
-        for (; k < N && jobLine(line); ++k) {
-            const auto f = qmread::fields(line);
-            if (f.size() != 4)
+    if (found) {
+        QString wrong;  // why the table cannot be read
+        bool ended = false;
+        do
+            ended = !jobLine(line);
+        while (!ended && qmread::fields(line).empty());
+        if (!ended && !(contains(line, "ATOM NO.") && contains(line, "CHARGE")))
+            wrong = QStringLiteral("the net atomic charges have no column heading \"ATOM NO.  TYPE  "
+                                   "CHARGE\"");
+        std::vector<double> q, v;
+        for (int k = 0; !ended && wrong.isEmpty() && k < N; ++k) {
+            if ((ended = !jobLine(line)))
                 break;
-            ctx.atom->set_charge(ibotptr + k, qmread::number(f[2]));
+            const auto f = qmread::fields(line);
+            const int z = ctx.atom->get_atomnum(ibotptr + k);
+            bool row = f.size() >= 4 && qmread::integer(f[0]) == k + 1 && element_number(f[1]) == z &&
+                       all_numbers(f, 2, v);
+            // The charge and the electrons make the atom's core charge, a
+            // whole number (to the printed decimals); the populations after
+            // them add up to the electrons.
+            if (row) {
+                const double core = v[0] + v[1];
+                double shells = 0.0;
+                for (size_t c = 2; c < v.size(); ++c)
+                    shells += v[c];
+                row = std::fabs(core - std::round(core)) < 2.0e-3 &&
+                      (v.size() == 2 || std::fabs(shells - v[1]) < 1.0e-3);
+            }
+            if (!row)
+                wrong = QStringLiteral("row %1 of the net atomic charges is not the number, symbol and "
+                                       "charge of atom %1 (%2) followed by its electrons (which make up "
+                                       "its core charge with it) and their populations")
+                            .arg(k + 1)
+                            .arg(QString::fromStdString(get_element_name(z)));
+            else
+                q.push_back(v[0]);
         }
-        if (k < N && in->eof())
+        if (ended && in->eof())
             return problems.fail(path,
                                  qmread::cut_short(*in, QStringLiteral("the net atomic charges")));
+        if (ended)
+            wrong = QStringLiteral("the net atomic charges end at the next job's results, before the "
+                                   "rows of the %1 atoms")
+                        .arg(N);
+        if (!wrong.isEmpty()) {
+            problems.add(records::at_line(qmread::line_number(*in, in->tellg()),
+                                          wrong + QStringLiteral("; no charges stored")));
+        } else {
+            for (int k = 0; k < N; ++k)
+                ctx.atom->set_charge(ibotptr + k, q[k]);
+            for (int k = 0; k < 5 && jobLine(line); ++k) {
+                const auto f = qmread::fields(line);
+                if (f.empty())
+                    break;
+                if (f[0] == "SUM" && all_numbers(f, 1, v) && v.size() == 4) {
+                    ctx.qmProps.dipX = v[0];
+                    ctx.qmProps.dipY = v[1];
+                    ctx.qmProps.dipZ = v[2];
+                    ctx.qmProps.dipole = v[3];
+                    break;
+                }
+            }
+        }
     }
 
     // ---- pass 5: orbitals, those the job of geometry n prints (a file of
@@ -478,10 +737,9 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
         rewind(*in);
         std::string l;
         int sets = 0;
-        while (qmread::line(*in, l)) {
-            const auto only = qmread::fields(l);
-            sets += only.size() == 1 && only[0] == "EIGENVECTORS";
-        }
+        bool forceMatrix = false;
+        while (qmread::line(*in, l))
+            sets += orbital_set_title(l, forceMatrix);
         return sets;
     };
     auto jobHasNone = [&](const QString& why) {
@@ -582,11 +840,11 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
     // The title of the set stored and of the last one that stopped short,
     // and the place it stopped: offsets just past those lines.
     std::streamoff gotTitle = -1, badTitle = -1, badStop = -1;
+    bool forceMatrix = false;
     while (qmread::line(*in, line)) {
         if (contains(line, "CALCULATION RESULTS"))
             break;  // the next job
-        const auto only = qmread::fields(line);
-        if (only.size() != 1 || only[0] != "EIGENVECTORS")
+        if (!orbital_set_title(line, forceMatrix))
             continue;
         const std::streamoff title = in->tellg();
         std::vector<double> e(norbs, 0.0);

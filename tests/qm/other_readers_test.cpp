@@ -115,7 +115,7 @@ TEST_F(ReadersTest, MopacSixGeometryLines)
 TEST_F(ReadersTest, MopacJobsOfOneFileKeepTheirOwnResults)
 {
     struct Results {
-        std::optional<double> heat, energy;
+        std::optional<double> heat, energy, dipole;
         std::vector<double> charges, e, c;
         bool mo = false, ir = false;
     };
@@ -123,6 +123,7 @@ TEST_F(ReadersTest, MopacJobsOfOneFileKeepTheirOwnResults)
         Results r;
         r.heat = hub->qmProps.heatFormation;
         r.energy = hub->qmProps.qmEnergy;
+        r.dipole = hub->qmProps.dipole;
         r.mo = hub->qmProps.mo;
         r.ir = hub->qmProps.ir;
         for (int i = 0; i < atom->get_natom(); ++i)
@@ -155,6 +156,8 @@ TEST_F(ReadersTest, MopacJobsOfOneFileKeepTheirOwnResults)
             ref[f][j] = results();
             ASSERT_TRUE(ref[f][j].heat);
             ASSERT_EQ(ref[f][j].charges.size(), 4u);
+            ASSERT_LT(ref[f][j].charges[1], -0.2);  // the oxygen's
+            ASSERT_TRUE(ref[f][j].dipole);
         }
         ASSERT_NE(*ref[f][0].heat, *ref[f][1].heat);
     }
@@ -183,6 +186,7 @@ TEST_F(ReadersTest, MopacJobsOfOneFileKeepTheirOwnResults)
         EXPECT_EQ(got.heat, want.heat);
         EXPECT_EQ(got.energy, want.energy);
         EXPECT_EQ(got.charges, want.charges);
+        EXPECT_EQ(got.dipole, want.dipole);
         EXPECT_EQ(got.ir, want.ir);
         EXPECT_EQ(got.mo, c.mo);
         if (!c.mo) {
@@ -238,15 +242,16 @@ TEST_F(ReadersTest, MopacTwentyTwoOutput)
             starts.push_back(at);
         }
     }
-    // The heat of formation, vibrations and orbitals of each job, cut into a
-    // file of its own and read alone, and the last heat each job prints.
+    // The heat of formation, vibrations, charges and orbitals of each job's
+    // final geometry, the job cut into a file of its own and read alone, and
+    // the last heat each job prints.
     const size_t second =
         text.rfind("\n ****", text.rfind("MOPAC v22", text.rfind("CALCULATION RESULTS"))) + 1;
     ASSERT_NE(second, 0u);
     struct Job {
         double heat;
         bool mo, ir;
-        std::vector<double> freq;
+        std::vector<double> freq, charges;
     } jobs[2];
     for (int j = 0; j < 2; ++j) {
         const std::string part = j == 0 ? text.substr(0, second) : text.substr(second);
@@ -254,13 +259,23 @@ TEST_F(ReadersTest, MopacTwentyTwoOutput)
         orb.clear();
         vib.initFreqData();
         hub->qmProps = QmProperties();
-        ASSERT_TRUE(read(file(j == 0 ? "job1.out" : "job2.out", part), ftype::MOPAC_OUTPUT));
+        // The job's last geometry, its final one.
+        int finalBlock = 0;
+        for (size_t n = 0; n < starts.size(); ++n)
+            finalBlock += (starts[n] >= second) == (j == 1);
+        ASSERT_TRUE(read(file(j == 0 ? "job1.out" : "job2.out", part), ftype::MOPAC_OUTPUT, finalBlock));
         const size_t last = part.rfind("HEAT OF FORMATION");
-        jobs[j] = {std::stod(part.substr(part.find('=', last) + 1)), hub->qmProps.mo, hub->qmProps.ir, {}};
+        jobs[j] = {std::stod(part.substr(part.find('=', last) + 1)), hub->qmProps.mo, hub->qmProps.ir, {}, {}};
         ASSERT_DOUBLE_EQ(*hub->qmProps.heatFormation, jobs[j].heat);
         for (int m = 0; m < vib.get_nvib(); ++m)
             jobs[j].freq.push_back(vib.get_frequency(m));
+        for (int i = 0; i < atom->get_natom(); ++i)
+            jobs[j].charges.push_back(atom->get_charge(i));
     }
+    // The optimisation prints the charges of its final geometry; the FORCE
+    // job none.
+    ASSERT_LT(jobs[0].charges[1], -0.2);
+    ASSERT_EQ(jobs[1].charges, std::vector<double>(4, 0.0));
     // The optimisation prints the orbitals, the FORCE job the vibrations.
     ASSERT_TRUE(jobs[0].mo && !jobs[0].ir && !jobs[1].mo && jobs[1].ir);
     ASSERT_EQ(jobs[1].freq.size(), 12u);
@@ -278,20 +293,34 @@ TEST_F(ReadersTest, MopacTwentyTwoOutput)
         // Every structure listed is a geometry, and is read.
         ASSERT_EQ(blocks[n].size(), 12u);
         ASSERT_TRUE(read(outp, ftype::MOPAC_OUTPUT, static_cast<int>(n + 1)));
-        // The heat, orbitals and vibrations of the geometry's own job: the
-        // orbitals with the optimisation's geometries only, the vibrations
-        // with the FORCE job's; a job printing none of either gets none.
+        // The heat, charges, orbitals and vibrations of the geometry's own
+        // job: the orbitals and charges with the optimisation's final
+        // geometry only, the vibrations with the FORCE job's; a job printing
+        // none of either gets none. The optimisation's input geometry gets
+        // none of its results, which are those of the final geometry.
         const Job& own = jobs[starts[n] >= second ? 1 : 0];
         EXPECT_EQ(n < 2, &own == &jobs[0]);
-        EXPECT_DOUBLE_EQ(*hub->qmProps.heatFormation, own.heat);
-        EXPECT_EQ(hub->qmProps.mo, own.mo);
-        EXPECT_EQ(hub->qmProps.ir, own.ir);
-        EXPECT_TRUE(messages_mention(own.mo ? "prints no normal-coordinate analysis"
-                                            : "prints no EIGENVECTORS set"));
-        std::vector<double> freq;
+        std::vector<double> freq, charges;
         for (int m = 0; m < vib.get_nvib(); ++m)
             freq.push_back(vib.get_frequency(m));
-        EXPECT_EQ(freq, own.freq);
+        for (int i = 0; i < atom->get_natom(); ++i)
+            charges.push_back(atom->get_charge(i));
+        if (n == 0) {
+            EXPECT_FALSE(hub->qmProps.heatFormation.has_value());
+            EXPECT_FALSE(hub->qmProps.mo);
+            EXPECT_FALSE(hub->qmProps.ir);
+            EXPECT_TRUE(freq.empty());
+            EXPECT_EQ(charges, std::vector<double>(4, 0.0));
+            EXPECT_TRUE(messages_mention("this structure is the input geometry of its job"));
+        } else {
+            EXPECT_DOUBLE_EQ(*hub->qmProps.heatFormation, own.heat);
+            EXPECT_EQ(hub->qmProps.mo, own.mo);
+            EXPECT_EQ(hub->qmProps.ir, own.ir);
+            EXPECT_TRUE(messages_mention(own.mo ? "prints no normal-coordinate analysis"
+                                                : "prints no EIGENVECTORS set"));
+            EXPECT_EQ(freq, own.freq);
+            EXPECT_EQ(charges, own.charges);
+        }
         ++geometries;
         ASSERT_EQ(atom->get_natom(), 4);
         // The block's four decimals; the coordinates come from the job's
@@ -299,8 +328,6 @@ TEST_F(ReadersTest, MopacTwentyTwoOutput)
         for (int i = 1; i < 4; ++i)
             for (int c = 0; c < 3; ++c)
                 EXPECT_NEAR(rel(*atom, i, c), blocks[n][3 * i + c] - blocks[n][c], 1.1e-4);
-        for (int i = 0; i < 4; ++i)
-            EXPECT_EQ(atom->get_charge(i), 0.0);
     }
     EXPECT_GE(geometries, 3);
 }

@@ -10,6 +10,9 @@
 
 #include <QStringList>
 
+#include <Eigen/Dense>
+
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
@@ -125,6 +128,41 @@ int count_lines(const std::string& path, const char* text)
     while (std::getline(in, line))
         n += line.find(text) != std::string::npos;
     return n;
+}
+
+// The numbers of block `key` of job `job` (0 the first) of a MOPAC AUX
+// file: those after the '=' of its line and on the lines that follow it, up
+// to the next block; Fortran D exponents read as E.
+std::vector<double> aux_block(const std::string& path, const std::string& key, int job)
+{
+    std::ifstream in(path);
+    std::string line;
+    std::vector<double> v;
+    int seen = -1;
+    bool on = false;
+    while (std::getline(in, line)) {
+        const size_t b = line.find_first_not_of(' ');
+        if (b == std::string::npos)
+            continue;
+        if (line[b] == '#' || std::isalpha(static_cast<unsigned char>(line[b]))) {
+            if (on)
+                break;
+            const size_t e = b + key.size();
+            if (line.compare(b, key.size(), key) != 0 || e >= line.size() ||
+                !std::strchr("[:=", line[e]) || ++seen != job)
+                continue;
+            on = true;
+            line = line.substr(line.find('=') + 1);
+        } else if (!on) {
+            continue;
+        }
+        std::replace(line.begin(), line.end(), 'D', 'E');
+        std::istringstream w(line);
+        double x;
+        while (w >> x)
+            v.push_back(x);
+    }
+    return v;
 }
 
 // The number after the marker on the last line of a file that holds it.
@@ -614,9 +652,242 @@ TEST_F(RealOutputs, MopacOutputWithTheFrontierOrbitalsOnly)
             EXPECT_NEAR(orb.get_coef(m, k), m >= 2 && m < 18 ? all[m][k] : 0.0, 1e-12) << m << " " << k;
 }
 
+// MOPAC 22 runs of ions, an open shell, d functions and a molecule in no
+// particular frame, and a MOPAC 2014 optimisation: the net atomic charges,
+// dipole and heat of formation read from the printed output are MOPAC's
+// own of the AUX file of the same run (the charges printed to six decimals
+// and the heat to five, the AUX file to more; the 2014 AUX file's charges
+// to five decimals and its heat to four), and the charges add up to the
+// molecule's charge.
+TEST_F(RealOutputs, MopacOutputChargesAndDipoleAreThoseOfTheAuxFile)
+{
+    const struct Case {
+        const char* file;  // under mopac/, its AUX file beside it
+        int structure;
+        int job;           // of the AUX file
+        double charge;     // the molecule's
+        double within;     // of the AUX file's charges
+        double heatWithin; // of its heat of formation
+    } cases[] = {
+        {"mopac22_nh4_pm7_cation", 2, 0, 1.0, 5.1e-7, 5.1e-6},
+        {"mopac22_oh_pm6_anion", 2, 0, -1.0, 5.1e-7, 5.1e-6},
+        {"mopac22_ch3_am1_uhf", 2, 0, 0.0, 5.1e-7, 5.1e-6},
+        {"mopac22_ticl4_pm7_1scf", 2, 0, 0.0, 5.1e-7, 5.1e-6},
+        {"mopac22_hcho_am1_turned_opt_force", 2, 0, 0.0, 5.1e-7, 5.1e-6},
+        {"h2o", 2, 0, 0.0, 5.1e-6, 5.1e-5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        reset();
+        const std::string base = real(std::string("mopac/") + c.file);
+        ASSERT_TRUE(read(base + ".out", ftype::MOPAC_OUTPUT, c.structure)) << said();
+        EXPECT_FALSE(messages_mention("charges")) << said();
+        const std::vector<double> q = aux_block(base + ".aux", "ATOM_CHARGES", c.job);
+        ASSERT_EQ(static_cast<int>(q.size()), atom->get_natom());
+        double sum = 0.0;
+        for (int i = 0; i < atom->get_natom(); ++i) {
+            EXPECT_NEAR(atom->get_charge(i), q[i], c.within) << "atom " << i + 1;
+            sum += atom->get_charge(i);
+        }
+        EXPECT_NEAR(sum, c.charge, 1e-5);
+        const std::vector<double> heat = aux_block(base + ".aux", "HEAT_OF_FORMATION", c.job);
+        ASSERT_EQ(heat.size(), 1u);
+        ASSERT_TRUE(hub->qmProps.heatFormation.has_value());
+        EXPECT_NEAR(*hub->qmProps.heatFormation, heat[0], c.heatWithin);
+        const std::vector<double> dip = aux_block(base + ".aux", "DIP_VEC", c.job);
+        const std::vector<double> total = aux_block(base + ".aux", "DIPOLE", c.job);
+        ASSERT_EQ(dip.size(), 3u);
+        ASSERT_EQ(total.size(), 1u);
+        ASSERT_TRUE(hub->qmProps.dipole && hub->qmProps.dipX && hub->qmProps.dipY && hub->qmProps.dipZ);
+        EXPECT_NEAR(*hub->qmProps.dipole, total[0], 5.1e-4);
+        EXPECT_NEAR(*hub->qmProps.dipX, dip[0], 5.1e-4);
+        EXPECT_NEAR(*hub->qmProps.dipY, dip[1], 5.1e-4);
+        EXPECT_NEAR(*hub->qmProps.dipZ, dip[2], 5.1e-4);
+    }
+}
+
+// A job prints its results for its final geometry. Of an optimisation (of
+// NH4+, of water by MOPAC 2014, of formaldehyde followed by a FORCE job in
+// the same file) the input geometry gets no heat of formation, charges,
+// dipole or vibrations, and the message names the structure that has them;
+// of a 1SCF job (OH-) the input geometry is the final one and gets them.
+TEST_F(RealOutputs, MopacResultsGoWithTheirJobsFinalGeometry)
+{
+    const struct Case {
+        const char* file;  // under mopac/
+        int structure;
+        bool results;      // heat of formation, dipole and charges
+        bool ir;
+        const char* said;  // a message that must be given, or ""
+    } cases[] = {
+        {"mopac22_nh4_pm7_cation.out", 1, false, false, "line 40: this structure is the input geometry of its job"},
+        {"mopac22_nh4_pm7_cation.out", 2, true, false, ""},
+        {"mopac22_oh_pm6_anion.out", 1, true, false, ""},
+        {"mopac22_oh_pm6_anion.out", 2, true, false, ""},
+        {"h2o.out", 1, false, false, "its final geometry, structure 2 (line 162)"},
+        {"h2o.out", 2, true, false, ""},
+        {"mopac22_hcho_am1_turned_opt_force.out", 1, false, false, "structure 2 (line 124)"},
+        {"mopac22_hcho_am1_turned_opt_force.out", 2, true, false, "prints no normal-coordinate analysis"},
+        {"mopac22_hcho_am1_turned_opt_force.out", 3, false, true, "prints no net atomic charges"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.structure));
+        reset();
+        vib.initFreqData();
+        ASSERT_TRUE(read(real(std::string("mopac/") + c.file), ftype::MOPAC_OUTPUT, c.structure)) << said();
+        EXPECT_EQ(hub->qmProps.dipole.has_value(), c.results);
+        EXPECT_EQ(hub->qmProps.heatFormation.has_value(), c.results || c.ir);
+        EXPECT_EQ(hub->qmProps.ir, c.ir);
+        EXPECT_EQ(vib.get_nvib() > 0, c.ir);
+        bool charged = false;
+        for (int i = 0; i < atom->get_natom(); ++i)
+            charged = charged || atom->get_charge(i) != 0.0;
+        EXPECT_EQ(charged, c.results);
+        if (*c.said)
+            EXPECT_TRUE(messages_mention(c.said)) << said();
+        else
+            EXPECT_TRUE(prompts.asked.empty()) << said();
+    }
+}
+
+// A FORCE job prints its normal modes in the frame of its "ORIENTATION OF
+// MOLECULE IN FORCE CALCULATION" (formaldehyde turned to its axes of
+// inertia), not in that of the geometry it lists: read with that geometry,
+// the modes are turned onto it. Measured in the molecule's own frame (along
+// C=O, in the plane, out of it), each mode's unit displacements are those
+// of the AUX file's mass-weighted NORMAL_MODES over its ORIENTATION_ATOM_X.
+// An orientation table that does not hold the geometry's atoms gives no
+// vibrations and says so.
+TEST_F(RealOutputs, MopacForceModesAreTurnedOntoTheGeometry)
+{
+    using V = Eigen::Vector3d;
+    // The unit displacements of a mode over the molecule's own axes.
+    auto own_frame = [](const std::vector<V>& at, std::vector<V> d) {
+        const V u1 = (at[1] - at[0]).normalized();
+        const V u3 = u1.cross(at[2] - at[0]).normalized();
+        const V u2 = u3.cross(u1);
+        double norm = 0.0;
+        for (const V& x : d)
+            norm += x.squaredNorm();
+        for (V& x : d)
+            x = V(u1.dot(x), u2.dot(x), u3.dot(x)) / std::sqrt(norm);
+        return d;
+    };
+    const std::string base = real("mopac/mopac22_hcho_am1_turned_opt_force");
+    const std::vector<double> ox = aux_block(base + ".aux", "ORIENTATION_ATOM_X", 0);
+    const std::vector<double> mass = aux_block(base + ".aux", "ISOTOPIC_MASSES", 0);
+    const std::vector<double> modes = aux_block(base + ".aux", "NORMAL_MODES", 0);
+    ASSERT_EQ(ox.size(), 12u);
+    ASSERT_EQ(mass.size(), 4u);
+    ASSERT_EQ(modes.size(), 144u);
+    std::vector<V> oriented;
+    for (int i = 0; i < 4; ++i)
+        oriented.emplace_back(ox[3 * i], ox[3 * i + 1], ox[3 * i + 2]);
+
+    reset();
+    vib.initFreqData();
+    ASSERT_TRUE(read(base + ".out", ftype::MOPAC_OUTPUT, 3)) << said();
+    ASSERT_TRUE(hub->qmProps.ir);
+    std::vector<V> at;
+    for (int i = 0; i < 4; ++i)
+        at.emplace_back(atom->get_x(i), atom->get_y(i), atom->get_z(i));
+    // The geometry read is not in the orientation's frame.
+    ASSERT_GT(std::fabs((at[1] - at[0]).normalized().x()), 0.0);
+    ASSERT_LT(std::fabs((at[1] - at[0]).normalized().x()), 0.5);
+    for (int m = 0; m < 6; ++m) {
+        SCOPED_TRACE("mode " + std::to_string(m + 1));
+        std::vector<V> read, aux;
+        for (int i = 0; i < 4; ++i) {
+            read.emplace_back(vib.get_normal_mode(m, 3 * i), vib.get_normal_mode(m, 3 * i + 1),
+                              vib.get_normal_mode(m, 3 * i + 2));
+            aux.push_back(V(modes[12 * m + 3 * i], modes[12 * m + 3 * i + 1], modes[12 * m + 3 * i + 2]) /
+                          std::sqrt(mass[i]));
+        }
+        read = own_frame(at, read);
+        aux = own_frame(oriented, aux);
+        // A mode's sign is the program's choice.
+        const double sign = read[0].dot(aux[0]) + read[1].dot(aux[1]) < 0.0 ? -1.0 : 1.0;
+        for (int i = 0; i < 4; ++i)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(read[i][c], sign * aux[i][c], 2e-3) << "atom " << i + 1 << " axis " << c;
+    }
+
+    // The orientation's second atom moved: the table is no longer the
+    // geometry's, and no vibrations are stored.
+    std::string text = slurp(base + ".out");
+    const size_t table = text.find("ORIENTATION OF MOLECULE IN FORCE CALCULATION");
+    ASSERT_NE(table, std::string::npos);
+    const size_t row = text.find("0.6131", table);
+    ASSERT_NE(row, std::string::npos);
+    text.replace(row, 6, "0.7131");
+    reset();
+    vib.initFreqData();
+    ASSERT_TRUE(read(file("moved.out", text), ftype::MOPAC_OUTPUT, 3)) << said();
+    EXPECT_FALSE(hub->qmProps.ir);
+    EXPECT_EQ(vib.get_nvib(), 0);
+    EXPECT_TRUE(messages_mention("line 256: the orientation of the force calculation does not hold")) << said();
+    EXPECT_TRUE(hub->qmProps.heatFormation.has_value());
+}
+
+// A FORCE job with LARGE prints the eigenvectors of its force matrix under
+// the title of a set of orbitals ("EIGENVECTORS"): they are no orbitals,
+// and the job (which asks for VECTORS but prints none) gets its vibrations
+// and no orbitals, without a message about a set of orbitals cut short.
+TEST_F(RealOutputs, MopacForceMatrixEigenvectorsAreNoOrbitals)
+{
+    reset();
+    vib.initFreqData();
+    ASSERT_TRUE(read(real("mopac/mopac22_hcho_am1_vectors_force_large.out"), ftype::MOPAC_OUTPUT)) << said();
+    EXPECT_TRUE(hub->qmProps.ir);
+    EXPECT_FALSE(hub->qmProps.mo);
+    EXPECT_EQ(orb.get_nbasis(), 0);
+    EXPECT_FALSE(messages_mention("EIGENVECTORS")) << said();
+    EXPECT_NEAR(vib.get_frequency(3), 2052.5003, 0.06);  // the C=O stretch, the file's FREQ(I) row
+}
+
+// A net-charge table that is not one row of each atom (a row's charge lost,
+// a row of another element, a row missing, the column heading gone) gives
+// no charges, none of them zero in their place, and no dipole; the message
+// names the line and the row. The rest of the job is read.
+TEST_F(RealOutputs, MopacChargeTableThatCannotBeRead)
+{
+    const std::string whole = slurp(real("mopac/mopac22_ticl4_pm7_1scf.out"));
+    const size_t table = whole.find("NET ATOMIC CHARGES");
+    ASSERT_NE(table, std::string::npos);
+    const struct Case {
+        const char* from;  // the first text after the table's title made into `to`
+        const char* to;
+        const char* said;
+    } cases[] = {
+        {"0.261530", "   ",
+         "line 140: row 1 of the net atomic charges is not the number, symbol and charge of atom 1 (Ti)"},
+        {"    3         Cl", "    3         Br", "line 142: row 3 of the net atomic charges"},
+        {"    5         Cl          -0.065382        7.0654     1.98444     5.08009     0.00085\n", "",
+         "line 144: row 5 of the net atomic charges"},
+        {"ATOM NO.", "ATOM", "line 139: the net atomic charges have no column heading"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
+        std::string text = whole;
+        const size_t at = text.find(c.from, table);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, std::strlen(c.from), c.to);
+        reset();
+        ASSERT_TRUE(read(file("bad.out", text), ftype::MOPAC_OUTPUT, 2)) << said();
+        ASSERT_EQ(atom->get_natom(), 5);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(atom->get_charge(i), 0.0) << i;
+        EXPECT_FALSE(hub->qmProps.dipole.has_value());
+        EXPECT_TRUE(messages_mention(c.said)) << said();
+        EXPECT_TRUE(messages_mention("no charges stored")) << said();
+        EXPECT_TRUE(hub->qmProps.heatFormation.has_value());
+    }
+}
+
 // Five MOPAC 22 PM7 frequency runs: the IR intensities of the printed
 // output and of the AUX file equal those from MOPAC's own dipoles along each
-// normal coordinate (ir_reference.txt, see make_ir_reference.py).
+// normal coordinate (ir_reference.txt, see make_ir_reference.py); so do
+// those of the printed output of the same job without LARGE.
 TEST_F(RealOutputs, MopacIntensitiesAreThoseOfMopacsDipoles)
 {
     std::map<std::string, std::vector<std::pair<double, double>>> ref;  // frequency, intensity
@@ -647,6 +918,23 @@ TEST_F(RealOutputs, MopacIntensitiesAreThoseOfMopacsDipoles)
                             0.02 * modes[m].second + 0.05)
                     << "mode " << m + 1;
             }
+        }
+    }
+    // The same FORCE jobs of ammonia and acetonitrile without LARGE, which
+    // describe one mode of each degenerate (E) pair only: the other mode of
+    // the pair has the same intensity, not none.
+    for (const char* name : {"ammonia", "acetonitrile"}) {
+        SCOPED_TRACE(std::string(name) + " without LARGE");
+        const auto& modes = ref[name];
+        reset();
+        vib.initFreqData();
+        ASSERT_TRUE(read(real("mopac/ir/" + std::string(name) + "_without_large.out"), ftype::MOPAC_OUTPUT))
+            << said();
+        ASSERT_TRUE(hub->qmProps.ir);
+        for (size_t m = 0; m < modes.size(); ++m) {
+            EXPECT_NEAR(vib.get_frequency(static_cast<int>(m)), modes[m].first, 0.06) << m;
+            EXPECT_NEAR(vib.get_intensity(static_cast<int>(m)), modes[m].second, 0.02 * modes[m].second + 0.05)
+                << "mode " << m + 1;
         }
     }
 }
