@@ -397,6 +397,40 @@ TEST_F(RealOutputs, GamessTddftKeepsItsElectrons)
     EXPECT_EQ(orb.homo(), 34);
 }
 
+// The excitations of a TD-DFT run as each program prints them: Firefly's
+// table of wavelengths (nm) and oscillator strengths (firefly8_dvb_td_cut.out
+// is cut from cclib's Firefly 8 dvb_td run: its header, geometry and basis,
+// the ground state's energy, the excitation table and the end of the run).
+// An optimisation prints a table at each step: the last one is kept.
+TEST_F(RealOutputs, TddftExcitationsAreThoseOfTheLastTable)
+{
+    const std::string path = real("gamess/firefly8_dvb_td_cut.out");
+    ASSERT_TRUE(read(path, ftype::GAMESS_OUTPUT)) << said();
+    ASSERT_TRUE(hub->qmProps.uv);
+    const double nm[] = {220.81, 218.16, 188.04, 174.93, 160.37};
+    const double osc[] = {0.0740928, 0.7631668, 0.0, 0.1874340, 0.0};
+    ASSERT_EQ(vib.get_nuvFreq(), 5);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_DOUBLE_EQ(vib.get_uvFreq(i), nm[i]) << i;
+        EXPECT_DOUBLE_EQ(vib.get_osc_strength(i), osc[i]) << i;
+    }
+
+    // The same table printed twice, the first time with other values and
+    // one state more, as at an earlier step of an optimisation.
+    const std::string text = slurp(path);
+    const size_t at = text.find("                             TDDFT EXCITATION ENERGIES");
+    const size_t end = text.find("\n\n", at);
+    ASSERT_NE(at, std::string::npos);
+    std::string earlier = text.substr(at, end - at);
+    earlier.replace(earlier.find("220.81"), 6, "230.00");
+    earlier += "\n  2AG     0.3000000000    8.1633    188.2502     65842.59     151.88  0.0100000";
+    const std::string twice = text.substr(0, at) + earlier + "\n\n" + text.substr(at);
+    reset();
+    ASSERT_TRUE(read(file("twice.out", twice), ftype::GAMESS_OUTPUT)) << said();
+    ASSERT_EQ(vib.get_nuvFreq(), 5);
+    EXPECT_DOUBLE_EQ(vib.get_uvFreq(0), 220.81);
+}
+
 // GAMESS-US and Firefly results carry the run's title.
 TEST_F(RealOutputs, GamessResultsCarryTheRunTitle)
 {
