@@ -431,6 +431,37 @@ TEST_F(RealOutputs, TddftExcitationsAreThoseOfTheLastTable)
     EXPECT_DOUBLE_EQ(vib.get_uvFreq(0), 220.81);
 }
 
+// A file of two jobs (a TD-DFT single point and then a frequency run, as
+// Gaussian writes the steps of a multi-step job one after the other): each
+// geometry gets the results printed for it, and a section of the other
+// geometry is told, not stored with it.
+TEST_F(RealOutputs, GaussianResultsGoWithTheirOwnGeometry)
+{
+    const std::string td = slurp(real("gaussian/g09_dvb_td.out"));
+    const std::string ir = slurp(real("gaussian/g09_dvb_ir.out"));
+    const std::string path = file("two_jobs.log", td + ir);
+
+    ASSERT_TRUE(read(path, ftype::GAUSS_OUTPUT, 1)) << said();
+    EXPECT_TRUE(hub->qmProps.uv);
+    EXPECT_EQ(vib.get_nuvFreq(), 5);
+    EXPECT_FALSE(hub->qmProps.ir);
+    EXPECT_TRUE(messages_mention("vibrations here belong to another geometry"));
+
+    reset();
+    ASSERT_TRUE(read(path, ftype::GAUSS_OUTPUT, 2)) << said();
+    EXPECT_TRUE(hub->qmProps.ir);
+    EXPECT_DOUBLE_EQ(vib.get_frequency(0), 52.7882);  // the frequency run's lowest mode
+    EXPECT_FALSE(hub->qmProps.uv);
+    EXPECT_TRUE(messages_mention("excited states here belong to another geometry"));
+
+    // Each job alone reads as before, without a word.
+    for (const std::string& text : {td, ir}) {
+        reset();
+        ASSERT_TRUE(read(file("one_job.log", text), ftype::GAUSS_OUTPUT, 1));
+        EXPECT_TRUE(prompts.asked.empty()) << said();
+    }
+}
+
 // GAMESS-US and Firefly results carry the run's title.
 TEST_F(RealOutputs, GamessResultsCarryTheRunTitle)
 {
