@@ -462,6 +462,34 @@ TEST_F(RealOutputs, GaussianResultsGoWithTheirOwnGeometry)
     }
 }
 
+// ADF prints an optimisation's bonding energy once, after its last geometry,
+// and a frequency run's modes after its displaced geometries, its own one
+// restored last: an earlier geometry gets neither.
+TEST_F(RealOutputs, AdfResultsGoWithTheirOwnGeometry)
+{
+    const struct {
+        const char* file;
+        int structure;
+        bool energy, modes;
+    } rows[] = {
+        {"adf/adf2007_dvb_gopt.adfout", 1, false, false},
+        {"adf/adf2007_dvb_gopt.adfout", 6, true, false},
+        {"adf/adf2007_dvb_ir.adfout", 1, false, false},
+        {"adf/adf2007_dvb_ir.adfout", 61, false, true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.file) + " " + std::to_string(r.structure));
+        reset();
+        ASSERT_TRUE(read(real(r.file), ftype::ADF_OUTPUT, r.structure)) << said();
+        EXPECT_EQ(hub->qmProps.qmEnergy.has_value(), r.energy);
+        if (r.energy)
+            EXPECT_DOUBLE_EQ(*hub->qmProps.qmEnergy, *last_value(real(r.file), "Total Bonding Energy:"));
+        EXPECT_EQ(hub->qmProps.ir, r.modes);
+        if (r.structure == 1 && std::string(r.file).find("_ir") != std::string::npos)
+            EXPECT_TRUE(messages_mention("the vibrations belong to the file's last geometry"));
+    }
+}
+
 // GAMESS-US and Firefly results carry the run's title.
 TEST_F(RealOutputs, GamessResultsCarryTheRunTitle)
 {
