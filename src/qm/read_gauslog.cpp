@@ -109,6 +109,9 @@ bool read_gauslog_body(const ReadContext& ctx, const std::string& path, int isel
         qmread::line(*in, line);
     int skipped = 0;
     bool closed = false;  // the table ends before the file does
+    // The store's index of each centre of the table (from 1), -1 for a ghost
+    // or dummy centre that is not stored.
+    std::vector<int> centre{-1};
     while (qmread::line(*in, line)) {
         int z = 0;
         double p[3];
@@ -123,7 +126,9 @@ bool read_gauslog_body(const ReadContext& ctx, const std::string& path, int isel
             closed = true;
             break;
         }
-        qmread::add_atom(*ctx.atom, z, p[0], p[1], p[2], &skipped);
+        centre.push_back(qmread::add_atom(*ctx.atom, z, p[0], p[1], p[2], &skipped)
+                             ? ctx.atom->get_natom() - 1 - ibotptr
+                             : -1);
     }
     if (!closed)
         return problems.fail(path, qmread::cut_short(*in, QStringLiteral("the orientation table")));
@@ -309,13 +314,26 @@ bool read_gauslog_body(const ReadContext& ctx, const std::string& path, int isel
                 continue;
             }
             otherNmr = -1;
-            std::vector<double> shifts;
-            while (static_cast<int>(shifts.size()) < N && qmread::line(*in, line)) {
+            // A row per centre of the table, ghosts among them (the
+            // shieldings of a NICS job): each atom's by its centre number.
+            std::vector<double> shifts(N, 0.0);
+            int got = 0;
+            while (got < N && qmread::line(*in, line)) {
                 const auto f = qmread::fields(line);
-                if (contains(line, "Isotropic") && f.size() == 8)
-                    shifts.push_back(qmread::number(f[4]));
+                if (!contains(line, "Isotropic") || f.size() != 8)
+                    continue;
+                const int c = qmread::integer(f[0]);
+                if (c >= 1 && c < static_cast<int>(centre.size())) {
+                    if (centre[c] >= 0) {
+                        shifts[centre[c]] = qmread::number(f[4]);
+                        ++got;
+                    }
+                } else if (c < 1 || centre.size() == 1) {
+                    // (a row without its centre number keeps the file's order)
+                    shifts[got++] = qmread::number(f[4]);
+                }
             }
-            if (static_cast<int>(shifts.size()) < N)
+            if (got < N)
                 return problems.fail(path,
                                      qmread::cut_short(*in, QStringLiteral("the NMR shieldings")));
             ctx.curVib->clear_nmr();

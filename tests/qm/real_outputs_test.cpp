@@ -462,6 +462,56 @@ TEST_F(RealOutputs, GaussianResultsGoWithTheirOwnGeometry)
     }
 }
 
+// The shieldings of a NICS job: a ghost centre (atomic number 0, "Bq") in
+// the orientation table and in the shielding block is left out, and each
+// atom gets the shielding of its own centre number. g09_dvb_nmr_cut.log is
+// cut from cclib's Gaussian 09 dvb_nmr run (its head, its orientation and
+// its shielding block); the ghost is put in front of its centres here.
+TEST_F(RealOutputs, GaussianShieldingsFollowTheirCentres)
+{
+    const std::string path = real("gaussian/g09_dvb_nmr_cut.log");
+    ASSERT_TRUE(read(path, ftype::GAUSS_OUTPUT)) << said();
+    ASSERT_EQ(vib.get_num_nmr(), 20);
+    const std::vector<double> plain = {vib.get_nmr_shift(0), vib.get_nmr_shift(2),
+                                       vib.get_nmr_shift(19)};
+    EXPECT_DOUBLE_EQ(plain[0], 114.0880);  // the file's centre 1
+    EXPECT_DOUBLE_EQ(plain[1], 117.7630);  // centre 3
+    EXPECT_DOUBLE_EQ(plain[2], 27.0980);   // centre 20
+
+    // Centre 1 a ghost, the atoms moved to centres 2 to 21.
+    std::istringstream in(slurp(path));
+    std::string line, text;
+    bool table = false;
+    while (std::getline(in, line)) {
+        std::istringstream w(line);
+        int c = 0;
+        std::string second;
+        const bool numbered = static_cast<bool>(w >> c >> second);
+        if (line.find("Standard orientation:") != std::string::npos)
+            table = true;
+        const bool row = table && numbered && std::isdigit(static_cast<unsigned char>(second[0]));
+        const bool shielding = numbered && line.find("Isotropic") != std::string::npos;
+        if (row && c == 1)
+            text += "      1          0           0        0.000000    0.000000    1.500000\n";
+        if (shielding && c == 1)
+            text += "      1  Bq   Isotropic =    -9.5000   Anisotropy =    30.0000\n";
+        if (row || shielding) {
+            const size_t at = line.find(std::to_string(c));
+            line.replace(at, std::to_string(c).size(), std::to_string(c + 1));
+        }
+        if (table && line.find("Rotational constants") != std::string::npos)
+            table = false;
+        text += line + "\n";
+    }
+    reset();
+    ASSERT_TRUE(read(file("nics.log", text), ftype::GAUSS_OUTPUT)) << said();
+    ASSERT_EQ(atom->get_natom(), 20);
+    ASSERT_EQ(vib.get_num_nmr(), 20);
+    EXPECT_DOUBLE_EQ(vib.get_nmr_shift(0), plain[0]);
+    EXPECT_DOUBLE_EQ(vib.get_nmr_shift(2), plain[1]);
+    EXPECT_DOUBLE_EQ(vib.get_nmr_shift(19), plain[2]);
+}
+
 // ADF prints an optimisation's bonding energy once, after its last geometry,
 // and a frequency run's modes after its displaced geometries, its own one
 // restored last: an earlier geometry gets neither.
