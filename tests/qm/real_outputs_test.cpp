@@ -318,6 +318,21 @@ TEST_F(RealOutputs, OrbitalsIntegrateToOne)
     }
 }
 
+// A triplet's highest occupied orbital is its highest alpha one, above half
+// its electrons: methylene, UHF/6-31G* with Cartesian d functions, written by
+// Psi4 1.3 as a formatted checkpoint (5 alpha and 3 beta electrons). Its
+// frontier orbitals integrate to 1.
+TEST_F(RealOutputs, TripletHomoIsTheHighestAlphaOrbital)
+{
+    ASSERT_TRUE(read(real("psi4/psi4_ch2_triplet_uhf_6d.fchk"), ftype::GAUSS_FCHK)) << said();
+    ASSERT_TRUE(hub->qmProps.mo);
+    EXPECT_EQ(orb.get_nelec(), 8);
+    EXPECT_EQ(orb.get_naelec(), 5);
+    EXPECT_EQ(orb.homo(), 4);
+    for (int mo : {3, 4, 5})
+        EXPECT_NEAR(norm_on_grid(mo, 0.08), 1.0, 0.02) << "orbital " << mo;
+}
+
 // The Cartesian d and f functions of a Firefly run are those its orbital
 // tables name on every row ("XXY", "YYX", ...), in the file's own order.
 TEST_F(RealOutputs, GamessCartesianFunctionsFollowTheFilesLabels)
