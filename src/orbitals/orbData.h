@@ -239,8 +239,15 @@ public:
     // The value of orbital currentMO for the data kind held.
     double orbital_value(double x, double y, double z);
     static double gexp(double x) { return x < -19.0 ? 0.0 : std::exp(x); }
-    // The highest occupied orbital (0-based; -1 without electrons).
-    int homo() const { return nelec > 0 ? (nelec % 2 ? nelec / 2 : nelec / 2 - 1) : -1; }
+    // The highest occupied orbital (0-based; -1 without electrons): the
+    // highest alpha one when the file gave the alpha electrons (a triplet's
+    // is above half its electrons), else that of half the electrons.
+    int homo() const
+    {
+        if (naelecs > 0)
+            return naelecs - 1;
+        return nelec > 0 ? (nelec % 2 ? nelec / 2 : nelec / 2 - 1) : -1;
+    }
     // Writes the grid with the atoms (lone pairs left out) as a Gaussian cube
     // file: a density cube, or an orbital cube naming orbital imo. The file
     // is replaced only once it is written whole; false when it could not be.

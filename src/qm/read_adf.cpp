@@ -117,6 +117,23 @@ bool read_adf_body(const ReadContext& ctx, const std::string& path, int isel)
         if (!table_rows(*in, atoms, {8}, 2))
             return problems.fail(path, qmread::cut_short(*in, QStringLiteral("the atoms")));
     }
+    // What the file prints for this geometry lies between its table and the
+    // next: an optimisation prints the bonding energy once, after its last
+    // geometry; a frequency run prints its displaced geometries first and
+    // the modes after the last table, its own geometry restored.
+    const std::streamoff ownFrom = in->tellg();
+    std::streamoff ownTo = -1;
+    if (found > 0) {
+        std::streamoff before = ownFrom;
+        while (qmread::line(*in, line)) {
+            if (contains(line, "Coordinates (Cartesian)")) {
+                ownTo = before;
+                break;
+            }
+            before = in->tellg();
+        }
+    }
+    auto own = [&](std::streamoff at) { return at >= ownFrom && (ownTo < 0 || at <= ownTo); };
     for (size_t i = 0; i < atoms.size(); ++i)
         if (!qmread::add_atom(*ctx.atom, atoms[i].symbol, atoms[i].p[0], atoms[i].p[1],
                               atoms[i].p[2]))
@@ -125,10 +142,10 @@ bool read_adf_body(const ReadContext& ctx, const std::string& path, int isel)
                              .arg(QString::fromStdString(atoms[i].symbol)));
     const int N = ctx.atom->get_natom() - ibotptr;
 
-    // ---- the energy: the last total bonding energy (hartree)
+    // ---- the energy: the last total bonding energy (hartree) of this geometry
     rewind(*in);
     while (qmread::line(*in, line))
-        if (contains(line, "Total Bonding Energy:")) {
+        if (contains(line, "Total Bonding Energy:") && own(in->tellg())) {
             const auto f = qmread::fields(line.substr(line.find(':') + 1));
             double e = 0.0;
             if (!f.empty() && qmread::is_number(f[0], &e))
@@ -143,6 +160,13 @@ bool read_adf_body(const ReadContext& ctx, const std::string& path, int isel)
         bool section = false;
         while (!section && qmread::line(*in, line))
             section = contains(line, "Vibrations and Normal Modes");
+        if (section && !own(in->tellg())) {
+            problems.note(records::at_line(qmread::line_number(*in, in->tellg()),
+                                           QStringLiteral("the vibrations belong to the file's "
+                                                          "last geometry, not to the one read; "
+                                                          "not stored")));
+            section = false;
+        }
         if (section) {
             const int nv = 3 * N;
             std::vector<double> freq(nv, 0.0), inten(nv, 0.0);

@@ -775,13 +775,35 @@ bool read_gamess_body(const ReadContext& ctx, const std::string& path, int)
         }
     }
 
-    // ---- pass 7: TDDFT excitations
+    // ---- pass 7: TDDFT excitations, of the last table of the run (an
+    // optimisation prints one at every step). GAMESS-US: "SUMMARY OF TDDFT
+    // RESULTS", rows of state, symmetry, total energy, excitation energy
+    // (eV), transition dipole and oscillator strength. Firefly: "TDDFT
+    // EXCITATION ENERGIES", rows of state, excitation energy in hartree, eV,
+    // kcal/mol and cm-1, wavelength (nm) and oscillator strength.
     rewind(*in);
     {
         std::vector<std::pair<double, double>> uv;
         while (qmread::line(*in, line)) {
+            if (contains(line, "TDDFT EXCITATION ENERGIES")) {
+                uv.clear();
+                // The column titles and the rule under them.
+                for (int k = 0; k < 2; ++k)
+                    qmread::line(*in, line);
+                while (qmread::line(*in, line)) {
+                    const auto f = qmread::fields(line);
+                    double nm = 0.0, osc = 0.0;
+                    if (f.size() != 7 || !qmread::is_number(f[5], &nm) ||
+                        !qmread::is_number(f[6], &osc) || !qmread::is_number(f[2]))
+                        break;
+                    if (nm > 0.0)
+                        uv.emplace_back(nm, osc);
+                }
+                continue;
+            }
             if (!contains(line, "TDDFT RESULTS"))
                 continue;
+            uv.clear();
             for (int k = 0; k < 4; ++k)
                 qmread::line(*in, line);
             while (qmread::line(*in, line)) {

@@ -75,6 +75,7 @@ bool read_gauslog_body(const ReadContext& ctx, const std::string& path, int isel
     std::string line;
     bool taken = false, standard = false;
     int ipoint = 0, igau = 0;
+    const char* marker = "Standard orientation:";  // the kind of table taken
     while (!taken && qmread::line(*in, line)) {
         if (contains(line, "Standard orientation:")) {
             standard = true;
@@ -84,13 +85,16 @@ bool read_gauslog_body(const ReadContext& ctx, const std::string& path, int isel
         if (!taken && contains(line, "Input Z-Matrix orientation:")) {
             if (ipoint > 0)
                 igau = 0;
-            if (++igau == std::max(isel, 1))
+            if (++igau == std::max(isel, 1)) {
                 taken = true;
+                marker = "Input Z-Matrix orientation:";
+            }
         }
     }
     if (!taken && !standard) {
         rewind(*in);
         ipoint = 0;
+        marker = "Input orientation:";
         while (!taken && qmread::line(*in, line))
             if (contains(line, "Input orientation:") && ++ipoint == std::max(isel, 1))
                 taken = true;
@@ -105,6 +109,9 @@ bool read_gauslog_body(const ReadContext& ctx, const std::string& path, int isel
         qmread::line(*in, line);
     int skipped = 0;
     bool closed = false;  // the table ends before the file does
+    // The store's index of each centre of the table (from 1), -1 for a ghost
+    // or dummy centre that is not stored.
+    std::vector<int> centre{-1};
     while (qmread::line(*in, line)) {
         int z = 0;
         double p[3];
@@ -119,7 +126,9 @@ bool read_gauslog_body(const ReadContext& ctx, const std::string& path, int isel
             closed = true;
             break;
         }
-        qmread::add_atom(*ctx.atom, z, p[0], p[1], p[2], &skipped);
+        centre.push_back(qmread::add_atom(*ctx.atom, z, p[0], p[1], p[2], &skipped)
+                             ? ctx.atom->get_natom() - 1 - ibotptr
+                             : -1);
     }
     if (!closed)
         return problems.fail(path, qmread::cut_short(*in, QStringLiteral("the orientation table")));
@@ -131,14 +140,46 @@ bool read_gauslog_body(const ReadContext& ctx, const std::string& path, int isel
         return false;
     }
 
+    // The results printed for this geometry: from its table to the next
+    // table of its kind (an optimisation's steps, the jobs of a multi-step
+    // file). A section elsewhere belongs to another geometry and is not
+    // stored with this one.
+    const std::streamoff ownFrom = in->tellg();
+    std::streamoff ownTo = -1;
+    {
+        std::streamoff before = ownFrom;
+        while (qmread::line(*in, line)) {
+            if (contains(line, marker)) {
+                ownTo = before;
+                break;
+            }
+            before = in->tellg();
+        }
+    }
+    auto own = [&](std::streamoff at) { return at >= ownFrom && (ownTo < 0 || at <= ownTo); };
+    auto elsewhere = [&](const char* what, std::streamoff at) {
+        problems.note(records::at_line(qmread::line_number(*in, at),
+                                       QStringLiteral("the %1 here belong to another geometry of "
+                                                      "the file than the one read; not stored")
+                                           .arg(QLatin1String(what))));
+    };
+
     // ---- frequencies of the atoms read
     rewind(*in);
     bool section = false;
+    std::streamoff otherFreq = -1;  // a frequency section of another geometry
     while (qmread::line(*in, line))
         if (contains(line, "reduced masses")) {
-            section = true;
-            break;
+            const std::streamoff at = in->tellg();
+            if (own(at)) {
+                section = true;
+                break;
+            }
+            if (otherFreq < 0)
+                otherFreq = at;
         }
+    if (!section && otherFreq >= 0)
+        elsewhere("vibrations", otherFreq);
     if (section) {
         const int nv = 3 * N;
         std::vector<double> freq(nv, 0.0), inten(nv, 0.0), rot(nv, 0.0);
@@ -264,15 +305,35 @@ bool read_gauslog_body(const ReadContext& ctx, const std::string& path, int isel
 
     // ---- NMR shieldings of the first GIAO block
     rewind(*in);
+    std::streamoff otherNmr = -1;  // a shielding block of another geometry
     while (qmread::line(*in, line))
         if (contains(line, "SCF GIAO")) {
-            std::vector<double> shifts;
-            while (static_cast<int>(shifts.size()) < N && qmread::line(*in, line)) {
-                const auto f = qmread::fields(line);
-                if (contains(line, "Isotropic") && f.size() == 8)
-                    shifts.push_back(qmread::number(f[4]));
+            if (!own(in->tellg())) {
+                if (otherNmr < 0)
+                    otherNmr = in->tellg();
+                continue;
             }
-            if (static_cast<int>(shifts.size()) < N)
+            otherNmr = -1;
+            // A row per centre of the table, ghosts among them (the
+            // shieldings of a NICS job): each atom's by its centre number.
+            std::vector<double> shifts(N, 0.0);
+            int got = 0;
+            while (got < N && qmread::line(*in, line)) {
+                const auto f = qmread::fields(line);
+                if (!contains(line, "Isotropic") || f.size() != 8)
+                    continue;
+                const int c = qmread::integer(f[0]);
+                if (c >= 1 && c < static_cast<int>(centre.size())) {
+                    if (centre[c] >= 0) {
+                        shifts[centre[c]] = qmread::number(f[4]);
+                        ++got;
+                    }
+                } else if (c < 1 || centre.size() == 1) {
+                    // (a row without its centre number keeps the file's order)
+                    shifts[got++] = qmread::number(f[4]);
+                }
+            }
+            if (got < N)
                 return problems.fail(path,
                                      qmread::cut_short(*in, QStringLiteral("the NMR shieldings")));
             ctx.curVib->clear_nmr();
@@ -281,17 +342,41 @@ bool read_gauslog_body(const ReadContext& ctx, const std::string& path, int isel
             ctx.qmProps.nmr = true;
             break;
         }
+    if (otherNmr >= 0 && !ctx.qmProps.nmr)
+        elsewhere("NMR shieldings", otherNmr);
 
-    // ---- UV excitations
+    // ---- UV excitations of this geometry: " Excited State   1:  Singlet-A
+    // 4.1129 eV  301.45 nm  f=0.8958  <S**2>=0.000"; a line without its
+    // <S**2> field (nine fields) is passed over. The states are numbered
+    // from 1 in each set: the last set is kept.
     rewind(*in);
     std::vector<std::pair<double, double>> uv;
-    while (qmread::line(*in, line))
-        if (contains(line, "Excited State")) {
-            const auto f = qmread::fields(line);
-            if (f.size() > 9)
-                uv.emplace_back(qmread::number(f[6]),
-                                qmread::number(f[8].size() > 2 ? f[8].substr(2) : std::string()));
+    std::streamoff otherUv = -1;  // excitations of another geometry
+    while (qmread::line(*in, line)) {
+        const auto f = qmread::fields(line);
+        if (f.size() < 10 || f[0] != "Excited" || f[1] != "State")
+            continue;
+        if (!own(in->tellg())) {
+            if (otherUv < 0)
+                otherUv = in->tellg();
+            continue;
         }
+        double nm = 0.0, osc = 0.0;
+        bool haveNm = false, haveOsc = false;
+        for (size_t k = 3; k < f.size(); ++k) {
+            if (f[k] == "nm" && !haveNm)
+                haveNm = qmread::is_number(f[k - 1], &nm);
+            if (f[k].rfind("f=", 0) == 0 && !haveOsc)
+                haveOsc = qmread::is_number(f[k].substr(2), &osc);
+        }
+        if (!haveNm || !haveOsc)
+            continue;
+        if (qmread::integer(f[2]) == 1)
+            uv.clear();
+        uv.emplace_back(nm, osc);
+    }
+    if (uv.empty() && otherUv >= 0)
+        elsewhere("excited states", otherUv);
     if (!uv.empty()) {
         ctx.curVib->clear_uv();
         for (const auto& e : uv)

@@ -170,13 +170,13 @@ bool read_tm_vib_body(const ReadContext& ctx, const std::string& path)
             continue;
         const auto f = qmread::fields(line);
         if (qmread::contains(line, "frequency") && f.size() <= 7) {
+            // An imaginary frequency is printed with a leading "i" in any
+            // column of the row ("i352.98"); it is stored negative.
             for (size_t k = 1; k < f.size(); ++k) {
                 std::string v = f[k];
-                if (k == 1) {
-                    const size_t i = v.find('i');
-                    if (i != std::string::npos)
-                        v[i] = '-';
-                }
+                const size_t i = v.find('i');
+                if (i != std::string::npos)
+                    v[i] = '-';
                 store(freq, 6 * b + static_cast<int>(k) - 1, qmread::number(v));
             }
         } else if (qmread::contains(line, "intensity (  %   )")) {

@@ -428,6 +428,10 @@ TEST_F(ReadersTest, TurbomoleVibrations)
     EXPECT_NEAR(vib.get_intensity(1), 12.61, 1e-9);  // the percentages
     EXPECT_DOUBLE_EQ(vib.get_normal_mode(0, 0), -0.1817);
     EXPECT_DOUBLE_EQ(vib.get_normal_mode(7, 8), vib.get_normal_mode(7, 8));
+    // The file's imaginary modes in the fourth and fifth columns ("i4.08",
+    // "i3.14") are negative, not zero.
+    EXPECT_DOUBLE_EQ(vib.get_frequency(3), -4.08);
+    EXPECT_DOUBLE_EQ(vib.get_frequency(4), -3.14);
     EXPECT_TRUE(hub->qmProps.ir);
     // An imaginary first value of a frequency row becomes negative.
     clear();

@@ -356,6 +356,21 @@ TEST_F(RealOutputs, OrbitalsIntegrateToOne)
     }
 }
 
+// A triplet's highest occupied orbital is its highest alpha one, above half
+// its electrons: methylene, UHF/6-31G* with Cartesian d functions, written by
+// Psi4 1.3 as a formatted checkpoint (5 alpha and 3 beta electrons). Its
+// frontier orbitals integrate to 1.
+TEST_F(RealOutputs, TripletHomoIsTheHighestAlphaOrbital)
+{
+    ASSERT_TRUE(read(real("psi4/psi4_ch2_triplet_uhf_6d.fchk"), ftype::GAUSS_FCHK)) << said();
+    ASSERT_TRUE(hub->qmProps.mo);
+    EXPECT_EQ(orb.get_nelec(), 8);
+    EXPECT_EQ(orb.get_naelec(), 5);
+    EXPECT_EQ(orb.homo(), 4);
+    for (int mo : {3, 4, 5})
+        EXPECT_NEAR(norm_on_grid(mo, 0.08), 1.0, 0.02) << "orbital " << mo;
+}
+
 // The Cartesian d and f functions of a Firefly run are those its orbital
 // tables name on every row ("XXY", "YYX", ...), in the file's own order.
 TEST_F(RealOutputs, GamessCartesianFunctionsFollowTheFilesLabels)
@@ -433,6 +448,149 @@ TEST_F(RealOutputs, GamessTddftKeepsItsElectrons)
     EXPECT_EQ(orb.get_nbasis(), 110);
     EXPECT_EQ(orb.get_nelec(), 70);
     EXPECT_EQ(orb.homo(), 34);
+}
+
+// The excitations of a TD-DFT run as each program prints them: Firefly's
+// table of wavelengths (nm) and oscillator strengths (firefly8_dvb_td_cut.out
+// is cut from cclib's Firefly 8 dvb_td run: its header, geometry and basis,
+// the ground state's energy, the excitation table and the end of the run).
+// An optimisation prints a table at each step: the last one is kept.
+TEST_F(RealOutputs, TddftExcitationsAreThoseOfTheLastTable)
+{
+    const std::string path = real("gamess/firefly8_dvb_td_cut.out");
+    ASSERT_TRUE(read(path, ftype::GAMESS_OUTPUT)) << said();
+    ASSERT_TRUE(hub->qmProps.uv);
+    const double nm[] = {220.81, 218.16, 188.04, 174.93, 160.37};
+    const double osc[] = {0.0740928, 0.7631668, 0.0, 0.1874340, 0.0};
+    ASSERT_EQ(vib.get_nuvFreq(), 5);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_DOUBLE_EQ(vib.get_uvFreq(i), nm[i]) << i;
+        EXPECT_DOUBLE_EQ(vib.get_osc_strength(i), osc[i]) << i;
+    }
+
+    // The same table printed twice, the first time with other values and
+    // one state more, as at an earlier step of an optimisation.
+    const std::string text = slurp(path);
+    const size_t at = text.find("                             TDDFT EXCITATION ENERGIES");
+    const size_t end = text.find("\n\n", at);
+    ASSERT_NE(at, std::string::npos);
+    std::string earlier = text.substr(at, end - at);
+    earlier.replace(earlier.find("220.81"), 6, "230.00");
+    earlier += "\n  2AG     0.3000000000    8.1633    188.2502     65842.59     151.88  0.0100000";
+    const std::string twice = text.substr(0, at) + earlier + "\n\n" + text.substr(at);
+    reset();
+    ASSERT_TRUE(read(file("twice.out", twice), ftype::GAMESS_OUTPUT)) << said();
+    ASSERT_EQ(vib.get_nuvFreq(), 5);
+    EXPECT_DOUBLE_EQ(vib.get_uvFreq(0), 220.81);
+}
+
+// A file of two jobs (a TD-DFT single point and then a frequency run, as
+// Gaussian writes the steps of a multi-step job one after the other): each
+// geometry gets the results printed for it, and a section of the other
+// geometry is told, not stored with it.
+TEST_F(RealOutputs, GaussianResultsGoWithTheirOwnGeometry)
+{
+    const std::string td = slurp(real("gaussian/g09_dvb_td.out"));
+    const std::string ir = slurp(real("gaussian/g09_dvb_ir.out"));
+    const std::string path = file("two_jobs.log", td + ir);
+
+    ASSERT_TRUE(read(path, ftype::GAUSS_OUTPUT, 1)) << said();
+    EXPECT_TRUE(hub->qmProps.uv);
+    EXPECT_EQ(vib.get_nuvFreq(), 5);
+    EXPECT_FALSE(hub->qmProps.ir);
+    EXPECT_TRUE(messages_mention("vibrations here belong to another geometry"));
+
+    reset();
+    ASSERT_TRUE(read(path, ftype::GAUSS_OUTPUT, 2)) << said();
+    EXPECT_TRUE(hub->qmProps.ir);
+    EXPECT_DOUBLE_EQ(vib.get_frequency(0), 52.7882);  // the frequency run's lowest mode
+    EXPECT_FALSE(hub->qmProps.uv);
+    EXPECT_TRUE(messages_mention("excited states here belong to another geometry"));
+
+    // Each job alone reads as before, without a word.
+    for (const std::string& text : {td, ir}) {
+        reset();
+        ASSERT_TRUE(read(file("one_job.log", text), ftype::GAUSS_OUTPUT, 1));
+        EXPECT_TRUE(prompts.asked.empty()) << said();
+    }
+}
+
+// The shieldings of a NICS job: a ghost centre (atomic number 0, "Bq") in
+// the orientation table and in the shielding block is left out, and each
+// atom gets the shielding of its own centre number. g09_dvb_nmr_cut.log is
+// cut from cclib's Gaussian 09 dvb_nmr run (its head, its orientation and
+// its shielding block); the ghost is put in front of its centres here.
+TEST_F(RealOutputs, GaussianShieldingsFollowTheirCentres)
+{
+    const std::string path = real("gaussian/g09_dvb_nmr_cut.log");
+    ASSERT_TRUE(read(path, ftype::GAUSS_OUTPUT)) << said();
+    ASSERT_EQ(vib.get_num_nmr(), 20);
+    const std::vector<double> plain = {vib.get_nmr_shift(0), vib.get_nmr_shift(2),
+                                       vib.get_nmr_shift(19)};
+    EXPECT_DOUBLE_EQ(plain[0], 114.0880);  // the file's centre 1
+    EXPECT_DOUBLE_EQ(plain[1], 117.7630);  // centre 3
+    EXPECT_DOUBLE_EQ(plain[2], 27.0980);   // centre 20
+
+    // Centre 1 a ghost, the atoms moved to centres 2 to 21.
+    std::istringstream in(slurp(path));
+    std::string line, text;
+    bool table = false;
+    while (std::getline(in, line)) {
+        std::istringstream w(line);
+        int c = 0;
+        std::string second;
+        const bool numbered = static_cast<bool>(w >> c >> second);
+        if (line.find("Standard orientation:") != std::string::npos)
+            table = true;
+        const bool row = table && numbered && std::isdigit(static_cast<unsigned char>(second[0]));
+        const bool shielding = numbered && line.find("Isotropic") != std::string::npos;
+        if (row && c == 1)
+            text += "      1          0           0        0.000000    0.000000    1.500000\n";
+        if (shielding && c == 1)
+            text += "      1  Bq   Isotropic =    -9.5000   Anisotropy =    30.0000\n";
+        if (row || shielding) {
+            const size_t at = line.find(std::to_string(c));
+            line.replace(at, std::to_string(c).size(), std::to_string(c + 1));
+        }
+        if (table && line.find("Rotational constants") != std::string::npos)
+            table = false;
+        text += line + "\n";
+    }
+    reset();
+    ASSERT_TRUE(read(file("nics.log", text), ftype::GAUSS_OUTPUT)) << said();
+    ASSERT_EQ(atom->get_natom(), 20);
+    ASSERT_EQ(vib.get_num_nmr(), 20);
+    EXPECT_DOUBLE_EQ(vib.get_nmr_shift(0), plain[0]);
+    EXPECT_DOUBLE_EQ(vib.get_nmr_shift(2), plain[1]);
+    EXPECT_DOUBLE_EQ(vib.get_nmr_shift(19), plain[2]);
+}
+
+// ADF prints an optimisation's bonding energy once, after its last geometry,
+// and a frequency run's modes after its displaced geometries, its own one
+// restored last: an earlier geometry gets neither.
+TEST_F(RealOutputs, AdfResultsGoWithTheirOwnGeometry)
+{
+    const struct {
+        const char* file;
+        int structure;
+        bool energy, modes;
+    } rows[] = {
+        {"adf/adf2007_dvb_gopt.adfout", 1, false, false},
+        {"adf/adf2007_dvb_gopt.adfout", 6, true, false},
+        {"adf/adf2007_dvb_ir.adfout", 1, false, false},
+        {"adf/adf2007_dvb_ir.adfout", 61, false, true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.file) + " " + std::to_string(r.structure));
+        reset();
+        ASSERT_TRUE(read(real(r.file), ftype::ADF_OUTPUT, r.structure)) << said();
+        EXPECT_EQ(hub->qmProps.qmEnergy.has_value(), r.energy);
+        if (r.energy)
+            EXPECT_DOUBLE_EQ(*hub->qmProps.qmEnergy, *last_value(real(r.file), "Total Bonding Energy:"));
+        EXPECT_EQ(hub->qmProps.ir, r.modes);
+        if (r.structure == 1 && std::string(r.file).find("_ir") != std::string::npos)
+            EXPECT_TRUE(messages_mention("the vibrations belong to the file's last geometry"));
+    }
 }
 
 // GAMESS-US and Firefly results carry the run's title.

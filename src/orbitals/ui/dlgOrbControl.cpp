@@ -117,7 +117,7 @@ dlgOrbControl::dlgOrbControl(QWidget* parent, Atom* a, OrbData* o, DispLst* d)
 
 dlgOrbControl::~dlgOrbControl() = default;
 
-int dlgOrbControl::homo_number() const { return (curOrb->get_nelec() + 1) / 2; }
+int dlgOrbControl::homo_number() const { return curOrb->homo() + 1; }
 
 void dlgOrbControl::update_orbControl()
 {
