@@ -329,6 +329,7 @@ bool Finfo::read_structure(int n)
     const FileKind* kind = kind_of(read_type);
     const unsigned leaves = kind ? kind->leaves : 0u;
     qmProps = QmProperties();
+    atomsApart = -1;
     const std::string path = textfile::spath(full_read_name);
     ReadTransaction transaction(*this, path, leaves);
     atom->increment_molecule();
@@ -370,7 +371,9 @@ void Finfo::settle_read(int before, const std::string& path)
         atom->substr_scale();
     // Atoms on top of each other are told once; the structure stays and is
     // typed, but calculations refuse it until the atoms are moved apart.
-    const QString tooClose = atom->close_pairs_message();
+    // (None are where the reader's search found none and nothing moved.)
+    const bool apart = before == 0 && atomsApart == atom->get_natom();
+    const QString tooClose = apart ? QString() : atom->close_pairs_message();
     if (!tooClose.isEmpty()) {
         prompt::warning(QStringLiteral("Atoms too Close"), tooClose);
     }

@@ -369,6 +369,10 @@ public:
     std::function<ConformerNote()> conformer_note;
     // The panel values of the last read (emptied by readfile).
     QmProperties qmProps;
+    // The store's atom count when the reader's bond search showed that no
+    // two of its atoms are closer than close_pairs' limit, with no atom moved
+    // since (-1: not known; set by the reader, reset at every read).
+    int atomsApart = -1;
 
     // Gaussian job settings.
     bool chkpt = false, p_mem = false, p_proc = false, zmat = false;

@@ -818,7 +818,6 @@ bool Finfo::read_pdb_body(const std::string& path, int isel)
             break;
         }
     if (made > 0 && problems.empty()) {
-        atom->mopaco(base, atom->get_natom());
         // The connection records decide the bonds among the atoms they name.
         std::set<int> named;
         for (int s : conectSerials) {
@@ -826,6 +825,27 @@ bool Finfo::read_pdb_body(const std::string& path, int isel)
             if (a >= 0)
                 named.insert(a);
         }
+        // A charged HETATM atom that no connection record names is an ion of
+        // its own (a salt's counter-ion), not bonded to the atoms that
+        // happen to lie near it: in a file with connection records any such
+        // atom, else a metal or halide ion.
+        auto lone_ion = [&](int i) {
+            const int z = atom->get_atomnum(i);
+            const bool halide = z == 9 || z == 17 || z == 35 || z == 53;
+            return !named.count(i) && (!conect.empty() || halide || atom->get_tkf_type(i) >= 300);
+        };
+        // Without hydrogens the distances cannot settle the bond orders: the
+        // residue templates below set them, after every order the distances
+        // gave is made single again. Until then the orders are read only as
+        // zero or not (which the distances' rules never change), except where
+        // a lone ion's bonds are cut one order at a time; unless that happens
+        // the rules are left out, and every bond stays single until then.
+        bool hydrogens = false;
+        for (int i = base; i < atom->get_natom() && !hydrogens; ++i)
+            hydrogens = atom->get_atomnum(i) == 1;
+        const bool byTemplates = !hydrogens && static_cast<int>(info.size()) == made;
+        const bool ionsCut = std::any_of(chargedAtoms.begin(), chargedAtoms.end(), lone_ion);
+        atomsApart = atom->mopaco(base, atom->get_natom(), !byTemplates || ionsCut) ? atom->get_natom() : -1;
         std::set<std::pair<int, int>> listed;
         for (const auto& [pair, count] : conect) {
             const int a = serials.atom(pair.first), b = serials.atom(pair.second);
@@ -833,14 +853,8 @@ bool Finfo::read_pdb_body(const std::string& path, int isel)
                 continue;
             listed.insert({std::min(a, b), std::max(a, b)});
         }
-        // A charged HETATM atom that no connection record names is an ion of
-        // its own (a salt's counter-ion), not bonded to the atoms that
-        // happen to lie near it: in a file with connection records any such
-        // atom, else a metal or halide ion.
         for (int i : chargedAtoms) {
-            const int z = atom->get_atomnum(i);
-            const bool halide = z == 9 || z == 17 || z == 35 || z == 53;
-            if (!named.count(i) && (!conect.empty() || halide || atom->get_tkf_type(i) >= 300)) {
+            if (lone_ion(i)) {
                 std::vector<int> near;
                 for (int s = 0; s < MAXNEIGHBOURS; ++s)
                     if (atom->get_iat(i, s) >= 0)
@@ -896,11 +910,7 @@ bool Finfo::read_pdb_body(const std::string& path, int isel)
                     if (j >= 0 && (atom->get_bo(i, s) == 2 || atom->get_bo(i, s) == 3))
                         pdborders::set_order(*atom, i, j, 1);
                 }
-        // Without hydrogens the distances cannot settle the bond orders.
-        bool hydrogens = false;
-        for (int i = base; i < atom->get_natom() && !hydrogens; ++i)
-            hydrogens = atom->get_atomnum(i) == 1;
-        if (!hydrogens && static_cast<int>(info.size()) == made)
+        if (byTemplates)
             pdborders::assign(*atom, base, info, explicitOrders);
     }
     if (dropped > 0)

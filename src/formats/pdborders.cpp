@@ -444,7 +444,9 @@ void assign(Atom& atom, int base, const std::vector<AtomInfo>& info,
     }
     std::sort(runs.begin(), runs.end());
     std::vector<int> members;  // the atoms of one residue, ascending
+    std::vector<std::uint64_t> names;  // their atom names as numbers, made once
     members.reserve(64);
+    names.reserve(64);
 
     // An atom whose every bond has its order from the file is settled: the
     // free assignment below leaves it as it is.
@@ -481,11 +483,14 @@ void assign(Atom& atom, int base, const std::vector<AtomInfo>& info,
                 freeAtoms.push_back(i);
             }
         } else {
+            names.clear();
+            for (const int i : members)
+                names.push_back(name_code(info[static_cast<size_t>(i - base)].name));
             // The first atom of the residue with a name, or -1.
             auto by_name = [&](std::uint64_t name) {
-                for (const int i : members)
-                    if (name_code(info[static_cast<size_t>(i - base)].name) == name)
-                        return i;
+                for (std::size_t k = 0; k < members.size(); ++k)
+                    if (names[k] == name)
+                        return members[k];
                 return -1;
             };
             for (const auto& [na, nb] : it->second) {

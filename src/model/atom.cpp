@@ -878,7 +878,7 @@ std::vector<PAIR> Atom::close_pairs(int stopAfter) const
     // wide need to be compared; cells of 1 Å (or 2) keep the grid's table
     // dense for most structures. The pairs are still visited in order of i
     // and then j.
-    constexpr double limit = 0.5;
+    constexpr double limit = kCloseLimit;
     std::vector<PAIR> pairs;
     if (natom <= 256) {
         // Few atoms: every pair, at less cost than the grid.

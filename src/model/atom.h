@@ -483,9 +483,10 @@ public:
     // the carbanion (42, 48), else 0.
     static int tkf_type_charge(int t);
     bool bump_check();
-    // Pairs of atoms closer than 0.5 Å in the sum of the per-axis differences,
-    // in order of the first atom and then the second; at most `stopAfter`
-    // when it is positive.
+    // Pairs of atoms closer than kCloseLimit (0.5 Å) in the sum of the
+    // per-axis differences, in order of the first atom and then the second;
+    // at most `stopAfter` when it is positive.
+    static constexpr double kCloseLimit = 0.5;
     std::vector<PAIR> close_pairs(int stopAfter = 0) const;
     // What a calculation or a read tells the user about such pairs; empty
     // when there are none.
@@ -628,7 +629,15 @@ public:
     bool is_namide(int ia) const;
     bool is_ocarb(int ia) const;
 
-    void mopaco(int istart, int ifinish);
+    // Bonds and bond orders of the atoms of [istart, ifinish) from their
+    // distances. ordersWithoutHydrogens false: where the range holds no
+    // hydrogen, every bond is left single (for a caller that sets those
+    // orders itself). True when the distance search showed that no two atoms
+    // of the store are closer than kCloseLimit (the range is the whole
+    // store, every coordinate defined, the search's cut-off at least that
+    // limit): close_pairs would then find none while the atoms stay where
+    // they are. False says nothing.
+    bool mopaco(int istart, int ifinish, bool ordersWithoutHydrogens = true);
     // mopaco for atoms just made (no bonds yet) whose near neighbours the
     // caller already knows: near(i, out) puts into out, ascending, every atom
     // j > i of [istart, ifinish) that may lie within bonding distance of atom
@@ -691,10 +700,11 @@ private:
     int written_end = 0;
     // The halves of mopaco: a single bond between i and j when they lie
     // within bonding distance, and the orders of the bonds made (with the
-    // search for atoms too close first unless checkBumps is false; the steps
-    // of the search for alternating ring paths returned).
+    // search for atoms too close first unless checkBumps is false, and the
+    // rules of a range without hydrogens left out unless withoutHydrogens;
+    // the steps of the search for alternating ring paths returned).
     void bond_if_near(int i, int j);
-    long bond_orders(int istart, int ifinish, bool checkBumps);
+    long bond_orders(int istart, int ifinish, bool checkBumps, bool withoutHydrogens = true);
     // Sets the view box of atoms spanning [lo, hi] (a box of 4 A about the
     // origin when they are fewer or that small) and returns its centre, by
     // which initialTransform moves them.

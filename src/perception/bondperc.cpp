@@ -169,12 +169,12 @@ long repair_ring_alternation(Atom& atom, int istart, int ifinish)
 
 }  // namespace
 
-void Atom::mopaco(int istart, int ifinish)
+bool Atom::mopaco(int istart, int ifinish, bool ordersWithoutHydrogens)
 {
     istart = std::max(istart, 0);
     ifinish = std::min(ifinish, natom);
     if (istart >= ifinish)
-        return;
+        return false;
 
     // 1. Clearing.
     for (int i = istart; i < ifinish; ++i) {
@@ -182,13 +182,29 @@ void Atom::mopaco(int istart, int ifinish)
         bo[i].fill(0);
     }
 
-    // 2. Distance pass.
+    // 2. Distance pass. Its pairs hold every pair closer than the cut-off;
+    // when that is at least the close-pair limit, a pair closer than the
+    // limit (by the sum of the per-axis differences, as close_pairs measures
+    // it, which is never less than the distance) is among them, so none met
+    // means none in the range. An undefined coordinate leaves its pairs out
+    // of the search but not out of close_pairs.
     double rmax = 0.0;
-    for (int i = istart; i < ifinish; ++i)
+    bool defined = true;
+    for (int i = istart; i < ifinish; ++i) {
         rmax = std::max(rmax, get_element_radius(atomnum[i]));
-    perception::for_near_pairs(*this, istart, ifinish, 2.0 * rmax + TOL,
-                               [this](int i, int j) { bond_if_near(i, j); });
-    bond_orders(istart, ifinish, true);
+        defined = defined && std::isfinite(x[i]) && std::isfinite(y[i]) && std::isfinite(z[i]);
+    }
+    const double cutoff = 2.0 * rmax + TOL;
+    bool close = false;
+    perception::for_near_pairs(*this, istart, ifinish, cutoff, [this, &close](int i, int j) {
+        close = close ||
+                std::fabs(x[i] - x[j]) + std::fabs(y[i] - y[j]) + std::fabs(z[i] - z[j]) < kCloseLimit;
+        bond_if_near(i, j);
+    });
+    const bool apart = !close && defined && cutoff >= kCloseLimit && istart == 0 && ifinish == natom;
+    // Atoms known apart pass bump_check (no close pair): its search is left out.
+    bond_orders(istart, ifinish, !apart, ordersWithoutHydrogens);
+    return apart;
 }
 
 long Atom::mopaco_near(int istart, int ifinish,
@@ -225,7 +241,7 @@ void Atom::bond_if_near(int i, int j)
         make_bond(i, j, 1);
 }
 
-long Atom::bond_orders(int istart, int ifinish, bool checkBumps)
+long Atom::bond_orders(int istart, int ifinish, bool checkBumps, bool withoutHydrogens)
 {
     // 3. Choice of rules.
     bool hydrogens = false;
@@ -334,6 +350,8 @@ long Atom::bond_orders(int istart, int ifinish, bool checkBumps)
     }
 
     // 5. Hydrogen-free rules.
+    if (!withoutHydrogens)
+        return 0;
     auto make_triple = [this](int a, int b) {
         const int o = bond_order(a, b);
         if (o >= 1 && o < 3)

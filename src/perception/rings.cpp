@@ -179,6 +179,31 @@ void Rings::find_small_rings()
             for (int e = w.start[static_cast<std::size_t>(a)]; e < w.start[static_cast<std::size_t>(a) + 1]; ++e)
                 w.rnext[static_cast<std::size_t>(fill[static_cast<std::size_t>(w.next[static_cast<std::size_t>(e)])]++)] = a;
     };
+    // The steps of the tables just built that join two atoms of one piece,
+    // each table's entries kept in their order: the tables build(keep,
+    // &piece) makes from the slots, without the second look at them.
+    auto keep_within = [&](const std::vector<int>& piece) {
+        const auto at = [](int k) { return static_cast<std::size_t>(k); };
+        auto filter = [&](largearrays::LargeVector<int>& first, largearrays::LargeVector<int>& to,
+                          bool noteStarts) {
+            std::size_t out = 0, from = 0;
+            for (int a = 0; a < natom; ++a) {
+                const std::size_t end = static_cast<std::size_t>(first[at(a) + 1]);
+                for (; from < end; ++from) {
+                    const int b = to[from];
+                    if (piece[at(a)] == piece[at(b)])
+                        to[out++] = b;
+                }
+                first[at(a) + 1] = static_cast<int>(out);
+                if (noteStarts && first[at(a) + 1] != first[at(a)])
+                    w.starts.push_back(a);
+            }
+            to.resize(out);
+        };
+        w.starts.clear();
+        filter(w.start, w.next, true);
+        filter(w.rstart, w.rnext, false);
+    };
     build(branch, nullptr);
     // A walk that closes is a cycle of distinct atoms, each step of it (and
     // the closing bond, which is in the last atom's slots) a bond on that
@@ -187,7 +212,7 @@ void Rings::find_small_rings()
     // stay those of the full enumeration. In a protein this leaves little
     // more than the rings themselves.
     if (cycle_pieces(natom, piecePart))
-        build(branch, &piecePart);
+        keep_within(piecePart);
     w.reach.assign(static_cast<std::size_t>(natom), 0);
     w.stamp.assign(static_cast<std::size_t>(natom), -1);
     find_rings(w);

@@ -5,7 +5,9 @@
 #include "formats/textfile.h"
 #include "model/coordbonds.h"
 
+#include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -414,6 +416,65 @@ TEST(Pdb, BadInput)
         EXPECT_EQ(h.atom->get_natom(), c.atoms) << c.name;
         EXPECT_TRUE(h.consistent()) << c.name;
         EXPECT_EQ(p.asked.size(), 1u) << c.name;
+    }
+}
+
+TEST(Pdb, AtomsTooCloseAreToldWhereverTheyLie)
+{
+    // Atoms 3 A apart on a lattice (none bonded), with or without hydrogens,
+    // the small store's sweep over all pairs and the grid of a large one;
+    // some cases move one atom next to another. The read tells of close
+    // atoms exactly when a sweep over all pairs by the sum of the per-axis
+    // differences (under 0.5 A) finds some.
+    struct Case {
+        const char* name;
+        int side;  // atoms along each edge of the lattice
+        const char* element;
+        double dx, dy, dz;  // the last atom placed this far from the first
+    };
+    const Case cases[] = {
+        {"apart, small", 3, "C", 7.5, 7.5, 7.5},
+        {"apart, large", 7, "C", 1.6, 1.6, 1.6},
+        {"close, small", 3, "C", 0.3, 0.0, 0.0},
+        {"close, large", 7, "C", 0.1, 0.2, 0.19},
+        {"near in distance, not by the sum, large", 7, "C", 0.2, 0.2, 0.2},
+        {"close, with hydrogens, small", 3, "H", 0.0, 0.4, 0.0},
+        {"close, with hydrogens, large", 7, "H", 0.0, 0.0, 0.45},
+        {"apart, with hydrogens, large", 7, "H", 1.2, 0.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::array<double, 3>> at;
+        for (int i = 0; i < c.side; ++i)
+            for (int j = 0; j < c.side; ++j)
+                for (int k = 0; k < c.side; ++k)
+                    at.push_back({3.0 * i, 3.0 * j, 3.0 * k});
+        at.back() = {c.dx, c.dy, c.dz};
+        std::string text;
+        for (size_t n = 0; n < at.size(); ++n) {
+            const char* e = n + 1 == at.size() ? c.element : "C";
+            char line[96];
+            std::snprintf(line, sizeof line,
+                          "HETATM%5zu %-2s   UNL     1    %8.3f%8.3f%8.3f  1.00  0.00          %2s\n",
+                          n + 1, e, at[n][0], at[n][1], at[n][2], e);
+            text += line;
+        }
+        bool close = false;
+        for (size_t a = 0; a < at.size(); ++a)
+            for (size_t b = a + 1; b < at.size(); ++b)
+                close = close || std::fabs(at[a][0] - at[b][0]) + std::fabs(at[a][1] - at[b][1]) +
+                                         std::fabs(at[a][2] - at[b][2]) <
+                                     0.5;
+        RecordingPrompt p;
+        Hub h;
+        const std::string f = h.out("lattice.pdb");
+        Hub::spit(f, text);
+        ASSERT_TRUE(h.read(f, 4)) << c.name;
+        ASSERT_EQ(h.atom->get_natom(), static_cast<int>(at.size())) << c.name;
+        bool told = false;
+        for (const auto& q : p.asked)
+            told = told || q.title == "Atoms too Close";
+        EXPECT_EQ(told, close) << c.name;
+        EXPECT_EQ(h.atom->close_pairs().empty(), !close) << c.name;
     }
 }
 
