@@ -837,9 +837,9 @@ bool Finfo::read_pdb_body(const std::string& path, int isel)
         // Without hydrogens the distances cannot settle the bond orders: the
         // residue templates below set them, after every order the distances
         // gave is made single again. Until then the orders are read only as
-        // zero or not (which the distances' rules never change), except where
-        // a lone ion's bonds are cut one order at a time; unless that happens
-        // the rules are left out, and every bond stays single until then.
+        // zero or not (which the distances' rules never change); the rules
+        // are left out, and every bond stays single until then. A file with
+        // lone ions to cut runs them as before.
         bool hydrogens = false;
         for (int i = base; i < atom->get_natom() && !hydrogens; ++i)
             hydrogens = atom->get_atomnum(i) == 1;
@@ -860,7 +860,8 @@ bool Finfo::read_pdb_body(const std::string& path, int isel)
                     if (atom->get_iat(i, s) >= 0)
                         near.push_back(atom->get_iat(i, s));
                 for (int j : near)
-                    atom->delete_bond(i, j);
+                    while (atom->bond_order(i, j) > 0)
+                        atom->delete_bond(i, j);
             }
         }
         for (int i : named) {

@@ -581,3 +581,53 @@ TEST(Mm3, PiAtomsBeyondSixtyAndBadInput)
         EXPECT_EQ(p.asked.size(), 1u) << c.name;
     }
 }
+
+// A charged atom that no connection record names, in a file that has them,
+// is an ion of its own: every bond the distances gave it is cut, a double
+// bond as much as a single one.
+TEST(Pdb, AnUnnamedChargedAtomKeepsNoBondOfAnyOrder)
+{
+    struct Row {
+        const char* name;
+        const char* res;
+        int seq;
+        double x, y, z;
+        const char* element;
+        const char* charge;
+    };
+    const Row rows[] = {
+        // methanol, named by the connection records
+        {" C1 ", "MOH", 1, 0.000, 0.000, 0.000, "C", "  "},
+        {" O1 ", "MOH", 1, 1.430, 0.000, 0.000, "O", "  "},
+        {" H1 ", "MOH", 1, -0.360, 1.030, 0.000, "H", "  "},
+        {" H2 ", "MOH", 1, -0.360, -0.510, 0.890, "H", "  "},
+        {" H3 ", "MOH", 1, -0.360, -0.510, -0.890, "H", "  "},
+        {" HO ", "MOH", 1, 1.750, 0.900, 0.000, "H", "  "},
+        // a carbonyl oxygen marked as an anion, 1.21 A from its carbon
+        {" C  ", "FOR", 2, 6.000, 0.000, 0.000, "C", "  "},
+        {" O  ", "FOR", 2, 7.210, 0.000, 0.000, "O", "1-"},
+        {" H1 ", "FOR", 2, 5.440, 0.940, 0.000, "H", "  "},
+        {" H2 ", "FOR", 2, 5.440, -0.940, 0.000, "H", "  "},
+    };
+    std::string text = "HEADER    TEST\n";
+    char line[96];
+    int serial = 1;
+    for (const Row& r : rows) {
+        std::snprintf(line, sizeof line, "HETATM%5d %-4s %3s A%4d    %8.3f%8.3f%8.3f  1.00  0.00          %2s%2s\n",
+                      serial++, r.name, r.res, r.seq, r.x, r.y, r.z, r.element, r.charge);
+        text += line;
+    }
+    text += "CONECT    1    2    3    4    5\nCONECT    2    1    6\nCONECT    3    1\nCONECT    4    1\n"
+            "CONECT    5    1\nCONECT    6    2\nEND\n";
+    Hub h;
+    const std::string path = h.out("ion.pdb");
+    Hub::spit(path, text);
+    ASSERT_TRUE(h.hub->read_pdb(path, 1));
+    ASSERT_EQ(h.atom->get_natom(), 10);
+    EXPECT_EQ(h.atom->bond_order(6, 7), 0);
+    for (int s = 0; s < MAXNEIGHBOURS; ++s)
+        EXPECT_LT(h.atom->get_iat(7, s), 0) << "slot " << s;
+    EXPECT_EQ(h.atom->bond_order(6, 8), 1);
+    EXPECT_EQ(h.atom->bond_order(0, 1), 1);
+    EXPECT_TRUE(h.consistent());
+}
