@@ -347,9 +347,10 @@ void Angles::eangle1()
             one(held[m]);
         nheld = 0;
     };
+    const bool all = terms::all_in_use(atom);
     for (int k = 0; k < get_nang(); ++k) {
         const QUAD q = i13[k];
-        if (!any_active(atom, q.ia, q.ib, q.ic))
+        if (!all && !any_active(atom, q.ia, q.ib, q.ic))
             continue;
         const bool inplane = is_inplane(k), linear = !inplane && is_linear(k);
         if (!inplane && !linear) {

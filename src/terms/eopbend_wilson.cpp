@@ -120,12 +120,13 @@ void Angles::eopbend_wilson1()
     // s = N / D and ds = dN / D - s dln D.
     auto& de = deriv->deopb;
     const double unit = field->angunit;
+    const bool all = terms::all_in_use(atom);
     for (int i = 0; i < get_nang(); ++i) {
         if (angin[i] != 1)
             continue;
         const QUAD q = i13[i];
         const int at[4] = {q.ia, q.ib, q.ic, q.id};
-        if (!any_active(atom, at))
+        if (!all && !any_active(atom, at))
             continue;
         const V3<double> pb = terms::position(atom, at[1]);
         const V3<double> a = terms::position(atom, at[0]) - pb;

@@ -251,6 +251,7 @@ void Angles::estrbnd1()
 #endif
     StrBndEntry held[4];
     int nheld = 0;
+    const bool all = terms::all_in_use(atom);
     for (int e = 0; e < get_nstrbnd(); ++e) {
         const TRIPLE sb = isb[e];
         const QUAD q = i13[sb.ia];
@@ -258,7 +259,7 @@ void Angles::estrbnd1()
         en.at[0] = q.ia;
         en.at[1] = q.ib;
         en.at[2] = q.ic;
-        if (!atom->get_use(q.ia) && !atom->get_use(q.ib) && !atom->get_use(q.ic))
+        if (!all && !atom->get_use(q.ia) && !atom->get_use(q.ib) && !atom->get_use(q.ic))
             continue;
         en.k1 = sb.ib < 0 ? 0.0 : ksb1[e];
         en.l1 = sb.ib < 0 ? 0.0 : bonds->get_bl(sb.ib);

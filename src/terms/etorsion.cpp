@@ -439,9 +439,10 @@ void Torsions::etorsion1()
     int held[4][4];
     std::size_t heldn[4];
     int nheld = 0;
+    const bool all = terms::all_in_use(atom);
     for (std::size_t n = 0; n < i14.size(); ++n) {
         const int at[4] = {i14[n].ia, i14[n].ib, i14[n].ic, i14[n].id};
-        if (!any_active(atom, at))
+        if (!all && !any_active(atom, at))
             continue;
         std::copy(at, at + 4, held[nheld]);
         heldn[nheld] = n;
