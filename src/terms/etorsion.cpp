@@ -12,6 +12,7 @@
 #include "terms/derivs.h"
 #include "terms/dihedral.h"
 #include "terms/lanes.h"
+#include "terms/rowkernel.h"
 #include "terms/torsions.h"
 
 namespace {
@@ -180,6 +181,134 @@ struct TorsionPair {
 };
 #endif
 
+#ifdef ZIN_ROW_AVX2
+// Four torsions side by side in the lanes of AVX2's four-double registers,
+// compiled without fused multiply-adds: each lane takes TorsionPair's
+// operations in its order, so each torsion's numbers are the ones it gets
+// alone.
+#define ZIN_TOR4 __attribute__((target("avx2"), always_inline)) inline
+
+struct Quad3 {
+    __m256d x, y, z;
+};
+
+ZIN_TOR4 Quad3 sub4(const Quad3& a, const Quad3& b)
+{
+    return {_mm256_sub_pd(a.x, b.x), _mm256_sub_pd(a.y, b.y), _mm256_sub_pd(a.z, b.z)};
+}
+ZIN_TOR4 Quad3 add4(const Quad3& a, const Quad3& b)
+{
+    return {_mm256_add_pd(a.x, b.x), _mm256_add_pd(a.y, b.y), _mm256_add_pd(a.z, b.z)};
+}
+ZIN_TOR4 Quad3 scale4(__m256d s, const Quad3& a)
+{
+    return {_mm256_mul_pd(s, a.x), _mm256_mul_pd(s, a.y), _mm256_mul_pd(s, a.z)};
+}
+ZIN_TOR4 __m256d dot4(const Quad3& a, const Quad3& b)
+{
+    return _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(a.x, b.x), _mm256_mul_pd(a.y, b.y)),
+                         _mm256_mul_pd(a.z, b.z));
+}
+ZIN_TOR4 Quad3 cross4(const Quad3& a, const Quad3& b)
+{
+    return {_mm256_sub_pd(_mm256_mul_pd(a.y, b.z), _mm256_mul_pd(a.z, b.y)),
+            _mm256_sub_pd(_mm256_mul_pd(a.z, b.x), _mm256_mul_pd(a.x, b.z)),
+            _mm256_sub_pd(_mm256_mul_pd(a.x, b.y), _mm256_mul_pd(a.y, b.x))};
+}
+
+// A torsion's share of the virial on one axis, e (g2 + g3) - b g0 + d g3.
+ZIN_TOR4 __m256d virial4(__m256d e, __m256d b, __m256d d, __m256d g0, __m256d g2, __m256d g3)
+{
+    return _mm256_add_pd(
+        _mm256_sub_pd(_mm256_mul_pd(e, _mm256_add_pd(g2, g3)), _mm256_mul_pd(b, g0)),
+        _mm256_mul_pd(d, g3));
+}
+
+// The energy, gradient and virial of the four torsions idx[0..3] (each with
+// an active atom, atoms at[l]) as Torsions::etorsion1 takes them one by one,
+// in that order.
+__attribute__((target("avx2"))) void torsion_quad(const TorsionPair& k, const Atom* atom,
+                                                  const int (*at)[4], const std::size_t* idx,
+                                                  Derivs* deriv)
+{
+    Quad3 p[4];
+    for (int a = 0; a < 4; ++a) {
+        const int i0 = at[0][a], i1 = at[1][a], i2 = at[2][a], i3 = at[3][a];
+        p[a] = {_mm256_set_pd(atom->get_x(i3), atom->get_x(i2), atom->get_x(i1), atom->get_x(i0)),
+                _mm256_set_pd(atom->get_y(i3), atom->get_y(i2), atom->get_y(i1), atom->get_y(i0)),
+                _mm256_set_pd(atom->get_z(i3), atom->get_z(i2), atom->get_z(i1), atom->get_z(i0))};
+    }
+    const Quad3 ba = sub4(p[1], p[0]), cb = sub4(p[2], p[1]), dc = sub4(p[3], p[2]);
+    const Quad3 t = cross4(ba, cb), u = cross4(cb, dc);
+    const __m256d rt2 = dot4(t, t), ru2 = dot4(u, u);
+    const __m256d rtru = _mm256_sqrt_pd(_mm256_mul_pd(rt2, ru2));
+    const __m256d c = _mm256_div_pd(dot4(t, u), rtru);
+    const __m256d rcb = _mm256_sqrt_pd(dot4(cb, cb));
+    const __m256d sine = _mm256_div_pd(dot4(cb, cross4(t, u)), _mm256_mul_pd(rcb, rtru));
+    alignas(32) double rr[4], cs[4], ss[4];
+    _mm256_store_pd(rr, rtru);
+    _mm256_store_pd(cs, c);
+    _mm256_store_pd(ss, sine);
+    bool take[4];
+    bool any = false;
+    for (int l = 0; l < 4; ++l) {
+        take[l] = rr[l] > 0.001;
+        any = any || take[l];
+    }
+    if (!any)
+        return;
+    alignas(32) double dedphi[4] = {0.0, 0.0, 0.0, 0.0};
+    const double unit = k.unit;
+    for (int l = 0; l < 4; ++l) {
+        if (!take[l])
+            continue;
+        const std::size_t n = idx[l];
+        const double cl = cs[l];
+        deriv->etor +=
+            terms::fourier(unit, k.v1[n], k.ph1[n], k.v2[n], k.ph2[n], k.v3[n], k.ph3[n], cl);
+        dedphi[l] = unit * (-ss[l]) *
+                    (k.v1[n] * k.ph1[n] + k.v2[n] * 4.0 * cl * k.ph2[n] +
+                     k.v3[n] * (12.0 * cl * cl - 3.0) * k.ph3[n]);
+    }
+    // dihedral_gradient in the lanes.
+    const __m256d de = _mm256_load_pd(dedphi);
+    const Quad3 ca = sub4(p[2], p[0]), db = sub4(p[3], p[1]);
+    const Quad3 dt =
+        scale4(_mm256_div_pd(_mm256_set1_pd(1.0), _mm256_mul_pd(rt2, rcb)), cross4(t, cb));
+    const Quad3 du =
+        scale4(_mm256_div_pd(_mm256_set1_pd(-1.0), _mm256_mul_pd(ru2, rcb)), cross4(u, cb));
+    Quad3 gr[4];
+    gr[0] = scale4(de, cross4(dt, cb));
+    gr[1] = scale4(de, add4(cross4(ca, dt), cross4(du, dc)));
+    gr[2] = scale4(de, add4(cross4(dt, ba), cross4(db, du)));
+    gr[3] = scale4(de, cross4(du, cb));
+    alignas(32) double g[4][3][4], vx[4], vy[4], vz[4];
+    for (int a = 0; a < 4; ++a) {
+        _mm256_store_pd(g[a][0], gr[a].x);
+        _mm256_store_pd(g[a][1], gr[a].y);
+        _mm256_store_pd(g[a][2], gr[a].z);
+    }
+    _mm256_store_pd(vx, virial4(cb.x, ba.x, dc.x, gr[0].x, gr[2].x, gr[3].x));
+    _mm256_store_pd(vy, virial4(cb.y, ba.y, dc.y, gr[0].y, gr[2].y, gr[3].y));
+    _mm256_store_pd(vz, virial4(cb.z, ba.z, dc.z, gr[0].z, gr[2].z, gr[3].z));
+    Derivs::Rows& rows = deriv->detor;
+    for (int l = 0; l < 4; ++l) {
+        if (!take[l])
+            continue;
+        for (int a = 0; a < 4; ++a) {
+            Derivs::Row& r = rows[at[l][a]];
+            r[0] += g[a][0][l];
+            r[1] += g[a][1][l];
+            r[2] += g[a][2][l];
+        }
+        deriv->virx += vx[l];
+        deriv->viry += vy[l];
+        deriv->virz += vz[l];
+    }
+}
+#undef ZIN_TOR4
+#endif
+
 std::string types_field(const Atom* atom, const int* at)
 {
     std::string s;
@@ -277,37 +406,13 @@ void Torsions::etorsion3()
 void Torsions::etorsion1()
 {
     const double unit = field->torsunit;
-    std::size_t n = 0;
-#if defined(__SSE2__)
-    // The torsions with an active atom two at a time, the last one (if any)
-    // below on its own.
-    const TorsionPair pair{unit,       v1.data(),  v2.data(), v3.data(),
-                           ph1.data(), ph2.data(), ph3.data()};
-    int held[4] = {0, 0, 0, 0};
-    std::size_t first = i14.size();
-    for (; n < i14.size(); ++n) {
-        const int at[4] = {i14[n].ia, i14[n].ib, i14[n].ic, i14[n].id};
-        if (!any_active(atom, at))
-            continue;
-        if (first == i14.size()) {
-            first = n;
-            std::copy(at, at + 4, held);
-            continue;
-        }
-        pair(atom, held, first, at, n, deriv);
-        first = i14.size();
-    }
-    n = first;
-#endif
-    for (; n < i14.size(); ++n) {
-        const int at[4] = {i14[n].ia, i14[n].ib, i14[n].ic, i14[n].id};
-        if (!any_active(atom, at))
-            continue;
+    // One torsion with an active atom on its own.
+    auto one = [&](std::size_t n, const int* at) {
         V3<double> p[4];
         terms::positions(atom, at, p);
         const auto g = terms::dihedral(p[0], p[1], p[2], p[3]);
         if (!(g.rtru > 0.001))
-            continue;
+            return;
         const double c = dot(g.t, g.u) / g.rtru;
         deriv->etor += terms::fourier(unit, v1[n], ph1[n], v2[n], ph2[n], v3[n], ph3[n], c);
         const double rcb = std::sqrt(dot(g.cb, g.cb));
@@ -320,7 +425,52 @@ void Torsions::etorsion1()
         deriv->virx += g.cb.x * (gr[2].x + gr[3].x) - g.ba.x * gr[0].x + g.dc.x * gr[3].x;
         deriv->viry += g.cb.y * (gr[2].y + gr[3].y) - g.ba.y * gr[0].y + g.dc.y * gr[3].y;
         deriv->virz += g.cb.z * (gr[2].z + gr[3].z) - g.ba.z * gr[0].z + g.dc.z * gr[3].z;
+    };
+#if defined(__SSE2__)
+    // The torsions with an active atom four at a time where the processor
+    // has AVX2, else two at a time; the last few two at a time and alone.
+    const TorsionPair pair{unit,       v1.data(),  v2.data(), v3.data(),
+                           ph1.data(), ph2.data(), ph3.data()};
+#ifdef ZIN_ROW_AVX2
+    const int group = rowkernel::has_avx2() ? 4 : 2;
+#else
+    const int group = 2;
+#endif
+    int held[4][4];
+    std::size_t heldn[4];
+    int nheld = 0;
+    const bool all = terms::all_in_use(atom);
+    for (std::size_t n = 0; n < i14.size(); ++n) {
+        const int at[4] = {i14[n].ia, i14[n].ib, i14[n].ic, i14[n].id};
+        if (!all && !any_active(atom, at))
+            continue;
+        std::copy(at, at + 4, held[nheld]);
+        heldn[nheld] = n;
+        if (++nheld < group)
+            continue;
+        nheld = 0;
+#ifdef ZIN_ROW_AVX2
+        if (group == 4) {
+            torsion_quad(pair, atom, held, heldn, deriv);
+            continue;
+        }
+#endif
+        pair(atom, held[0], heldn[0], held[1], heldn[1], deriv);
     }
+    int k = 0;
+    if (nheld - k >= 2) {
+        pair(atom, held[k], heldn[k], held[k + 1], heldn[k + 1], deriv);
+        k += 2;
+    }
+    if (k < nheld)
+        one(heldn[k], held[k]);
+#else
+    for (std::size_t n = 0; n < i14.size(); ++n) {
+        const int at[4] = {i14[n].ia, i14[n].ib, i14[n].ic, i14[n].id};
+        if (any_active(atom, at))
+            one(n, at);
+    }
+#endif
     for (const TorRestraint& r : restraints(fixed)) {
         if (!any_active(atom, r.at))
             continue;

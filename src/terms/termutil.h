@@ -411,6 +411,16 @@ inline V3<double> position(const Atom* atom, int i)
     return {atom->get_x(i), atom->get_y(i), atom->get_z(i)};
 }
 
+// True when every atom of the store is in use: a term's pass then tests no
+// entry's atoms.
+inline bool all_in_use(const Atom* atom)
+{
+    for (int i = 0; i < atom->get_natom(); ++i)
+        if (!atom->get_use(i))
+            return false;
+    return true;
+}
+
 // The coordinates of the atoms `at` of one entry as differentiation variables
 // (variable 3k + j for coordinate j of at[k]).
 template <int N, bool H>
