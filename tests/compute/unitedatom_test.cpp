@@ -241,7 +241,8 @@ TEST(UnitedAtoms, HydrogensOffCarbonStayAndAreTypedOrRefused)
             ASSERT_EQ(s.prompts.asked.size(), asked + 1);
             EXPECT_EQ(s.prompts.asked.back().title, QStringLiteral("Atoms not Typed"));
             const QString text = s.prompts.asked.back().text;
-            EXPECT_TRUE(text.contains(QStringLiteral("OPLSUA"))) << text.toStdString();
+            EXPECT_TRUE(text.startsWith(QStringLiteral("The United Atom force field has no atom type")))
+                << text.toStdString();
             EXPECT_TRUE(text.contains(QStringLiteral(": %1.").arg(QLatin1String(c.refused))))
                 << text.toStdString();
             // Nothing is lost: every atom is back, and so is every bond.
