@@ -157,9 +157,11 @@ QString Compute::untyped_atoms_message() const
     for (int i = 0; i < n; ++i) {
         const int t = atom->get_type(i);
         const int z = atom->get_atomnum(i);
+        // Named by the user's numbering, which the united atoms change.
+        const int shown = united ? united->kept[static_cast<std::size_t>(i)] : i;
         const QString name =
             QString::fromStdString(z == 104 ? std::string("LP") : get_element_name(z)) +
-            QString::number(i + 1);
+            QString::number(shown + 1);
         if (t <= 0) {
             if (static_cast<std::size_t>(nUntyped++) < kShown)
                 untyped << name;
@@ -265,6 +267,7 @@ bool Compute::setup_calculation()
     const QString untyped = known ? untyped_atoms_message() : QString();
     if (!untyped.isEmpty()) {
         prompt::warning(QStringLiteral("Atoms not Typed"), untyped);
+        end_calculation();  // the united-atom hydrogens come back
         return false;
     }
 
@@ -286,8 +289,11 @@ bool Compute::setup_calculation()
     make_field_objects();  // coordination bonds, hydrogen bonds, solvation (fieldterms.cpp)
     make_pi_object();      // TKF and MM3 pi-SCF (pistep.cpp)
 
-    if (!ffield->get_use_bond() || !bonds->kbond())
+    // A refused set-up leaves the store as it found it, whichever job asked.
+    if (!ffield->get_use_bond() || !bonds->kbond()) {
+        end_calculation();
         return false;
+    }
     if (ffield->get_use_angle())
         angles->kangle();
     if (ffield->get_use_opbend())
@@ -311,8 +317,10 @@ bool Compute::setup_calculation()
         nonbond->kvdw();
     if (ffield->get_use_charge() || ffield->get_use_bufcharge())
         nonbond->kcharge();
-    if (!field_parameters_after_charges())
+    if (!field_parameters_after_charges()) {
+        end_calculation();
         return false;
+    }
     relay_default_notes(outputWindow, logname,
                         {&bonds->defaults, &angles->defaults, &torsions->defaults},
                         defaultsOnce ? &defaultsListed : nullptr);

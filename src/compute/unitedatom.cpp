@@ -1,14 +1,13 @@
-// The united atoms of OPLS-UA: for the calculation the plain hydrogens (TKF
-// type 5, except those on metals) and any lone pairs leave the store and the
-// structure is retyped; when the calculation ends they come back at their
-// old numbers, each moved with its own heavy atom's surroundings, and every
-// index the user holds (restraints, fixed atoms, user charges, selections)
-// is right again.
+// The united atoms of OPLS-UA: for the calculation the hydrogens on carbon
+// (folded into their carbons, the CH3, CH2 and CH types of the field) and any
+// lone pairs leave the store and the structure is retyped; when the
+// calculation ends they come back at their old numbers, each moved with its
+// own heavy atom's surroundings, and every index the user holds (restraints,
+// fixed atoms, user charges, selections) is right again.
 
 #include "compute/unitedatom.h"
 
 #include "formats/files.h"
-#include "perception/addHydrogen.h"
 #include "perception/atomType.h"
 #include "perception/rings.h"
 
@@ -18,7 +17,11 @@
 
 namespace {
 
-// The atoms hdelete(0) takes out.
+// The atoms that leave the store: lone pairs and plain hydrogens on carbon.
+// The field types the hydrogens on oxygen, nitrogen, sulfur and the halogens
+// as atoms of their own; any other hydrogen (on phosphorus, silicon, boron,
+// a metal) stays too, and the set-up refuses it if it has no type, rather
+// than compute a molecule that lacks it.
 bool leaves(const Atom::Snapshot& s, int i)
 {
     if (s.tkf_type[i] == 20)
@@ -26,14 +29,14 @@ bool leaves(const Atom::Snapshot& s, int i)
     if (s.atomnum[i] != 1 || s.tkf_type[i] != 5)
         return false;
     const int nb = s.iat[i][0];
-    return !(nb >= 0 && s.tkf_type[nb] > 300);
+    return nb >= 0 && s.atomnum[nb] == 6;
 }
 
 }  // namespace
 
 void Compute::take_out_united_hydrogens()
 {
-    if (united || !atom->addH)
+    if (united)
         return;
     auto u = std::make_unique<UnitedAtoms>();
     u->before = atom->take_snapshot();
@@ -46,8 +49,13 @@ void Compute::take_out_united_hydrogens()
         }
     // A structure with no hydrogen on carbon loses nothing, but is retyped
     // all the same: its united-atom types come from the retyping alone.
-    if (static_cast<int>(u->kept.size()) != n)
-        atom->addH->hdelete(0);
+    if (static_cast<int>(u->kept.size()) != n) {
+        for (int i = 0; i < n; ++i)
+            if (u->to[i] < 0)
+                atom->delete_atom(i);
+        atom->reseq();
+        atom->generate_bonds();
+    }
     if (atom->get_natom() != static_cast<int>(u->kept.size())) {
         // Cannot happen with the rule above; without a map the hydrogens
         // could not come back, so say so rather than put them wrongly.
@@ -58,6 +66,21 @@ void Compute::take_out_united_hydrogens()
     }
     if (atom->typer)
         atom->typer->quick_type();
+    // The field's hydrogen types are those on oxygen or a halogen (21), on
+    // nitrogen (22) and on sulfur (23); the quick typing gives a hydrogen on
+    // phosphorus the nitrogen's type and one on any other element the
+    // oxygen's. Such a hydrogen is left without a type (unless the user
+    // fixed its type): the set-up refuses the structure rather than compute
+    // it with another element's hydrogen.
+    for (int i = 0; i < atom->get_natom(); ++i) {
+        if (atom->get_atomnum(i) != 1 || (atom->get_flags(i) & atomflag::FIXED_TYPE))
+            continue;
+        const int nb = atom->get_iat(i, 0);
+        const int z = nb >= 0 ? atom->get_atomnum(nb) : 0;
+        const bool typed = z == 7 || z == 8 || z == 16 || z == 9 || z == 17 || z == 35 || z == 53;
+        if (!typed)
+            atom->set_oplsua_type(i, 0);
+    }
     // Ring lists name atoms by number: find them again in the new numbering.
     if (atom->rings)
         atom->rings->find_small_rings();

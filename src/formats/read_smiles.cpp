@@ -1048,8 +1048,34 @@ void ReadSmiles::build_coord(int firstIndex)
         q.push_back(quad);
         centreTargets.push_back({r.centre, {r.nbr.ia, r.nbr.ib, r.nbr.ic, r.nbr.id}, r.sense});
     }
-    std::vector<perception::DoubleBondTarget> bondTargets;
+    // A written configuration places every substituent of the bond, not only
+    // the two atoms the marks name: a neighbour beside a marked one lies on
+    // the other side. Without those pairs the embedder leaves a hydrogen on
+    // either side, and flattening such a twisted start turns the bond over
+    // about as often as not. The embedder and the clean-up get every pair;
+    // the written ones are checked and named below.
+    std::vector<STEREO> implied;
     for (const STEREO& s : istereo)
+        for (int u = 0; u < MAXNEIGHBOURS; ++u) {
+            const int x = work->get_iat(s.ib, u);
+            if (x < 0 || x == s.ic)
+                continue;
+            for (int v = 0; v < MAXNEIGHBOURS; ++v) {
+                const int y = work->get_iat(s.ic, v);
+                if (y < 0 || y == s.ib || y == x)
+                    continue;
+                const bool known = std::any_of(implied.begin(), implied.end(), [&](const STEREO& t) {
+                    return t.ib == s.ib && t.ic == s.ic && t.ia == x && t.id == y;
+                });
+                if (known)
+                    continue;
+                const bool flipped = (x == s.ia) != (y == s.id);
+                const bool cis = (s.stereo == 2) != flipped;
+                implied.push_back({x, s.ib, s.ic, y, cis ? 2 : 3});
+            }
+        }
+    std::vector<perception::DoubleBondTarget> bondTargets;
+    for (const STEREO& s : implied)
         bondTargets.push_back({s.ia, s.ib, s.ic, s.id, s.stereo == 2});
     // A double bond counts as cis within 30 degrees of 0 and as trans within
     // 30 degrees of 180.
@@ -1109,8 +1135,8 @@ void ReadSmiles::build_coord(int firstIndex)
             embed.set_report_unmet(false);
             if (!c.empty())
                 embed.set_chirality(static_cast<int>(c.size()), c, sense, q);
-            if (!istereo.empty())
-                embed.set_db_stereochemistry(istereo);
+            if (!implied.empty())
+                embed.set_db_stereochemistry(implied);
             embed.do_lpe();
         }
         const double strain = perception::clean_geometry(*work, centreTargets, bondTargets);

@@ -168,17 +168,22 @@ void AtomTyper::mmff_published_rules()
             if (na == 1) {
                 const int j = nb(i, 0);
                 // The oxygen of a sulfoxide (one terminal oxygen on a
-                // three-connected sulfur) is O=S, 7; an oxygen on an N-oxide
-                // or nitro nitrogen is 32.
-                // So is the oxygen of a sulfine C=S=O, written S=O or S+ O-.
+                // three-connected sulfur) written S=O is O=S, 7; written
+                // S+ O- it is a single-bonded terminal oxygen on sulfur and
+                // keeps 32, with the charges of that type. An oxygen on an
+                // N-oxide or nitro nitrogen is 32.
+                // The oxygen of a sulfine C=S=O, written S=O or S+ O-, is 7.
                 bool sulfine = false;
                 if (z(j) == 16 && att(j) == 2 && count_terminal(j, 8) == 1)
                     for (int s = 0; s < att(j); ++s)
                         if (z(nb(j, s)) == 6 && bo(j, s) == 2)
                             sulfine = true;
-                if ((z(j) == 16 && att(j) == 3 && count_terminal(j, 8) == 1 &&
-                     count_terminal(j, 16) == 0) || sulfine)
+                const bool sulfoxide = z(j) == 16 && att(j) == 3 &&
+                                       count_terminal(j, 8) == 1 && count_terminal(j, 16) == 0;
+                if ((sulfoxide && bo(i, 0) == 2) || sulfine)
                     set(i, 7);
+                else if (sulfoxide)
+                    set(i, 32);
                 // The oxygen of a thiosulfinate anion RS(O)S-, written S=O
                 // or S+ O-, shares the charge: 32.
                 else if (z(j) == 16 && att(j) == 3 && count_terminal(j, 8) == 1 &&

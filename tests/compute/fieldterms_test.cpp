@@ -321,10 +321,13 @@ TEST(FieldMinimisation, MetalComplexesMinimiseWithoutExploding)
             ASSERT_TRUE(s.prepare(field));
             // MM3's ferrocene C-H type for all ten ring carbons, though the
             // file writes each ring as a diene beside a carbanion.
-            if (field == ffid::MM3 && std::string(name) == "ferrocene")
-                for (int i = 0; i < n; ++i)
-                    if (s.atom->get_atomnum(i) == 6)
+            if (field == ffid::MM3 && std::string(name) == "ferrocene") {
+                for (int i = 0; i < n; ++i) {
+                    if (s.atom->get_atomnum(i) == 6) {
                         EXPECT_EQ(s.atom->get_mm3_type(i), 113) << "atom " << i + 1;
+                    }
+                }
+            }
             const double start = s.compute->energy();
             s.compute->end_calculation();
             s.compute->do_minimize();

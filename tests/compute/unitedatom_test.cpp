@@ -1,4 +1,4 @@
-// OPLS-UA calculations take the plain hydrogens out of the store and put
+// OPLS-UA calculations take the hydrogens on carbon out of the store and put
 // them back when they end, with every index the user holds right again.
 
 #include "compute/compute.h"
@@ -204,6 +204,61 @@ TEST(UnitedAtoms, RestraintsAndFixedAtomsFollowTheirAtoms)
     EXPECT_EQ(j, o);
     EXPECT_EQ(s.atom->get_iat(h, 0), ch3);
     EXPECT_NEAR(s.dist(h, ch3), ch, 0.05);
+}
+
+// Only the hydrogens on carbon are folded into their atoms. A hydrogen on
+// phosphorus, which the field has no type for, stays: the set-up refuses the
+// structure, naming the hydrogens by the user's numbers, and leaves it whole.
+// Hydrogens on nitrogen and oxygen stay and are typed.
+TEST(UnitedAtoms, HydrogensOffCarbonStayAndAreTypedOrRefused)
+{
+    struct Case {
+        const char* title;  // a record of valence_set.sdf (RDKit's atom order)
+        const char* refused;  // the atoms the refusal names, "" when typed
+        int kept;             // the atoms of the calculation when typed
+    };
+    const Case cases[] = {
+        {"methylphosphine", "H6, H7", 0},
+        {"dimethyl phosphite", "H10", 0},
+        {"trimethylphosphine", "", 4},
+        {"dimethylphosphinic acid", "", 6},  // C P C O O and the O-H
+        {"methanethiol", "", 3},             // C S and the S-H
+    };
+    const std::string set = std::string(ZIN_TEST_DATA) + "/compute/valence_set.sdf";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        UnitedCalc s;
+        int record = 0;
+        do {
+            ASSERT_TRUE(s.read_record(set, ++record)) << "no such record";
+        } while (s.atom->get_struct_title() != c.title);
+        const std::vector<AtomRecord> before = records(*s.atom);
+        const int n = s.atom->get_natom();
+        const std::size_t asked = s.prompts.asked.size();
+        const bool ok = s.prepare();
+        if (*c.refused) {
+            EXPECT_FALSE(ok);
+            ASSERT_EQ(s.prompts.asked.size(), asked + 1);
+            EXPECT_EQ(s.prompts.asked.back().title, QStringLiteral("Atoms not Typed"));
+            const QString text = s.prompts.asked.back().text;
+            EXPECT_TRUE(text.startsWith(QStringLiteral("The United Atom force field has no atom type")))
+                << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral(": %1.").arg(QLatin1String(c.refused))))
+                << text.toStdString();
+            // Nothing is lost: every atom is back, and so is every bond.
+            EXPECT_EQ(s.atom->get_natom(), n);
+            EXPECT_TRUE(records(*s.atom) == before);
+        } else {
+            ASSERT_TRUE(ok);
+            EXPECT_EQ(s.prompts.asked.size(), asked);
+            EXPECT_EQ(s.atom->get_natom(), c.kept);
+            for (int i = 0; i < s.atom->get_natom(); ++i)
+                EXPECT_GT(s.atom->get_type(i), 0) << "atom " << i + 1;
+            EXPECT_TRUE(std::isfinite(s.compute->energy()));
+            s.compute->end_calculation();
+            EXPECT_TRUE(records(*s.atom) == before);
+        }
+    }
 }
 
 TEST(UnitedAtoms, UserChargeOfAMetalIsNotDoubled)

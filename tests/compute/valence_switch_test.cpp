@@ -4,9 +4,9 @@
 // then switched to each of the five fields and back: every heavy atom keeps
 // the hydrogens RDKit counts on it (tests/data/compute/valence_set.ref, made
 // with the records by make_valence_set.py). OPLS-UA merges the hydrogens on
-// carbon into their carbons for its calculation (and those on phosphorus,
-// having no hydrogen type there), and TKF adds lone pairs, which are not
-// hydrogens.
+// carbon into their carbons for its calculation (and refuses a hydrogen on
+// phosphorus, having no type for it, with every atom kept), and TKF adds lone
+// pairs, which are not hydrogens.
 
 #include "compute/compute.h"
 #include "formats/files.h"
@@ -105,7 +105,7 @@ struct ValenceSet : ::testing::Test {
                 continue;  // a hydrogen's own row
             ASSERT_LT(ia, a.get_natom());
             ASSERT_GT(a.get_atomnum(ia), 1) << "atom " << ia + 1;
-            if (united && (a.get_atomnum(ia) == 6 || a.get_atomnum(ia) == 15))
+            if (united && a.get_atomnum(ia) == 6)
                 continue;
             EXPECT_EQ(hydrogens_on(ia), r.hydrogens[i])
                 << get_element_name(a.get_atomnum(ia)) << ia + 1;

@@ -215,10 +215,10 @@ TEST(CtkfComparison, ModesOnTurnedShiftedAndMirroredCopies)
             s.ctkf->iest[1] = static_cast<int>(d0) > 0 ? 1 : -1;
         }
         EXPECT_EQ(s.ctkf->fast_compare(a, b), c.expect);
+        // The next case starts from the body without the stereocentre's bonds.
         if (c.stereo)
             for (int j : {0, 2, 3, 4})
-                for (int sl = 0; sl < MAXNEIGHBOURS; ++sl)
-                    (void)sl;
+                s.atom->delete_bond(1, j);
     }
 }
 

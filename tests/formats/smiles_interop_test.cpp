@@ -310,6 +310,47 @@ TEST(SmilesInterop, EveryCentreAndDoubleBondNotMadeIsNamed)
     EXPECT_LE(reported, n / 10);
 }
 
+// Every line of the stereo set with a written double-bond configuration,
+// read from each of a dozen random sequences: no message, and RDKit, taking
+// the stereo from the 3D structure, finds the molecule of the line.
+TEST(SmilesInterop, DoubleBondsFromEverySeedAreRdkits)
+{
+    const QString py = rdkit_python();
+    if (py.isEmpty())
+        GTEST_SKIP() << "the Debian python3 with RDKit is not installed (python3-rdkit)";
+    const QStringList all =
+        QString::fromStdString(Hub::slurp(Hub::data("smiles_stereo_set.smi"))).split('\n');
+    constexpr unsigned kSeeds = 12;
+    Hub h;
+    RecordingPrompt prompts;
+    std::string lines;
+    for (const QString& l : all)
+        if (l.section(' ', 0, 0).contains(QRegularExpression(QStringLiteral("[/\\\\]"))))
+            for (unsigned seed = 0; seed < kSeeds; ++seed)
+                lines += l.toStdString() + "\n";
+    const std::string smi = h.out("double_bonds.smi");
+    Hub::spit(smi, lines);
+    const int n = count_lines(smi);
+    ASSERT_GE(n, 40 * static_cast<int>(kSeeds));
+    const std::string sdf = h.out("double_bonds.sdf");
+    for (int k = 1; k <= n; ++k) {
+        h.clear();
+        prompts.asked.clear();
+        std::srand(1 + static_cast<unsigned>(k - 1) % kSeeds * 61);
+        ASSERT_TRUE(h.read(smi, ftype::SMILES, k)) << "line " << k;
+        for (const RecordedPrompt& p : prompts.asked)
+            ADD_FAILURE() << "line " << k << ": " << p.text.toStdString();
+        h.hub->set_append(k > 1);
+        ASSERT_TRUE(h.write(sdf, ftype::SDF));
+    }
+    const auto r = run(py, {QString::fromStdString(tests_dir() + "/smiles_stereo_check.py"),
+                           "stereo", QString::fromStdString(smi), QString::fromStdString(sdf)});
+    ASSERT_TRUE(r.ok) << r.err.toStdString();
+    ASSERT_EQ(r.lines.size(), n);
+    for (int k = 0; k < n; ++k)
+        EXPECT_EQ(r.lines[k].toStdString(), "ok") << "line " << k + 1;
+}
+
 TEST(SmilesInterop, GeometryIsCloseToRdkitMmff)
 {
     const QString py = rdkit_python();

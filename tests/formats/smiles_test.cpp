@@ -488,9 +488,11 @@ TEST(SmilesReader, HeteroFiveRingsWithoutNHGetTheirDoubleBonds)
         EXPECT_EQ(h.formula(), c.formula) << c.name;
         EXPECT_EQ(h.count_bonds(2), c.doubles) << c.name;
         // Every two-coordinate ring nitrogen has its double bond.
-        for (int i = 0; i < h.atom->get_natom(); ++i)
-            if (h.atom->get_atomnum(i) == 7 && h.neighbours(i) == 2)
+        for (int i = 0; i < h.atom->get_natom(); ++i) {
+            if (h.atom->get_atomnum(i) == 7 && h.neighbours(i) == 2) {
                 EXPECT_EQ(h.doubles_on(i), 1) << c.name << " nitrogen " << i;
+            }
+        }
         EXPECT_TRUE(h.prompts.asked.empty()) << c.name << ": " << h.shown();
     }
 }
@@ -657,6 +659,37 @@ TEST(SmilesReader, DoubleBondMarksKeepTheirStandardMeaning)
                 EXPECT_GT(std::fabs(d), 120.0) << c.smiles << " seed " << seed;
             else
                 EXPECT_LT(std::fabs(d), 60.0) << c.smiles << " seed " << seed;
+        }
+    }
+}
+
+// Each written double bond is made, whatever the random sequence the
+// embedder starts from: its configuration, with no message, for each of
+// several hundred seeds (those of lines 121 and 122 of
+// bench/data/druglike_500.smi among them).
+TEST(SmilesReader, DoubleBondConfigurationsAreMadeFromEverySeed)
+{
+    struct Case {
+        const char* smiles;
+        bool trans;  // of the torsion of atoms 0-1-2-3
+    };
+    const Case cases[] = {{"Cl/C=C\\Cl", false}, {"Cl/C=C/Cl", true}, {"F/C=C\\F", false},
+                          {"C/C=C\\C=O", false}, {"C/C=C/C=O", true}};
+    for (const Case& c : cases) {
+        Smi h;
+        const std::string path = h.out("db.smi");
+        h.spit(path, std::string(c.smiles) + "\n");
+        for (unsigned seed = 1; seed <= 300; ++seed) {
+            h.clear();
+            h.prompts.asked.clear();
+            std::srand(seed);
+            ASSERT_TRUE(h.read(path, ftype::SMILES, 1)) << c.smiles;
+            EXPECT_TRUE(h.prompts.asked.empty()) << c.smiles << " seed " << seed << ": " << h.shown();
+            const double d = h.atom->dihdrl(0, 1, 2, 3);
+            if (c.trans)
+                EXPECT_GT(std::fabs(d), 150.0) << c.smiles << " seed " << seed;
+            else
+                EXPECT_LT(std::fabs(d), 30.0) << c.smiles << " seed " << seed;
         }
     }
 }
@@ -921,3 +954,4 @@ TEST(SmilesWriter, SavingLeavesTheStoreAsItWas)
     EXPECT_EQ(after.x, before.x);
     EXPECT_EQ(after.charge, before.charge);
 }
+

@@ -8,9 +8,11 @@ Every molecule comes from a SMILES, is embedded once (ETKDG, fixed seed) and is
 written twice at the same geometry: with hypervalent double bonds (S=O, P=O,
 N=O; mmff_wide_so.sdf) and with charge-separated single bonds (S2+ O-, S+ O-,
 P+ O-, N+ O-, a nitro group N+(=O)O-; mmff_wide_sep.sdf). The reference values
-come from RDKit on its own usual writing of the molecule (S=O and P=O, N+ O-), and serve both files:
-the force field's types and charges depend on the structure, not on how its
-bonds are written.
+of mmff_wide.ref come from RDKit on its own usual writing of the molecule (S=O
+and P=O, N+ O-); those of the charge-separated writing (mmff_wide_sep.ref,
+written by make_mmff_sep_refs.py from mmff_wide_sep.sdf) differ only where
+RDKit types a molecule by how it is written: a sulfoxide's oxygen written
+S+ O- is 32.
 
 Writes
   mmff_wide_so.sdf, mmff_wide_sep.sdf   the two writings, same order and titles
