@@ -438,11 +438,14 @@ void lpe::do_lpe()
         return -1;
     };
 
+    // Passes after the first that meets every centre only refine lengths
+    // and angles that the clean-up which follows the embedding sets anyway.
+    constexpr int kPasses = 1;
     int npass = 0;
     int nfail = 0;
     bool count_pass = true;
     for (;;) {
-        if (count_pass && ++npass > 3)
+        if (count_pass && ++npass > kPasses)
             break;
         run_pass(x, y, z);
         if (first_wrong() >= 0) {
