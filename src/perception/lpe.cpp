@@ -438,14 +438,11 @@ void lpe::do_lpe()
         return -1;
     };
 
-    // Passes after the first that meets every centre only refine lengths
-    // and angles that the clean-up which follows the embedding sets anyway.
-    constexpr int kPasses = 1;
     int npass = 0;
     int nfail = 0;
     bool count_pass = true;
     for (;;) {
-        if (count_pass && ++npass > kPasses)
+        if (count_pass && ++npass > passes)
             break;
         run_pass(x, y, z);
         if (first_wrong() >= 0) {
