@@ -1133,6 +1133,7 @@ void ReadSmiles::build_coord(int firstIndex)
         {
             lpe embed(work.get(), param);
             embed.set_report_unmet(false);
+            embed.set_passes(1);
             if (!c.empty())
                 embed.set_chirality(static_cast<int>(c.size()), c, sense, q);
             if (!implied.empty())

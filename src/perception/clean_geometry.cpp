@@ -492,6 +492,7 @@ Terms build_terms(const Atom& a, const std::vector<CentreTarget>& centres,
     std::vector<std::vector<int>> near(n);  // 1-2 and 1-3 partners
     std::vector<std::vector<double>> blen(n);
     std::map<std::pair<int, int>, double> d13;  // 1-3 distances of the angles
+    std::vector<char> pyramidal(n, 0);  // trigonal atoms held off flat by their rings
     for (int i = 0; i < n; ++i)
         for (const Nbr& b : s[i].nbr) {
             const double r = length_of(a, s, i, b.atom, b.order);
@@ -515,6 +516,7 @@ Terms build_terms(const Atom& a, const std::vector<CentreTarget>& centres,
             // Ring angles first; the others share what is left of 360.
             double used = 0.0;
             int free = 0;
+            int smallest = 7;
             std::vector<std::pair<int, int>> open;
             std::pair<int, int> fiveRing{-1, -1};
             for (int u = 0; u < nb; ++u)
@@ -525,6 +527,7 @@ Terms build_terms(const Atom& a, const std::vector<CentreTarget>& centres,
                         theta[u][v] =
                             size == 5 ? five_ring_angle(s, ring, j) : 180.0 * (size - 2) / size;
                         used += theta[u][v];
+                        smallest = std::min(smallest, size);
                         if (size == 5)
                             fiveRing = {u, v};
                     } else {
@@ -533,21 +536,39 @@ Terms build_terms(const Atom& a, const std::vector<CentreTarget>& centres,
                     }
                 }
             if (free == 3) {
-                int dbl = -1;
-                for (int u = 0; u < nb; ++u)
+                int dbl = -1, hydrogen = -1;
+                for (int u = 0; u < nb; ++u) {
                     if (c.nbr[u].order == 2 && !c.pi)
                         dbl = u;
+                    if (s[c.nbr[u].atom].z == 1)
+                        hydrogen = u;
+                }
                 for (const auto& [u, v] : open)
                     theta[u][v] = dbl < 0 ? 120.0 : (u == dbl || v == dbl ? 122.0 : 116.0);
+                // A vinyl CH opens its heavy atom away from the double
+                // bond (propene's C-C=C 124, stilbene's 128 in MMFF94).
+                if (c.z == 6 && dbl >= 0 && hydrogen >= 0 && hydrogen != dbl
+                    && s[c.nbr[dbl].atom].z == 6 && s[c.nbr[3 - dbl - hydrogen].atom].z > 1)
+                    for (const auto& [u, v] : open) {
+                        const bool toDouble = u == dbl || v == dbl;
+                        const bool toH = u == hydrogen || v == hydrogen;
+                        theta[u][v] = toDouble && toH ? 119.0 : toDouble ? 125.0 : 116.0;
+                    }
                 // An NH between two aromatic rings opens wide.
-                int hydrogen = -1, aryl = 0;
-                for (int u = 0; u < nb; ++u) {
-                    hydrogen = s[c.nbr[u].atom].z == 1 ? u : hydrogen;
+                int aryl = 0;
+                for (int u = 0; u < nb; ++u)
                     aryl += s[c.nbr[u].atom].pi ? 1 : 0;
-                }
                 if (c.z == 7 && dbl < 0 && hydrogen >= 0 && aryl == 2)
                     for (const auto& [u, v] : open)
                         theta[u][v] = u == hydrogen || v == hydrogen ? 115.0 : 130.0;
+            } else if (free == 1 && smallest <= 4 && 360.0 - used > 135.0) {
+                // A trigonal atom shared by a three- or four-ring and another
+                // ring (the nitrogen of a penicillin or cephalosporin) cannot
+                // be flat without opening its third angle far: it turns
+                // pyramidal instead.
+                pyramidal[j] = 1;
+                for (const auto& [u, v] : open)
+                    theta[u][v] = 122.0;
             } else {
                 for (const auto& [u, v] : open)
                     theta[u][v] = free > 0 ? std::max(90.0, (360.0 - used) / free) : 120.0;
@@ -588,6 +609,19 @@ Terms build_terms(const Atom& a, const std::vector<CentreTarget>& centres,
                     // A sulfonamide nitrogen: wide between its heavy atoms.
                     if (c.sulfonylN)
                         th = s[c.nbr[u].atom].z > 1 && s[c.nbr[v].atom].z > 1 ? 119.0 : 111.0;
+                    // The OH of a phenol (108.5 in MMFF94) or an acid (104).
+                    if (c.z == 8 && c.lonePairConjugated && nb == 2) {
+                        const int hu = s[c.nbr[u].atom].z == 1 ? u : v;
+                        const Site& heavy = s[c.nbr[u + v - hu].atom];
+                        if (s[c.nbr[hu].atom].z == 1)
+                            th = heavy.pi ? 108.5 : 104.5;
+                    }
+                    // A sulfonyl group: O=S=O 121, O=S-X 108, X-S-X 104.
+                    if (c.z == 16 && nb == 4) {
+                        const int ends = (s[c.nbr[u].atom].z == 8 && s[c.nbr[u].atom].nbr.size() == 1)
+                            + (s[c.nbr[v].atom].z == 8 && s[c.nbr[v].atom].nbr.size() == 1);
+                        th = ends == 2 ? 121.0 : ends == 1 ? 108.0 : 104.0;
+                    }
                     if (size == 3)
                         th = 60.0;
                     else if (size == 4)
@@ -596,6 +630,8 @@ Terms build_terms(const Atom& a, const std::vector<CentreTarget>& centres,
                         th = five_ring_angle(s, ring, j);
                     else if (size == 6 && c.hyb == 3)
                         th = 110.7;
+                    else if (size == 6 && c.z == 7 && c.pi && nb == 2)
+                        th = 117.0;  // a pyridine nitrogen
                     theta[u][v] = theta[v][u] = th;
                 }
         }
@@ -610,7 +646,7 @@ Terms build_terms(const Atom& a, const std::vector<CentreTarget>& centres,
                 near[i].push_back(k);
                 near[k].push_back(i);
             }
-        if (c.hyb == 2 && nb == 3)
+        if (c.hyb == 2 && nb == 3 && !pyramidal[j])
             t.flats.push_back({j, c.nbr[0].atom, c.nbr[1].atom, c.nbr[2].atom, 40.0});
     }
     // Flat double bonds, aromatic bonds and amide bonds: each outer pair in
@@ -621,7 +657,7 @@ Terms build_terms(const Atom& a, const std::vector<CentreTarget>& centres,
     for (int j = 0; j < n; ++j)
         for (const Nbr& b : s[j].nbr) {
             const int k = b.atom;
-            if (k <= j || s[j].hyb != 2 || s[k].hyb != 2)
+            if (k <= j || s[j].hyb != 2 || s[k].hyb != 2 || pyramidal[j] || pyramidal[k])
                 continue;
             const bool amide = b.order == 1
                 && ((s[j].z == 7 && s[k].z == 6) || (s[j].z == 6 && s[k].z == 7))

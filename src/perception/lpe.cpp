@@ -442,7 +442,7 @@ void lpe::do_lpe()
     int nfail = 0;
     bool count_pass = true;
     for (;;) {
-        if (count_pass && ++npass > 3)
+        if (count_pass && ++npass > passes)
             break;
         run_pass(x, y, z);
         if (first_wrong() >= 0) {

@@ -10,6 +10,7 @@
 
 #include "model/zinta.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -36,6 +37,10 @@ public:
     // Whether do_lpe names the centres it could not meet in a message (on
     // unless a caller checks the result itself).
     void set_report_unmet(bool on) { report = on; }
+    // Passes of sweeps once every centre is met (3 unless set). A caller
+    // that cleans the geometry up afterwards needs only one: later passes
+    // refine lengths and angles that the clean-up sets anyway.
+    void set_passes(int count) { passes = std::max(1, count); }
 
     int find_bond(int a, int b, int c, int d) const;
     double get_bondlength(int a, int b);
@@ -73,6 +78,7 @@ private:
     std::vector<STEREO> dbond;
     std::vector<int> unmet;
     bool report = true;
+    int passes = 3;
     std::map<std::string, double> bond_cache;
     std::map<std::string, double> angle_cache;
 };

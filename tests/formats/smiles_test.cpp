@@ -354,6 +354,52 @@ TEST(SmilesReader, TheGeometryComesCleanedUp)
     EXPECT_NEAR(distance(*n.atom, 1, 2), 1.15, 0.03);
 }
 
+// Angles the clean-up aims at as MMFF94's minima have them (RDKit 2022.09's
+// MMFF94 minima of the same SMILES), and the nitrogen a penicillin's four-
+// and five-ring share left pyramidal (RDKit: 120.8 + 94.5 + 118.1 degrees).
+TEST(SmilesReader, AnglesOfSulfonylOHAndVinylCentresAreMmff94s)
+{
+    auto angle = [](const Atom& a, int i, int j, int k) {
+        const Atom::Vec3 u = a.get_coord(i) - a.get_coord(j), v = a.get_coord(k) - a.get_coord(j);
+        return std::acos(u.dot(v) / (u.norm() * v.norm())) * 180.0 / M_PI;
+    };
+    struct Case {
+        const char* smiles;
+        int i, j, k;  // written atoms first, then the hydrogens atom by atom
+        double mmff;
+    };
+    const Case cases[] = {
+        {"CS(C)(=O)=O", 3, 1, 4, 121.0},  // O=S=O
+        {"Oc1ccccc1", 7, 0, 1, 108.5},    // phenol H-O-C
+        {"CC(=O)O", 7, 3, 1, 104.1},      // acid H-O-C
+        {"CC=C", 0, 1, 2, 124.2},         // propene C-C=C
+    };
+    for (const Case& c : cases) {
+        Smi m;
+        ASSERT_TRUE(m.read_line(c.smiles)) << c.smiles;
+        EXPECT_NEAR(angle(*m.atom, c.i, c.j, c.k), c.mmff, 2.5) << c.smiles;
+    }
+    Smi pen;
+    ASSERT_TRUE(pen.read_line("CC1(C)S[C@@H]2[C@H](NC(=O)Cc3ccccc3)C(=O)N2[C@@H]1C(=O)O"));
+    const Atom& a = *pen.atom;
+    // The ring nitrogen: the one with three heavy neighbours.
+    int ring = -1;
+    std::vector<int> heavy;
+    for (int i = 0; i < a.get_natom() && ring < 0; ++i) {
+        heavy.clear();
+        for (int s = 0; s < MAXNEIGHBOURS; ++s)
+            if (a.get_iat(i, s) >= 0 && a.get_atomnum(a.get_iat(i, s)) > 1)
+                heavy.push_back(a.get_iat(i, s));
+        if (a.get_atomnum(i) == 7 && heavy.size() == 3)
+            ring = i;
+    }
+    ASSERT_GE(ring, 0);
+    const double sum = angle(a, heavy[0], ring, heavy[1]) + angle(a, heavy[0], ring, heavy[2])
+        + angle(a, heavy[1], ring, heavy[2]);
+    EXPECT_LT(sum, 345.0);
+    EXPECT_GT(sum, 320.0);
+}
+
 // RDKit's ETKDG + MMFF94 structures of the lines of smiles_geometry.smi
 // (bench/smiles_geometry.py --reference): atoms in RDKit's order (the written
 // atoms, then the hydrogens of each in turn) and an SP2 data field naming the
