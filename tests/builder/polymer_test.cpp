@@ -400,9 +400,11 @@ TEST(Polymer, EveryBackboneTorsionAsAsked)
             EXPECT_NEAR(std::remainder(d, 360.0), 0.0, 5.0) << "torsion " << k;
         }
         for (int i = 0; i < at.get_natom(); ++i)
-            for (int j = i + 1; j < at.get_natom(); ++j)
-                if (at.get_atomnum(i) > 1 && at.get_atomnum(j) > 1 && !within_two_bonds(at, i, j))
+            for (int j = i + 1; j < at.get_natom(); ++j) {
+                if (at.get_atomnum(i) > 1 && at.get_atomnum(j) > 1 && !within_two_bonds(at, i, j)) {
                     EXPECT_GE(at.distjm(i, j), 2.5) << i << " " << j;
+                }
+            }
         const std::string smi = rdkit_canonical(store_molblock(at)).toStdString();
         if (smi.empty())
             continue;

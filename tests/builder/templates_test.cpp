@@ -414,13 +414,15 @@ TEST(Templates, EachInsertedAloneIsASanitisableMolfile)
         for (int i = 0; i < a.get_natom(); ++i)
             charges[static_cast<size_t>(i)] = a.get_formal_charge(i);
         // The metal fragments are neutral: the metals balance their donors.
-        if (p.family == 3)
+        if (p.family == 3) {
             EXPECT_EQ(std::accumulate(charges.begin(), charges.end(), 0), 0) << name;
+        }
         // No two atoms (lone pairs aside) at one place.
         for (int i = 0; i < a.get_natom(); ++i)
             for (int j = i + 1; j < a.get_natom(); ++j) {
-                if (a.get_atomnum(i) <= 103 && a.get_atomnum(j) <= 103)
+                if (a.get_atomnum(i) <= 103 && a.get_atomnum(j) <= 103) {
                     EXPECT_GE(a.distjm(i, j), 0.7) << name << " atoms " << i + 1 << ", " << j + 1;
+                }
             }
         const std::string path = dir.path().toStdString() + "/" + name + ".mol";
         write_store_molfile(a, path, &charges);

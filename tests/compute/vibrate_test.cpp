@@ -430,7 +430,7 @@ void check_layout(const std::string& text, int natom)
         EXPECT_EQ(lines[k++].size(), 5 + 10 * m);
         EXPECT_EQ(lines[k++], "");
         for (int s = 0; s < n; ++s, ++k) {
-            char head[8];
+            char head[16];
             std::snprintf(head, sizeof head, "%3d :  ", s);
             EXPECT_EQ(lines[k].rfind(head, 0), 0u) << lines[k];
             EXPECT_EQ(lines[k].size(), 7 + 10 * m);
@@ -884,9 +884,10 @@ TEST(NormalModes, LinearCentresKeepTheirBendsUnderMm3)
             // but free). Away from it the rotations of a strained structure
             // can rise above the cut.
             const std::string m(mol);
-            if (m != "allene" && std::string(geometry) == "minimised")
+            if (m != "allene" && std::string(geometry) == "minimised") {
                 EXPECT_EQ(static_cast<int>(got.size()),
                           3 * s.atom->get_natom() - (m == "acetonitrile" ? 6 : 5));
+            }
             for (std::size_t k = 0; k < got.size(); ++k)
                 EXPECT_NEAR(got[k], want[k], 1.0) << "mode " << k;
         }

@@ -90,7 +90,7 @@ TEST_F(RuntimeFiles, KeepsTheBackupACrashedCopyLeft)
     EXPECT_TRUE(runtimefiles::keepCrashedBackup().isEmpty());
     // Two crashes within one second are kept under two names.
     QStringList kept;
-    for (const QByteArray text : {QByteArray("first crash"), QByteArray("second crash")}) {
+    for (const QByteArray& text : {QByteArray("first crash"), QByteArray("second crash")}) {
         put(bak, text);
         QString why;
         const QString k = runtimefiles::keepCrashedBackup(&why);
