@@ -25,6 +25,7 @@ void OrbData::clear()
     maxval = minval = 0.0;
     old_iside = old_jside = old_kside = 0;
     alphaRead = betaRead = false;
+    bEnergy.clear();
     ghosts.clear();
 }
 

@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class Atom;
@@ -160,6 +161,10 @@ public:
     int get_tmptype(int ia) const { return tmptype[ia]; }
     void set_energy(int ia, double e) { energy[ia] = e; }
     double get_energy(int ia) const { return energy[ia]; }
+    // The beta orbitals' energies of an unrestricted set when the file gives
+    // them apart (energy() then holds the alpha ones); empty otherwise.
+    void set_beta_energies(std::vector<double> e) { bEnergy = std::move(e); }
+    const std::vector<double>& beta_energies() const { return bEnergy; }
     void set_coef(int i, int j, double c);
     double get_coef(int i, int j) const { return coef[i][j]; }
     void set_acoef(int i, int j, double c) { a_coef[i][j] = c; }
@@ -301,6 +306,7 @@ private:
     int BspinData = 0;
 
     std::vector<double> energy;
+    std::vector<double> bEnergy;
     std::vector<std::vector<double>> coef, a_coef, b_coef;
     std::vector<double> zs, zp, zd;
     std::vector<SHELL> shell;

@@ -73,22 +73,32 @@ bool is_atom_row(const std::vector<std::string>& f)
            qmread::is_number(f[3], &x) && qmread::is_number(f[4], &x);
 }
 
-// Whether a line is the title of a set of orbitals ("EIGENVECTORS" alone).
+// The sets of orbitals a job prints: the one set of a restricted run, or
+// the alpha and beta sets of a UHF run.
+enum OrbitalSet { kNoSet = 0, kOneSet, kAlphaSet, kBetaSet };
+
+// Which set of orbitals a line is the title of: "EIGENVECTORS" alone, or
+// "ALPHA EIGENVECTORS" / "BETA EIGENVECTORS" (kNoSet for any other line).
 // A FORCE job (with LARGE) prints the eigenvectors of its force matrix under
 // the same title: `forceMatrix` is set at the force matrix's title and
 // cleared at the set that follows it, which is no orbitals.
-bool orbital_set_title(const std::string& line, bool& forceMatrix)
+OrbitalSet orbital_set_title(const std::string& line, bool& forceMatrix)
 {
     if (contains(line, "FORCE MATRIX IN MILLIDYNES")) {
         forceMatrix = true;
-        return false;
+        return kNoSet;
     }
-    const auto only = qmread::fields(line);
-    if (only.size() != 1 || only[0] != "EIGENVECTORS")
-        return false;
+    const auto f = qmread::fields(line);
+    OrbitalSet kind = kNoSet;
+    if (f.size() == 1 && f[0] == "EIGENVECTORS")
+        kind = kOneSet;
+    else if (f.size() == 2 && f[1] == "EIGENVECTORS" && (f[0] == "ALPHA" || f[0] == "BETA"))
+        kind = f[0] == "ALPHA" ? kAlphaSet : kBetaSet;
+    if (kind == kNoSet)
+        return kNoSet;
     const bool orbitals = !forceMatrix;
     forceMatrix = false;
-    return orbitals;
+    return orbitals ? kind : kNoSet;
 }
 
 // An atom of a table of places: its atomic number and coordinates (Å).
@@ -739,7 +749,7 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
         int sets = 0;
         bool forceMatrix = false;
         while (qmread::line(*in, l))
-            sets += orbital_set_title(l, forceMatrix);
+            sets += orbital_set_title(l, forceMatrix) != kNoSet;
         return sets;
     };
     auto jobHasNone = [&](const QString& why) {
@@ -830,21 +840,43 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
         return N > 0;
     }
 
-    // The last EIGENVECTORS set of the job: blocks of up to eight orbitals,
-    // each a "Root No." line with the orbital numbers, symmetry labels in
-    // later versions, a line of energies (eV), then one row per atomic
-    // orbital whose last fields are the coefficients.
-    std::vector<double> energy;
-    std::vector<std::vector<double>> coef;  // [orbital][atomic orbital], as the rows give them
-    bool got = false, bad = false, cut = false, complete = true;
+    // The last EIGENVECTORS set of the job (of a UHF job the last ALPHA and
+    // the last BETA set): blocks of up to eight orbitals, each a "Root No."
+    // line with the orbital numbers, symmetry labels in later versions, a
+    // line of energies (eV), then one row per atomic orbital whose last
+    // fields are the coefficients.
+    struct Kept {
+        std::vector<double> energy;
+        std::vector<std::vector<double>> coef;  // [orbital][atomic orbital], as the rows give them
+        bool complete = true;
+        std::streamoff title = -1;  // just past the set's title
+    };
+    Kept kept[4];  // by OrbitalSet
+    bool got = false, bad = false, cut = false;
     // The title of the set stored and of the last one that stopped short,
     // and the place it stopped: offsets just past those lines.
     std::streamoff gotTitle = -1, badTitle = -1, badStop = -1;
+    OrbitalSet badKind = kNoSet;
+    // The alpha and beta electrons a UHF job names (-1 when it does not).
+    int nalpha = -1, nbeta = -1;
+    auto count_after_equals = [](const std::string& l) {
+        const size_t eq = l.rfind('=');
+        return eq == std::string::npos ? -1 : qmread::integer(l.substr(eq + 1));
+    };
     bool forceMatrix = false;
-    while (qmread::line(*in, line)) {
+    // The line a set's tables ended at, read again (a UHF job's BETA title
+    // follows its ALPHA set's last row).
+    bool again = false;
+    while (again || qmread::line(*in, line)) {
+        again = false;
         if (contains(line, "CALCULATION RESULTS"))
             break;  // the next job
-        if (!orbital_set_title(line, forceMatrix))
+        if (contains(line, "NO. OF ALPHA ELECTRONS"))
+            nalpha = count_after_equals(line);
+        else if (contains(line, "NO. OF BETA") && contains(line, "ELECTRONS"))
+            nbeta = count_after_equals(line);
+        const OrbitalSet kind = orbital_set_title(line, forceMatrix);
+        if (kind == kNoSet)
             continue;
         const std::streamoff title = in->tellg();
         std::vector<double> e(norbs, 0.0);
@@ -861,8 +893,11 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
             if (f.empty())
                 continue;
             next = contains(l, "CALCULATION RESULTS");
-            if (f[0] != "Root" && f[0] != "ROOT")
+            if (f[0] != "Root" && f[0] != "ROOT") {
+                line = l;
+                again = !next;
                 break;
+            }
             rooted = true;
             const int first = f.size() > 2 ? qmread::integer(f[2]) : 0;
             const int r = static_cast<int>(f.size()) - 2;
@@ -907,40 +942,63 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
         // ALLVECS: the orbitals printed are kept, the set marked incomplete.
         ok = ok && rooted && std::find(filled.begin(), filled.end(), true) != filled.end();
         if (ok) {
-            energy = e;
-            coef = c;
+            kept[kind].energy = e;
+            kept[kind].coef = c;
+            kept[kind].complete = std::find(filled.begin(), filled.end(), false) == filled.end();
+            kept[kind].title = title;
             got = true;
             bad = false;
             gotTitle = title;
-            complete = std::find(filled.begin(), filled.end(), false) == filled.end();
         } else {
             bad = true;
             cut = rooted && in->eof();
             badTitle = title;
+            badKind = kind;
             badStop = in->eof() ? -1 : static_cast<std::streamoff>(in->tellg());
         }
         if (next)
             break;  // the set ended at the next job's title
     }
+    // A UHF job's orbitals are its alpha and beta sets together: one
+    // without the other is no orbitals.
+    const bool uhf = kept[kAlphaSet].title >= 0 || kept[kBetaSet].title >= 0 ||
+                     badKind == kAlphaSet || badKind == kBetaSet;
+    if (uhf) {
+        gotTitle = std::max(kept[kAlphaSet].title, kept[kBetaSet].title);
+        got = kept[kAlphaSet].title >= 0 && kept[kBetaSet].title >= 0;
+    }
+    auto set_name = [](OrbitalSet kind) {
+        return kind == kAlphaSet  ? QStringLiteral("ALPHA EIGENVECTORS")
+               : kind == kBetaSet ? QStringLiteral("BETA EIGENVECTORS")
+                                  : QStringLiteral("EIGENVECTORS");
+    };
     if (cut && !got)
-        return problems.fail(path, qmread::cut_short(*in, QStringLiteral("the EIGENVECTORS tables")));
+        return problems.fail(path, qmread::cut_short(*in, QStringLiteral("the %1 tables").arg(set_name(badKind))));
     if (bad && got)
         // A later set that stops short is left out, the whole one before it kept.
         problems.note(records::at_line(
             qmread::line_number(*in, badStop),
-            QStringLiteral("the EIGENVECTORS set of line %1 stops short and is left out; the "
+            QStringLiteral("the %3 set of line %1 stops short and is left out; the "
                            "orbitals stored are those of the whole set before it, of line %2")
                 .arg(qmread::line_number(*in, badTitle))
-                .arg(qmread::line_number(*in, gotTitle))));
+                .arg(qmread::line_number(*in, gotTitle))
+                .arg(set_name(badKind))));
     else if (bad && !cut)
         problems.add(records::at_line(
             qmread::line_number(*in, badStop),
-            QStringLiteral("the EIGENVECTORS set of line %2 stops short: its tables do not give "
+            QStringLiteral("the %3 set of line %2 stops short: its tables do not give "
                            "the %1 orbitals of the %1 atomic orbitals of the atoms; no orbitals "
                            "stored")
                 .arg(norbs)
-                .arg(qmread::line_number(*in, badTitle))));
-    else if (!got && !bad)
+                .arg(qmread::line_number(*in, badTitle))
+                .arg(set_name(badKind))));
+    else if (!got && uhf) {
+        const OrbitalSet have = kept[kAlphaSet].title >= 0 ? kAlphaSet : kBetaSet;
+        problems.add(records::at_line(
+            qmread::line_number(*in, kept[have].title),
+            QStringLiteral("the %1 set of this UHF job has no %2 set with it; no orbitals stored")
+                .arg(set_name(have), set_name(have == kAlphaSet ? kBetaSet : kAlphaSet))));
+    } else if (!got && !bad)
         jobHasNone(QStringLiteral("prints no EIGENVECTORS set"));
     in.reset();
     if (got) {
@@ -988,7 +1046,12 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
             ctx.curOrb->set_abinitio(false);
             ctx.curOrb->set_nbasis(norbs);
             ctx.curOrb->set_nelec(nelec);
-            ctx.curOrb->set_completeMO(complete);
+            if (uhf && nalpha >= 0 && nbeta >= 0 && nalpha + nbeta == nelec) {
+                ctx.curOrb->set_naelec(nalpha);
+                ctx.curOrb->set_nbelec(nbeta);
+            }
+            const Kept& first = kept[uhf ? kAlphaSet : kOneSet];
+            ctx.curOrb->set_completeMO(first.complete && (!uhf || kept[kBetaSet].complete));
             ctx.curOrb->allocate_slater(norbs);
             for (int k = 0; k < norbs; ++k) {
                 const OrbData::SLATTER& r = basis.get_slater(k);
@@ -1002,17 +1065,36 @@ bool read_mopac_log_body(const ReadContext& ctx, const std::string& path, int n)
                 ctx.curOrb->set_zeta_p(i, zp);
             }
             for (int j = 0; j < norbs; ++j)
-                ctx.curOrb->set_energy(j, energy[j]);
+                ctx.curOrb->set_energy(j, first.energy[j]);
             // C = W X by rows of W, the orbitals not printed left zero.
             const Eigen::Map<const Eigen::MatrixXd> X(x.data(), norbs, norbs);
-            Eigen::MatrixXd W = Eigen::MatrixXd::Zero(norbs, norbs);
-            for (int m = 0; m < norbs; ++m)
-                for (size_t j = 0; j < coef[m].size(); ++j)
-                    W(m, static_cast<Eigen::Index>(j)) = coef[m][j];
-            const Eigen::MatrixXd C = W * X;
+            auto over_slater = [&](const std::vector<std::vector<double>>& coef) {
+                Eigen::MatrixXd W = Eigen::MatrixXd::Zero(norbs, norbs);
+                for (int m = 0; m < norbs; ++m)
+                    for (size_t j = 0; j < coef[m].size(); ++j)
+                        W(m, static_cast<Eigen::Index>(j)) = coef[m][j];
+                Eigen::MatrixXd C = W * X;
+                for (int m = 0; m < norbs; ++m)
+                    if (coef[m].empty())
+                        C.row(m).setZero();
+                return C;
+            };
+            const Eigen::MatrixXd C = over_slater(first.coef);
             for (int m = 0; m < norbs; ++m)
                 for (int k = 0; k < norbs; ++k)
-                    ctx.curOrb->set_coef(m, k, coef[m].empty() ? 0.0 : C(m, k));
+                    ctx.curOrb->set_coef(m, k, C(m, k));
+            if (uhf) {
+                // The alpha set is also the one set the evaluator shows.
+                const Eigen::MatrixXd B = over_slater(kept[kBetaSet].coef);
+                ctx.curOrb->allocate_mo_acoef();
+                ctx.curOrb->allocate_mo_bcoef();
+                for (int m = 0; m < norbs; ++m)
+                    for (int k = 0; k < norbs; ++k) {
+                        ctx.curOrb->set_acoef(m, k, C(m, k));
+                        ctx.curOrb->set_bcoef(m, k, B(m, k));
+                    }
+                ctx.curOrb->set_beta_energies(kept[kBetaSet].energy);
+            }
             ctx.qmProps.mo = true;
         }
     }

@@ -810,6 +810,85 @@ TEST_F(RealOutputs, MopacOutputWithTheFrontierOrbitalsOnly)
             EXPECT_NEAR(orb.get_coef(m, k), m >= 2 && m < 18 ? all[m][k] : 0.0, 1e-12) << m << " " << k;
 }
 
+// A MOPAC 22 AM1 UHF run of the methyl radical with VECTORS ALLVECS and
+// AUX prints an ALPHA and a BETA set: both are read, their energies those of
+// the AUX file (printed with three decimals), their coefficients, brought
+// back to MOPAC's orthogonalised basis through the square root of the Slater
+// functions' overlap, those of the AUX file (printed with four; an orbital's
+// sign is free), and the electrons split as the AUX file's occupancies do.
+// Without its BETA set the job stores no orbitals and says so.
+TEST_F(RealOutputs, MopacUhfOutputReadsTheAlphaAndBetaSetsOfTheAuxFile)
+{
+    const std::string base = real("mopac/mopac22_ch3_am1_uhf_vectors");
+    reset();
+    ASSERT_TRUE(read(base + ".out", ftype::MOPAC_OUTPUT, 2)) << said();
+    ASSERT_TRUE(hub->qmProps.mo) << said();
+    EXPECT_TRUE(prompts.asked.empty()) << said();
+    const int n = 7;
+    ASSERT_EQ(orb.get_nbasis(), n);
+    ASSERT_EQ(orb.get_nslater(), n);
+    EXPECT_TRUE(orb.get_completeMO());
+    std::vector<double> s = orb.slater_overlap();
+    const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> es(Eigen::Map<Eigen::MatrixXd>(s.data(), n, n));
+    const Eigen::MatrixXd half =
+        es.eigenvectors() * es.eigenvalues().cwiseSqrt().asDiagonal() * es.eigenvectors().transpose();
+    const struct Spin {
+        const char* name;
+        bool alpha;
+    } spins[] = {{"ALPHA", true}, {"BETA", false}};
+    int electrons[2] = {0, 0};
+    for (const Spin& sp : spins) {
+        SCOPED_TRACE(sp.name);
+        const std::string tag = sp.name;
+        const std::vector<double> e = aux_block(base + ".aux", tag + "_EIGENVALUES", 0);
+        const std::vector<double> w = aux_block(base + ".aux", tag + "_EIGENVECTORS", 0);
+        const std::vector<double> occ = aux_block(base + ".aux", tag + "_MOLECULAR_ORBITAL_OCCUPANCIES", 0);
+        ASSERT_EQ(e.size(), static_cast<size_t>(n));
+        ASSERT_EQ(w.size(), static_cast<size_t>(n * n));
+        ASSERT_EQ(occ.size(), static_cast<size_t>(n));
+        for (double o : occ)
+            electrons[sp.alpha ? 0 : 1] += static_cast<int>(o);
+        ASSERT_EQ(orb.beta_energies().size(), static_cast<size_t>(n));
+        Eigen::MatrixXd c(n, n);
+        for (int m = 0; m < n; ++m) {
+            EXPECT_NEAR(sp.alpha ? orb.get_energy(m) : orb.beta_energies()[m], e[m], 5.1e-4) << "orbital " << m + 1;
+            for (int k = 0; k < n; ++k)
+                c(m, k) = sp.alpha ? orb.get_acoef(m, k) : orb.get_bcoef(m, k);
+        }
+        const Eigen::MatrixXd printed = c * half;
+        for (int m = 0; m < n; ++m) {
+            const double sign = printed.row(m).dot(Eigen::Map<const Eigen::VectorXd>(&w[m * n], n)) < 0.0 ? -1.0 : 1.0;
+            for (int k = 0; k < n; ++k)
+                EXPECT_NEAR(sign * printed(m, k), w[m * n + k], 1.5e-4) << "orbital " << m + 1 << " function " << k + 1;
+        }
+    }
+    EXPECT_EQ(orb.get_naelec(), electrons[0]);
+    EXPECT_EQ(orb.get_nbelec(), electrons[1]);
+    EXPECT_EQ(orb.get_nelec(), electrons[0] + electrons[1]);
+    EXPECT_EQ(orb.homo(), electrons[0] - 1);
+    // The one set the evaluator shows is the alpha set.
+    for (int m = 0; m < n; ++m)
+        for (int k = 0; k < n; ++k)
+            EXPECT_EQ(orb.get_coef(m, k), orb.get_acoef(m, k));
+
+    // The BETA set taken out: no orbitals, and the message names the ALPHA
+    // set's title line.
+    std::string text = slurp(base + ".out");
+    const size_t from = text.find("BETA EIGENVECTORS");
+    const size_t to = text.find("NET ATOMIC CHARGES");
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    text.erase(from, to - from);
+    reset();
+    ASSERT_TRUE(read(file("alpha_only.out", text), ftype::MOPAC_OUTPUT, 2)) << said();
+    EXPECT_FALSE(hub->qmProps.mo);
+    EXPECT_EQ(orb.get_nbasis(), 0);
+    EXPECT_TRUE(messages_mention("line 131: the ALPHA EIGENVECTORS set of this UHF job has no BETA "
+                                 "EIGENVECTORS set with it; no orbitals stored"))
+        << said();
+    EXPECT_TRUE(hub->qmProps.heatFormation.has_value());
+}
+
 // MOPAC 22 runs of ions, an open shell, d functions and a molecule in no
 // particular frame, and a MOPAC 2014 optimisation: the net atomic charges,
 // dipole and heat of formation read from the printed output are MOPAC's
