@@ -585,11 +585,13 @@ TEST_F(RealOutputs, AdfResultsGoWithTheirOwnGeometry)
         reset();
         ASSERT_TRUE(read(real(r.file), ftype::ADF_OUTPUT, r.structure)) << said();
         EXPECT_EQ(hub->qmProps.qmEnergy.has_value(), r.energy);
-        if (r.energy)
+        if (r.energy) {
             EXPECT_DOUBLE_EQ(*hub->qmProps.qmEnergy, *last_value(real(r.file), "Total Bonding Energy:"));
+        }
         EXPECT_EQ(hub->qmProps.ir, r.modes);
-        if (r.structure == 1 && std::string(r.file).find("_ir") != std::string::npos)
+        if (r.structure == 1 && std::string(r.file).find("_ir") != std::string::npos) {
             EXPECT_TRUE(messages_mention("the vibrations belong to the file's last geometry"));
+        }
     }
 }
 
