@@ -443,8 +443,7 @@ bool UnitCell::buildSuperCell(Atom* atom, int aRepeat, int bRepeat, int cRepeat)
         const size_t records = perCell * cellShift.size();
         std::vector<Drawn> drawn(records);
         std::srand(5132467);
-        for (size_t k = 0; k < records; ++k) {
-            const size_t n = k % perCell;
+        for (size_t k = 0, n = 0; k < records; ++k, n = n + 1 == perCell ? 0 : n + 1) {
             Drawn& d = drawn[k];
             d = {&cellAtom[n].atomChar, cellAtom[n].occupancy};
             const int site = siteOf[n];
@@ -470,6 +469,10 @@ bool UnitCell::buildSuperCell(Atom* atom, int aRepeat, int bRepeat, int cRepeat)
         // the element looked up by name again).
         std::vector<long> madeFrom;
         madeFrom.reserve(records);
+        // The cell each made atom lies in, the cells numbered in the order
+        // of the records.
+        std::vector<int> madeCell;
+        madeCell.reserve(records);
         std::vector<std::pair<const std::string*, int>> firstOf;
         auto make = [&](const std::string& name, double x, double y, double z) {
             for (const auto& f : firstOf)
@@ -486,22 +489,26 @@ bool UnitCell::buildSuperCell(Atom* atom, int aRepeat, int bRepeat, int cRepeat)
             if (atom->get_natom() > before && name != "OH")
                 firstOf.emplace_back(&name, before);
         };
-        for (size_t k = 0; k < records; ++k) {
-            const Drawn& d = drawn[k];
-            const size_t n = k % perCell, cell = k / perCell;
+        for (size_t cell = 0, k = 0; cell < cellShift.size(); ++cell) {
             const std::array<float, 3>& sh = cellShift[cell];
-            const double x = cell == 0 ? base[n].x() : base[n].x() + sh[0],
-                         y = cell == 0 ? base[n].y() : base[n].y() + sh[1],
-                         z = cell == 0 ? base[n].z() : base[n].z() + sh[2];
-            const int before = atom->get_natom();
-            if (d.occupancy > 0.001 && d.occupancy < 0.99) {
-                if (d.occupancy > draw())
-                    make(*d.name, x, y, z);
-            } else if (std::fabs(d.occupancy) >= 0.001) {
-                make(*d.name, x, y, z);
+            for (size_t n = 0; n < perCell; ++n, ++k) {
+                const Drawn& d = drawn[k];
+                // Made when its draw keeps it (the place worked out only then).
+                const bool kept = d.occupancy > 0.001 && d.occupancy < 0.99
+                                      ? d.occupancy > draw()
+                                      : std::fabs(d.occupancy) >= 0.001;
+                if (!kept)
+                    continue;
+                const int before = atom->get_natom();
+                if (cell == 0)
+                    make(*d.name, base[n].x(), base[n].y(), base[n].z());
+                else
+                    make(*d.name, base[n].x() + sh[0], base[n].y() + sh[1], base[n].z() + sh[2]);
+                if (atom->get_natom() > before) {
+                    madeFrom.push_back(static_cast<long>(k));
+                    madeCell.push_back(static_cast<int>(cell));
+                }
             }
-            if (atom->get_natom() > before)
-                madeFrom.push_back(static_cast<long>(k));
         }
         // The bonding candidates of every site of the cell found once, as
         // for an ordered crystal: each site stands as the member with the
@@ -550,17 +557,30 @@ bool UnitCell::buildSuperCell(Atom* atom, int aRepeat, int bRepeat, int cRepeat)
                 for (int a = 0; a < nc; ++a)
                     for (const TiledNeighbours::Entry& e : around.candidates(a))
                         reach = std::max({reach, std::abs(e.di), std::abs(e.dj), std::abs(e.dk)});
+                // Each cell's place along the three axes, and whether it lies
+                // at least `reach` cells inside every face.
+                struct CellAt {
+                    int i, j, k;
+                    bool inside;
+                };
+                std::vector<CellAt> cellAt;
+                cellAt.reserve(static_cast<size_t>(A) * size_t(B) * size_t(C));
+                for (int ci = 0; ci < A; ++ci)
+                    for (int j = 0; j < B; ++j)
+                        for (int k = 0; k < C; ++k)
+                            cellAt.push_back({ci, j, k,
+                                              ci >= reach && ci < A - reach && j >= reach &&
+                                                  j < B - reach && k >= reach && k < C - reach});
                 atom->mopaco_near(
                     0, atom->get_natom(),
                     [&](int i, std::vector<int>& out) {
                         const long rec = madeFrom[static_cast<size_t>(i)];
-                        const long cell = rec / nc;
-                        const int k = int(cell % C), j = int((cell / C) % B),
-                                  ci = int(cell / (long(B) * C));
+                        const int cell = madeCell[static_cast<size_t>(i)];
+                        const CellAt& at = cellAt[static_cast<size_t>(cell)];
+                        const int k = at.k, j = at.j, ci = at.i;
                         const std::vector<TiledNeighbours::Entry>& entries =
-                            around.candidates(int(rec % nc));
-                        if (ci >= reach && ci < A - reach && j >= reach && j < B - reach &&
-                            k >= reach && k < C - reach) {
+                            around.candidates(int(rec - long(cell) * nc));
+                        if (at.inside) {
                             for (const TiledNeighbours::Entry& e : entries) {
                                 const int m = madeAs[static_cast<size_t>(rec + e.step)];
                                 if (m >= 0)
