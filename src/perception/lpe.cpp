@@ -122,26 +122,60 @@ __attribute__((always_inline)) inline void visit_two(const SweepBounds& bd, size
     z[b] = zb;
 }
 
-// The pairs (a, b) for b from `from` on, up to the first b where a pair of
-// either row a or row a + 1 is out of its bounds, are left alone by a sweep:
-// returns that b (n when there is none). The squared distances are those of
-// visit, lane by lane in its order.
-using FirstOut = int (*)(const SweepBounds&, size_t, size_t, int, int, int, double, double,
-                         double, double, double, double, const double*, const double*,
-                         const double*);
-
-int first_out_plain(const SweepBounds&, size_t, size_t, int, int from, int, double, double,
-                    double, double, double, double, const double*, const double*, const double*)
+// A sweep over every pair in turn, each pair out of its bounds moved at
+// once, two rows a and a + 1 at a time: the pair (a, a + 1) first, then
+// for each b the pairs (a, b) and (a + 1, b) in turn. Each pair still meets
+// its atoms as the order of one row after another leaves them (a pair taken
+// ahead of others shares no atom with those), and the two rows' moves, each
+// waiting on the one before it in its row, overlap. first_out(row, next, a,
+// b, xa, ..., zc) gives the first b' >= b at which a pair (a, b') or
+// (a + 1, b') is out of its bounds (or any b' up to that one): the pairs
+// before it are left alone.
+template <class FirstOut>
+__attribute__((always_inline)) inline void sweep_rows(const SweepBounds& bd, int n, double eta,
+                                                      double* x, double* y, double* z,
+                                                      FirstOut first_out)
 {
-    return from;
+    size_t row = 0;  // the pair (a, a + 1)
+    // A last row of its own holds no pairs.
+    for (int a = 0; a + 1 < n; a += 2) {
+        const size_t next = row + (n - 1 - a);  // the pair (a + 1, a + 2)
+        double xa = x[a], ya = y[a], za = z[a];
+        double xc = x[a + 1], yc = y[a + 1], zc = z[a + 1];
+        visit(bd, row, eta, xa, ya, za, xc, yc, zc);
+        for (int b = a + 2; b < n; ++b) {
+            b = first_out(row, next, a, b, xa, ya, za, xc, yc, zc);
+            if (b >= n)
+                break;
+            visit_two(bd, row, next, a, b, eta, xa, ya, za, xc, yc, zc, x, y, z);
+        }
+        x[a] = xa;
+        y[a] = ya;
+        z[a] = za;
+        x[a + 1] = xc;
+        y[a + 1] = yc;
+        z[a + 1] = zc;
+        row = next + (n - 2 - a);
+    }
+}
+
+void sweep_plain(const SweepBounds& bd, int n, double eta, double* x, double* y, double* z)
+{
+    sweep_rows(bd, n, eta, x, y, z,
+               [](size_t, size_t, int, int b, double, double, double, double, double, double) {
+                   return b;
+               });
 }
 
 #ifdef LPE_X86
-__attribute__((target("avx2"))) int first_out_avx2(const SweepBounds& bd, size_t row,
-                                                   size_t next, int a, int from, int n, double xa,
-                                                   double ya, double za, double xc, double yc,
-                                                   double zc, const double* x, const double* y,
-                                                   const double* z)
+// The first b' >= from whose pair with a or with a + 1 is out of its
+// bounds, four b' at a time (the squared distances lane by lane as visit
+// makes them); the last one to three b' are not tested (returned as they
+// come).
+__attribute__((target("avx2"), always_inline)) inline int
+first_out_avx2(const SweepBounds& bd, size_t row, size_t next, int a, int from, int n, double xa,
+               double ya, double za, double xc, double yc, double zc, const double* x,
+               const double* y, const double* z)
 {
     const __m256d xav = _mm256_set1_pd(xa), yav = _mm256_set1_pd(ya), zav = _mm256_set1_pd(za);
     const __m256d xcv = _mm256_set1_pd(xc), ycv = _mm256_set1_pd(yc), zcv = _mm256_set1_pd(zc);
@@ -174,49 +208,30 @@ __attribute__((target("avx2"))) int first_out_avx2(const SweepBounds& bd, size_t
     }
     return b;
 }
+
+// The sweep with the pairs that stay within their bounds skipped four b at
+// a time (no fused multiply-adds: each lane rounds as the one-pair code).
+__attribute__((target("avx2"))) void sweep_avx2(const SweepBounds& bd, int n, double eta,
+                                                double* x, double* y, double* z)
+{
+    sweep_rows(bd, n, eta, x, y, z,
+               [&](size_t row, size_t next, int a, int b, double xa, double ya, double za,
+                   double xc, double yc, double zc) __attribute__((target("avx2"))) {
+                   return first_out_avx2(bd, row, next, a, b, n, xa, ya, za, xc, yc, zc, x, y,
+                                         z);
+               });
+}
 #endif
 
-FirstOut first_out_kernel()
+using Sweep = void (*)(const SweepBounds&, int, double, double*, double*, double*);
+
+Sweep sweep_kernel()
 {
 #ifdef LPE_X86
     if (__builtin_cpu_supports("avx2"))
-        return first_out_avx2;
+        return sweep_avx2;
 #endif
-    return first_out_plain;
-}
-
-// A sweep over every pair in turn, each pair out of its bounds moved at
-// once, two rows a and a + 1 at a time: the pair (a, a + 1) first, then
-// for each b the pairs (a, b) and (a + 1, b) in turn. Each pair still meets
-// its atoms as the order of one row after another leaves them (a pair taken
-// ahead of others shares no atom with those), and the two rows' moves, each
-// waiting on the one before it in its row, overlap. The pairs that stay
-// within their bounds are skipped four b at a time where the processor
-// allows (first_out), the others taken one by one.
-void sweep(const SweepBounds& bd, int n, double eta, double* x, double* y, double* z,
-           FirstOut first_out)
-{
-    size_t row = 0;  // the pair (a, a + 1)
-    // A last row of its own holds no pairs.
-    for (int a = 0; a + 1 < n; a += 2) {
-        const size_t next = row + (n - 1 - a);  // the pair (a + 1, a + 2)
-        double xa = x[a], ya = y[a], za = z[a];
-        double xc = x[a + 1], yc = y[a + 1], zc = z[a + 1];
-        visit(bd, row, eta, xa, ya, za, xc, yc, zc);
-        for (int b = a + 2; b < n; ++b) {
-            b = first_out(bd, row, next, a, b, n, xa, ya, za, xc, yc, zc, x, y, z);
-            if (b >= n)
-                break;
-            visit_two(bd, row, next, a, b, eta, xa, ya, za, xc, yc, zc, x, y, z);
-        }
-        x[a] = xa;
-        y[a] = ya;
-        z[a] = za;
-        x[a + 1] = xc;
-        y[a + 1] = yc;
-        z[a + 1] = zc;
-        row = next + (n - 2 - a);
-    }
+    return sweep_plain;
 }
 
 }  // namespace
@@ -487,13 +502,13 @@ void lpe::run_pass(std::vector<double>& x, std::vector<double>& y, std::vector<d
             bd.lo2.push_back(L * L);
             bd.up2.push_back(U * U);
         }
-    const FirstOut first_out = first_out_kernel();
+    const Sweep sweep = sweep_kernel();
     double lambda = 1.0;
     for (int cycle = 0; cycle < 5; ++cycle) {
         for (int step = 0; step < n; ++step) {
             const double rho = draw();
             if (rho < nu) {
-                sweep(bd, n, 0.5 * lambda, x.data(), y.data(), z.data(), first_out);
+                sweep(bd, n, 0.5 * lambda, x.data(), y.data(), z.data());
             } else if (nchiral > 0) {
                 const int k = static_cast<int>(nchiral * draw());
                 if (k >= 0 && k < nchiral && k < static_cast<int>(swap.size())
