@@ -15,6 +15,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define LPE_X86 1
+#endif
+
 namespace {
 
 constexpr double RAND_SCALE = 2147483647.0;
@@ -61,13 +66,13 @@ double dihedral(const std::vector<double>& x, const std::vector<double>& y,
     return dot(r1, q) < 0.0 ? -e : e;
 }
 
-// The bounds of a pair with their squares: a pair within its bounds (most
-// of them, soon) costs no root. A sweep's are those of the pairs a < b, a
-// row for each a, its pairs (a, a + 1) to (a, n - 1).
-struct Bound {
-    double lo, up, lo2, up2;
+// The bounds of the pairs a < b with their squares, a row for each a, its
+// pairs (a, a + 1) to (a, n - 1): a pair within its bounds (most of them,
+// soon) costs no root. Each figure has an array of its own, so that four
+// pairs of a row load at once.
+struct SweepBounds {
+    std::vector<double> lo, up, lo2, up2;
 };
-using SweepBounds = std::vector<Bound>;
 
 // One pair out of its bounds, at the squared distance r2 of its offsets:
 // the two atoms moved toward the bound it breaks.
@@ -79,8 +84,8 @@ __attribute__((always_inline)) inline void push_pair(const SweepBounds& bd, size
 {
     const double eps = static_cast<double>(1.0e-8f);
     const double r = std::sqrt(r2);
-    const double f = bd[p].lo2 > r2 ? eta * (bd[p].lo - r) / (r + eps)
-                                    : eta * (bd[p].up - r) / (r + eps);
+    const double f = bd.lo2[p] > r2 ? eta * (bd.lo[p] - r) / (r + eps)
+                                    : eta * (bd.up[p] - r) / (r + eps);
     xa += f * dx;
     ya += f * dy;
     za += f * dz;
@@ -89,35 +94,60 @@ __attribute__((always_inline)) inline void push_pair(const SweepBounds& bd, size
     zb -= f * dz;
 }
 
+// A pair visited by a sweep: moved at once when out of its bounds.
+__attribute__((always_inline)) inline void visit(const SweepBounds& bd, size_t p, double eta,
+                                                 double& xa, double& ya, double& za, double& xb,
+                                                 double& yb, double& zb)
+{
+    const double dx = xa - xb, dy = ya - yb, dz = za - zb;
+    const double r2 = dx * dx + dy * dy + dz * dz;
+    if (bd.lo2[p] > r2 || r2 > bd.up2[p])
+        push_pair(bd, p, r2, eta, dx, dy, dz, xa, ya, za, xb, yb, zb);
+}
+
+// The pairs (a, b) and (a + 1, b) of a sweep in turn, the atom b's
+// coordinates at x, y, z; `row` and `next` are the pairs (a, a + 1) and
+// (a + 1, a + 2).
+__attribute__((always_inline)) inline void visit_two(const SweepBounds& bd, size_t row,
+                                                     size_t next, int a, int b, double eta,
+                                                     double& xa, double& ya, double& za,
+                                                     double& xc, double& yc, double& zc,
+                                                     double* x, double* y, double* z)
+{
+    double xb = x[b], yb = y[b], zb = z[b];
+    visit(bd, row + (b - a - 1), eta, xa, ya, za, xb, yb, zb);
+    visit(bd, next + (b - a - 2), eta, xc, yc, zc, xb, yb, zb);
+    x[b] = xb;
+    y[b] = yb;
+    z[b] = zb;
+}
+
 // A sweep over every pair in turn, each pair out of its bounds moved at
 // once, two rows a and a + 1 at a time: the pair (a, a + 1) first, then
 // for each b the pairs (a, b) and (a + 1, b) in turn. Each pair still meets
 // its atoms as the order of one row after another leaves them (a pair taken
 // ahead of others shares no atom with those), and the two rows' moves, each
-// waiting on the one before it in its row, overlap.
-void sweep(const SweepBounds& bd, int n, double eta, double* x, double* y, double* z)
+// waiting on the one before it in its row, overlap. first_out(row, next, a,
+// b, xa, ..., zc) gives the first b' >= b at which a pair (a, b') or
+// (a + 1, b') is out of its bounds (or any b' up to that one): the pairs
+// before it are left alone.
+template <class FirstOut>
+__attribute__((always_inline)) inline void sweep_rows(const SweepBounds& bd, int n, double eta,
+                                                      double* x, double* y, double* z,
+                                                      FirstOut first_out)
 {
-    auto visit = [&](size_t p, double& xa, double& ya, double& za, double& xb, double& yb,
-                     double& zb) {
-        const double dx = xa - xb, dy = ya - yb, dz = za - zb;
-        const double r2 = dx * dx + dy * dy + dz * dz;
-        if (bd[p].lo2 > r2 || r2 > bd[p].up2)
-            push_pair(bd, p, r2, eta, dx, dy, dz, xa, ya, za, xb, yb, zb);
-    };
     size_t row = 0;  // the pair (a, a + 1)
     // A last row of its own holds no pairs.
     for (int a = 0; a + 1 < n; a += 2) {
         const size_t next = row + (n - 1 - a);  // the pair (a + 1, a + 2)
         double xa = x[a], ya = y[a], za = z[a];
         double xc = x[a + 1], yc = y[a + 1], zc = z[a + 1];
-        visit(row, xa, ya, za, xc, yc, zc);
+        visit(bd, row, eta, xa, ya, za, xc, yc, zc);
         for (int b = a + 2; b < n; ++b) {
-            double xb = x[b], yb = y[b], zb = z[b];
-            visit(row + (b - a - 1), xa, ya, za, xb, yb, zb);
-            visit(next + (b - a - 2), xc, yc, zc, xb, yb, zb);
-            x[b] = xb;
-            y[b] = yb;
-            z[b] = zb;
+            b = first_out(row, next, a, b, xa, ya, za, xc, yc, zc);
+            if (b >= n)
+                break;
+            visit_two(bd, row, next, a, b, eta, xa, ya, za, xc, yc, zc, x, y, z);
         }
         x[a] = xa;
         y[a] = ya;
@@ -127,6 +157,81 @@ void sweep(const SweepBounds& bd, int n, double eta, double* x, double* y, doubl
         z[a + 1] = zc;
         row = next + (n - 2 - a);
     }
+}
+
+void sweep_plain(const SweepBounds& bd, int n, double eta, double* x, double* y, double* z)
+{
+    sweep_rows(bd, n, eta, x, y, z,
+               [](size_t, size_t, int, int b, double, double, double, double, double, double) {
+                   return b;
+               });
+}
+
+#ifdef LPE_X86
+// The first b' >= from whose pair with a or with a + 1 is out of its
+// bounds, four b' at a time (the squared distances lane by lane as visit
+// makes them); the last one to three b' are not tested (returned as they
+// come).
+__attribute__((target("avx2"), always_inline)) inline int
+first_out_avx2(const SweepBounds& bd, size_t row, size_t next, int a, int from, int n, double xa,
+               double ya, double za, double xc, double yc, double zc, const double* x,
+               const double* y, const double* z)
+{
+    const __m256d xav = _mm256_set1_pd(xa), yav = _mm256_set1_pd(ya), zav = _mm256_set1_pd(za);
+    const __m256d xcv = _mm256_set1_pd(xc), ycv = _mm256_set1_pd(yc), zcv = _mm256_set1_pd(zc);
+    const double* lo2 = bd.lo2.data();
+    const double* up2 = bd.up2.data();
+    int b = from;
+    for (; b + 4 <= n; b += 4) {
+        const __m256d xb = _mm256_loadu_pd(x + b), yb = _mm256_loadu_pd(y + b),
+                      zb = _mm256_loadu_pd(z + b);
+        const size_t pa = row + (b - a - 1), pc = next + (b - a - 2);
+        const __m256d dxa = _mm256_sub_pd(xav, xb), dya = _mm256_sub_pd(yav, yb),
+                      dza = _mm256_sub_pd(zav, zb);
+        const __m256d r2a = _mm256_add_pd(
+            _mm256_add_pd(_mm256_mul_pd(dxa, dxa), _mm256_mul_pd(dya, dya)),
+            _mm256_mul_pd(dza, dza));
+        const __m256d dxc = _mm256_sub_pd(xcv, xb), dyc = _mm256_sub_pd(ycv, yb),
+                      dzc = _mm256_sub_pd(zcv, zb);
+        const __m256d r2c = _mm256_add_pd(
+            _mm256_add_pd(_mm256_mul_pd(dxc, dxc), _mm256_mul_pd(dyc, dyc)),
+            _mm256_mul_pd(dzc, dzc));
+        const __m256d outa =
+            _mm256_or_pd(_mm256_cmp_pd(_mm256_loadu_pd(lo2 + pa), r2a, _CMP_GT_OQ),
+                         _mm256_cmp_pd(r2a, _mm256_loadu_pd(up2 + pa), _CMP_GT_OQ));
+        const __m256d outc =
+            _mm256_or_pd(_mm256_cmp_pd(_mm256_loadu_pd(lo2 + pc), r2c, _CMP_GT_OQ),
+                         _mm256_cmp_pd(r2c, _mm256_loadu_pd(up2 + pc), _CMP_GT_OQ));
+        const int mask = _mm256_movemask_pd(_mm256_or_pd(outa, outc));
+        if (mask != 0)
+            return b + __builtin_ctz(static_cast<unsigned>(mask));
+    }
+    return b;
+}
+
+// The sweep with the pairs that stay within their bounds skipped four b at
+// a time (no fused multiply-adds: each lane rounds as the one-pair code).
+__attribute__((target("avx2"))) void sweep_avx2(const SweepBounds& bd, int n, double eta,
+                                                double* x, double* y, double* z)
+{
+    sweep_rows(bd, n, eta, x, y, z,
+               [&](size_t row, size_t next, int a, int b, double xa, double ya, double za,
+                   double xc, double yc, double zc) __attribute__((target("avx2"))) {
+                   return first_out_avx2(bd, row, next, a, b, n, xa, ya, za, xc, yc, zc, x, y,
+                                         z);
+               });
+}
+#endif
+
+using Sweep = void (*)(const SweepBounds&, int, double, double*, double*, double*);
+
+Sweep sweep_kernel()
+{
+#ifdef LPE_X86
+    if (__builtin_cpu_supports("avx2"))
+        return sweep_avx2;
+#endif
+    return sweep_plain;
 }
 
 }  // namespace
@@ -387,12 +492,17 @@ void lpe::run_pass(std::vector<double>& x, std::vector<double>& y, std::vector<d
     const double nu = std::max(0.9, 1.0 - 8.0 * nchiral / (nchiral + pairs));
     SweepBounds bd;
     const size_t npairs = static_cast<size_t>(n) * (n - 1) / 2;
-    bd.reserve(npairs);
+    for (std::vector<double>* v : {&bd.lo, &bd.up, &bd.lo2, &bd.up2})
+        v->reserve(npairs);
     for (int a = 0; a < n; ++a)
         for (int b = a + 1; b < n; ++b) {
             const double L = dstmat[idx(b, a)], U = dstmat[idx(a, b)];
-            bd.push_back({L, U, L * L, U * U});
+            bd.lo.push_back(L);
+            bd.up.push_back(U);
+            bd.lo2.push_back(L * L);
+            bd.up2.push_back(U * U);
         }
+    const Sweep sweep = sweep_kernel();
     double lambda = 1.0;
     for (int cycle = 0; cycle < 5; ++cycle) {
         for (int step = 0; step < n; ++step) {
