@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <type_traits>
 
 #include "model/atom.h"
 #include "terms/derivs.h"
@@ -64,14 +65,33 @@ private:
 // kept element takes the same operations as in the full form. Constants have
 // r0 = 0 and no derivatives; an operation on two numbers takes the larger r0,
 // that of the variables.
+//
+// The Hessian forms also keep nz, the blocks of three variables (an atom or a
+// vector of the entry) their derivatives may depend on: bit b for variables
+// 3b .. 3b + 2. A derivative outside those blocks is zero whatever the
+// numbers, so an operation whose result does not depend on every block makes
+// only the second derivatives in the rows and columns of its blocks, each by
+// the full form's operations in their order, and stores zero for the rest.
+// The full form would make the rest as sums of products with a zero factor:
+// zeros too (of either sign) as long as the values and first derivatives it
+// multiplies them by are finite, and every element it makes from them is the
+// same number up to the sign of a zero. An operation that would multiply by
+// an infinity or a NaN takes the full form. The sign of a zero second
+// derivative never reaches a result: the elements are only multiplied and
+// added, and the sums they end in (blocks, Hessian rows) start at +0, which
+// adding or subtracting a zero of either sign leaves +0. The first
+// derivatives are always made in full, the same numbers as before.
 
 template <int N, bool H, int R = N>
 struct AD {
     static_assert(R == N || R == 3, "all rows or the three of one atom");
+    static constexpr int NB = (N + 2) / 3;
+    static constexpr unsigned ALL = (1u << NB) - 1u;
     double v = 0.0;
     std::array<double, N> g;
     std::array<double, H ? R * N : 1> h;
     int r0 = 0;
+    unsigned nz = 0;  // blocks of variables the derivatives depend on
 
     AD() : g{}, h{} {}
     AD(double c) : v(c), g{}, h{} {}  // a constant
@@ -88,6 +108,7 @@ struct AD {
     {
         AD r(value);
         r.g[k] = 1.0;
+        r.nz = 1u << (k / 3);
         return r;
     }
     double hess(int i, int j) const
@@ -194,6 +215,110 @@ inline void chain_row(double* r, double d1, const double* xh, double dgi, const 
         r[j] = d1 * xh[j] + dgi * xg[j];
 }
 
+// True when c and each of the L numbers c x[k] are finite (a product with
+// zero is a zero for a finite number, a NaN for an infinity or a NaN).
+template <int L>
+inline bool finite_scaled(double c, const double* x)
+{
+    double s = c * 0.0;
+    for (int k = 0; k < L; ++k)
+        s += (c * x[k]) * 0.0;
+    return s == 0.0;
+}
+// True when a, b and the L numbers of x and of y are all finite.
+template <int L>
+inline bool finite_all(double a, double b, const double* x, const double* y)
+{
+    int k = 0;
+    double t = a * 0.0 + b * 0.0;
+#if defined(__SSE2__)
+    const __m128d z = _mm_setzero_pd();
+    __m128d s = z;
+    for (; k + 2 <= L; k += 2)
+        s = _mm_add_pd(s, _mm_add_pd(_mm_mul_pd(_mm_loadu_pd(x + k), z),
+                                     _mm_mul_pd(_mm_loadu_pd(y + k), z)));
+    if (_mm_movemask_pd(_mm_cmpeq_pd(s, z)) != 3)
+        return false;
+#endif
+    for (; k < L; ++k)
+        t += x[k] * 0.0 + y[k] * 0.0;
+    return t == 0.0;
+}
+
+// The runs of adjacent variables of the blocks in mask m, in order.
+struct Runs {
+    int n = 0;
+    int s[3] = {};
+    int l[3] = {};
+};
+template <int N>
+constexpr Runs runs_of(unsigned m)
+{
+    Runs r{};
+    for (int b = 0; 3 * b < N; ++b) {
+        if (!((m >> b) & 1u))
+            continue;
+        const int s = 3 * b, e = 3 * b + 3 < N ? 3 * b + 3 : N;
+        if (r.n > 0 && r.s[r.n - 1] + r.l[r.n - 1] == s)
+            r.l[r.n - 1] += e - s;
+        else {
+            r.s[r.n] = s;
+            r.l[r.n] = e - s;
+            ++r.n;
+        }
+    }
+    return r;
+}
+
+template <int V>
+using Int = std::integral_constant<int, V>;
+
+// f(i, s, l) for row i and each run (s, l) of the columns of mask M, the run
+// as compile-time numbers.
+template <int N, unsigned M, class F>
+inline void region_columns(int i, F& f)
+{
+    constexpr Runs c = runs_of<N>(M);
+    if constexpr (c.n > 0)
+        f(i, Int<c.s[0]>{}, Int<c.l[0]>{});
+    if constexpr (c.n > 1)
+        f(i, Int<c.s[1]>{}, Int<c.l[1]>{});
+    if constexpr (c.n > 2)
+        f(i, Int<c.s[2]>{}, Int<c.l[2]>{});
+}
+template <int N, int R, unsigned M, class F>
+inline void region_of(int r0, F& f)
+{
+    constexpr Runs c = runs_of<N>(M);
+    if constexpr (R == N) {
+        for (int p = 0; p < c.n; ++p)
+            for (int i = c.s[p]; i < c.s[p] + c.l[p]; ++i)
+                region_columns<N, M>(i, f);
+    } else {
+        if (!((M >> (r0 / 3)) & 1u))
+            return;
+        for (int i = 0; i < R; ++i)
+            region_columns<N, M>(i, f);
+    }
+}
+
+// Calls f(i, s, l) for each kept row i (an index into h's rows) in the
+// blocks of m and each run of columns (s, l) of those blocks: every row of
+// the runs when all rows are kept, the three rows from r0 when their block
+// is in m. The mask is matched to a compile-time one so that the loops take
+// fixed lengths; m = 0 (a constant) has no region.
+template <int N, int R, unsigned M = 1, class F>
+inline void for_region(unsigned m, int r0, F f)
+{
+    constexpr unsigned ALL = (1u << ((N + 2) / 3)) - 1u;
+    if constexpr (M < ALL) {
+        if (m == M)
+            region_of<N, R, M>(r0, f);
+        else
+            for_region<N, R, M + 1>(m, r0, f);
+    }
+}
+
 }  // namespace adk
 
 // f(x) with f' = d1 and f'' = d2 at x.v.
@@ -203,10 +328,22 @@ AD<N, H, R> chain(const AD<N, H, R>& x, double f, double d1, double d2)
     AD<N, H, R> r(f, typename AD<N, H, R>::Unset{});
     r.r0 = x.r0;
     adk::scale<N>(r.g.data(), d1, x.g.data());
-    if constexpr (H)
+    if constexpr (H) {
+        if (x.nz != r.ALL && adk::finite_scaled<N>(d2, x.g.data()) && d1 * 0.0 == 0.0) {
+            r.nz = x.nz;
+            r.h.fill(0.0);
+            adk::for_region<N, R>(x.nz, x.r0, [&](int i, auto s, auto l) {
+                adk::chain_row<decltype(l)::value>(r.h.data() + i * N + s, d1,
+                                                   x.h.data() + i * N + s, d2 * x.g[x.r0 + i],
+                                                   x.g.data() + s);
+            });
+            return r;
+        }
+        r.nz = r.ALL;
         for (int i = 0; i < R; ++i)
             adk::chain_row<N>(r.h.data() + i * N, d1, x.h.data() + i * N, d2 * x.g[x.r0 + i],
                               x.g.data());
+    }
     return r;
 }
 
@@ -216,8 +353,17 @@ AD<N, H, R> operator+(const AD<N, H, R>& a, const AD<N, H, R>& b)
     AD<N, H, R> r(a.v + b.v, typename AD<N, H, R>::Unset{});
     r.r0 = rows_of(a.r0, b.r0);
     adk::add<N>(r.g.data(), a.g.data(), b.g.data());
-    if constexpr (H)
-        adk::add<R * N>(r.h.data(), a.h.data(), b.h.data());
+    if constexpr (H) {
+        r.nz = a.nz | b.nz;
+        if (r.nz != r.ALL) {
+            r.h.fill(0.0);
+            adk::for_region<N, R>(r.nz, r.r0, [&](int i, auto s, auto l) {
+                adk::add<decltype(l)::value>(r.h.data() + i * N + s, a.h.data() + i * N + s,
+                                             b.h.data() + i * N + s);
+            });
+        } else
+            adk::add<R * N>(r.h.data(), a.h.data(), b.h.data());
+    }
     return r;
 }
 
@@ -227,8 +373,16 @@ AD<N, H, R> operator-(const AD<N, H, R>& a)
     AD<N, H, R> r(-a.v, typename AD<N, H, R>::Unset{});
     r.r0 = a.r0;
     adk::neg<N>(r.g.data(), a.g.data());
-    if constexpr (H)
-        adk::neg<R * N>(r.h.data(), a.h.data());
+    if constexpr (H) {
+        r.nz = a.nz;
+        if (r.nz != r.ALL) {
+            r.h.fill(0.0);
+            adk::for_region<N, R>(r.nz, r.r0, [&](int i, auto s, auto l) {
+                adk::neg<decltype(l)::value>(r.h.data() + i * N + s, a.h.data() + i * N + s);
+            });
+        } else
+            adk::neg<R * N>(r.h.data(), a.h.data());
+    }
     return r;
 }
 
@@ -245,11 +399,25 @@ AD<N, H, R> operator*(const AD<N, H, R>& a, const AD<N, H, R>& b)
     const int r0 = rows_of(a.r0, b.r0);
     r.r0 = r0;
     adk::cross_sum<N>(r.g.data(), a.v, b.g.data(), b.v, a.g.data());
-    if constexpr (H)
+    if constexpr (H) {
+        const unsigned m = a.nz | b.nz;
+        if (m != r.ALL && adk::finite_all<N>(a.v, b.v, a.g.data(), b.g.data())) {
+            r.nz = m;
+            r.h.fill(0.0);
+            adk::for_region<N, R>(m, r0, [&](int i, auto s, auto l) {
+                adk::product_row<decltype(l)::value>(r.h.data() + i * N + s, a.v,
+                                                     b.h.data() + i * N + s, b.v,
+                                                     a.h.data() + i * N + s, a.g[r0 + i],
+                                                     b.g.data() + s, b.g[r0 + i], a.g.data() + s);
+            });
+            return r;
+        }
+        r.nz = r.ALL;
         for (int i = 0; i < R; ++i)
             adk::product_row<N>(r.h.data() + i * N, a.v, b.h.data() + i * N, b.v,
                                 a.h.data() + i * N, a.g[r0 + i], b.g.data(), b.g[r0 + i],
                                 a.g.data());
+    }
     return r;
 }
 
@@ -259,8 +427,18 @@ AD<N, H, R> operator*(double c, const AD<N, H, R>& a)
     AD<N, H, R> r(c * a.v, typename AD<N, H, R>::Unset{});
     r.r0 = a.r0;
     adk::scale<N>(r.g.data(), c, a.g.data());
-    if constexpr (H)
+    if constexpr (H) {
+        if (a.nz != r.ALL && c * 0.0 == 0.0) {
+            r.nz = a.nz;
+            r.h.fill(0.0);
+            adk::for_region<N, R>(a.nz, a.r0, [&](int i, auto s, auto l) {
+                adk::scale<decltype(l)::value>(r.h.data() + i * N + s, c, a.h.data() + i * N + s);
+            });
+            return r;
+        }
+        r.nz = r.ALL;
         adk::scale<R * N>(r.h.data(), c, a.h.data());
+    }
     return r;
 }
 

@@ -9,6 +9,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <functional>
 #include <type_traits>
 
@@ -104,6 +106,107 @@ TEST(TermUtil, ThreeRowNumbersGiveTheFullNumbersRows)
     // The rows are not trivially zero.
     const Full f = wilson_like(points<Full>(0));
     EXPECT_NE(f.h[0], 0.0);
+}
+
+// The numbers of the points of `pts` as variables (atom k's coordinates are
+// variables 3k .. 3k + 2), with the Hessian rows of the atom at `pos` for the
+// three-row form; `full` marks every variable as depending on every block, so
+// that each operation makes all of its second derivatives.
+template <class T>
+std::array<V3<T>, 4> points_of(const double (*pts)[3], int pos, bool full)
+{
+    std::array<V3<T>, 4> p;
+    for (int k = 0; k < 4; ++k) {
+        p[k] = {T::variable(pts[k][0], 3 * k), T::variable(pts[k][1], 3 * k + 1),
+                T::variable(pts[k][2], 3 * k + 2)};
+        for (T* c : {&p[k].x, &p[k].y, &p[k].z}) {
+            if constexpr (std::is_same_v<T, AD<12, true, 3>>)
+                c->r0 = 3 * pos;
+            if (full)
+                c->nz = T::ALL;
+        }
+    }
+    return p;
+}
+
+// The same number, or NaN for both (a zero of either sign is zero).
+bool same(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
+// The torsion energy of the Hessian blocks, a function of the two normals
+// t and u as six variables.
+template <class T>
+T torsion_of_normals(const double (*pts)[3], bool full)
+{
+    const V3<double> p0{pts[0][0], pts[0][1], pts[0][2]}, p1{pts[1][0], pts[1][1], pts[1][2]},
+        p2{pts[2][0], pts[2][1], pts[2][2]}, p3{pts[3][0], pts[3][1], pts[3][2]};
+    const V3<double> tv = cross(p1 - p0, p2 - p1), uv = cross(p2 - p1, p3 - p2);
+    V3<T> t{T::variable(tv.x, 0), T::variable(tv.y, 1), T::variable(tv.z, 2)};
+    V3<T> u{T::variable(uv.x, 3), T::variable(uv.y, 4), T::variable(uv.z, 5)};
+    if (full)
+        for (T* c : {&t.x, &t.y, &t.z, &u.x, &u.y, &u.z})
+            c->nz = T::ALL;
+    using std::sqrt;
+    return terms::fourier(1.0, 0.8, 1, -1.3, -1, 0.45, 1, dot(t, u) / sqrt(dot(t, t) * dot(u, u)));
+}
+
+// Numbers that make only the second derivatives of the blocks they depend on
+// give the numbers of the full form: the value and first derivatives to the
+// bit, every second derivative the same number (a zero of either sign), for
+// ordinary entries, entries with zero coordinates and straight or folded
+// arms, and coordinates whose squares overflow to infinity.
+TEST(TermUtil, BlockNumbersGiveTheFullFormsNumbers)
+{
+    const double geoms[][4][3] = {
+        {{1.21, 0.33, -0.12}, {0.02, -0.05, 0.07}, {-0.61, 1.08, 0.25}, {0.15, -0.42, 1.31}},
+        {{1.5, 0.0, 0.0}, {0.0, 0.0, 0.0}, {0.0, 1.4, 0.0}, {0.0, 0.0, 1.1}},
+        {{1.5, 0.0, 0.0}, {0.0, 0.0, 0.0}, {-1.5, 0.0, 0.0}, {0.0, 0.3, 1.1}},
+        {{1.2, 0.3, 0.0}, {0.0, 0.0, 0.0}, {1.2, 0.3, 0.0}, {0.4, -0.2, 0.9}},
+        {{1e200, 0.3, -0.1}, {0.0, 0.1, 0.0}, {-0.6, 1e200, 0.2}, {0.1, -0.4, 1.3}},
+    };
+    using Full = AD<12, true>;
+    using Rows = AD<12, true, 3>;
+    auto check = [](const auto& b, const auto& f, int nh, const char* what, int geom) {
+        EXPECT_TRUE(same(b.v, f.v)) << what << " " << geom;
+        EXPECT_EQ(std::memcmp(b.g.data(), f.g.data(), sizeof b.g), 0) << what << " " << geom;
+        for (int k = 0; k < nh; ++k)
+            EXPECT_TRUE(same(b.h[k], f.h[k])) << what << " " << geom << " " << k;
+    };
+    int nonzero = 0;
+    for (int gi = 0; gi < int(std::size(geoms)); ++gi) {
+        const auto& pts = geoms[gi];
+        {
+            const Full b = torsion(points_of<Full>(pts, 0, false));
+            const Full f = torsion(points_of<Full>(pts, 0, true));
+            check(b, f, 144, "torsion", gi);
+        }
+        {
+            const Full b = wilson_like(points_of<Full>(pts, 0, false));
+            const Full f = wilson_like(points_of<Full>(pts, 0, true));
+            check(b, f, 144, "wilson", gi);
+            nonzero += b.h[0] != 0.0;
+        }
+        {
+            const Full b = bend_stretch(points_of<Full>(pts, 0, false));
+            const Full f = bend_stretch(points_of<Full>(pts, 0, true));
+            check(b, f, 144, "bend-stretch", gi);
+        }
+        for (int pos = 0; pos < 4; ++pos) {
+            const Rows b = wilson_like(points_of<Rows>(pts, pos, false));
+            const Rows f = wilson_like(points_of<Rows>(pts, pos, true));
+            check(b, f, 36, "wilson rows", gi);
+            const Rows bb = bend_stretch(points_of<Rows>(pts, pos, false));
+            const Rows fb = bend_stretch(points_of<Rows>(pts, pos, true));
+            check(bb, fb, 36, "bend-stretch rows", gi);
+        }
+        {
+            using D = AD<6, true>;
+            const D b = torsion_of_normals<D>(pts, false);
+            const D f = torsion_of_normals<D>(pts, true);
+            check(b, f, 36, "normals", gi);
+        }
+    }
+    // The second derivatives compared are not all trivially zero.
+    EXPECT_GT(nonzero, 0);
 }
 
 // A table number keeps a blank before it in its eight characters whatever
