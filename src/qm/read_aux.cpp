@@ -22,6 +22,7 @@
 #include <array>
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -32,7 +33,26 @@ struct Block {
     bool whole = false;
     bool seen = false;
     bool cut = false;  // the file ended inside the block
+    std::streamoff at = -1;  // just past the block's header line
 };
+
+// The sets of orbitals a job writes: the one set of a restricted run, or the
+// ALPHA_ and BETA_ sets of a UHF run.
+enum Spin { kOneSet = 0, kAlphaSet, kBetaSet };
+const char* const kVectorsName[] = {"EIGENVECTORS", "ALPHA_EIGENVECTORS", "BETA_EIGENVECTORS"};
+const char* const kValuesName[] = {"EIGENVALUES", "ALPHA_EIGENVALUES", "BETA_EIGENVALUES"};
+const char* const kStartName[] = {"SET_OF_MOS", "SET_OF_ALPHA_MOS", "SET_OF_BETA_MOS"};
+
+// The set a block of orbitals belongs to, by the start of its name.
+Spin spin_of(const std::string& header)
+{
+    const size_t b = header.find_first_not_of(' ');
+    if (b != std::string::npos && header.compare(b, 6, "ALPHA_") == 0)
+        return kAlphaSet;
+    if (b != std::string::npos && header.compare(b, 5, "BETA_") == 0)
+        return kBetaSet;
+    return kOneSet;
+}
 
 int count_of(const std::string& header)
 {
@@ -150,11 +170,13 @@ bool read_auxfile_body(const ReadContext& ctx, const std::string& path, int n)
     std::optional<std::string> stopMessage;
     std::optional<double> heat, dipole, totalEnergy, nelec;
     std::optional<std::array<double, 3>> dipvec;
-    Block symbols, aoAtom, aoType, aoZeta, aoPqn, charges, overlap, vectors, eigenvalues, freq,
-        modes, tdip, passed;
+    Block symbols, aoAtom, aoType, aoZeta, aoPqn, charges, overlap, freq, modes, tdip, passed;
+    Block vectors[3], eigenvalues[3];  // by Spin
     std::vector<std::array<double, 3>> coords;
     bool coordsWhole = false, coordsCut = false;
-    int niatoms = -1, norbs = -1, istartMO = -1;
+    int niatoms = -1, norbs = -1;
+    int istartMO[3] = {-1, -1, -1};  // by Spin
+    std::optional<double> nalpha, nbeta;
 
     auto scan = [&](std::streamoff stop) {
         while ((stop < 0 || in->tellg() < stop) && qmread::line(*in, cur)) {
@@ -212,6 +234,10 @@ bool read_auxfile_body(const ReadContext& ctx, const std::string& path, int n)
                 aoPqn = rows(*in, cur, count_of(cur), 40);
             if (contains(cur, "NUM_ELECTRONS"))
                 nelec = qmread::integer(cur.substr(cur.find('=') == std::string::npos ? 0 : cur.find('=') + 1));
+            if (contains(cur, "NUM_ALPHA_ELECTRONS"))
+                nalpha = qmread::integer(cur.substr(cur.find('=') == std::string::npos ? 0 : cur.find('=') + 1));
+            if (contains(cur, "NUM_BETA_ELECTRONS"))
+                nbeta = qmread::integer(cur.substr(cur.find('=') == std::string::npos ? 0 : cur.find('=') + 1));
             if (contains(cur, "ATOM_X_OPT")) {
                 coords.clear();
                 coordsWhole = niatoms > 0;
@@ -234,14 +260,23 @@ bool read_auxfile_body(const ReadContext& ctx, const std::string& path, int n)
                 charges = rows(*in, cur, count_of(cur), 10);
             if (contains(cur, "OVERLAP_MATRIX"))
                 overlap = whole_lines(*in, cur, count_of(cur), true);
-            if (contains(cur, "SET_OF_MOS")) {
-                const auto f = qmread::fields(cur);
-                istartMO = f.size() > 1 ? qmread::integer(f[1]) : -1;
+            for (int s = kOneSet; s <= kBetaSet; ++s)
+                if (contains(cur, kStartName[s])) {
+                    const auto f = qmread::fields(cur);
+                    istartMO[s] = f.size() > 1 ? qmread::integer(f[1]) : -1;
+                }
+            if (contains(cur, "EIGENVECTORS")) {
+                Block& b = vectors[spin_of(cur)];
+                const std::streamoff at = in->tellg();
+                b = whole_lines(*in, cur, count_of(cur), false);
+                b.at = at;
             }
-            if (contains(cur, "EIGENVECTORS"))
-                vectors = whole_lines(*in, cur, count_of(cur), false);
-            if (contains(cur, "EIGENVALUES"))
-                eigenvalues = rows(*in, cur, count_of(cur), 10);
+            if (contains(cur, "EIGENVALUES")) {
+                Block& b = eigenvalues[spin_of(cur)];
+                const std::streamoff at = in->tellg();
+                b = rows(*in, cur, count_of(cur), 10);
+                b.at = at;
+            }
             if (contains(cur, "MOLECULAR_ORBITAL"))
                 passed = rows(*in, cur, count_of(cur), 10);
             if (contains(cur, "VIB._FREQ"))
@@ -275,13 +310,26 @@ bool read_auxfile_body(const ReadContext& ctx, const std::string& path, int n)
     const std::pair<const Block*, const char*> named[] = {
         {&symbols, "ATOM_EL"},          {&aoAtom, "AO_ATOMINDEX"}, {&aoType, "ATOM_SYMTYPE"},
         {&aoZeta, "AO_ZETA"},           {&aoPqn, "ATOM_PQN"},      {&charges, "ATOM_CHARGES"},
-        {&overlap, "OVERLAP_MATRIX"},   {&vectors, "EIGENVECTORS"}, {&eigenvalues, "EIGENVALUES"},
-        {&passed, "MOLECULAR_ORBITAL"}, {&freq, "VIB._FREQ"},      {&modes, "NORMAL_MODES"},
-        {&tdip, "VIB._T_DIP"}};
+        {&overlap, "OVERLAP_MATRIX"},   {&passed, "MOLECULAR_ORBITAL"}, {&freq, "VIB._FREQ"},
+        {&modes, "NORMAL_MODES"},       {&tdip, "VIB._T_DIP"}};
     for (const auto& [block, name] : named)
         if (block->cut)
             return problems.fail(
                 path, qmread::cut_short(*in, QStringLiteral("the %1 block").arg(QLatin1String(name))));
+    for (int s = kOneSet; s <= kBetaSet; ++s)
+        for (const auto& [block, name] : {std::make_pair(&vectors[s], kVectorsName[s]),
+                                          std::make_pair(&eigenvalues[s], kValuesName[s])})
+            if (block->cut)
+                return problems.fail(
+                    path, qmread::cut_short(*in, QStringLiteral("the %1 block").arg(QLatin1String(name))));
+    // A UHF job's orbitals are its alpha and beta sets together: the line of
+    // a set that has no partner, for the message below.
+    const bool uhf = vectors[kAlphaSet].seen || vectors[kBetaSet].seen;
+    const Spin lone = !uhf ? kOneSet
+                      : !vectors[kBetaSet].seen ? kAlphaSet
+                      : !vectors[kAlphaSet].seen ? kBetaSet
+                                                 : kOneSet;
+    const int loneLine = lone == kOneSet ? 0 : qmread::line_number(*in, vectors[lone].at);
     if (coordsCut)
         return problems.fail(path, qmread::cut_short(*in, QStringLiteral("the ATOM_X_OPT block")));
     in.reset();
@@ -349,7 +397,14 @@ bool read_auxfile_body(const ReadContext& ctx, const std::string& path, int n)
     }
 
     // ---- orbitals
-    if (allAtoms && norbs > 0 && vectors.seen) {
+    // The sets stored: the one set, or the alpha set then the beta set.
+    const std::vector<int> sets = uhf ? std::vector<int>{kAlphaSet, kBetaSet} : std::vector<int>{kOneSet};
+    if (allAtoms && norbs > 0 && uhf && lone != kOneSet) {
+        problems.add(records::at_line(
+            loneLine, QStringLiteral("the %1 block of this UHF job has no %2 block with it; no orbitals stored")
+                          .arg(QLatin1String(kVectorsName[lone]),
+                               QLatin1String(kVectorsName[lone == kAlphaSet ? kBetaSet : kAlphaSet]))));
+    } else if (allAtoms && norbs > 0 && (uhf || vectors[kOneSet].seen)) {
         QString bad;
         const auto want = [&](const Block& b, const char* name, long long k) {
             if (bad.isEmpty() && (!b.seen || !b.whole || static_cast<long long>(b.values.size()) != k))
@@ -360,18 +415,24 @@ bool read_auxfile_body(const ReadContext& ctx, const std::string& path, int n)
         want(aoZeta, "AO_ZETA", norbs);
         want(aoPqn, "ATOM_PQN", norbs);
         want(overlap, "OVERLAP_MATRIX", 1LL * norbs * (norbs + 1) / 2);
-        // The first orbital of the set (SET_OF_MOS) lies inside the basis;
+        // The first orbital of each set (SET_OF_MOS) lies inside the basis;
         // the products are taken in 64 bits, as the file may give any number.
-        if (bad.isEmpty() && istartMO > norbs)
-            bad = QStringLiteral("the SET_OF_MOS line starts at orbital %1 of a basis of %2")
-                      .arg(istartMO)
-                      .arg(norbs);
-        const int first = istartMO > 1 ? istartMO - 1 : 0;
-        if (bad.isEmpty() && (!vectors.whole || 1LL * first * norbs + static_cast<long long>(vectors.values.size()) > 1LL * norbs * norbs))
-            bad = QStringLiteral("the EIGENVECTORS block is incomplete or larger than the basis");
-        if (bad.isEmpty() && eigenvalues.seen &&
-            (!eigenvalues.whole || 1LL * first + static_cast<long long>(eigenvalues.values.size()) > norbs))
-            bad = QStringLiteral("the EIGENVALUES block is incomplete or larger than the basis");
+        int first[3] = {0, 0, 0};
+        for (int s : sets) {
+            if (bad.isEmpty() && istartMO[s] > norbs)
+                bad = QStringLiteral("the %1 line starts at orbital %2 of a basis of %3")
+                          .arg(QLatin1String(kStartName[s]))
+                          .arg(istartMO[s])
+                          .arg(norbs);
+            first[s] = istartMO[s] > 1 ? istartMO[s] - 1 : 0;
+            const Block& v = vectors[s];
+            if (bad.isEmpty() && (!v.whole || 1LL * first[s] * norbs + static_cast<long long>(v.values.size()) > 1LL * norbs * norbs))
+                bad = QStringLiteral("the %1 block is incomplete or larger than the basis").arg(QLatin1String(kVectorsName[s]));
+            const Block& e = eigenvalues[s];
+            if (bad.isEmpty() && e.seen &&
+                (!e.whole || 1LL * first[s] + static_cast<long long>(e.values.size()) > norbs))
+                bad = QStringLiteral("the %1 block is incomplete or larger than the basis").arg(QLatin1String(kValuesName[s]));
+        }
         // Every AO on an atom of the file, of a known type.
         std::vector<int> aoOn(norbs), code(norbs), power(norbs);
         for (int i = 0; bad.isEmpty() && i < norbs; ++i) {
@@ -402,18 +463,28 @@ bool read_auxfile_body(const ReadContext& ctx, const std::string& path, int n)
         if (!bad.isEmpty()) {
             problems.add(bad + QStringLiteral("; no orbitals stored"));
         } else {
-            Eigen::MatrixXd W = Eigen::MatrixXd::Zero(norbs, norbs);
-            const auto w = numbers(vectors);
-            for (size_t k = 0; k < w.size(); ++k)
-                W(first + static_cast<int>(k) / norbs, static_cast<int>(k) % norbs) = w[k];
-            const Eigen::MatrixXd C = W * Eigen::Map<const Eigen::MatrixXd>(xs.data(), norbs, norbs);
+            // C = W X by rows of W, the orbitals the set does not give left zero.
+            auto over_slater = [&](int s) {
+                Eigen::MatrixXd W = Eigen::MatrixXd::Zero(norbs, norbs);
+                const auto w = numbers(vectors[s]);
+                for (size_t k = 0; k < w.size(); ++k)
+                    W(first[s] + static_cast<int>(k) / norbs, static_cast<int>(k) % norbs) = w[k];
+                return Eigen::MatrixXd(W * Eigen::Map<const Eigen::MatrixXd>(xs.data(), norbs, norbs));
+            };
+            const int one = sets.front();
+            const Eigen::MatrixXd C = over_slater(one);
             ctx.keep_orbitals();
             ctx.curOrb->clear();
             ctx.curOrb->set_nbasis(norbs);
             if (nelec)
                 ctx.curOrb->set_nelec(static_cast<int>(*nelec));
-            if (istartMO > 1)
-                ctx.curOrb->set_completeMO(false);
+            if (uhf && nelec && nalpha && nbeta && *nalpha >= 0 && *nbeta >= 0 && *nalpha + *nbeta == *nelec) {
+                ctx.curOrb->set_naelec(static_cast<int>(*nalpha));
+                ctx.curOrb->set_nbelec(static_cast<int>(*nbeta));
+            }
+            for (int s : sets)
+                if (istartMO[s] > 1)
+                    ctx.curOrb->set_completeMO(false);
             ctx.curOrb->set_abinitio(false);
             ctx.curOrb->allocate_slater(norbs);
             const auto zeta = numbers(aoZeta);
@@ -421,15 +492,34 @@ bool read_auxfile_body(const ReadContext& ctx, const std::string& path, int n)
                 ctx.curOrb->addSlater(aoOn[i], power[i], code[i], zeta[i],
                                       ctx.curOrb->get_nslater());
             ctx.curOrb->allocate_mo_energy();
-            if (eigenvalues.seen) {
-                const auto e = numbers(eigenvalues);
+            if (eigenvalues[one].seen) {
+                const auto e = numbers(eigenvalues[one]);
                 for (size_t i = 0; i < e.size(); ++i)
-                    ctx.curOrb->set_energy(first + static_cast<int>(i), e[i]);
+                    ctx.curOrb->set_energy(first[one] + static_cast<int>(i), e[i]);
             }
             ctx.curOrb->allocate_mo_coef();
             for (int i = 0; i < norbs; ++i)
                 for (int j = 0; j < norbs; ++j)
                     ctx.curOrb->set_coef(i, j, C(i, j));
+            if (uhf) {
+                // The alpha set is also the one set the evaluator shows.
+                const Eigen::MatrixXd B = over_slater(kBetaSet);
+                ctx.curOrb->allocate_mo_acoef();
+                ctx.curOrb->allocate_mo_bcoef();
+                for (int i = 0; i < norbs; ++i)
+                    for (int j = 0; j < norbs; ++j) {
+                        ctx.curOrb->set_acoef(i, j, C(i, j));
+                        ctx.curOrb->set_bcoef(i, j, B(i, j));
+                    }
+                // The beta energies in place as the alpha ones are.
+                if (eigenvalues[kBetaSet].seen) {
+                    std::vector<double> be(norbs, 0.0);
+                    const auto e = numbers(eigenvalues[kBetaSet]);
+                    for (size_t i = 0; i < e.size(); ++i)
+                        be[first[kBetaSet] + i] = e[i];
+                    ctx.curOrb->set_beta_energies(std::move(be));
+                }
+            }
             ctx.qmProps.mo = true;
         }
     }

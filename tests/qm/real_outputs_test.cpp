@@ -891,6 +891,149 @@ TEST_F(RealOutputs, MopacUhfOutputReadsTheAlphaAndBetaSetsOfTheAuxFile)
     EXPECT_TRUE(hub->qmProps.heatFormation.has_value());
 }
 
+// The AUX files of MOPAC 22 AM1 UHF runs, the methyl radical (a doublet)
+// and O2 (a triplet), with VECTORS ALLVECS: the ALPHA_ and BETA_ sets are
+// both read, their energies those of the file, their coefficients, brought
+// back to MOPAC's orthogonalised basis through the square root of the
+// file's own OVERLAP_MATRIX, those of the file, and the electrons split as
+// its occupancies do; the printed output of the same run gives the same
+// orbitals (with three decimals for the energies, four for the
+// coefficients; an orbital's sign is free).
+TEST_F(RealOutputs, MopacUhfAuxFileReadsTheAlphaAndBetaSets)
+{
+    for (const char* name : {"mopac22_ch3_am1_uhf_vectors", "mopac22_o2_am1_uhf_triplet"}) {
+        SCOPED_TRACE(name);
+        const std::string base = real(std::string("mopac/") + name);
+        reset();
+        ASSERT_TRUE(read(base + ".aux", ftype::MOPAC_AUX)) << said();
+        ASSERT_TRUE(hub->qmProps.mo) << said();
+        EXPECT_TRUE(prompts.asked.empty()) << said();
+        // The overlap's lower triangle, under a '#' comment line.
+        std::vector<double> tri;
+        {
+            std::istringstream in(slurp(base + ".aux"));
+            std::string line;
+            while (std::getline(in, line) && line.find(" OVERLAP_MATRIX[") != 0) {
+            }
+            const size_t k = std::stoul(line.substr(line.find('[') + 1));
+            while (tri.size() < k && std::getline(in, line)) {
+                if (line.find('#') != std::string::npos)
+                    continue;
+                std::istringstream w(line);
+                double x;
+                while (w >> x)
+                    tri.push_back(x);
+            }
+        }
+        int n = 0;
+        while (static_cast<size_t>(n * (n + 1) / 2) < tri.size())
+            ++n;
+        ASSERT_EQ(static_cast<size_t>(n * (n + 1) / 2), tri.size());
+        ASSERT_EQ(orb.get_nbasis(), n);
+        EXPECT_TRUE(orb.get_completeMO());
+        Eigen::MatrixXd s(n, n);
+        for (int i = 0, k = 0; i < n; ++i)
+            for (int j = 0; j <= i; ++j, ++k)
+                s(i, j) = s(j, i) = tri[k];
+        const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> es(s);
+        const Eigen::MatrixXd half =
+            es.eigenvectors() * es.eigenvalues().cwiseSqrt().asDiagonal() * es.eigenvectors().transpose();
+        int electrons[2] = {0, 0};
+        Eigen::MatrixXd aux[2];
+        std::vector<double> auxEnergy[2];
+        for (int spin = 0; spin < 2; ++spin) {
+            const std::string tag = spin == 0 ? "ALPHA" : "BETA";
+            SCOPED_TRACE(tag);
+            const std::vector<double> e = aux_block(base + ".aux", tag + "_EIGENVALUES", 0);
+            const std::vector<double> w = aux_block(base + ".aux", tag + "_EIGENVECTORS", 0);
+            const std::vector<double> occ = aux_block(base + ".aux", tag + "_MOLECULAR_ORBITAL_OCCUPANCIES", 0);
+            ASSERT_EQ(e.size(), static_cast<size_t>(n));
+            ASSERT_EQ(w.size(), static_cast<size_t>(n * n));
+            ASSERT_EQ(occ.size(), static_cast<size_t>(n));
+            for (double o : occ)
+                electrons[spin] += static_cast<int>(o);
+            ASSERT_EQ(orb.beta_energies().size(), static_cast<size_t>(n));
+            aux[spin].resize(n, n);
+            for (int m = 0; m < n; ++m) {
+                auxEnergy[spin].push_back(spin == 0 ? orb.get_energy(m) : orb.beta_energies()[m]);
+                EXPECT_NEAR(auxEnergy[spin][m], e[m], 1e-9) << "orbital " << m + 1;
+                for (int k = 0; k < n; ++k)
+                    aux[spin](m, k) = spin == 0 ? orb.get_acoef(m, k) : orb.get_bcoef(m, k);
+            }
+            const Eigen::MatrixXd printed = aux[spin] * half;
+            for (int m = 0; m < n; ++m)
+                for (int k = 0; k < n; ++k)
+                    EXPECT_NEAR(printed(m, k), w[m * n + k], 1e-9) << "orbital " << m + 1 << " function " << k + 1;
+        }
+        EXPECT_NE(electrons[0], electrons[1]);
+        EXPECT_EQ(orb.get_naelec(), electrons[0]);
+        EXPECT_EQ(orb.get_nbelec(), electrons[1]);
+        EXPECT_EQ(orb.get_nelec(), electrons[0] + electrons[1]);
+        EXPECT_EQ(orb.homo(), electrons[0] - 1);
+        // The one set the evaluator shows is the alpha set.
+        for (int m = 0; m < n; ++m)
+            for (int k = 0; k < n; ++k)
+                EXPECT_EQ(orb.get_coef(m, k), orb.get_acoef(m, k));
+
+        reset();
+        ASSERT_TRUE(read(base + ".out", ftype::MOPAC_OUTPUT, 2)) << said();
+        ASSERT_TRUE(hub->qmProps.mo) << said();
+        ASSERT_EQ(orb.get_nbasis(), n);
+        EXPECT_EQ(orb.get_naelec(), electrons[0]);
+        EXPECT_EQ(orb.get_nbelec(), electrons[1]);
+        for (int spin = 0; spin < 2; ++spin)
+            for (int m = 0; m < n; ++m) {
+                EXPECT_NEAR(spin == 0 ? orb.get_energy(m) : orb.beta_energies()[m], auxEnergy[spin][m], 5.1e-4)
+                    << "spin " << spin << " orbital " << m + 1;
+                double same = 0.0, flipped = 0.0;
+                for (int k = 0; k < n; ++k) {
+                    const double c = spin == 0 ? orb.get_acoef(m, k) : orb.get_bcoef(m, k);
+                    same = std::max(same, std::fabs(c - aux[spin](m, k)));
+                    flipped = std::max(flipped, std::fabs(c + aux[spin](m, k)));
+                }
+                EXPECT_LT(std::min(same, flipped), 3e-4) << "spin " << spin << " orbital " << m + 1;
+            }
+    }
+}
+
+// A UHF AUX file with one of its two sets taken out stores no orbitals and
+// names the line of the set left, the atoms and heat still read.
+TEST_F(RealOutputs, MopacUhfAuxSetWithoutItsPartnerStoresNoOrbitals)
+{
+    const std::string all = slurp(real("mopac/mopac22_ch3_am1_uhf_vectors.aux"));
+    const struct Case {
+        const char* cutFrom;
+        const char* cutTo;
+        const char* left;
+        const char* missing;
+    } cases[] = {
+        {" SET_OF_BETA_MOS", " ALPHA_DENSITY_MATRIX", "ALPHA_EIGENVECTORS", "BETA_EIGENVECTORS"},
+        {" SET_OF_ALPHA_MOS", " SET_OF_BETA_MOS", "BETA_EIGENVECTORS", "ALPHA_EIGENVECTORS"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.left);
+        std::string text = all;
+        const size_t from = text.find(c.cutFrom), to = text.find(c.cutTo);
+        ASSERT_NE(from, std::string::npos);
+        ASSERT_NE(to, std::string::npos);
+        ASSERT_LT(from, to);
+        text.erase(from, to - from);
+        const size_t at = text.find(std::string(" ") + c.left + "[");
+        ASSERT_NE(at, std::string::npos);
+        const int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + at, '\n'));
+        reset();
+        ASSERT_TRUE(read(file("one_set.aux", text), ftype::MOPAC_AUX)) << said();
+        EXPECT_FALSE(hub->qmProps.mo);
+        EXPECT_EQ(orb.get_nbasis(), 0);
+        EXPECT_EQ(atom->get_natom(), 4);
+        EXPECT_TRUE(hub->qmProps.heatFormation.has_value());
+        const std::string want = "line " + std::to_string(line) + ": the " + c.left +
+                                 " block of this UHF job has no " + c.missing +
+                                 " block with it; no orbitals stored";
+        EXPECT_TRUE(messages_mention(want.c_str())) << said();
+    }
+}
+
 // MOPAC 22 runs of ions, an open shell, d functions and a molecule in no
 // particular frame, and a MOPAC 2014 optimisation: the net atomic charges,
 // dipole and heat of formation read from the printed output are MOPAC's
