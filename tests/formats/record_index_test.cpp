@@ -378,8 +378,9 @@ TEST(RecordStarts, NotedAPartAtATimeAsInOneScan)
                 std::istringstream in(t.text);
                 in.seekg(parts.empty() ? 0 : parts.back().offset);
                 ended = records::more_record_starts(t.type, in, upto, parts);
-                if (!ended)
+                if (!ended) {
                     EXPECT_EQ(parts.back().record, upto);
+                }
             }
             ASSERT_EQ(parts.size(), whole.size());
             for (std::size_t k = 0; k < whole.size(); ++k) {
