@@ -8,6 +8,7 @@
 #include "terms/anglegeom.h"
 #include "terms/angles.h"
 #include "terms/derivs.h"
+#include "terms/lanes4.h"
 #include "terms/rowkernel.h"
 
 namespace {
@@ -96,14 +97,7 @@ struct BendEntry {
 // operations of ordinary() and of eangle1 on one angle in their order (the
 // arc tangent one lane at a time), so each angle's numbers are the ones it
 // gets alone; the sums take the angles in their order.
-#define ZIN_BEND4 __attribute__((target("avx2"), always_inline)) inline
-ZIN_BEND4 __m256d add4(__m256d a, __m256d b) { return _mm256_add_pd(a, b); }
-ZIN_BEND4 __m256d sub4(__m256d a, __m256d b) { return _mm256_sub_pd(a, b); }
-ZIN_BEND4 __m256d mul4(__m256d a, __m256d b) { return _mm256_mul_pd(a, b); }
-ZIN_BEND4 __m256d div4(__m256d a, __m256d b) { return _mm256_div_pd(a, b); }
-ZIN_BEND4 __m256d set4(double c) { return _mm256_set1_pd(c); }
-// a in the first lane, d in the last.
-ZIN_BEND4 __m256d lanes(double a, double b, double c, double d) { return _mm256_set_pd(d, c, b, a); }
+using namespace terms::lanes4;
 
 __attribute__((target("avx2"))) void bend_quad(const Atom* atom, const ForceField* f,
                                                const BendEntry* en, Derivs* deriv)
@@ -194,7 +188,6 @@ __attribute__((target("avx2"))) void bend_quad(const Atom* atom, const ForceFiel
         deriv->virz += vir[2][l];
     }
 }
-#undef ZIN_BEND4
 #endif
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "params/field.h"
 #include "terms/angles.h"
 #include "terms/derivs.h"
+#include "terms/lanes4.h"
 #include "terms/rowkernel.h"
 #include "terms/termutil.h"
 
@@ -72,37 +73,9 @@ struct WilsonEntry {
 // operations on one entry in their order (the arc sine and the energy one
 // lane at a time), so each entry's numbers are the ones it gets alone; the
 // sums take the entries in their order.
-#define ZIN_OOP4 __attribute__((target("avx2"), always_inline)) inline
-struct Vec4 {
-    __m256d x, y, z;
-};
-ZIN_OOP4 __m256d set4(double c) { return _mm256_set1_pd(c); }
-ZIN_OOP4 __m256d lanes(double a, double b, double c, double d) { return _mm256_set_pd(d, c, b, a); }
-ZIN_OOP4 Vec4 sub4(const Vec4& a, const Vec4& b)
-{
-    return {_mm256_sub_pd(a.x, b.x), _mm256_sub_pd(a.y, b.y), _mm256_sub_pd(a.z, b.z)};
-}
-ZIN_OOP4 Vec4 add4(const Vec4& a, const Vec4& b)
-{
-    return {_mm256_add_pd(a.x, b.x), _mm256_add_pd(a.y, b.y), _mm256_add_pd(a.z, b.z)};
-}
-ZIN_OOP4 Vec4 scale4(__m256d s, const Vec4& a)
-{
-    return {_mm256_mul_pd(s, a.x), _mm256_mul_pd(s, a.y), _mm256_mul_pd(s, a.z)};
-}
-ZIN_OOP4 __m256d dot4(const Vec4& a, const Vec4& b)
-{
-    return _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(a.x, b.x), _mm256_mul_pd(a.y, b.y)),
-                         _mm256_mul_pd(a.z, b.z));
-}
-ZIN_OOP4 Vec4 cross4(const Vec4& a, const Vec4& b)
-{
-    return {_mm256_sub_pd(_mm256_mul_pd(a.y, b.z), _mm256_mul_pd(a.z, b.y)),
-            _mm256_sub_pd(_mm256_mul_pd(a.z, b.x), _mm256_mul_pd(a.x, b.z)),
-            _mm256_sub_pd(_mm256_mul_pd(a.x, b.y), _mm256_mul_pd(a.y, b.x))};
-}
+using namespace terms::lanes4;
 // terms::clamp1 in each lane.
-ZIN_OOP4 __m256d clamp4(__m256d x)
+ZIN_LANES4 __m256d clamp4(__m256d x)
 {
     x = _mm256_blendv_pd(x, set4(1.0), _mm256_cmp_pd(x, set4(1.0), _CMP_GT_OQ));
     return _mm256_blendv_pd(x, set4(-1.0), _mm256_cmp_pd(x, set4(-1.0), _CMP_LT_OQ));
@@ -189,7 +162,6 @@ __attribute__((target("avx2"))) void wilson_quad(const Atom* atom, const WilsonE
         }
     }
 }
-#undef ZIN_OOP4
 #endif
 
 }  // namespace

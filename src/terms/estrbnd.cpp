@@ -8,6 +8,7 @@
 #include "terms/angles.h"
 #include "terms/bonds.h"
 #include "terms/derivs.h"
+#include "terms/lanes4.h"
 #include "terms/rowkernel.h"
 #include "terms/termutil.h"
 
@@ -47,15 +48,9 @@ struct StrBndEntry {
 // operations on one entry in their order (the arc cosine one lane at a
 // time), so each entry's numbers are the ones it gets alone; the sums take
 // the entries in their order.
-#define ZIN_SB4 __attribute__((target("avx2"), always_inline)) inline
-ZIN_SB4 __m256d add4(__m256d a, __m256d b) { return _mm256_add_pd(a, b); }
-ZIN_SB4 __m256d sub4(__m256d a, __m256d b) { return _mm256_sub_pd(a, b); }
-ZIN_SB4 __m256d mul4(__m256d a, __m256d b) { return _mm256_mul_pd(a, b); }
-ZIN_SB4 __m256d div4(__m256d a, __m256d b) { return _mm256_div_pd(a, b); }
-// a in the first lane, d in the last.
-ZIN_SB4 __m256d lanes(double a, double b, double c, double d) { return _mm256_set_pd(d, c, b, a); }
+using namespace terms::lanes4;
 // One axis of a gradient, a x - f (i y - b x).
-ZIN_SB4 __m256d grad4(__m256d x, __m256d y, __m256d a, __m256d b, __m256d f, __m256d i)
+ZIN_LANES4 __m256d grad4(__m256d x, __m256d y, __m256d a, __m256d b, __m256d f, __m256d i)
 {
     return sub4(mul4(a, x), mul4(f, sub4(mul4(i, y), mul4(b, x))));
 }
@@ -142,7 +137,6 @@ __attribute__((target("avx2"))) void strbnd_quad(const Atom* atom, const StrBndE
         deriv->virz += vir[2][l];
     }
 }
-#undef ZIN_SB4
 #endif
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "terms/derivs.h"
 #include "terms/dihedral.h"
 #include "terms/lanes.h"
+#include "terms/lanes4.h"
 #include "terms/rowkernel.h"
 #include "terms/torsions.h"
 
@@ -186,38 +187,10 @@ struct TorsionPair {
 // compiled without fused multiply-adds: each lane takes TorsionPair's
 // operations in its order, so each torsion's numbers are the ones it gets
 // alone.
-#define ZIN_TOR4 __attribute__((target("avx2"), always_inline)) inline
-
-struct Quad3 {
-    __m256d x, y, z;
-};
-
-ZIN_TOR4 Quad3 sub4(const Quad3& a, const Quad3& b)
-{
-    return {_mm256_sub_pd(a.x, b.x), _mm256_sub_pd(a.y, b.y), _mm256_sub_pd(a.z, b.z)};
-}
-ZIN_TOR4 Quad3 add4(const Quad3& a, const Quad3& b)
-{
-    return {_mm256_add_pd(a.x, b.x), _mm256_add_pd(a.y, b.y), _mm256_add_pd(a.z, b.z)};
-}
-ZIN_TOR4 Quad3 scale4(__m256d s, const Quad3& a)
-{
-    return {_mm256_mul_pd(s, a.x), _mm256_mul_pd(s, a.y), _mm256_mul_pd(s, a.z)};
-}
-ZIN_TOR4 __m256d dot4(const Quad3& a, const Quad3& b)
-{
-    return _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(a.x, b.x), _mm256_mul_pd(a.y, b.y)),
-                         _mm256_mul_pd(a.z, b.z));
-}
-ZIN_TOR4 Quad3 cross4(const Quad3& a, const Quad3& b)
-{
-    return {_mm256_sub_pd(_mm256_mul_pd(a.y, b.z), _mm256_mul_pd(a.z, b.y)),
-            _mm256_sub_pd(_mm256_mul_pd(a.z, b.x), _mm256_mul_pd(a.x, b.z)),
-            _mm256_sub_pd(_mm256_mul_pd(a.x, b.y), _mm256_mul_pd(a.y, b.x))};
-}
+using namespace terms::lanes4;
 
 // A torsion's share of the virial on one axis, e (g2 + g3) - b g0 + d g3.
-ZIN_TOR4 __m256d virial4(__m256d e, __m256d b, __m256d d, __m256d g0, __m256d g2, __m256d g3)
+ZIN_LANES4 __m256d virial4(__m256d e, __m256d b, __m256d d, __m256d g0, __m256d g2, __m256d g3)
 {
     return _mm256_add_pd(
         _mm256_sub_pd(_mm256_mul_pd(e, _mm256_add_pd(g2, g3)), _mm256_mul_pd(b, g0)),
@@ -231,15 +204,15 @@ __attribute__((target("avx2"))) void torsion_quad(const TorsionPair& k, const At
                                                   const int (*at)[4], const std::size_t* idx,
                                                   Derivs* deriv)
 {
-    Quad3 p[4];
+    Vec4 p[4];
     for (int a = 0; a < 4; ++a) {
         const int i0 = at[0][a], i1 = at[1][a], i2 = at[2][a], i3 = at[3][a];
         p[a] = {_mm256_set_pd(atom->get_x(i3), atom->get_x(i2), atom->get_x(i1), atom->get_x(i0)),
                 _mm256_set_pd(atom->get_y(i3), atom->get_y(i2), atom->get_y(i1), atom->get_y(i0)),
                 _mm256_set_pd(atom->get_z(i3), atom->get_z(i2), atom->get_z(i1), atom->get_z(i0))};
     }
-    const Quad3 ba = sub4(p[1], p[0]), cb = sub4(p[2], p[1]), dc = sub4(p[3], p[2]);
-    const Quad3 t = cross4(ba, cb), u = cross4(cb, dc);
+    const Vec4 ba = sub4(p[1], p[0]), cb = sub4(p[2], p[1]), dc = sub4(p[3], p[2]);
+    const Vec4 t = cross4(ba, cb), u = cross4(cb, dc);
     const __m256d rt2 = dot4(t, t), ru2 = dot4(u, u);
     const __m256d rtru = _mm256_sqrt_pd(_mm256_mul_pd(rt2, ru2));
     const __m256d c = _mm256_div_pd(dot4(t, u), rtru);
@@ -272,12 +245,12 @@ __attribute__((target("avx2"))) void torsion_quad(const TorsionPair& k, const At
     }
     // dihedral_gradient in the lanes.
     const __m256d de = _mm256_load_pd(dedphi);
-    const Quad3 ca = sub4(p[2], p[0]), db = sub4(p[3], p[1]);
-    const Quad3 dt =
+    const Vec4 ca = sub4(p[2], p[0]), db = sub4(p[3], p[1]);
+    const Vec4 dt =
         scale4(_mm256_div_pd(_mm256_set1_pd(1.0), _mm256_mul_pd(rt2, rcb)), cross4(t, cb));
-    const Quad3 du =
+    const Vec4 du =
         scale4(_mm256_div_pd(_mm256_set1_pd(-1.0), _mm256_mul_pd(ru2, rcb)), cross4(u, cb));
-    Quad3 gr[4];
+    Vec4 gr[4];
     gr[0] = scale4(de, cross4(dt, cb));
     gr[1] = scale4(de, add4(cross4(ca, dt), cross4(du, dc)));
     gr[2] = scale4(de, add4(cross4(dt, ba), cross4(db, du)));
@@ -306,7 +279,6 @@ __attribute__((target("avx2"))) void torsion_quad(const TorsionPair& k, const At
         deriv->virz += vz[l];
     }
 }
-#undef ZIN_TOR4
 #endif
 
 std::string types_field(const Atom* atom, const int* at)
